@@ -1,0 +1,47 @@
+#pragma once
+// The dealing server's named system parameters, with typed getters and the server's time zone.
+
+#include "TDateTime.h"
+#include "USerializer.h"
+
+#include <cstdint>
+#include <string>
+
+class TSYSParamItem : public TCollectionDBItem
+{
+public:
+    using TCollectionDBItem::TCollectionDBItem;
+
+    std::string ParamId;
+    std::string ParamValue;
+    int32_t State = 0; // 1 = in force
+
+    const TPropTable& GetPropTable() const override;
+    const char* ClassName() const override { return "TSYSParamItem"; }
+};
+
+class TSYSParams : public TCollectionDBEx
+{
+public:
+    TSYSParams();
+
+    TSYSParamItem* GetItem(int Index) const;
+    // The first item whose ParamId equals Name ignoring case, under the lock.
+    bool FindParam(const std::string& Name, TSYSParamItem*& Item);
+    // The getters give the default unless the parameter exists with State 1 (and, for integers, is one).
+    int32_t GetParamInt(const std::string& Name, int32_t Default);
+    bool GetParamBool(const std::string& Name, bool Default); // true exactly for "1"
+    std::string GetParamStr(const std::string& Name, const std::string& Default);
+
+    // "ServerTimeZone" (default -5), read on first use; a value of 0 is read again on every use.
+    int32_t GetServerTimeZone();
+    TDateTime LocalToServerTime(TDateTime Local);
+    TDateTime ServerNow();
+
+    int32_t LocalTimeZone() const { return FLocalTimeZone; }
+    void SetLocalTimeZone(int32_t Hours) { FLocalTimeZone = Hours; }
+
+private:
+    int32_t FServerTimeZone = 0;
+    int32_t FLocalTimeZone;
+};
