@@ -13,8 +13,6 @@ class TCompParams;
 class TProductItem : public TVeskCollectionItem
 {
 public:
-    using TVeskCollectionItem::TVeskCollectionItem;
-
     double Ask = 0;
     int32_t bCanClose = 0;
     int32_t bCanOpen = 0;
@@ -82,12 +80,10 @@ private:
     int64_t FLastUpdate = 0;
 };
 
-class TProducts : public TVeskCollection
+class TProducts : public TVeskCollectionT<TProductItem>
 {
 public:
-    TProducts();
-
-    TProductItem* GetItem(int Index) const;
+    const char* ClassName() const override { return "TProducts"; }
     // The first product whose Symbol equals Symbol ignoring case, under the lock.
     bool FindSymbol(const std::string& Symbol, TProductItem*& Product);
     TProductItem* GetBySymbol(const std::string& Symbol);
@@ -113,8 +109,6 @@ private:
 class TCompParamItem : public TVeskCollectionItem
 {
 public:
-    using TVeskCollectionItem::TVeskCollectionItem;
-
     int32_t CanTrade = 0;
     double Comm = 0;
     double COMMCLOSE = 0;
@@ -135,12 +129,10 @@ public:
     const char* ClassName() const override { return "TCompParamItem"; }
 };
 
-class TCompParams : public TVeskCollection
+class TCompParams : public TVeskCollectionT<TCompParamItem>
 {
 public:
-    TCompParams();
-
-    TCompParamItem* GetItem(int Index) const;
+    const char* ClassName() const override { return "TCompParams"; }
     // The first item of that company and symbol (both ignoring case), under the lock.
     bool Find(const std::string& CompId, const std::string& Symbol, TCompParamItem*& Item);
     // The first matching item's CanTrade = 1; true when no item matches.

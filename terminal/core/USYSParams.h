@@ -10,8 +10,6 @@
 class TSYSParamItem : public TCollectionDBItem
 {
 public:
-    using TCollectionDBItem::TCollectionDBItem;
-
     std::string ParamId;
     std::string ParamValue;
     int32_t State = 0; // 1 = in force
@@ -20,12 +18,11 @@ public:
     const char* ClassName() const override { return "TSYSParamItem"; }
 };
 
-class TSYSParams : public TCollectionDBEx
+class TSYSParams : public TCollectionExT<TSYSParamItem, TCollectionDBEx>
 {
 public:
     TSYSParams();
-
-    TSYSParamItem* GetItem(int Index) const;
+    const char* ClassName() const override { return "TSYSParams"; }
     // The first item whose ParamId equals Name ignoring case, under the lock.
     bool FindParam(const std::string& Name, TSYSParamItem*& Item);
     // The getters give the default unless the parameter exists with State 1 (and, for integers, is one).
@@ -42,6 +39,9 @@ public:
     void SetLocalTimeZone(int32_t Hours) { FLocalTimeZone = Hours; }
 
 private:
+    // The parameter when it exists and is in force.
+    TSYSParamItem* FindActive(const std::string& Name);
+
     int32_t FServerTimeZone = 0;
     int32_t FLocalTimeZone;
 };

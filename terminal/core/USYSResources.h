@@ -11,8 +11,6 @@
 class TResItem : public TCollectionItemEx
 {
 public:
-    using TCollectionItemEx::TCollectionItemEx;
-
     std::string ClassId;
     std::string ResID;
     std::string Resource;
@@ -21,10 +19,11 @@ public:
     const char* ClassName() const override { return "TResItem"; }
 };
 
-class TSYSResources : public TCollectionEx
+class TSYSResources : public TCollectionExT<TResItem>
 {
 public:
     TSYSResources();
+    const char* ClassName() const override { return "TSYSResources"; }
 
     TResItem* GetItem(int Index) const;
 
@@ -37,11 +36,11 @@ public:
     // The built-in texts, never replacing a text already present.
     void AddDefaults();
 
-    // Replaces the list with the language file's texts plus the built-in ones, sorted. A missing file gives
-    // the built-in texts only; a damaged one keeps the texts before the damage. False when damaged.
-    bool LoadFromFile() override;
-    // Raises when the file cannot be created.
-    void SaveToFile() override;
+    // Replaces the list with the language file's texts plus the built-in ones, sorted; a missing file gives
+    // the built-in texts only. A damaged file leaves the list as it was and gives false.
+    bool LoadLanguageFile();
+    // LoadLanguageFile for callers that need no answer (the list base's operation).
+    void LoadFromFile() override;
     void SortItems();
     // 1 simplified Chinese, 0 English, 2 anything else, from the language file's name.
     int GetLanguage() const;
