@@ -1,0 +1,556 @@
+#include "ToolsUtils.h"
+
+#include "IniFile.h"
+#include "TMemoryStream.h"
+#include "UDbcs.h"
+#include "UStreamPacker.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char Sep = '/';
+
+std::string& AppDirOverride()
+{
+    static std::string Dir;
+    return Dir;
+}
+
+std::string ReadLink(const std::string& Path)
+{
+    std::error_code Ec;
+    std::string Target = std::filesystem::read_symlink(Path, Ec).string();
+    return Ec ? std::string() : Target;
+}
+
+// A number rounded on its 15-significant-digit decimal form, so 2.675 rounds as written.
+struct TDecimal
+{
+    bool Negative = false;
+    std::string Int = "0"; // no leading zeros except a single "0"
+    std::string Frac; // exactly the requested digits
+};
+
+TDecimal RoundDecimal(double Value, int Digits, bool TiesEven)
+{
+    TDecimal R;
+    R.Frac.assign(Digits, '0');
+    if (Value == 0 || !std::isfinite(Value))
+        return R;
+    char Buf[40];
+    const auto Res = std::to_chars(Buf, Buf + sizeof Buf, std::fabs(Value), std::chars_format::scientific, 14);
+    const std::string Sci(Buf, Res.ptr);
+    const size_t E = Sci.find('e');
+    std::string Mant = Sci.substr(0, 1) + Sci.substr(2, E - 2); // 15 digits
+    const int IntDigits = std::stoi(Sci.substr(E + 1)) + 1; // digits before the point
+    const int Keep = IntDigits + Digits; // digits kept of Mant
+    if (Keep < 0)
+        return R;
+    std::string Kept = Keep <= 15 ? Mant.substr(0, Keep) : Mant + std::string(Keep - 15, '0');
+    const int Next = Keep < 15 ? Mant[Keep] - '0' : 0;
+    const bool RestNonZero = Keep + 1 < 15 && Mant.find_first_not_of('0', Keep + 1) != std::string::npos;
+    const bool LastOdd = !Kept.empty() && (Kept.back() - '0') % 2 == 1;
+    if (Next > 5 || (Next == 5 && (RestNonZero || !TiesEven || LastOdd))) {
+        int I = static_cast<int>(Kept.size()) - 1;
+        for (; I >= 0 && Kept[I] == '9'; --I)
+            Kept[I] = '0';
+        if (I >= 0)
+            ++Kept[I];
+        else
+            Kept.insert(Kept.begin(), '1');
+    }
+    if (static_cast<int>(Kept.size()) < Digits + 1)
+        Kept.insert(0, Digits + 1 - Kept.size(), '0');
+    R.Int = Kept.substr(0, Kept.size() - Digits);
+    R.Frac = Kept.substr(Kept.size() - Digits);
+    R.Int.erase(0, std::min(R.Int.find_first_not_of('0'), R.Int.size() - 1));
+    R.Negative = Value < 0 && (R.Int != "0" || R.Frac.find_first_not_of('0') != std::string::npos);
+    return R;
+}
+
+double DecimalToDouble(const TDecimal& D)
+{
+    const std::string Text = (D.Negative ? "-" : "") + D.Int + "." + D.Frac + "0";
+    double V = 0;
+    std::from_chars(Text.data(), Text.data() + Text.size(), V);
+    return V;
+}
+
+std::string GroupThousands(const std::string& Int)
+{
+    std::string Out;
+    for (size_t I = 0; I < Int.size(); ++I) {
+        if (I > 0 && (Int.size() - I) % 3 == 0)
+            Out += ',';
+        Out += Int[I];
+    }
+    return Out;
+}
+
+std::string FormatDecimal(int Decimals, bool BlankForZero, std::string_view Prefix, double Value, bool Grouped)
+{
+    if (Value == 0 && BlankForZero)
+        return std::string();
+    if (std::isnan(Value))
+        return std::string(Prefix) + "NAN";
+    if (std::isinf(Value))
+        return std::string(Prefix) + (Value > 0 ? "INF" : "-INF");
+    const TDecimal D = RoundDecimal(Value, std::clamp(Decimals, 0, 7), false);
+    std::string Out(Prefix);
+    if (D.Negative)
+        Out += '-';
+    Out += Grouped ? GroupThousands(D.Int) : D.Int;
+    if (!D.Frac.empty())
+        Out += "." + D.Frac;
+    return Out;
+}
+
+void RewriteAsLots(TStringList& List, double Factor)
+{
+    for (std::string& Item : List)
+        Item = FormatLotValue(StrToInt(Item) * Factor);
+}
+
+std::string TwoDigits(int V)
+{
+    return std::string { static_cast<char>('0' + V / 10 % 10), static_cast<char>('0' + V % 10) };
+}
+
+std::string FormatTimeOfDay(TDateTime Value, bool WithSeconds)
+{
+    const TDateTimeParts P = DecodeDateTime(Value);
+    return TwoDigits(P.Hour) + ":" + TwoDigits(P.Minute) + (WithSeconds ? ":" + TwoDigits(P.Second) : "");
+}
+
+std::string FormatDatePattern(std::string_view Pattern, char DateSeparator, TDateTime Value, bool Seconds)
+{
+    if (Value == 0 || std::isnan(Value))
+        return std::string();
+    if (Value < 1)
+        return FormatTimeOfDay(Value, Seconds);
+    const TDateTimeParts P = DecodeDateTime(Value);
+    std::string Out;
+    for (size_t I = 0; I < Pattern.size();) {
+        const std::string_view Rest = Pattern.substr(I);
+        if (Rest.starts_with("yyyy")) {
+            Out += TwoDigits(P.Year / 100) + TwoDigits(P.Year);
+            I += 4;
+            continue;
+        }
+        const std::pair<const char*, int> Fields[]
+            = { { "mm", P.Month }, { "dd", P.Day }, { "hh", P.Hour }, { "nn", P.Minute }, { "ss", P.Second } };
+        bool Matched = false;
+        for (const auto& [Token, Number] : Fields)
+            if (Rest.starts_with(Token)) {
+                Out += TwoDigits(Number);
+                I += 2;
+                Matched = true;
+                break;
+            }
+        if (Matched)
+            continue;
+        Out += Pattern[I] == '/' ? DateSeparator : Pattern[I];
+        ++I;
+    }
+    return Out;
+}
+
+// Pumps the event loop in 10 ms steps while waiting.
+void PumpFor10Ms()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(10);
+}
+
+bool ProcessAlive(int Pid)
+{
+    if (::kill(Pid, 0) != 0)
+        return false;
+    std::ifstream Stat("/proc/" + std::to_string(Pid) + "/stat");
+    std::string Line;
+    std::getline(Stat, Line);
+    const size_t Paren = Line.rfind(')');
+    return Paren == std::string::npos || Paren + 2 >= Line.size() || Line[Paren + 2] != 'Z';
+}
+
+std::string BaseName(const std::string& Path)
+{
+    const size_t P = Path.rfind(Sep);
+    return P == std::string::npos ? Path : Path.substr(P + 1);
+}
+
+} // namespace
+
+std::string GetExeFileName()
+{
+    return ReadLink("/proc/self/exe");
+}
+
+std::string GetAppDir()
+{
+    if (!AppDirOverride().empty())
+        return AppDirOverride();
+    const std::string Exe = GetExeFileName();
+    const size_t P = Exe.rfind(Sep);
+    return P == std::string::npos ? std::string() : ExcludeBackslash(Exe.substr(0, P + 1));
+}
+
+void SetAppDir(const std::string& Dir)
+{
+    AppDirOverride() = Dir.empty() ? Dir : ExcludeBackslash(Dir);
+}
+
+std::string ExcludeBackslash(std::string_view Path)
+{
+    // The separator is never the second byte of a double-byte character, so the last byte tells.
+    if (!Path.empty() && Path.back() == Sep && !IsTrailByte(Path, Path.size() - 1))
+        Path.remove_suffix(1);
+    return std::string(Path);
+}
+
+std::string NormalizePath(std::string_view Path)
+{
+    std::string Slashed(Path);
+    for (char& C : Slashed)
+        if (C == '\\')
+            C = Sep;
+    std::string Out;
+    for (size_t I = 0; I < Slashed.size(); ++I) {
+        Out += Slashed[I];
+        if (Slashed[I] == Sep && I + 1 < Slashed.size() && Slashed[I + 1] == Sep)
+            ++I;
+    }
+    return Out;
+}
+
+std::string JoinPath(const std::vector<std::string>& Parts)
+{
+    std::string Joined;
+    for (const std::string& Part : Parts)
+        Joined += Part + Sep;
+    return ExcludeBackslash(NormalizePath(NormalizePath(Joined)));
+}
+
+void TrimAtNul(std::string& S)
+{
+    const size_t P = S.find('\0');
+    if (P != std::string::npos)
+        S.resize(P);
+}
+
+void SplitHead(std::string& Text, char Delimiter, std::string& Head)
+{
+    SplitHeadStr(Text, std::string_view(&Delimiter, 1), Head);
+}
+
+void SplitHeadStr(std::string& Text, std::string_view Delimiter, std::string& Head)
+{
+    // An absent delimiter leaves the whole text as head (the cut position is not applied to it).
+    const size_t P = AnsiFind(Text, Delimiter);
+    if (P == std::string::npos) {
+        Head = Trim(Text);
+        Text.clear();
+        return;
+    }
+    Head = Trim(std::string_view(Text).substr(0, P));
+    Text = Trim(std::string_view(Text).substr(P + Delimiter.size()));
+    if (Head.empty()) {
+        Head = std::move(Text);
+        Text.clear();
+    }
+}
+
+void ExtractBetween(std::string& Text, std::string_view StartTag, std::string_view EndTag, std::string& Value)
+{
+    // An absent tag cuts nothing: the text stays, the value is then empty.
+    const size_t P = AnsiFind(Text, StartTag);
+    std::string Rest = P == std::string::npos ? Text : Text.substr(P + StartTag.size());
+    const size_t E = AnsiFind(Rest, EndTag);
+    if (E == std::string::npos) {
+        Value.clear();
+        Text = Trim(Rest);
+        return;
+    }
+    Value = Trim(std::string_view(Rest).substr(0, E));
+    Text = Trim(std::string_view(Rest).substr(E + EndTag.size()));
+}
+
+void SplitString(std::string_view Text, std::string_view Delimiter, TStringList& List, bool KeepEmpty)
+{
+    List.clear();
+    for (size_t P = AnsiFind(Text, Delimiter); P != std::string_view::npos; P = AnsiFind(Text, Delimiter)) {
+        if (P > 0 || KeepEmpty)
+            List.emplace_back(Text.substr(0, P));
+        Text.remove_prefix(P + Delimiter.size());
+    }
+    if (!Text.empty())
+        List.emplace_back(Text);
+}
+
+void FillIntStrings(const std::vector<int32_t>& Values, TStringList& List, int32_t Maximum)
+{
+    List.clear();
+    for (int32_t V : Values) {
+        if (Maximum != 0 && V > Maximum)
+            break;
+        List.push_back(IntToStr(V));
+    }
+}
+
+void FillLotStrings(const std::vector<int32_t>& Values, TStringList& List, double Factor, int32_t Maximum)
+{
+    FillIntStrings(Values, List, Maximum);
+    RewriteAsLots(List, Factor);
+}
+
+void FillIntStringsFromText(std::string_view Text, std::string_view Delimiter, TStringList& List, int32_t Maximum,
+                            bool KeepEmpty)
+{
+    TStringList Parts;
+    SplitString(Text, Delimiter, Parts, KeepEmpty);
+    List.clear();
+    if (Maximum == 0) {
+        List = std::move(Parts);
+        return;
+    }
+    for (const std::string& Part : Parts) {
+        if (StrToInt(Part) > Maximum)
+            break;
+        List.push_back(Part);
+    }
+    if (IndexOfText(List, IntToStr(Maximum)) < 0)
+        List.insert(List.begin(), IntToStr(Maximum));
+}
+
+void FillLotStringsFromText(std::string_view Text, std::string_view Delimiter, TStringList& List, double Factor,
+                            int32_t Maximum, bool KeepEmpty)
+{
+    FillIntStringsFromText(Text, Delimiter, List, Maximum, KeepEmpty);
+    RewriteAsLots(List, Factor);
+}
+
+int IndexOfFloatStr(const TStringList& List, double Value)
+{
+    for (size_t I = 0; I < List.size(); ++I) {
+        const double Item = StrToFloat(List[I]);
+        const double Epsilon = std::max(std::min(std::fabs(Item), std::fabs(Value)) * 1e-16, 1e-16);
+        if (std::fabs(Item - Value) <= Epsilon)
+            return static_cast<int>(I);
+    }
+    return List.empty() ? -1 : 0;
+}
+
+std::string FormatLotValue(double Value)
+{
+    const int Decimals = Value < 0.1 ? 2 : (Value <= 9 ? 1 : 0);
+    return FormatAmount(Decimals, true, "", Value);
+}
+
+double RoundHalfAway(double Value, int Digits)
+{
+    return std::isfinite(Value) ? DecimalToDouble(RoundDecimal(Value, std::max(Digits, 0), false)) : Value;
+}
+
+double RoundPrice(double Value, int Digits)
+{
+    return std::isfinite(Value) ? DecimalToDouble(RoundDecimal(Value, std::max(Digits, 0), true)) : Value;
+}
+
+std::string FormatAmount(int Decimals, bool BlankForZero, std::string_view Prefix, double Value)
+{
+    return FormatDecimal(Decimals, BlankForZero, Prefix, Value, true);
+}
+
+std::string FormatAmountPlain(int Decimals, bool BlankForZero, std::string_view Prefix, double Value)
+{
+    return FormatDecimal(Decimals, BlankForZero, Prefix, Value, false);
+}
+
+int DecimalsOfUnit(double Unit)
+{
+    const double U = Unit * 10000;
+    return U >= 10000 ? 0 : U >= 1000 ? 1 : U >= 100 ? 2 : U >= 10 ? 3 : 4;
+}
+
+int32_t NowUnix()
+{
+    const time_t Now = std::time(nullptr);
+    std::tm Local {};
+    localtime_r(&Now, &Local);
+    return static_cast<int32_t>(Now + Local.tm_gmtoff);
+}
+
+int GetLocalTimeZone()
+{
+    tzset();
+    return static_cast<int>(-timezone / 3600);
+}
+
+TDateTime ConvertTimeZone(int FromZone, int ToZone, TDateTime Value)
+{
+    return Value + (ToZone - FromZone) / 24.0;
+}
+
+std::string FormatDateTimeSep(std::string_view Pattern, char DateSeparator, TDateTime Value)
+{
+    return FormatDatePattern(Pattern, DateSeparator, Value, true);
+}
+
+std::string FormatDateTimeSepShort(std::string_view Pattern, char DateSeparator, TDateTime Value)
+{
+    return FormatDatePattern(Pattern, DateSeparator, Value, false);
+}
+
+std::string FormatUnixTime(int64_t UnixSeconds, std::string_view Pattern, char DateSeparator)
+{
+    return FormatDateTimeSep(Pattern, DateSeparator, UnixToDateTime(UnixSeconds));
+}
+
+const std::string& IfThenStr(bool Flag, const std::string& IfTrue, const std::string& IfFalse)
+{
+    return Flag ? IfTrue : IfFalse;
+}
+
+std::string MD5Hex(std::string_view Bytes)
+{
+    const QByteArray Digest = QCryptographicHash::hash(
+        QByteArrayView(Bytes.data(), static_cast<qsizetype>(Bytes.size())), QCryptographicHash::Md5);
+    return Digest.toHex().toStdString();
+}
+
+std::string MD5Hex16(std::string_view Text)
+{
+    return MD5Hex(AnsiUpperCase(Trim(Text))).substr(0, 16);
+}
+
+std::string GetPasswordHash(std::string_view Password)
+{
+    return MD5Hex16(Password).substr(0, 16);
+}
+
+bool IniReadBool(const std::string& FileName, std::string_view Section, std::string_view Key, bool Default)
+{
+    return TIniFile(FileName).ReadBool(Section, Key, Default);
+}
+
+std::string GetFileVersionStr(const std::string&, int& Major, int& Minor, int& Release, int& Build)
+{
+    Major = Minor = Release = Build = 0;
+    return std::string();
+}
+
+std::string GetProcessExeName(int Pid, bool FullPath)
+{
+    if (Pid <= 0)
+        return std::string();
+    const std::string Proc = "/proc/" + std::to_string(Pid);
+    struct stat St
+    {
+    };
+    if (::stat(Proc.c_str(), &St) != 0 || St.st_uid != ::getuid())
+        return std::string();
+    std::string Exe = ReadLink(Proc + "/exe");
+    // A running program whose file was replaced meanwhile still counts as that program.
+    constexpr std::string_view Deleted = " (deleted)";
+    if (Exe.ends_with(Deleted))
+        Exe.resize(Exe.size() - Deleted.size());
+    const size_t P = Exe.rfind(Sep);
+    if (Exe.empty() || P == std::string::npos)
+        return std::string();
+    std::error_code Ec;
+    const auto AppDir = std::filesystem::weakly_canonical(GetAppDir(), Ec);
+    if (Ec || std::filesystem::path(Exe.substr(0, P)) != AppDir)
+        return std::string();
+    return FullPath ? Exe : Exe.substr(P + 1);
+}
+
+int FindProcessByName(std::string_view ExeName)
+{
+    std::error_code Ec;
+    for (const auto& Entry : std::filesystem::directory_iterator("/proc", Ec)) {
+        const std::string Name = Entry.path().filename().string();
+        if (Name.empty() || Name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const int Pid = std::stoi(Name);
+        if (Pid != ::getpid() && SameText(BaseName(GetProcessExeName(Pid, false)), ExeName))
+            return Pid;
+    }
+    return 0;
+}
+
+void TerminateProcessWait(int Pid, int WaitMs)
+{
+    if (GetProcessExeName(Pid, true).empty())
+        return;
+    ::kill(Pid, SIGTERM);
+    QElapsedTimer Timer;
+    Timer.start();
+    while (Timer.elapsed() < WaitMs) {
+        if (!ProcessAlive(Pid))
+            return;
+        PumpFor10Ms();
+    }
+    if (ProcessAlive(Pid))
+        ::kill(Pid, SIGKILL);
+}
+
+void KillProcessByName(std::string_view ExeName, int WaitMs)
+{
+    if (const int Pid = FindProcessByName(ExeName))
+        TerminateProcessWait(Pid, WaitMs);
+}
+
+void PackStream(TMemoryStream& Stream)
+{
+    if (Stream.Size() == 0)
+        return;
+    std::string Packed;
+    TStreamPacker().Pack(Stream.Bytes(), Packed);
+    Stream.Clear();
+    Stream.Write(Packed);
+}
+
+void UnpackStream(TMemoryStream& Stream)
+{
+    std::string Plain;
+    TStreamPacker().Unpack(Stream.Bytes(), Plain);
+    Stream.Clear();
+    Stream.Write(Plain);
+    Stream.SetPosition(0);
+}
+
+bool IsAlnumChar(char C)
+{
+    return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'X') || (C >= 'a' && C <= 'x');
+}
+
+bool IsValidIdCardNo(std::string_view S)
+{
+    return S.size() == 18 && std::all_of(S.begin(), S.end(), IsAlnumChar);
+}
+
+bool IsPhoneChar(char C)
+{
+    return (C >= '0' && C <= '9') || C == '-';
+}
+
+bool IsValidPhone(std::string_view S)
+{
+    return S.size() >= 7 && std::all_of(S.begin(), S.end(), IsPhoneChar);
+}

@@ -1,0 +1,95 @@
+#include "UDbcs.h"
+
+namespace {
+
+char FoldAscii(char C, bool Upper)
+{
+    if (Upper && C >= 'a' && C <= 'z')
+        return static_cast<char>(C - 'a' + 'A');
+    if (!Upper && C >= 'A' && C <= 'Z')
+        return static_cast<char>(C - 'A' + 'a');
+    return C;
+}
+
+std::string FoldCase(std::string_view S, bool Upper)
+{
+    std::string Result(S);
+    for (size_t I = 0; I < Result.size(); I += CharSizeAt(Result, I))
+        if (CharSizeAt(Result, I) == 1)
+            Result[I] = FoldAscii(Result[I], Upper);
+    return Result;
+}
+
+} // namespace
+
+bool IsLeadByte(unsigned char C)
+{
+    return C >= 0x81 && C <= 0xFE;
+}
+
+size_t CharSizeAt(std::string_view S, size_t Index)
+{
+    return IsLeadByte(static_cast<unsigned char>(S[Index])) && Index + 1 < S.size() ? 2 : 1;
+}
+
+bool IsTrailByte(std::string_view S, size_t Index)
+{
+    if (Index >= S.size())
+        return false;
+    size_t I = 0;
+    while (I < Index)
+        I += CharSizeAt(S, I);
+    return I != Index;
+}
+
+size_t AnsiFind(std::string_view S, std::string_view Sub, size_t From)
+{
+    if (Sub.empty())
+        return std::string_view::npos;
+    for (size_t I = 0; I < S.size(); I += CharSizeAt(S, I))
+        if (I >= From && S.compare(I, Sub.size(), Sub) == 0)
+            return I;
+    return std::string_view::npos;
+}
+
+size_t AnsiPos(std::string_view Sub, std::string_view S)
+{
+    const size_t P = AnsiFind(S, Sub);
+    return P == std::string_view::npos ? 0 : P + 1;
+}
+
+bool AnsiContains(std::string_view S, std::string_view Sub)
+{
+    return AnsiFind(S, Sub) != std::string_view::npos;
+}
+
+std::string AnsiUpperCase(std::string_view S)
+{
+    return FoldCase(S, true);
+}
+
+std::string AnsiLowerCase(std::string_view S)
+{
+    return FoldCase(S, false);
+}
+
+int CompareText(std::string_view A, std::string_view B)
+{
+    const std::string FA = FoldCase(A, true);
+    const std::string FB = FoldCase(B, true);
+    const int R = std::string_view(FA).compare(FB);
+    return R < 0 ? -1 : (R > 0 ? 1 : 0);
+}
+
+bool SameText(std::string_view A, std::string_view B)
+{
+    return A.size() == B.size() && CompareText(A, B) == 0;
+}
+
+std::string AnsiTruncate(std::string_view S, size_t MaxBytes)
+{
+    size_t End = 0;
+    while (End < S.size() && End + CharSizeAt(S, End) <= MaxBytes)
+        End += CharSizeAt(S, End);
+    return std::string(S.substr(0, End));
+}

@@ -1,0 +1,62 @@
+#include "UDbcs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// "中" = D6 D0; "螦" = 0xD0 0x41 (a trail byte that is the letter A); "猺" = AB 5C (trail byte "\").
+const std::string Zhong = "\xD6\xD0";
+const std::string LeadA = "\xD0\x41";
+
+} // namespace
+
+TEST(UDbcs, LeadBytes)
+{
+    EXPECT_FALSE(IsLeadByte(0x80));
+    EXPECT_TRUE(IsLeadByte(0x81));
+    EXPECT_TRUE(IsLeadByte(0xFE));
+    EXPECT_FALSE(IsLeadByte(0xFF));
+    const std::string S = "a" + LeadA + "b";
+    EXPECT_FALSE(IsTrailByte(S, 1));
+    EXPECT_TRUE(IsTrailByte(S, 2));
+    EXPECT_FALSE(IsTrailByte(S, 3));
+    EXPECT_EQ(CharSizeAt(S, 1), 2u);
+    // A lead byte at the very end stands alone.
+    EXPECT_EQ(CharSizeAt("a\xD0", 1), 1u);
+}
+
+TEST(UDbcs, SearchNeverMatchesATrailByte)
+{
+    const std::string S = LeadA + "xA";
+    EXPECT_EQ(AnsiFind(S, "A"), 3u);
+    EXPECT_EQ(AnsiPos("A", S), 4u);
+    EXPECT_EQ(AnsiFind(LeadA, "A"), std::string::npos);
+    EXPECT_EQ(AnsiPos("\\", "\xAB\x5C"), 0u);
+    EXPECT_EQ(AnsiFind(Zhong + Zhong, Zhong, 1), 2u);
+    EXPECT_EQ(AnsiFind("abc", ""), std::string::npos);
+    EXPECT_TRUE(AnsiContains("ab" + Zhong, Zhong));
+}
+
+TEST(UDbcs, CaseFoldingLeavesDoubleByteCharactersAlone)
+{
+    EXPECT_EQ(AnsiUpperCase("ab" + LeadA + "c" + Zhong), "AB" + LeadA + "C" + Zhong);
+    EXPECT_EQ(AnsiLowerCase("AB\xD0\x41Z"), "ab\xD0\x41z");
+    // 0xD0 0x61 and 0xD0 0x41 are two different characters.
+    EXPECT_FALSE(SameText("\xD0\x61", "\xD0\x41"));
+    EXPECT_TRUE(SameText("eurUSD", "EURusd"));
+    EXPECT_FALSE(SameText("EUR", "EURO"));
+    EXPECT_LT(CompareText("abc", "ABD"), 0);
+    EXPECT_GT(CompareText("b", "A"), 0);
+    EXPECT_EQ(CompareText("Key", "kEY"), 0);
+    // Bytes compare unsigned: a double-byte character sorts after ASCII.
+    EXPECT_GT(CompareText(Zhong, "z"), 0);
+}
+
+TEST(UDbcs, TruncationNeverSplitsACharacter)
+{
+    const std::string S = "ab" + Zhong + "c";
+    EXPECT_EQ(AnsiTruncate(S, 3), "ab");
+    EXPECT_EQ(AnsiTruncate(S, 4), "ab" + Zhong);
+    EXPECT_EQ(AnsiTruncate(S, 10), S);
+    EXPECT_EQ(AnsiTruncate(S, 0), "");
+}
