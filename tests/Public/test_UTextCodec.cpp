@@ -1,0 +1,22 @@
+#include "UTextCodec.h"
+
+#include <gtest/gtest.h>
+
+TEST(UTextCodec, GbkBytesRoundTrip)
+{
+    ASSERT_EQ(TextCodePage(), "GBK");
+    const std::string Gbk = "\xD0\xC5\xCF\xA2"; // 信息
+    EXPECT_EQ(ToQString(Gbk), QString::fromUtf8("信息"));
+    EXPECT_EQ(FromQString(QString::fromUtf8("询问 OK")), "\xD1\xAF\xCE\xCA OK");
+    EXPECT_EQ(FromUtf8("简体中文"), "\xBC\xF2\xCC\xE5\xD6\xD0\xCE\xC4");
+    EXPECT_EQ(ToQString(FromUtf8("市价订单")), QString::fromUtf8("市价订单"));
+}
+
+TEST(UTextCodec, CodePageIsASetting)
+{
+    EXPECT_FALSE(SetTextCodePage("no-such-code-page"));
+    EXPECT_EQ(TextCodePage(), "GBK");
+    ASSERT_TRUE(SetTextCodePage("UTF-8"));
+    EXPECT_EQ(FromQString(QString::fromUtf8("信息")), "信息");
+    ASSERT_TRUE(SetTextCodePage("GBK"));
+}
