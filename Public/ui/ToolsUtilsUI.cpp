@@ -1,0 +1,102 @@
+#include "ToolsUtilsUI.h"
+
+#include "UDbcs.h"
+#include "USysDebugLog.h"
+#include "UTextCodec.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+TMessageBoxHandler& MessageBoxHandler()
+{
+    static TMessageBoxHandler Handler;
+    return Handler;
+}
+
+TOpenUrlHandler& OpenUrlHandler()
+{
+    static TOpenUrlHandler Handler;
+    return Handler;
+}
+
+TStartProgramHandler& StartProgramHandler()
+{
+    static TStartProgramHandler Handler;
+    return Handler;
+}
+
+QMessageBox::StandardButton RunBox(QWidget* Owner, QMessageBox::Icon Icon, const char* TitleUtf8,
+                                   const std::string& Text, QMessageBox::StandardButtons Buttons)
+{
+    const QString Title = QString::fromUtf8(TitleUtf8);
+    if (MessageBoxHandler())
+        return MessageBoxHandler()(Owner, Icon, Title, ToQString(Text), Buttons);
+    QMessageBox Box(Icon, Title, ToQString(Text), Buttons, Owner);
+    return static_cast<QMessageBox::StandardButton>(Box.exec());
+}
+
+} // namespace
+
+void SetMessageBoxHandler(TMessageBoxHandler Handler)
+{
+    MessageBoxHandler() = std::move(Handler);
+}
+
+void SetOpenUrlHandler(TOpenUrlHandler Handler)
+{
+    OpenUrlHandler() = std::move(Handler);
+}
+
+void SetStartProgramHandler(TStartProgramHandler Handler)
+{
+    StartProgramHandler() = std::move(Handler);
+}
+
+void ShowInfo(QWidget* Owner, const std::string& Text)
+{
+    RunBox(Owner, QMessageBox::Information, "信息", Text, QMessageBox::Ok);
+}
+
+bool AskYesNo(QWidget* Owner, const std::string& Text)
+{
+    return RunBox(Owner, QMessageBox::Question, "询问", Text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool OpenURL(const std::string& Address)
+{
+    if (Address.empty())
+        return false;
+    const std::string Full = AnsiContains(Address, "http") ? Address : "http://" + Address;
+    const QUrl Url(ToQString(Full));
+    // Addresses come from the installation record and the server: only web pages may open.
+    if (!Url.isValid() || (Url.scheme() != "http" && Url.scheme() != "https") || Url.host().isEmpty()) {
+        USysDebugLog::LogMsg("OpenURL refused an address that is not an http or https page (scheme \""
+                             + FromQString(Url.scheme().left(16)) + "\")");
+        return false;
+    }
+    return OpenUrlHandler() ? OpenUrlHandler()(Url) : QDesktopServices::openUrl(Url);
+}
+
+void PlayWaveFile(const std::string& FileName)
+{
+    const QString File = QFile::decodeName(QByteArray::fromStdString(FileName));
+    if (FileName.empty() || !QFileInfo(File).isFile())
+        return;
+    for (const char* Player : { "paplay", "aplay" }) {
+        const QString Program = QStandardPaths::findExecutable(Player);
+        if (Program.isEmpty())
+            continue;
+        // An argument list, never a shell: the file name cannot become a command.
+        const QStringList Args = { "--", File };
+        if (StartProgramHandler())
+            StartProgramHandler()(Program, Args);
+        else
+            QProcess::startDetached(Program, Args);
+        return;
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The helpers that need a screen: message boxes with the programs' titles, opening a web address in the
+// user's browser (http and https only) and playing a wave sound. Texts are in the desk's code page.
+// Each has a handler that tests install instead of the real box, browser or player.
+
+#include <QMessageBox>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <string>
+
+class QWidget;
+
+using TMessageBoxHandler = std::function<QMessageBox::StandardButton(
+    QWidget* Owner, QMessageBox::Icon Icon, const QString& Title, const QString& Text, QMessageBox::StandardButtons)>;
+using TOpenUrlHandler = std::function<bool(const QUrl& Url)>;
+using TStartProgramHandler = std::function<bool(const QString& Program, const QStringList& Arguments)>;
+
+// An empty handler restores the real one.
+void SetMessageBoxHandler(TMessageBoxHandler Handler);
+void SetOpenUrlHandler(TOpenUrlHandler Handler);
+void SetStartProgramHandler(TStartProgramHandler Handler);
+
+// Modal box titled "信息", information icon, OK.
+void ShowInfo(QWidget* Owner, const std::string& Text);
+// Modal box titled "询问", question icon, Yes and No; true only for Yes.
+bool AskYesNo(QWidget* Owner, const std::string& Text);
+// "http://" is put in front unless the text holds "http" (case-sensitive); then only an http or https
+// address is opened, anything else is refused and logged. False when nothing was opened.
+bool OpenURL(const std::string& Address);
+// Plays the file through the system's player (paplay or aplay) without waiting; nothing when the file or
+// a player is missing.
+void PlayWaveFile(const std::string& FileName);
