@@ -2,6 +2,8 @@
 // An in-memory table with typed, named fields: the dataset stand-in that the lists copy records into and
 // the account statements are built from.
 
+#include "SysUtils.h"
+
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -11,13 +13,6 @@
 
 // A dataset operation in the wrong state, or an unknown field.
 class EDatabaseError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A field value that does not convert to the asked type.
-class EConvertError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
