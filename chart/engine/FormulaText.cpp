@@ -1,0 +1,50 @@
+#include "FormulaText.h"
+
+#include <QStringEncoder>
+
+#include <array>
+
+namespace {
+
+constexpr std::array<std::u8string_view, 18> Utf8Texts = {
+    u8"函数表已存在:",
+    u8"数据长度大于 15000 溢出!",
+    u8"第",
+    u8"行发现错误:",
+    u8"未定义!",
+    u8"没有定义!",
+    u8"N不能小于1!",
+    u8"N不能小于2!",
+    u8"没有Date原始数据,不能使用:REFDATE!",
+    u8"尚不支持: ",
+    u8"函数 !",
+    u8"程序长度不能为空!",
+    u8"第 ",
+    u8" 行:",
+    u8"括号不配匹",
+    u8"运算符不配匹!",
+    u8"行 函数:",
+    u8" 尚不支持!",
+};
+
+} // namespace
+
+std::string FromUtf8(std::u8string_view Text)
+{
+    QStringEncoder encoder("GBK");
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(Text.data()), qsizetype(Text.size()));
+    const QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toUtf8();
+    return bytes.toStdString();
+}
+
+const std::string& FormulaText(TFormulaText Id)
+{
+    static const auto Texts = [] {
+        std::array<std::string, Utf8Texts.size()> texts;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            texts[i] = FromUtf8(Utf8Texts[i]);
+        }
+        return texts;
+    }();
+    return Texts[static_cast<std::size_t>(Id)];
+}

@@ -1,0 +1,237 @@
+// The formula engine of one chart pane: named series, the compiler and interpreter of the indicator language,
+// its built-in functions, the parameter list, the draw list for the pane renderer and the pane's display state.
+#pragma once
+
+#include "Comm.h"
+#include "Funclist.h"
+#include "bian.h"
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One INPUT slot of a program.
+struct Param
+{
+    std::string Name;
+    std::int32_t Min = 0;
+    std::int32_t Max = 0;
+    std::int32_t Default = 0;
+    std::int32_t Current = 0;
+};
+
+struct TPlotRect
+{
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+};
+
+// One object drawn by the user on a pane, in bar and price coordinates.
+struct XXLine
+{
+    std::int32_t Kind = 0;
+    std::string Name;
+    TColor Colour = 0;
+    std::int32_t PointsNeeded = 0;
+    std::uint8_t Style = 0;
+    std::int32_t Width = 1;
+    std::int32_t FontSize = 0;
+    std::string Text;
+    std::array<std::int32_t, 3> Bars {};
+    std::array<float, 3> Prices {};
+};
+
+class TGS
+{
+public:
+    static constexpr int InputSlotCount = 51;
+    static constexpr double NoPrevClose = -10000000.0;
+
+    // With SharedWith the engine reads (and writes) that engine's input series, which must outlive it.
+    explicit TGS(TGS* SharedWith = nullptr);
+    virtual ~TGS();
+    TGS(const TGS&) = delete;
+    TGS& operator=(const TGS&) = delete;
+
+    // --- series ---
+    void SetAxes(bool Top, bool Bottom, bool Left, bool Right);
+    // The count of the first input series; every bar loop of the engine runs over it.
+    int GetDataCount() const;
+    // Appends Count values to the input Name (created when missing); null when nothing could be stored.
+    Tbian* AppendData(std::string_view Name, const double* Values, int Count);
+    Tbian* AddValue(std::string_view Name, bool Append, double Value);
+    Tbian* FindVar(std::string_view Name) const;
+    // Name resolution with the one-letter aliases and the derived date and time series.
+    Tbian* GetVar(std::string_view Name);
+    // The result series of a computation: an existing series of that name is reused.
+    Tbian* NewVar(std::string_view Name, int Count);
+    bool TryConst(std::string_view Name, double& Value);
+    TColor ColorFromName(std::string_view Word) const;
+    // Field Index (from 1) of Text split at Delimiter; the first quoted part protects its delimiters.
+    static std::string GetField(std::string_view Text, std::string_view Delimiter, int Index);
+    // The value stored in Params for Name (case-insensitive), if any.
+    std::optional<std::string> ParamValue(std::string_view Name) const;
+
+    // --- compiler ---
+    // Compiles, installs and runs a program; false (and ErrorText) when it does not compile.
+    bool CompileText(const std::string& Text);
+    bool Compile(const std::vector<std::string>& Lines, std::vector<std::string>& Program);
+    bool CompileStatement(const std::string& Statement, std::vector<std::string>& Program, int LineIndex);
+    bool CompileExpression(const std::string& Text, const std::string& Style, int LineIndex,
+                           std::vector<std::string>& Program);
+    static int CountOps(std::string_view Text);
+    static std::string FindAssigned(std::string_view Expression, const std::vector<std::string>& Program);
+
+    // --- interpreter ---
+    // -1 without program or bars; the number of program lines after a complete run; else the stopping line.
+    int Execute();
+    bool BinaryOp(const std::string& ResultName, const std::string& A, const std::string& B, const std::string& Op);
+    void ClearVars();
+    void ClearAll();
+    void ClearDrawings();
+    bool SetAdjustMode(TQuanStyle Mode);
+    // Hands Text to OnShowMessage; always false.
+    bool ShowError(const std::string& Text);
+
+    // Formula errors that the user must see (a plain message box in the windows).
+    TOnFormulaMessage OnShowMessage;
+
+    TFunclist Functions;
+    TbianList& Inputs() { return *FInputs; }
+    const TbianList& Inputs() const { return *FInputs; }
+    TbianList Vars;
+    std::vector<std::string> DrawList;
+    std::vector<std::string> Params;
+    std::vector<std::string> Source;
+    std::vector<std::string> Program;
+    // DYNAINFO and FINANCE read entries 1 .. 64; CAPITAL, TOTALCAPITAL and the index words read theirs.
+    std::span<const float> DynaInfoData;
+    std::span<const float> FinanceData;
+    std::span<const float> IndexData;
+    std::string StkName;
+    std::string StkLabel;
+    std::string Week;
+    std::string FormulaFile;
+    std::string TECHNAME;
+    std::string TECHTITLE;
+    TKStyple KStyle = ksBar;
+    bool Bar3d = true;
+    TQuanStyle QuanStyle = qsNone;
+    TColor LineColor = 0x000080;
+    float Max = 0;
+    float Min = 0;
+    bool Focused = false;
+    bool Shared() const { return FShared; }
+    bool PricePane = false;
+    bool PR10 = false;
+    bool ShowHighLow = true;
+    bool FsAll = true;
+    bool FsFull = false;
+    bool FsMode = true;
+    bool ShowTop = true;
+    bool ShowLeft = true;
+    bool ShowRight = false;
+    bool ShowBottom = false;
+    bool ShowCurWindow = true;
+    double PrevClose = NoPrevClose;
+    bool ShowCursor = false;
+    bool High = false;
+    bool CurrentPane = false;
+    TWeekStyle ZhouQi = wsNone;
+    std::int32_t Digits = 0;
+    std::array<Param, InputSlotCount> InputSlots;
+    float BarWidth = -1.0f;
+    std::int32_t FirstBar = -1;
+    std::int32_t CursorBar = 0;
+    std::int32_t FsCol = 14;
+    std::int32_t FsRow = 8;
+    TPlotRect PlotRect;
+    std::vector<std::unique_ptr<XXLine>> Drawings;
+    XXLine* HotDrawing = nullptr;
+    bool ShowDrawings = true;
+    std::string ErrorText;
+    std::int32_t StartBar = 0;
+    std::int32_t DRAWK = -1;
+
+private:
+    // One operand of a computation: a series or a constant, read bar by bar.
+    struct TOperand
+    {
+        const Tbian* Source = nullptr;
+        const double* Series = nullptr;
+        double Constant = 0;
+        double At(int Bar) const { return Series ? Series[Bar] : Constant; }
+    };
+
+    // The values a computation writes. When the result is also one of its arguments it is computed aside
+    // and copied in at the end, so X:=REF(X,1) reads the old values; bars a computation leaves out are 0.
+    class TResult
+    {
+    public:
+        TResult(TGS& Engine, const std::string& Name, int Count, std::initializer_list<const Tbian*> Reads);
+        ~TResult();
+        TResult(const TResult&) = delete;
+        TResult& operator=(const TResult&) = delete;
+        // Values that are not finite numbers are stored as 0.
+        void Set(int Bar, double Value);
+        double Get(int Bar) const { return FOut[Bar]; }
+
+    private:
+        Tbian* FTarget;
+        double* FOut;
+        int FBars;
+    };
+
+    enum class TDerived : std::uint8_t { DateToDay, Year, Month, Day, Week, Hour, Minute, FromOpen };
+    struct TDerivedSeries
+    {
+        Tbian* Series;
+        TDerived Kind;
+    };
+
+    Tbian* Resolve(std::string_view Name, bool Derive);
+    Tbian* Derive(std::string_view LowerName);
+    void ComputeDerived(const TDerivedSeries& Item);
+    void RefreshDerived();
+    bool ResolveOperand(const std::string& Text, TOperand& Operand);
+    int Bars() const;
+    void AddSyline(const std::string& Name, std::string Style);
+    void AddParam(const std::string& Name, const std::string& Value);
+    bool Fail(std::string Text);
+    static std::string NewTemporary(const char* Prefix, int LineIndex, const std::vector<std::string>& Program,
+                                    std::string_view Pending);
+    bool LiftCalls(std::string& E, const std::string& Head, int LineIndex, std::vector<std::string>& Program);
+
+    void RegisterFunctions();
+    bool WindowFunc(std::string& Name, TFuncArgs& Args, const std::string& Func);
+    bool StatFunc(std::string& Name, TFuncArgs& Args, const std::string& Func);
+    bool UnaryFunc(std::string& Name, TFuncArgs& Args, const std::string& Func);
+    bool PairFunc(std::string& Name, TFuncArgs& Args, const std::string& Func);
+    bool DrawDirective(std::string& Name, std::string& FuncName, TFuncArgs& Args);
+    bool Unsupported(const std::string& Func);
+    bool Sma(std::string& Name, TFuncArgs& Args);
+    bool If(std::string& Name, TFuncArgs& Args);
+    bool RunFunc(std::string& Name, TFuncArgs& Args, const std::string& Func);
+    bool Between(std::string& Name, TFuncArgs& Args, bool Range);
+    bool Input(std::string& Name, TFuncArgs& Args);
+    bool Const(std::string& Name, TFuncArgs& Args);
+    bool RefDate(std::string& Name, TFuncArgs& Args);
+    bool TableValue(std::string& Name, TFuncArgs& Args, std::span<const float> Table);
+    bool Rgb(std::string& Name, TFuncArgs& Args);
+
+    std::unique_ptr<TbianList> FOwnInputs;
+    TbianList* FInputs;
+    bool FShared = false;
+    int FColorTurn = 0;
+    std::vector<TDerivedSeries> FDerived;
+    std::vector<double> FScratch;
+    std::vector<int> FWork;
+};
