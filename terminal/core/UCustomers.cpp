@@ -1,0 +1,172 @@
+#include "UCustomers.h"
+
+#include "ToolsUtils.h"
+#include "UCustBillItem.h"
+#include "UDbcs.h"
+#include "UFieldDefs.h"
+#include "USerializer.h"
+
+const TPropTable& TCustomerItem::GetPropTable() const
+{
+    static const TPropTable Table {
+        Prop("Address", &TCustomerItem::Address),
+        Prop("Amount", &TCustomerItem::Amount),
+        Prop("Area", &TCustomerItem::Area),
+        Prop("Balance", &TCustomerItem::Balance),
+        Prop("BankCode", &TCustomerItem::BankCode),
+        Prop("BankName", &TCustomerItem::BankName),
+        Prop("bCanFund", &TCustomerItem::bCanFund),
+        Prop("bCanTrade", &TCustomerItem::bCanTrade),
+        Prop("bOnline", &TCustomerItem::bOnline),
+        Prop("Checksum", &TCustomerItem::Checksum),
+        Prop("Comm", &TCustomerItem::Comm),
+        Prop("CommScale", &TCustomerItem::CommScale),
+        Prop("CompId", &TCustomerItem::CompId),
+        Prop("Currency", &TCustomerItem::Currency),
+        Prop("CustId", &TCustomerItem::CustId),
+        Prop("DefaultQty", &TCustomerItem::DefaultQty),
+        Prop("dtLogin", &TCustomerItem::dtLogin, TPropKind::DateTime),
+        Prop("dtLogout", &TCustomerItem::dtLogout, TPropKind::DateTime),
+        Prop("dtOpen", &TCustomerItem::dtOpen, TPropKind::DateTime),
+        Prop("Email", &TCustomerItem::Email),
+        Prop("Equity", &TCustomerItem::Equity),
+        Prop("Fax", &TCustomerItem::Fax),
+        Prop("FirstName", &TCustomerItem::FirstName),
+        Prop("iCustId", &TCustomerItem::iCustId),
+        Prop("IDCard", &TCustomerItem::IDCard),
+        Prop("IPLogin", &TCustomerItem::IPLogin),
+        Prop("itype", &TCustomerItem::itype),
+        Prop("LastName", &TCustomerItem::LastName),
+        Prop("Leverage", &TCustomerItem::Leverage),
+        Prop("MC", &TCustomerItem::MC),
+        Prop("MinMC", &TCustomerItem::MinMC),
+        Prop("Mnmt", &TCustomerItem::Mnmt),
+        Prop("MnmtScale", &TCustomerItem::MnmtScale),
+        Prop("Mobile", &TCustomerItem::Mobile),
+        Prop("MTMpl", &TCustomerItem::MTMpl),
+        Prop("Netpl", &TCustomerItem::Netpl),
+        Prop("OpenTrades", &TCustomerItem::OpenTrades),
+        Prop("password", &TCustomerItem::password),
+        Prop("Prms", &TCustomerItem::Prms),
+        Prop("Qty", &TCustomerItem::Qty),
+        Prop("reserved_1", &TCustomerItem::reserved_1),
+        Prop("reserved_2", &TCustomerItem::reserved_2),
+        Prop("reserved_3", &TCustomerItem::reserved_3),
+        Prop("reserved_4", &TCustomerItem::reserved_4),
+        Prop("reserved_5", &TCustomerItem::reserved_5),
+        Prop("reserved_6", &TCustomerItem::reserved_6),
+        Prop("Sale", &TCustomerItem::Sale),
+        Prop("State", &TCustomerItem::State),
+        Prop("Tel", &TCustomerItem::Tel),
+        Prop("UnitSize", &TCustomerItem::UnitSize),
+        Prop("usblMrg", &TCustomerItem::usblMrg),
+        Prop("usblMrgScale", &TCustomerItem::usblMrgScale),
+        Prop("usedMrg", &TCustomerItem::usedMrg),
+        Prop("usedMrgScale", &TCustomerItem::usedMrgScale),
+    };
+    return Table;
+}
+
+void TCustomerItem::Recalc(bool IncludePending)
+{
+    FRecalculated = false;
+    if (!OpenBills || !PendingBills)
+        return;
+    int32_t SumQty = 0;
+    int32_t SumAmount = 0;
+    int32_t Count = 0;
+    double Used = 0;
+    double SumComm = 0;
+    double SumPrms = 0;
+    double Mtm = 0;
+    {
+        TListLock<TCustBills> Guard(*OpenBills);
+        for (int I = 0; I < OpenBills->GetCount(); ++I) {
+            const TCustBillItem& Bill = *OpenBills->GetItem(I);
+            if (!SameText(Bill.CustId, CustId))
+                continue;
+            SumQty += Bill.Qty - Bill.CloseQty;
+            SumAmount += Bill.Amount - Bill.CloseAmount;
+            Used += Bill.usedMrg;
+            SumComm += Bill.Comm;
+            SumPrms += Bill.Prms;
+            Mtm += Bill.MTMpl;
+            ++Count;
+        }
+    }
+    if (IncludePending || IncludePendingMargin) {
+        TListLock<TCustBills> Guard(*PendingBills);
+        for (int I = 0; I < PendingBills->GetCount(); ++I) {
+            const TCustBillItem& Bill = *PendingBills->GetItem(I);
+            if (!SameText(Bill.CustId, CustId))
+                continue;
+            Used += Bill.usedMrg;
+            ++Count;
+        }
+    }
+    const double Net = Mtm + SumComm + SumPrms;
+    const double Eq = Balance + Net - MC;
+    const double UsedScale = Eq == 0 ? 0 : RoundPrice(Used / Eq * 100, 2);
+
+    Equity = Eq;
+    Qty = SumQty;
+    Amount = SumAmount;
+    usedMrg = Used;
+    usedMrgScale = UsedScale;
+    usblMrg = Eq - Used;
+    usblMrgScale = 100 - UsedScale;
+    MinMC = 0;
+    Comm = SumComm;
+    Mnmt = 0;
+    Prms = SumPrms;
+    MTMpl = Mtm;
+    Netpl = Net;
+    OpenTrades = Count;
+    FRecalculated = true;
+}
+
+void TCustomerItem::BillsChanged(bool IncludePending)
+{
+    FRecalculated = false;
+    if (OpenBills && PendingBills && (OpenBills->TickChanged() || PendingBills->TickChanged()))
+        Recalc(IncludePending);
+}
+
+double TCustomerItem::GetMarginLevel() const
+{
+    if (usedMrg == 0)
+        return 0;
+    return RoundPrice(RoundPrice(Equity, 2) / usedMrg * 100, 2);
+}
+
+double TCustomerItem::GetUnitLots() const
+{
+    return UnitSize / 100000.0;
+}
+
+void TCustomers::BuildCustomerFieldDefs(TMemTable& DataSet)
+{
+    using namespace FieldDefs;
+    DefineFields(DataSet, { Text("CustId", 20),    SecretText("password", 20),
+                            Int("itype"),          Text("CompId", 20),
+                            Text("FirstName", 20), Text("LastName", 20),
+                            Text("IDCard", 20),    Text("BankName", 50),
+                            Text("BankCode", 50),  Text("Tel", 50),
+                            Text("Fax", 50),       Text("Email", 50),
+                            Text("Mobile", 50),    Text("Area", 20),
+                            Text("Address", 100),  Int("State"),
+                            Int("bOnline"),        Float("CommScale"),
+                            Float("MnmtScale"),    Date("dtOpen"),
+                            Date("dtLogin"),       Date("dtLogout"),
+                            Text("IPLogin", 20),   Text("Currency", 20),
+                            Int("UnitSize"),       Int("Leverage"),
+                            Int("DefaultQty"),     Float("Balance"),
+                            Float("Equity"),       Int("Qty"),
+                            Int("Amount"),         Float("usedMrg"),
+                            Float("usedMrgScale"), Float("usblMrg"),
+                            Float("usblMrgScale"), Float("MC"),
+                            Float("MinMC"),        Float("Comm"),
+                            Float("Mnmt"),         Float("Prms"),
+                            Float("MTMpl"),        Float("Netpl"),
+                            Int("OpenTrades") });
+}
