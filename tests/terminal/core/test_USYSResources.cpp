@@ -93,7 +93,13 @@ TEST(SYSResources, BuiltInTextsInCodePageAndOrder)
 
     EXPECT_EQ(Res.GetResById("", 10002, "whatever"), GbkNetwork);
     EXPECT_EQ(Res.GetRes("", "ResSigoffSysConfirmMessage", ""), GbkSignOff);
-    EXPECT_EQ(Res.GetRes("", "AccountSimpleInfoShow", "").find("</B>  "), 10u);
+    EXPECT_EQ(Res.GetRes("", "AccountSimpleInfoShow", ""),
+              "\xD5\xCB\xBB\xA7 <B>%s</B>  \xD3\xE0\xB6\xEE <B>%s</B> \xBE\xBB\xD6\xB5 <B>%s</B> "
+              "\xB8\xA1\xB6\xAF\xD3\xAF\xBF\xF7 <B>%s</B> \xBF\xC9\xD3\xC3\xB1\xA3\xD6\xA4\xBD\xF0 <B>%s</B> "
+              "\xB7\xE7\xCF\xD5\xC2\xCA <B>%s</B>");
+    EXPECT_EQ(Res.GetRes("", "RegistCustSuccess", ""),
+              "\xD7\xA2\xB2\xE1\xD5\xCB\xBB\xA7\xB3\xC9\xB9\xA6, \xB5\xC7\xC2\xBC\xC3\xFB: %s  "
+              "\xC3\xDC\xC2\xEB: %s");
     EXPECT_EQ(Res.GetResById("", 30051, ""), "Account Register failed, please check AccountId.");
     EXPECT_EQ(Res.GetCount(), 74);
 }
