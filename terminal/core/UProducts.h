@@ -84,6 +84,8 @@ class TProducts : public TVeskCollectionT<TProductItem>
 {
 public:
     const char* ClassName() const override { return "TProducts"; }
+
+    TProductItem* GetItem(int Index) const { return Items(Index); }
     // The first product whose Symbol equals Symbol ignoring case, under the lock.
     bool FindSymbol(const std::string& Symbol, TProductItem*& Product);
     TProductItem* GetBySymbol(const std::string& Symbol);
@@ -133,6 +135,8 @@ class TCompParams : public TVeskCollectionT<TCompParamItem>
 {
 public:
     const char* ClassName() const override { return "TCompParams"; }
+
+    TCompParamItem* GetItem(int Index) const { return Items(Index); }
     // The first item of that company and symbol (both ignoring case), under the lock.
     bool Find(const std::string& CompId, const std::string& Symbol, TCompParamItem*& Item);
     // The first matching item's CanTrade = 1; true when no item matches.

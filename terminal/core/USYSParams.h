@@ -23,6 +23,8 @@ class TSYSParams : public TCollectionExT<TSYSParamItem, TCollectionDBEx>
 public:
     TSYSParams();
     const char* ClassName() const override { return "TSYSParams"; }
+
+    TSYSParamItem* GetItem(int Index) const { return Items(Index); }
     // The first item whose ParamId equals Name ignoring case, under the lock.
     bool FindParam(const std::string& Name, TSYSParamItem*& Item);
     // The getters give the default unless the parameter exists with State 1 (and, for integers, is one).
