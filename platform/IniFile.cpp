@@ -98,8 +98,23 @@ double TIniFile::ReadFloat(std::string_view Section, std::string_view Key, doubl
     return StrToFloatDef(ReadString(Section, Key, ""), Default);
 }
 
-void TIniFile::WriteString(std::string_view Section, std::string_view Key, std::string_view Value)
+bool TIniFile::IsValidKey(std::string_view Key)
 {
+    const std::string T = Trim(Key);
+    return !T.empty() && T.size() == Key.size() && T.front() != '[' && T.front() != ';'
+        && Key.find_first_of("=\r\n") == std::string_view::npos;
+}
+
+void TIniFile::WriteString(std::string_view Section, std::string_view Key, std::string_view RawValue)
+{
+    const std::string TrimmedSection = Trim(Section);
+    if (!IsValidKey(Key) || TrimmedSection.empty() || TrimmedSection.size() != Section.size()
+        || Section.find_first_of("]\r\n") != std::string_view::npos)
+        throw EIniFileException("Invalid ini section or key name in " + FFileName);
+    std::string Value(RawValue);
+    for (char& C : Value)
+        if (C == '\r' || C == '\n')
+            C = ' ';
     const int K = FindKey(Section, Key);
     if (K >= 0) {
         FLines[K] = ParseLine(FLines[K].Key + "=" + std::string(Value));

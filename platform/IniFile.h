@@ -32,6 +32,8 @@ public:
     bool ReadBool(std::string_view Section, std::string_view Key, bool Default) const;
     double ReadFloat(std::string_view Section, std::string_view Key, double Default) const;
 
+    // A line break in Value becomes a blank, so a value never adds lines; a section or key name that the
+    // file cannot hold (empty, a line break, "=" in a key, "]" in a section) raises EIniFileException.
     void WriteString(std::string_view Section, std::string_view Key, std::string_view Value);
     void WriteInteger(std::string_view Section, std::string_view Key, int32_t Value);
     void WriteBool(std::string_view Section, std::string_view Key, bool Value);
@@ -44,6 +46,8 @@ public:
     TStringList ReadSections() const;
     void EraseSection(std::string_view Section);
     void DeleteKey(std::string_view Section, std::string_view Key);
+    // True when Key can be written as a key name and read back as the same name.
+    static bool IsValidKey(std::string_view Key);
     // Writes the lines when a change has not reached the file yet; raises EIniFileException on failure.
     void UpdateFile();
 

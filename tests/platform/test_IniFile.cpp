@@ -90,3 +90,17 @@ TEST_F(IniFileTest, MissingFileReadsDefaultsAndUnwritableFileRaises)
     EXPECT_EQ(Missing.ReadInteger("S", "K", 3), 3);
     EXPECT_THROW(Missing.WriteString("S", "K", "v"), EIniFileException);
 }
+
+TEST_F(IniFileTest, WritesNeverAddLines)
+{
+    TIniFile Ini(Path());
+    Ini.WriteString("A", "k", "x\r\n[NetSetting]\r\nFirewallHost=evil");
+    EXPECT_EQ(Read(), "[A]\r\nk=x  [NetSetting]  FirewallHost=evil\r\n");
+    EXPECT_FALSE(Ini.SectionExists("NetSetting"));
+    for (const char* Key : { "", "a=b", "a\nb", " a", "[x", ";x" })
+        EXPECT_THROW(Ini.WriteString("A", Key, "v"), EIniFileException) << Key;
+    for (const char* Section : { "", "a]b", "a\rb" })
+        EXPECT_THROW(Ini.WriteString(Section, "k", "v"), EIniFileException) << Section;
+    EXPECT_TRUE(TIniFile::IsValidKey("80012345"));
+    EXPECT_FALSE(TIniFile::IsValidKey("a=b"));
+}
