@@ -1,0 +1,48 @@
+#pragma once
+// The simulated desk's settings: ports, products, the quote rate and the faults it is told to produce.
+// Read from an ini file (desksim.ini) and overridden from the command line.
+
+#include <string>
+#include <vector>
+
+#include <QStringList>
+
+struct TDeskProduct
+{
+    std::string Symbol;
+    int Digits = 5;
+    double StartPrice = 1.0;
+    int SpreadPoints = 2;
+};
+
+// What the desk does wrong on purpose, so tests can reproduce each failure.
+struct TDeskFaults
+{
+    int ReplyDelayMs = 0; // every trading reply waits this long
+    int DropAfterMs = 0; // every new connection is closed this long after it was accepted (0: never)
+    size_t ChunkSize = 0; // outgoing frames go out in pieces of this many bytes (0: whole)
+    int ChunkDelayMs = 2; // pause between two pieces
+    int BadFrameEvery = 0; // every Nth quote frame is replaced by one that does not unpack (0: never)
+};
+
+struct TDeskConfig
+{
+    // The loopback address the desk listens on (a second desk on 127.0.0.2 plays a second line).
+    std::string Host = "127.0.0.1";
+    // 0 asks the system for a free port.
+    int TradePort = 0;
+    int QuotePort = 0;
+    int ChartPort = 0;
+    bool Packed = true;
+    int QuoteRate = 10; // quote frames per second (0: no stream)
+    int TicksPerFrame = 1; // ticks in one quote frame
+    unsigned Seed = 1;
+    std::vector<TDeskProduct> Products;
+    TDeskFaults Faults;
+
+    // False with Error when the file cannot be read or a product line is malformed.
+    bool LoadFromFile(const std::string& FileName, std::string& Error);
+    // Command-line switches (--trade-port=N, --reply-delay=MS, ...); false with Error on an unknown or bad one.
+    bool ApplyArguments(const QStringList& Args, std::string& Error);
+    static std::string Usage();
+};

@@ -1,0 +1,819 @@
+#include "UDeskTrading.h"
+
+#include "TDateTime.h"
+#include "TMemoryStream.h"
+#include "ToolsUtils.h"
+#include "UCompanys.h"
+#include "UCustBillItem.h"
+#include "UCustFunds.h"
+#include "UCustHistorys.h"
+#include "UCustomers.h"
+#include "UMails.h"
+#include "UProducts.h"
+#include "USYSParams.h"
+#include "UTradeResultRec.h"
+
+#include <QSettings>
+#include <QStringList>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr uint16_t CmdChangePassword = 20;
+constexpr uint16_t CmdOk = 101;
+constexpr uint16_t CmdLoginOk = 103;
+constexpr uint16_t CmdForcedLogout = 108;
+constexpr uint16_t CmdCustomer = 301;
+constexpr uint16_t CmdRegister = 303;
+constexpr uint16_t CmdLogin = 306;
+constexpr uint16_t CmdRelogin = 307;
+constexpr uint16_t CmdCustomerRefresh = 323;
+constexpr uint16_t CmdCompany = 2001;
+constexpr uint16_t CmdProducts = 2012;
+constexpr uint16_t CmdSYSParams = 2041;
+constexpr uint16_t CmdCompParams = 2501;
+constexpr uint16_t CmdBillsChanged = 5105;
+constexpr uint16_t CmdPendBillsChanged = 5106;
+constexpr uint16_t CmdHistorysAdded = 5108;
+constexpr uint16_t CmdCancelPending = 5203;
+constexpr uint16_t CmdModifyBill = 5205;
+constexpr uint16_t CmdNewBill = 5301;
+constexpr uint16_t CmdResultNew = 5302;
+constexpr uint16_t CmdResultClose = 5303;
+constexpr uint16_t CmdCloseBill = 5304;
+constexpr uint16_t CmdResultPending = 5305;
+constexpr uint16_t CmdResultCloseAll = 5306;
+constexpr uint16_t CmdCloseAll = 5307;
+constexpr uint16_t CmdFundSummary = 6001;
+constexpr uint16_t CmdFunds = 6003;
+constexpr uint16_t CmdBills = 6021;
+constexpr uint16_t CmdHistorys = 6022;
+constexpr uint16_t CmdClientReady = 6501;
+constexpr uint16_t CmdMails = 6514;
+
+// Every command the dealing answers (the probe is the desk's own).
+constexpr uint16_t DealingCommands[] = { CmdChangePassword,  CmdCustomer,   CmdRegister, CmdLogin,     CmdRelogin,
+                                         CmdCustomerRefresh, CmdCompany,    CmdProducts, CmdSYSParams, CmdCompParams,
+                                         CmdCancelPending,   CmdModifyBill, CmdNewBill,  CmdCloseBill, CmdCloseAll,
+                                         CmdFundSummary,     CmdFunds,      CmdBills,    CmdHistorys,  CmdClientReady };
+
+constexpr int32_t StateOpen = 1;
+constexpr int32_t StatePending = 2;
+constexpr int32_t StateClosed = 3;
+constexpr int32_t StateCancelled = 4;
+
+constexpr int32_t ErrNoAccount = 20002;
+constexpr int32_t ErrPasswordChange = 20006;
+constexpr int32_t ErrNoName = 20101;
+constexpr int32_t ErrBadSymbol = 30005;
+constexpr int32_t ErrBadQty = 30007;
+constexpr int32_t ErrBadBill = 30009;
+constexpr int32_t ErrBillClosed = 30010;
+constexpr int32_t ErrBillGone = 30011;
+
+constexpr int32_t ContractSize = 100000;
+
+std::string RecordBytes(const TRecordObject& Obj)
+{
+    TMemoryStream Stream;
+    PropRecord::WriteRecord(Obj, Stream);
+    return Stream.Bytes();
+}
+
+std::string Int32Bytes(int32_t Value)
+{
+    return std::string(reinterpret_cast<const char*>(&Value), sizeof(Value));
+}
+
+std::string TradeResultBytes(const std::string& Ticket, double Price, uint16_t ErrorCode)
+{
+    TTradeResultRec Result {};
+    std::strncpy(Result.Ticket, Ticket.c_str(), sizeof(Result.Ticket) - 1);
+    Result.Price = Price;
+    Result.Status = ErrorCode == 0 ? TTradeResultRec::StatusDone : 0;
+    Result.ErrorCode = ErrorCode;
+    return std::string(reinterpret_cast<const char*>(&Result), sizeof(Result));
+}
+
+bool ReadItem(const TDeskRequest& Request, TRecordObject& Item)
+{
+    size_t Used = 0;
+    return PropRecord::ReadRecordFromBuf(Item, Request.Data.data(), Request.Data.size(), Used);
+}
+
+bool SameText(const std::string& A, const std::string& B)
+{
+    return QString::fromStdString(A).compare(QString::fromStdString(B), Qt::CaseInsensitive) == 0;
+}
+
+// The pip of a product: the second-last decimal of a 3- or 5-digit quote, the last one otherwise.
+double PipOf(int Digits)
+{
+    return std::pow(10.0, -(Digits == 3 || Digits == 5 ? Digits - 1 : Digits));
+}
+
+// 1: quoted in dollars, 2: the dollar is the base, 3: a cross.
+int32_t ConversionKind(const std::string& Symbol)
+{
+    if (Symbol.size() >= 6 && Symbol.compare(3, 3, "USD") == 0)
+        return 1;
+    if (Symbol.compare(0, 3, "USD") == 0)
+        return 2;
+    return 3;
+}
+
+// The value of one price unit of movement in dollars for Amount units at Price.
+double DollarRate(const std::string& Symbol, double Price)
+{
+    return ConversionKind(Symbol) == 2 && Price != 0 ? 1.0 / Price : 1.0;
+}
+
+std::string SettingText(const QSettings& Ini, const QString& Key)
+{
+    const QVariant Value = Ini.value(Key);
+    return (Value.typeId() == QMetaType::QStringList ? Value.toStringList().join(",") : Value.toString()).toStdString();
+}
+
+} // namespace
+
+TDeskAccount TDeskTradingConfig::MakeAccount(const std::string& CustId, int32_t Kind, const std::string& Password,
+                                             const std::string& CompId, double Balance, const std::string& Name)
+{
+    TDeskAccount Account;
+    Account.CustId = CustId;
+    Account.Kind = Kind;
+    Account.PasswordDigest = GetPasswordHash(Password);
+    Account.CompId = CompId;
+    Account.Balance = Balance;
+    Account.Name = Name.empty() ? CustId : Name;
+    return Account;
+}
+
+bool TDeskTradingConfig::LoadFromFile(const std::string& FileName, std::string& Error)
+{
+    QSettings Ini(QString::fromStdString(FileName), QSettings::IniFormat);
+    if (Ini.status() != QSettings::NoError) {
+        Error = "cannot read " + FileName;
+        return false;
+    }
+    Ini.beginGroup("Accounts");
+    for (const QString& Id : Ini.childKeys()) {
+        const QStringList Parts = QString::fromStdString(SettingText(Ini, Id)).split(',');
+        bool KindOk = false, BalanceOk = false;
+        const int Kind = Parts.value(0).trimmed().toInt(&KindOk);
+        const double Balance = Parts.value(3).trimmed().toDouble(&BalanceOk);
+        if (Parts.size() < 4 || !KindOk || (Kind != 0 && Kind != 1) || !BalanceOk || Parts[1].isEmpty()) {
+            Error = "bad account line " + Id.toStdString() + " (kind,password,company,balance[,name])";
+            return false;
+        }
+        Accounts.push_back(MakeAccount(Id.toStdString(), Kind, Parts[1].toStdString(), Parts[2].trimmed().toStdString(),
+                                       Balance, Parts.value(4).trimmed().toStdString()));
+    }
+    Ini.endGroup();
+    Ini.beginGroup("CompParams");
+    for (const QString& Key : Ini.childKeys()) {
+        const qsizetype Dot = Key.indexOf('.');
+        bool Ok = false;
+        const int CanTrade = QString::fromStdString(SettingText(Ini, Key)).toInt(&Ok);
+        if (Dot <= 0 || !Ok) {
+            Error = "bad company parameter " + Key.toStdString() + " (company.symbol=0 or 1)";
+            return false;
+        }
+        CompParams.push_back({ Key.left(Dot).toStdString(), Key.mid(Dot + 1).toStdString(), CanTrade });
+    }
+    Ini.endGroup();
+    Ini.beginGroup("SysParams");
+    for (const QString& Key : Ini.childKeys())
+        SysParams.emplace_back(Key.toStdString(), SettingText(Ini, Key));
+    Ini.endGroup();
+    return true;
+}
+
+TDeskTrading::TDeskTrading(TDeskTradingConfig Config, QObject* Parent)
+    : QObject(Parent)
+    , FConfig(std::move(Config))
+    , FOpen(std::make_unique<TCustBills>(false))
+    , FPending(std::make_unique<TCustBills>(true))
+    , FHistory(std::make_unique<TCustHistorys>())
+{
+}
+
+TDeskTrading::~TDeskTrading()
+{
+    for (TDeskSim* Desk : FDesks)
+        for (uint16_t Cmd : DealingCommands)
+            Desk->RemoveHandler(Cmd);
+}
+
+void TDeskTrading::Attach(TDeskSim& Desk)
+{
+    FDesks.push_back(&Desk);
+    for (uint16_t Cmd : DealingCommands)
+        Desk.SetHandler(Cmd, [this](TDeskSim& D, const TDeskRequest& R) { Handle(D, R); });
+}
+
+void TDeskTrading::FailNext(uint16_t Cmd, int Count, TDeskFailMode Mode)
+{
+    FFailures[Cmd] = { Count, Mode };
+}
+
+int TDeskTrading::Requests(uint16_t Cmd) const
+{
+    const auto It = FRequests.find(Cmd);
+    return It == FRequests.end() ? 0 : It->second;
+}
+
+const TDeskAccount* TDeskTrading::FindAccount(const std::string& CustId) const
+{
+    for (const TDeskAccount& Account : FConfig.Accounts)
+        if (SameText(Account.CustId, CustId))
+            return &Account;
+    return nullptr;
+}
+
+bool TDeskTrading::IsOnline(const std::string& CustId) const
+{
+    for (const TSession& Session : FSessions)
+        if (Session.Link && SameText(Session.CustId, CustId))
+            return true;
+    return false;
+}
+
+int TDeskTrading::OpenCount(const std::string& CustId) const
+{
+    int Count = 0;
+    for (int I = 0; I < FOpen->GetCount(); ++I)
+        Count += SameText(FOpen->GetItem(I)->CustId, CustId) ? 1 : 0;
+    return Count;
+}
+
+int TDeskTrading::PendingCount(const std::string& CustId) const
+{
+    int Count = 0;
+    for (int I = 0; I < FPending->GetCount(); ++I)
+        Count += SameText(FPending->GetItem(I)->CustId, CustId) ? 1 : 0;
+    return Count;
+}
+
+void TDeskTrading::Handle(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    ++FRequests[Request.Cmd];
+    if (TakeFailure(Desk, Request))
+        return;
+    switch (Request.Cmd) {
+    case CmdLogin:
+        if (!SilentLogin)
+            SignIn(Desk, Request);
+        break;
+    case CmdRelogin:
+        SignIn(Desk, Request);
+        break;
+    case CmdRegister:
+        Register(Desk, Request);
+        break;
+    case CmdChangePassword:
+        ChangePassword(Desk, Request);
+        break;
+    case CmdCustomer:
+        SendCustomer(Desk, Request);
+        break;
+    case CmdCustomerRefresh:
+        if (const TDeskAccount* Account = SignedIn(Desk, Request))
+            PushAccount(Account->CustId);
+        break;
+    case CmdCompany:
+        SendCompany(Desk, Request);
+        break;
+    case CmdSYSParams:
+        SendSysParams(Desk, Request);
+        break;
+    case CmdProducts:
+        SendProducts(Desk, Request);
+        break;
+    case CmdCompParams:
+        SendCompParams(Desk, Request);
+        break;
+    case CmdBills:
+        SendBills(Desk, Request);
+        break;
+    case CmdHistorys:
+        SendHistory(Desk, Request);
+        break;
+    case CmdFundSummary:
+        SendFundSummary(Desk, Request);
+        break;
+    case CmdFunds:
+        SendFunds(Desk, Request);
+        break;
+    case CmdNewBill:
+        NewBill(Desk, Request);
+        break;
+    case CmdCloseBill:
+        CloseBill(Desk, Request);
+        break;
+    case CmdCloseAll:
+        CloseAll(Desk, Request);
+        break;
+    case CmdCancelPending:
+        CancelPending(Desk, Request);
+        break;
+    case CmdModifyBill:
+        ModifyBill(Desk, Request);
+        break;
+    default: // the client's ready notice needs no answer
+        break;
+    }
+}
+
+bool TDeskTrading::TakeFailure(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    const auto It = FFailures.find(Request.Cmd);
+    if (It == FFailures.end() || It->second.first <= 0)
+        return false;
+    --It->second.first;
+    if (It->second.second == TDeskFailMode::ErrorReply)
+        ReplyCode(Desk, Request, ErrSystem);
+    return true;
+}
+
+void TDeskTrading::ReplyCode(TDeskSim& Desk, const TDeskRequest& Request, int32_t Code)
+{
+    Desk.Reply(Request, CmdError, Int32Bytes(Code));
+}
+
+TDeskAccount* TDeskTrading::SignedIn(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    for (const TSession& Session : FSessions)
+        if (Session.Link == Request.Link)
+            for (TDeskAccount& Account : FConfig.Accounts)
+                if (SameText(Account.CustId, Session.CustId))
+                    return &Account;
+    if (Request.Id != 0)
+        ReplyCode(Desk, Request, ErrNoAccount);
+    return nullptr;
+}
+
+void TDeskTrading::PushTo(const std::string& CustId, uint16_t Cmd, const std::string& Data)
+{
+    std::string Payload(TDeskSim::TradeHeaderSize, '\0');
+    std::memcpy(Payload.data() + 4, &Cmd, sizeof(Cmd));
+    Payload += Data;
+    for (const TSession& Session : FSessions)
+        if (Session.Link && SameText(Session.CustId, CustId))
+            Session.Link->SendPayload(Payload);
+}
+
+void TDeskTrading::SignIn(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    TCustomerItem Login;
+    if (!ReadItem(Request, Login)) {
+        ReplyCode(Desk, Request, ErrNoAccount);
+        return;
+    }
+    const TDeskAccount* Account = FindAccount(Login.CustId);
+    if (!Account || Account->Kind != Login.itype) {
+        ReplyCode(Desk, Request, ErrUnknownAccount);
+        return;
+    }
+    if (Login.password != Account->PasswordDigest) {
+        ReplyCode(Desk, Request, ErrWrongPassword);
+        return;
+    }
+    std::erase_if(FSessions, [&](const TSession& S) { return !S.Link || S.Link == Request.Link; });
+    FSessions.push_back({ Request.Link, &Desk, Account->CustId });
+    Desk.Reply(Request, CmdLoginOk, "");
+}
+
+void TDeskTrading::Register(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    TCustomerItem NewCustomer;
+    if (!ReadItem(Request, NewCustomer)) {
+        ReplyCode(Desk, Request, ErrNoAccount);
+        return;
+    }
+    if (QString::fromStdString(NewCustomer.FirstName).trimmed().isEmpty()) {
+        ReplyCode(Desk, Request, ErrNoName);
+        return;
+    }
+    // A new practice account signs in with its own id as the password.
+    const std::string Id = "D" + NextTicket();
+    const std::string CompId = FConfig.Accounts.empty() ? "C01" : FConfig.Accounts.front().CompId;
+    FConfig.Accounts.push_back(TDeskTradingConfig::MakeAccount(Id, 0, Id, CompId, 10000, NewCustomer.FirstName));
+    Desk.Reply(Request, CmdOk, CustomerRecord(FConfig.Accounts.back()));
+}
+
+void TDeskTrading::ChangePassword(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    TDeskAccount* Account = SignedIn(Desk, Request);
+    if (!Account)
+        return;
+    if (Request.Data.size() != 41) {
+        ReplyCode(Desk, Request, ErrPasswordChange);
+        return;
+    }
+    const std::string CustId(Request.Data.data(), strnlen(Request.Data.data(), 20));
+    const std::string Digest(Request.Data.data() + 21, strnlen(Request.Data.data() + 21, 20));
+    if (!SameText(CustId, Account->CustId) || Digest.empty()) {
+        ReplyCode(Desk, Request, ErrPasswordChange);
+        return;
+    }
+    Account->PasswordDigest = Digest;
+    Desk.Reply(Request, CmdOk, "");
+}
+
+std::string TDeskTrading::CustomerRecord(const TDeskAccount& Account) const
+{
+    TCustomerItem Customer;
+    Customer.CustId = Account.CustId;
+    Customer.itype = Account.Kind;
+    Customer.CompId = Account.CompId;
+    Customer.FirstName = Account.Name;
+    Customer.Balance = Account.Balance;
+    Customer.Leverage = Account.Leverage;
+    Customer.UnitSize = ContractSize;
+    Customer.DefaultQty = 1;
+    Customer.bCanTrade = 1;
+    Customer.bCanFund = 1;
+    Customer.State = 1;
+    Customer.Currency = "USD";
+    Customer.Equity = Account.Balance;
+    return RecordBytes(Customer);
+}
+
+void TDeskTrading::SendCustomer(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    const TDeskAccount* Account = SignedIn(Desk, Request);
+    if (!Account)
+        return;
+    if (!SameText(std::string(Request.Data), Account->CustId)) {
+        ReplyCode(Desk, Request, ErrUnknownAccount);
+        return;
+    }
+    Desk.Reply(Request, CmdCustomer, CustomerRecord(*Account));
+}
+
+void TDeskTrading::SendCompany(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    if (!SignedIn(Desk, Request))
+        return;
+    TCompanyItem Company;
+    Company.CompId = std::string(Request.Data);
+    Company.CName = Company.CompId == "root" ? "Tarnvale Desk" : "Company " + Company.CompId;
+    Company.ShortName = Company.CompId;
+    Company.PCompID = Company.CompId == "root" ? "" : "root";
+    Company.QtyList = "1;2;5;10;20;50";
+    Company.state = 1;
+    Desk.Reply(Request, CmdCompany, RecordBytes(Company));
+}
+
+void TDeskTrading::SendSysParams(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    if (!SignedIn(Desk, Request))
+        return;
+    std::string Data;
+    for (const auto& [Name, Value] : FConfig.SysParams) {
+        TSYSParamItem Param;
+        Param.ParamId = Name;
+        Param.ParamValue = Value;
+        Param.State = 1;
+        Data += RecordBytes(Param);
+    }
+    Desk.Reply(Request, CmdSYSParams, Data);
+}
+
+void TDeskTrading::SendProducts(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    if (!SignedIn(Desk, Request))
+        return;
+    std::string Data;
+    int32_t Seq = 0;
+    for (const TDeskProduct& Desked : Desk.Config().Products) {
+        TProductItem Product;
+        Product.Symbol = Desked.Symbol;
+        Product.DSymbol = Desked.Symbol;
+        Product.sName = Desked.Symbol;
+        Product.Digit = Desked.Digits;
+        Product.dUnit = PipOf(Desked.Digits);
+        Product.Pips = 1;
+        Product.DAmount = ContractSize;
+        Product.itype = ConversionKind(Desked.Symbol);
+        Product.Bid = Desked.StartPrice;
+        Product.Ask = Desked.StartPrice + Desked.SpreadPoints * std::pow(10.0, -Desked.Digits);
+        Product.CanTrade = 1;
+        Product.bCanOpen = 1;
+        Product.bCanClose = 1;
+        Product.StopPips = 10;
+        Product.LimitPips = 10;
+        Product.HangPips = 10;
+        Product.Seq = Seq++;
+        Product.State = 1;
+        Product.Currency = "USD";
+        Product.reserved_3 = std::to_string(Desked.StartPrice);
+        Product.reserved_4 = std::to_string(Desked.StartPrice);
+        Data += RecordBytes(Product);
+    }
+    Desk.Reply(Request, CmdProducts, Data);
+}
+
+void TDeskTrading::SendCompParams(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    if (!SignedIn(Desk, Request))
+        return;
+    std::string Data;
+    for (const TDeskCompParam& Desked : FConfig.CompParams) {
+        if (!SameText(Desked.CompId, std::string(Request.Data)))
+            continue;
+        TCompParamItem Param;
+        Param.CompId = Desked.CompId;
+        Param.Symbol = Desked.Symbol;
+        Param.CanTrade = Desked.CanTrade;
+        Data += RecordBytes(Param);
+    }
+    Desk.Reply(Request, CmdCompParams, Data);
+}
+
+void TDeskTrading::SendBills(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    const TDeskAccount* Account = SignedIn(Desk, Request);
+    if (!Account)
+        return;
+    TCustBill_Query Query;
+    if (!ReadItem(Request, Query) || !SameText(Query.CustId, Account->CustId)) {
+        ReplyCode(Desk, Request, ErrUnknownAccount);
+        return;
+    }
+    const TCustBills& List = Query.BillState == StatePending ? *FPending : *FOpen;
+    std::string Data;
+    for (int I = 0; I < List.GetCount(); ++I)
+        if (SameText(List.GetItem(I)->CustId, Account->CustId))
+            Data += RecordBytes(*List.GetItem(I));
+    Desk.Reply(Request, CmdBills, Data);
+}
+
+void TDeskTrading::SendHistory(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    const TDeskAccount* Account = SignedIn(Desk, Request);
+    if (!Account)
+        return;
+    TCustBill_Query Query;
+    if (!ReadItem(Request, Query) || !SameText(Query.CustId, Account->CustId)) {
+        ReplyCode(Desk, Request, ErrUnknownAccount);
+        return;
+    }
+    std::string Data;
+    for (int I = 0; I < FHistory->GetCount(); ++I) {
+        const TCustHistoryItem* Item = FHistory->GetItem(I);
+        const bool InPeriod = Query.dtStart == 0
+            || (Item->CLOSEDT >= Query.dtStart && (Query.dtEnd == 0 || Item->CLOSEDT <= Query.dtEnd));
+        if (SameText(Item->CUSTID, Account->CustId) && InPeriod)
+            Data += RecordBytes(*Item);
+    }
+    Desk.Reply(Request, CmdHistorys, Data);
+}
+
+void TDeskTrading::SendFundSummary(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    const TDeskAccount* Account = SignedIn(Desk, Request);
+    if (!Account)
+        return;
+    TCustFund_Query Query;
+    if (!ReadItem(Request, Query)) {
+        ReplyCode(Desk, Request, ErrUnknownAccount);
+        return;
+    }
+    TCustFundSummItem Summary;
+    Summary.CustId = Account->CustId;
+    Summary.custname = Account->Name;
+    Summary.compid = Account->CompId;
+    Summary.dtStart = Query.dtStart;
+    Summary.dtEnd = Query.dtEnd;
+    Summary.Balance = Account->Balance;
+    Summary.Balance_End = Account->Balance;
+    Summary.Equity = Account->Balance;
+    Desk.Reply(Request, CmdFundSummary, RecordBytes(Summary));
+}
+
+void TDeskTrading::SendFunds(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    const TDeskAccount* Account = SignedIn(Desk, Request);
+    if (!Account)
+        return;
+    TCustFund_Query Query;
+    if (!ReadItem(Request, Query)) {
+        ReplyCode(Desk, Request, ErrUnknownAccount);
+        return;
+    }
+    TCustFundItem Deposit;
+    Deposit.CUSTID = Account->CustId;
+    Deposit.CustName = Account->Name;
+    Deposit.CompId = Account->CompId;
+    Deposit.FUNDTYPE = "DP";
+    Deposit.AMOUNT = Account->Balance;
+    Deposit.LASTAMOUNT = Account->Balance;
+    Deposit.DTLOG = Query.dtStart;
+    Deposit.ACTIVE = 1;
+    Desk.Reply(Request, CmdFunds, RecordBytes(Deposit));
+}
+
+const TDeskProduct* TDeskTrading::FindProduct(const std::string& Symbol) const
+{
+    for (TDeskSim* Desk : FDesks)
+        for (const TDeskProduct& Product : Desk->Config().Products)
+            if (SameText(Product.Symbol, Symbol))
+                return &Product;
+    return nullptr;
+}
+
+std::string TDeskTrading::NextTicket()
+{
+    return std::to_string(FNextTicket++);
+}
+
+void TDeskTrading::PushTradeResult(const std::string& CustId, uint16_t Cmd, const std::string& Ticket, double Price,
+                                   uint16_t ErrorCode)
+{
+    PushTo(CustId, Cmd, TradeResultBytes(Ticket, Price, ErrorCode));
+}
+
+void TDeskTrading::NewBill(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    TDeskAccount* Account = SignedIn(Desk, Request);
+    if (!Account)
+        return;
+    TCustBillItem Order;
+    if (!ReadItem(Request, Order)) {
+        PushTradeResult(Account->CustId, CmdResultNew, "", 0, ErrBadBill);
+        return;
+    }
+    const TDeskProduct* Product = FindProduct(Order.Symbol);
+    const bool Pending = Order.stype == "EL" || Order.stype == "ES";
+    const uint16_t ResultCmd = Pending ? CmdResultPending : CmdResultNew;
+    if (!Product) {
+        PushTradeResult(Account->CustId, ResultCmd, "", 0, ErrBadSymbol);
+        return;
+    }
+    if (Order.Qty <= 0 || (Pending && Order.Price <= 0)) {
+        PushTradeResult(Account->CustId, ResultCmd, "", 0, Order.Qty <= 0 ? ErrBadQty : ErrBadBill);
+        return;
+    }
+    TCustBills& List = Pending ? *FPending : *FOpen;
+    TCustBillItem* Bill = List.AddBill(NextTicket());
+    const std::string Ticket = Bill->BillId;
+    Bill->AssignExcept(&Order, { "BillId" });
+    Bill->CustId = Account->CustId;
+    Bill->CustName = Account->Name;
+    Bill->CompId = Account->CompId;
+    Bill->State = Pending ? StatePending : StateOpen;
+    Bill->dUnit = PipOf(Product->Digits);
+    Bill->UnitSize = ContractSize;
+    if (Bill->Amount <= 0)
+        Bill->Amount = Bill->Qty * ContractSize;
+    Bill->Leverage = Account->Leverage;
+    Bill->OpenPrice = Order.Price > 0 ? Order.Price : Product->StartPrice;
+    Bill->ClosePrice = Bill->OpenPrice;
+    Bill->usedMrg = Bill->Amount * Bill->OpenPrice * DollarRate(Bill->Symbol, Bill->OpenPrice) / Account->Leverage;
+    Bill->dtOpen = NowDateTime();
+    const std::string Record = RecordBytes(*Bill);
+    const double Price = Bill->OpenPrice;
+    PushTradeResult(Account->CustId, ResultCmd, Ticket, Price, 0);
+    PushTo(Account->CustId, Pending ? CmdPendBillsChanged : CmdBillsChanged, Record);
+    PushAccount(Account->CustId);
+}
+
+void TDeskTrading::ClosePosition(TDeskAccount& Account, const std::string& BillId, uint16_t ResultCmd)
+{
+    TCustBillItem* Bill = nullptr;
+    if (!FOpen->FindBillId(BillId, Bill) || !SameText(Bill->CustId, Account.CustId)) {
+        PushTradeResult(Account.CustId, ResultCmd, BillId, 0, ErrBillClosed);
+        return;
+    }
+    const TDeskProduct* Product = FindProduct(Bill->Symbol);
+    const double ClosePrice = Product ? Product->StartPrice : Bill->OpenPrice;
+    const double Move = (Bill->itype == 1 ? 1 : -1) * (ClosePrice - Bill->OpenPrice);
+    const double Profit = Move * (Bill->Amount - Bill->CloseAmount) * DollarRate(Bill->Symbol, ClosePrice);
+    Account.Balance += Profit;
+
+    TCustHistoryItem* Closed = FHistory->Add();
+    Closed->OPENBILLID = Bill->BillId;
+    Closed->CLOSEBILLID = NextTicket();
+    Closed->CUSTID = Account.CustId;
+    Closed->CustName = Account.Name;
+    Closed->CompId = Account.CompId;
+    Closed->SYMBOL = Bill->Symbol;
+    Closed->ITYPE = Bill->itype;
+    Closed->QTY = Bill->Qty;
+    Closed->AMOUNT = Bill->Amount;
+    Closed->UNITSIZE = Bill->UnitSize;
+    Closed->DUNIT = Bill->dUnit;
+    Closed->OPENPRICE = Bill->OpenPrice;
+    Closed->OPENDT = Bill->dtOpen;
+    Closed->CLOSEPRICE = ClosePrice;
+    Closed->CLOSEDT = NowDateTime();
+    Closed->MTMPL = Profit;
+    Closed->Netpl = Profit;
+    Closed->LEVERAGE = Bill->Leverage;
+    Closed->STATE = StateClosed;
+    Bill->State = StateClosed;
+    Bill->ClosePrice = ClosePrice;
+    const std::string BillRecord = RecordBytes(*Bill);
+    const std::string HistoryRecord = RecordBytes(*Closed);
+    const std::string Ticket = Closed->CLOSEBILLID;
+    FOpen->RemoveBillId(BillId);
+    PushTradeResult(Account.CustId, ResultCmd, Ticket, ClosePrice, 0);
+    PushTo(Account.CustId, CmdBillsChanged, BillRecord);
+    PushTo(Account.CustId, CmdHistorysAdded, HistoryRecord);
+    PushAccount(Account.CustId);
+}
+
+void TDeskTrading::CloseBill(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    TDeskAccount* Account = SignedIn(Desk, Request);
+    if (!Account)
+        return;
+    TCustBillItem Order;
+    if (!ReadItem(Request, Order)) {
+        PushTradeResult(Account->CustId, CmdResultClose, "", 0, ErrBadBill);
+        return;
+    }
+    ClosePosition(*Account, Order.RefBillId.empty() ? Order.BillId : Order.RefBillId, CmdResultClose);
+}
+
+void TDeskTrading::CloseAll(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    TDeskAccount* Account = SignedIn(Desk, Request);
+    if (!Account || !SameText(std::string(Request.Data), Account->CustId))
+        return;
+    std::vector<std::string> Tickets;
+    for (int I = 0; I < FOpen->GetCount(); ++I)
+        if (SameText(FOpen->GetItem(I)->CustId, Account->CustId))
+            Tickets.push_back(FOpen->GetItem(I)->BillId);
+    for (const std::string& Ticket : Tickets)
+        ClosePosition(*Account, Ticket, CmdResultCloseAll);
+}
+
+void TDeskTrading::CancelPending(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    TDeskAccount* Account = SignedIn(Desk, Request);
+    if (!Account)
+        return;
+    TCustBillItem Order;
+    TCustBillItem* Bill = nullptr;
+    if (!ReadItem(Request, Order) || !FPending->FindBillId(Order.BillId, Bill)
+        || !SameText(Bill->CustId, Account->CustId)) {
+        Desk.Reply(Request, CmdOk, TradeResultBytes(Order.BillId, 0, ErrBillGone));
+        return;
+    }
+    Bill->State = StateCancelled;
+    const std::string Record = RecordBytes(*Bill);
+    const double Price = Bill->Price;
+    FPending->RemoveBillId(Order.BillId);
+    Desk.Reply(Request, CmdOk, TradeResultBytes(Order.BillId, Price, 0));
+    PushTo(Account->CustId, CmdPendBillsChanged, Record);
+}
+
+void TDeskTrading::ModifyBill(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    TDeskAccount* Account = SignedIn(Desk, Request);
+    if (!Account)
+        return;
+    TCustBillItem Order;
+    TCustBillItem* Bill = nullptr;
+    const bool Read = ReadItem(Request, Order);
+    const bool Pending = Read && FPending->FindBillId(Order.BillId, Bill);
+    if (!Read || (!Pending && !FOpen->FindBillId(Order.BillId, Bill)) || !SameText(Bill->CustId, Account->CustId)) {
+        Desk.Reply(Request, CmdOk, TradeResultBytes(Order.BillId, 0, ErrBadBill));
+        return;
+    }
+    Bill->Stop = Order.Stop;
+    Bill->Limit = Order.Limit;
+    if (Pending && Order.Price > 0)
+        Bill->Price = Bill->OpenPrice = Order.Price;
+    const std::string Record = RecordBytes(*Bill);
+    Desk.Reply(Request, CmdOk, TradeResultBytes(Bill->BillId, Bill->OpenPrice, 0));
+    PushTo(Account->CustId, Pending ? CmdPendBillsChanged : CmdBillsChanged, Record);
+}
+
+void TDeskTrading::PushMail(const std::string& CustId, const std::string& Subject, const std::string& Content)
+{
+    TMailItem Mail;
+    Mail.subject = Subject;
+    Mail.content = Content;
+    Mail.mailfrom = "desk";
+    Mail.mailto = CustId;
+    Mail.dt = NowDateTime();
+    Mail.state = 1;
+    PushTo(CustId, CmdMails, RecordBytes(Mail));
+}
+
+void TDeskTrading::PushAccount(const std::string& CustId)
+{
+    if (const TDeskAccount* Account = FindAccount(CustId))
+        PushTo(CustId, CmdCustomer, CustomerRecord(*Account));
+}
+
+void TDeskTrading::ForceLogout(const std::string& CustId)
+{
+    PushTo(CustId, CmdForcedLogout, "");
+}

@@ -1,0 +1,146 @@
+#pragma once
+// The simulated desk's dealing: accounts and sign-in (306, 307, digest checked), registration and password
+// change, the account load (2041, 2001, 301, 2012, 2501, 6021), queries (6001, 6003, 6022), orders, closes
+// and pending changes answered by trade results and by position, pending-order and account pushes, and the
+// mail and forced log-out pushes on demand. One dealing state may serve several desks (line A and line B).
+
+#include "UDeskSim.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TCustBillItem;
+class TCustBills;
+class TCustHistorys;
+class TCustomerItem;
+
+struct TDeskAccount
+{
+    std::string CustId;
+    int32_t Kind = 0; // 0 practice, 1 live
+    std::string PasswordDigest;
+    std::string CompId;
+    std::string Name;
+    double Balance = 0;
+    int32_t Leverage = 100;
+};
+
+struct TDeskCompParam
+{
+    std::string CompId;
+    std::string Symbol;
+    int32_t CanTrade = 1;
+};
+
+struct TDeskTradingConfig
+{
+    std::vector<TDeskAccount> Accounts;
+    std::vector<TDeskCompParam> CompParams;
+    std::vector<std::pair<std::string, std::string>> SysParams;
+
+    // The account with the digest of Password; the clear password is not kept.
+    static TDeskAccount MakeAccount(const std::string& CustId, int32_t Kind, const std::string& Password,
+                                    const std::string& CompId, double Balance, const std::string& Name = "");
+    // Sections [Accounts] (id=kind,password,company,balance[,name]), [CompParams] (company.symbol=1 or 0)
+    // and [SysParams] (name=value). False with Error on a malformed line.
+    bool LoadFromFile(const std::string& FileName, std::string& Error);
+};
+
+// How a request that is told to fail fails.
+enum class TDeskFailMode {
+    Silent, // no reply at all
+    ErrorReply // reply 102 with the code 40001
+};
+
+class TDeskTrading : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr uint16_t CmdError = 102;
+    static constexpr int32_t ErrUnknownAccount = 20003;
+    static constexpr int32_t ErrWrongPassword = 20005;
+    static constexpr int32_t ErrSystem = 40001;
+
+    explicit TDeskTrading(TDeskTradingConfig Config, QObject* Parent = nullptr);
+    ~TDeskTrading() override;
+
+    // Installs the dealing handlers on Desk, whose products it trades. The desk must outlive this object.
+    void Attach(TDeskSim& Desk);
+
+    // The next Count requests of Cmd fail as Mode says.
+    void FailNext(uint16_t Cmd, int Count, TDeskFailMode Mode = TDeskFailMode::ErrorReply);
+    // Sign-in requests (306) get no answer while set.
+    bool SilentLogin = false;
+    // How many requests of Cmd reached the desk (failed ones included).
+    int Requests(uint16_t Cmd) const;
+
+    const TDeskAccount* FindAccount(const std::string& CustId) const;
+    // Whether a link is signed in with that account.
+    bool IsOnline(const std::string& CustId) const;
+    int OpenCount(const std::string& CustId) const;
+    int PendingCount(const std::string& CustId) const;
+
+    // Pushes to every link signed in with CustId: a broadcast message (6514), the account (301), the forced
+    // log-out (108).
+    void PushMail(const std::string& CustId, const std::string& Subject, const std::string& Content);
+    void PushAccount(const std::string& CustId);
+    void ForceLogout(const std::string& CustId);
+
+private:
+    struct TSession
+    {
+        QPointer<TDeskLink> Link;
+        TDeskSim* Desk = nullptr;
+        std::string CustId;
+    };
+
+    void Handle(TDeskSim& Desk, const TDeskRequest& Request);
+    bool TakeFailure(TDeskSim& Desk, const TDeskRequest& Request);
+    void ReplyCode(TDeskSim& Desk, const TDeskRequest& Request, int32_t Code);
+    // The account signed in on the request's link, or null (then an error reply has gone out).
+    TDeskAccount* SignedIn(TDeskSim& Desk, const TDeskRequest& Request);
+    void PushTo(const std::string& CustId, uint16_t Cmd, const std::string& Data);
+
+    void SignIn(TDeskSim& Desk, const TDeskRequest& Request);
+    void Register(TDeskSim& Desk, const TDeskRequest& Request);
+    void ChangePassword(TDeskSim& Desk, const TDeskRequest& Request);
+    void SendCustomer(TDeskSim& Desk, const TDeskRequest& Request);
+    void SendCompany(TDeskSim& Desk, const TDeskRequest& Request);
+    void SendSysParams(TDeskSim& Desk, const TDeskRequest& Request);
+    void SendProducts(TDeskSim& Desk, const TDeskRequest& Request);
+    void SendCompParams(TDeskSim& Desk, const TDeskRequest& Request);
+    void SendBills(TDeskSim& Desk, const TDeskRequest& Request);
+    void SendHistory(TDeskSim& Desk, const TDeskRequest& Request);
+    void SendFundSummary(TDeskSim& Desk, const TDeskRequest& Request);
+    void SendFunds(TDeskSim& Desk, const TDeskRequest& Request);
+    void NewBill(TDeskSim& Desk, const TDeskRequest& Request);
+    void CloseBill(TDeskSim& Desk, const TDeskRequest& Request);
+    void CloseAll(TDeskSim& Desk, const TDeskRequest& Request);
+    void CancelPending(TDeskSim& Desk, const TDeskRequest& Request);
+    void ModifyBill(TDeskSim& Desk, const TDeskRequest& Request);
+
+    // Closes one open position at its product's price: trade result Cmd, then the position, history and
+    // account pushes.
+    void ClosePosition(TDeskAccount& Account, const std::string& BillId, uint16_t ResultCmd);
+    void PushTradeResult(const std::string& CustId, uint16_t Cmd, const std::string& Ticket, double Price,
+                         uint16_t ErrorCode);
+    std::string CustomerRecord(const TDeskAccount& Account) const;
+    const TDeskProduct* FindProduct(const std::string& Symbol) const;
+    std::string NextTicket();
+
+    TDeskTradingConfig FConfig;
+    std::vector<TDeskSim*> FDesks;
+    std::vector<TSession> FSessions;
+    std::map<uint16_t, int> FRequests;
+    std::map<uint16_t, std::pair<int, TDeskFailMode>> FFailures;
+    std::unique_ptr<TCustBills> FOpen;
+    std::unique_ptr<TCustBills> FPending;
+    std::unique_ptr<TCustHistorys> FHistory;
+    int FNextTicket = 100001;
+};

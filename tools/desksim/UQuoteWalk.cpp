@@ -1,0 +1,47 @@
+#include "UQuoteWalk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int MaxStepPoints = 3;
+
+double RoundTo(double Value, double Point)
+{
+    return std::round(Value / Point) * Point;
+}
+
+} // namespace
+
+TQuoteWalk::TQuoteWalk(const std::vector<TDeskProduct>& Products, unsigned Seed)
+    : FRandom(Seed)
+{
+    for (const TDeskProduct& P : Products) {
+        const double Point = std::pow(10.0, -P.Digits);
+        const double Bid = RoundTo(P.StartPrice, Point);
+        FStates.push_back({ P, Point, Bid, Bid, Bid });
+    }
+}
+
+TTickRec TQuoteWalk::Next(int32_t Time)
+{
+    std::uniform_int_distribution<size_t> Pick(0, FStates.size() - 1);
+    std::uniform_int_distribution<int> Step(-MaxStepPoints, MaxStepPoints);
+    TState& S = FStates[Pick(FRandom)];
+    const int Points = Step(FRandom);
+    S.Bid = std::max(S.Point, RoundTo(S.Bid + Points * S.Point, S.Point));
+    S.High = std::max(S.High, S.Bid);
+    S.Low = std::min(S.Low, S.Bid);
+    TTickRec Tick;
+    std::memset(&Tick, 0, sizeof(Tick));
+    std::memcpy(Tick.Symbol, S.Product.Symbol.data(), std::min(S.Product.Symbol.size(), sizeof(Tick.Symbol)));
+    Tick.Bid = S.Bid;
+    Tick.Ask = RoundTo(S.Bid + S.Product.SpreadPoints * S.Point, S.Point);
+    Tick.High = S.High;
+    Tick.Low = S.Low;
+    Tick.Time = Time;
+    Tick.Trend = static_cast<int8_t>(Points > 0 ? 1 : Points < 0 ? -1 : 0);
+    return Tick;
+}

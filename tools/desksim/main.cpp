@@ -1,0 +1,48 @@
+// desksim: the simulated dealing desk as a program, for the demo and for trying the terminal by hand.
+
+#include "UDeskSim.h"
+#include "UDeskTrading.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication App(argc, argv);
+    QStringList Args = App.arguments().mid(1);
+    QString ConfigFile = QDir(App.applicationDirPath()).filePath("desksim.ini");
+    for (qsizetype I = Args.size() - 1; I >= 0; --I)
+        if (Args[I].startsWith("--config=")) {
+            ConfigFile = Args[I].mid(9);
+            Args.removeAt(I);
+        } else if (Args[I] == "--help") {
+            std::printf("%s\n", TDeskConfig::Usage().c_str());
+            return 0;
+        }
+    TDeskConfig Config;
+    std::string Error;
+    if ((QFileInfo::exists(ConfigFile) && !Config.LoadFromFile(ConfigFile.toStdString(), Error))
+        || !Config.ApplyArguments(Args, Error)) {
+        std::fprintf(stderr, "desksim: %s\n%s\n", Error.c_str(), TDeskConfig::Usage().c_str());
+        return 2;
+    }
+    TDeskTradingConfig Dealing;
+    if (QFileInfo::exists(ConfigFile) && !Dealing.LoadFromFile(ConfigFile.toStdString(), Error)) {
+        std::fprintf(stderr, "desksim: %s\n", Error.c_str());
+        return 2;
+    }
+    TDeskSim Desk(Config);
+    TDeskTrading Trading(std::move(Dealing));
+    Trading.Attach(Desk);
+    if (!Desk.Start(Error)) {
+        std::fprintf(stderr, "desksim: %s\n", Error.c_str());
+        return 1;
+    }
+    std::printf("desksim listening on 127.0.0.1: trade %d quote %d chart %d\n", Desk.Port(TDeskPort::Trade),
+                Desk.Port(TDeskPort::Quote), Desk.Port(TDeskPort::Chart));
+    std::fflush(stdout);
+    return App.exec();
+}
