@@ -201,10 +201,10 @@ int TCollectionEx::IndexOf(const TCollectionItemEx* Item) const
     return -1;
 }
 
-std::unique_ptr<TCollectionItemEx> TCollectionEx::NewItem() const
+std::unique_ptr<TCollectionItemEx> TCollectionEx::NewItem()
 {
     std::unique_ptr<TCollectionItemEx> Item = FItemClass();
-    Item->FCollection = const_cast<TCollectionEx*>(this);
+    Item->FCollection = this;
     return Item;
 }
 

@@ -115,7 +115,7 @@ public:
     void Delete(int Index);
     void Clear();
     // A new item of the list's item class, not yet in the list.
-    std::unique_ptr<TCollectionItemEx> NewItem() const;
+    std::unique_ptr<TCollectionItemEx> NewItem();
     // Takes the items over in their order, appended or, with AtFront, each put at position 0 (so reversed).
     void AddItems(std::vector<std::unique_ptr<TCollectionItemEx>> Items, bool AtFront = false);
 
