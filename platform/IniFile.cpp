@@ -202,7 +202,8 @@ void TIniFile::DeleteKey(std::string_view Section, std::string_view Key)
 void TIniFile::Changed()
 {
     FDirty = true;
-    UpdateFile();
+    if (FAutoSave)
+        UpdateFile();
 }
 
 void TIniFile::UpdateFile()

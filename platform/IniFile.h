@@ -1,7 +1,8 @@
 #pragma once
 // An ini file with the Windows semantics the programs rely on: section and key names compared without
 // regard to case, the file's order and every untouched line kept, an existing key updated in place, a new
-// key appended to the end of its section. Every change is written to the file at once; bytes stay bytes.
+// key appended to the end of its section. Every change is written to the file at once (unless batched);
+// bytes stay bytes.
 
 #include "SysUtils.h"
 
@@ -48,6 +49,8 @@ public:
     void DeleteKey(std::string_view Section, std::string_view Key);
     // True when Key can be written as a key name and read back as the same name.
     static bool IsValidKey(std::string_view Key);
+    // Off: changes wait for UpdateFile, so a batch of writes reaches the file at once or not at all.
+    void SetAutoSave(bool AutoSave) { FAutoSave = AutoSave; }
     // Writes the lines when a change has not reached the file yet; raises EIniFileException on failure.
     void UpdateFile();
 
@@ -72,4 +75,5 @@ private:
     std::string FFileName;
     std::vector<TLine> FLines;
     bool FDirty = false;
+    bool FAutoSave = true;
 };

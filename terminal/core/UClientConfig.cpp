@@ -97,6 +97,7 @@ void TClientConfig::SaveUserConfig()
     // Protected first: when that fails nothing is written, and never the clear password.
     const std::string StoredPassword = ProtectText(ProxyPassword);
     TIniFile Ini(UserConfigFileName());
+    Ini.SetAutoSave(false);
     Ini.WriteString(UserSection, "SYSResourceFile", SYSResourceFile);
     Ini.WriteString(UserSection, "lastuser", LastUser);
     Ini.WriteInteger(UserSection, "LastUserType", LastUserType);
@@ -114,4 +115,5 @@ void TClientConfig::SaveUserConfig()
     Ini.WriteInteger(NetSection, "FirewallPort", ProxyPort);
     Ini.WriteString(NetSection, "FirewallUser", ProxyUser);
     Ini.WriteString(NetSection, "FirewallPassword", StoredPassword);
+    Ini.UpdateFile();
 }

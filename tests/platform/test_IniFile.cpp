@@ -104,3 +104,16 @@ TEST_F(IniFileTest, WritesNeverAddLines)
     EXPECT_TRUE(TIniFile::IsValidKey("80012345"));
     EXPECT_FALSE(TIniFile::IsValidKey("a=b"));
 }
+
+TEST_F(IniFileTest, BatchedWritesWaitForUpdateFile)
+{
+    Write("[A]\nx=1\n");
+    TIniFile Ini(Path());
+    Ini.SetAutoSave(false);
+    Ini.WriteString("A", "x", "2");
+    Ini.EraseSection("B");
+    EXPECT_EQ(Read(), "[A]\nx=1\n");
+    EXPECT_EQ(Ini.ReadString("A", "x", ""), "2");
+    Ini.UpdateFile();
+    EXPECT_EQ(Read(), "[A]\r\nx=2\r\n");
+}
