@@ -1,0 +1,157 @@
+#include "UCustHistorys.h"
+
+#include "MemTable.h"
+#include "ModelTestUtils.h"
+#include "TestRecordBytes.h"
+
+#include <gtest/gtest.h>
+#include <tuple>
+#include <vector>
+
+using namespace ModelTest;
+
+namespace {
+
+// Every field of TCustHistoryItem in the wire order of its table, each with its own value.
+void FillHistory(TCustHistoryItem& X, TRecordBytes& B)
+{
+    X.AMOUNT = 1001;
+    B.I32(1001);
+    X.Checksum = "Checksum#2";
+    B.Str("Checksum#2");
+    X.CLOSEBILLID = "CLOSEBILLID#3";
+    B.Str("CLOSEBILLID#3");
+    X.CLOSEDT = 45004.75;
+    B.F64(45004.75);
+    X.CLOSEPRICE = 5.25;
+    B.F64(5.25);
+    X.Comm = -6.5;
+    B.F64(-6.5);
+    X.CommSett = 1007;
+    B.I32(1007);
+    X.CompId = "CompId#8";
+    B.Str("CompId#8");
+    X.CUSTID = "CUSTID#9";
+    B.Str("CUSTID#9");
+    X.CustName = "CustName#10";
+    B.Str("CustName#10");
+    X.DUNIT = 11.25;
+    B.F64(11.25);
+    X.FID = -1012;
+    B.I32(-1012);
+    X.ITYPE = 1013;
+    B.I32(1013);
+    X.LEVERAGE = 1014;
+    B.I32(1014);
+    X.Limit = -15.5;
+    B.F64(-15.5);
+    X.MTMPL = 16.25;
+    B.F64(16.25);
+    X.Netpl = 17.25;
+    B.F64(17.25);
+    X.OPENBILLID = "OPENBILLID#18";
+    B.Str("OPENBILLID#18");
+    X.OPENDT = 45019.75;
+    B.F64(45019.75);
+    X.OPENPRICE = 20.25;
+    B.F64(20.25);
+    X.PIPS = 1021;
+    B.I32(1021);
+    X.Prms = 22.25;
+    B.F64(22.25);
+    X.QTY = 1023;
+    B.I32(1023);
+    X.reserved_1 = -1024;
+    B.I32(-1024);
+    X.reserved_2 = 1025;
+    B.I32(1025);
+    X.reserved_3 = "reserved_3#26";
+    B.Str("reserved_3#26");
+    X.reserved_4 = "reserved_4#27";
+    B.Str("reserved_4#27");
+    X.reserved_5 = 28.25;
+    B.F64(28.25);
+    X.reserved_6 = 29.25;
+    B.F64(29.25);
+    X.STATE = 1030;
+    B.I32(1030);
+    X.Stop = 31.25;
+    B.F64(31.25);
+    X.SYMBOL = "SYMBOL#32";
+    B.Str("SYMBOL#32");
+    X.UNITSIZE = 1033;
+    B.I32(1033);
+}
+
+} // namespace
+
+TEST(TCustHistoryItem, RecordHoldsEveryFieldInWireOrder)
+{
+    TCustHistorys List;
+    TCustHistoryItem* Item = List.Add();
+    TRecordBytes Expected;
+    FillHistory(*Item, Expected);
+    EXPECT_EQ(RecordOf(*Item), Expected.Bytes());
+}
+
+// The history keeps the server's order; a cut-off push adds nothing.
+TEST(TCustHistorys, ListRoundTripKeepsTheServersOrder)
+{
+    TCustHistorys List;
+    TRecordBytes First;
+    FillHistory(*List.Add(), First);
+    TCustHistoryItem* Second = List.Add();
+    Second->OPENBILLID = "A1";
+    Second->CLOSEDT = 45001.25;
+    const std::string Bytes = ListBytes(List);
+    EXPECT_EQ(Bytes, First.Bytes() + RecordOf(*Second));
+
+    TCustHistorys Copy;
+    ASSERT_TRUE(Copy.ReadFromBuf(Bytes.data(), Bytes.size()));
+    ASSERT_EQ(Copy.GetCount(), 2);
+    EXPECT_EQ(Copy.GetItem(0)->OPENBILLID, "OPENBILLID#18");
+    EXPECT_EQ(Copy.GetItem(1)->OPENBILLID, "A1");
+    EXPECT_EQ(ListBytes(Copy), Bytes);
+
+    EXPECT_FALSE(Copy.ReadFromBuf(Bytes.data(), Bytes.size() - 1));
+    EXPECT_EQ(Copy.GetCount(), 2);
+}
+
+TEST(TCustHistorys, HistoryLayoutOfTheStatements)
+{
+    using F = TFieldType;
+    const std::vector<std::tuple<const char*, TFieldType, int>> Expected {
+        { "FId", F::Integer, 0 },      { "OPENBILLID", F::String, 20 }, { "CLOSEBILLID", F::String, 20 },
+        { "CustId", F::String, 20 },   { "Symbol", F::String, 20 },     { "itype", F::Integer, 0 },
+        { "Qty", F::Integer, 0 },      { "dUnit", F::Float, 0 },        { "UnitSize", F::Integer, 0 },
+        { "Amount", F::Integer, 0 },   { "OpenPrice", F::Float, 0 },    { "OPENDT", F::DateTime, 0 },
+        { "CLOSEPRICE", F::Float, 0 }, { "CLOSEDT", F::DateTime, 0 },   { "Stop", F::Float, 0 },
+        { "Limit", F::Float, 0 },      { "pips", F::Integer, 0 },       { "MTMpl", F::Float, 0 },
+        { "Comm", F::Float, 0 },       { "Prms", F::Float, 0 },         { "Netpl", F::Float, 0 },
+        { "LEVERAGE", F::Integer, 0 }, { "STATE", F::Integer, 0 },      { "TradeNum", F::Float, 0 },
+    };
+    TMemTable Table;
+    TCustHistorys::BuildHistoryFieldDefs(Table);
+    ASSERT_EQ(Table.FieldCount(), int(Expected.size()));
+    for (int I = 0; I < Table.FieldCount(); ++I) {
+        const auto& [Name, Type, Size] = Expected[I];
+        EXPECT_EQ(Table.Fields(I).FieldName(), Name);
+        EXPECT_EQ(Table.Fields(I).DataType(), Type) << Name;
+        if (Type == F::String) {
+            EXPECT_EQ(Table.Fields(I).Size(), Size) << Name;
+        }
+    }
+
+    // Upper-case wire names fill the mixed-case columns.
+    TCustHistorys List;
+    TCustHistoryItem* Item = List.Add();
+    Item->SYMBOL = "EURUSD";
+    Item->PIPS = -12;
+    Item->CLOSEDT = 45002.5;
+    Table.Open();
+    ASSERT_TRUE(List.SaveToDataSet(&Table));
+    Table.First();
+    EXPECT_EQ(Table.FieldByName("Symbol").AsString(), "EURUSD");
+    EXPECT_EQ(Table.FieldByName("pips").AsInteger(), -12);
+    EXPECT_EQ(Table.FieldByName("CLOSEDT").AsFloat(), 45002.5);
+}

@@ -1,0 +1,355 @@
+#include "UCustomers.h"
+
+#include "MemTable.h"
+#include "ModelTestUtils.h"
+#include "TestRecordBytes.h"
+#include "UCustBillItem.h"
+
+#include <gtest/gtest.h>
+#include <tuple>
+#include <vector>
+
+using namespace ModelTest;
+
+namespace {
+
+// Every field of TCustomerItem in the wire order of its table, each with its own value.
+void FillCustomer(TCustomerItem& X, TRecordBytes& B)
+{
+    X.Address = "Address#1";
+    B.Str("Address#1");
+    X.Amount = 1002;
+    B.I32(1002);
+    X.Area = "Area#3";
+    B.Str("Area#3");
+    X.Balance = 4.25;
+    B.F64(4.25);
+    X.BankCode = "BankCode#5";
+    B.Str("BankCode#5");
+    X.BankName = "BankName#6";
+    B.Str("BankName#6");
+    X.bCanFund = 1007;
+    B.I32(1007);
+    X.bCanTrade = -1008;
+    B.I32(-1008);
+    X.bOnline = 1009;
+    B.I32(1009);
+    X.Checksum = "Checksum#10";
+    B.Str("Checksum#10");
+    X.Comm = 11.25;
+    B.F64(11.25);
+    X.CommScale = -12.5;
+    B.F64(-12.5);
+    X.CompId = "CompId#13";
+    B.Str("CompId#13");
+    X.Currency = "Currency#14";
+    B.Str("Currency#14");
+    X.CustId = "CustId#15";
+    B.Str("CustId#15");
+    X.DefaultQty = -1016;
+    B.I32(-1016);
+    X.dtLogin = 45017.75;
+    B.F64(45017.75);
+    X.dtLogout = 45018.75;
+    B.F64(45018.75);
+    X.dtOpen = 45019.75;
+    B.F64(45019.75);
+    X.Email = "Email#20";
+    B.Str("Email#20");
+    X.Equity = -21.5;
+    B.F64(-21.5);
+    X.Fax = "Fax#22";
+    B.Str("Fax#22");
+    X.FirstName = "FirstName#23";
+    B.Str("FirstName#23");
+    X.iCustId = -1024;
+    B.I32(-1024);
+    X.IDCard = "IDCard#25";
+    B.Str("IDCard#25");
+    X.IPLogin = "IPLogin#26";
+    B.Str("IPLogin#26");
+    X.itype = 1027;
+    B.I32(1027);
+    X.LastName = "LastName#28";
+    B.Str("LastName#28");
+    X.Leverage = 1029;
+    B.I32(1029);
+    X.MC = -30.5;
+    B.F64(-30.5);
+    X.MinMC = 31.25;
+    B.F64(31.25);
+    X.Mnmt = 32.25;
+    B.F64(32.25);
+    X.MnmtScale = -33.5;
+    B.F64(-33.5);
+    X.Mobile = "Mobile#34";
+    B.Str("Mobile#34");
+    X.MTMpl = 35.25;
+    B.F64(35.25);
+    X.Netpl = -36.5;
+    B.F64(-36.5);
+    X.OpenTrades = 1037;
+    B.I32(1037);
+    X.password = "password#38";
+    B.Str("password#38");
+    X.Prms = -39.5;
+    B.F64(-39.5);
+    X.Qty = -1040;
+    B.I32(-1040);
+    X.reserved_1 = 1041;
+    B.I32(1041);
+    X.reserved_2 = 1042;
+    B.I32(1042);
+    X.reserved_3 = "reserved_3#43";
+    B.Str("reserved_3#43");
+    X.reserved_4 = "reserved_4#44";
+    B.Str("reserved_4#44");
+    X.reserved_5 = -45.5;
+    B.F64(-45.5);
+    X.reserved_6 = 46.25;
+    B.F64(46.25);
+    X.Sale = "Sale#47";
+    B.Str("Sale#47");
+    X.State = -1048;
+    B.I32(-1048);
+    X.Tel = "Tel#49";
+    B.Str("Tel#49");
+    X.UnitSize = 1050;
+    B.I32(1050);
+    X.usblMrg = -51.5;
+    B.F64(-51.5);
+    X.usblMrgScale = 52.25;
+    B.F64(52.25);
+    X.usedMrg = 53.25;
+    B.F64(53.25);
+    X.usedMrgScale = -54.5;
+    B.F64(-54.5);
+}
+
+TCustBillItem* AddBill(TCustBills& List, const char* BillId, const char* CustId, double UsedMrg)
+{
+    TCustBillItem* B = List.AddBill(BillId);
+    B->CustId = CustId;
+    B->usedMrg = UsedMrg;
+    return B;
+}
+
+// Balance 10000, 100 deducted; two open positions of the account, one of another, one pending order.
+class TAccountFigures : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Customer.CustId = "c1";
+        Customer.Balance = 10000;
+        Customer.MC = 100;
+        Customer.MinMC = 5;
+        Customer.Mnmt = 5;
+        Customer.OpenBills = &Open;
+        Customer.PendingBills = &Pending;
+
+        TCustBillItem* B1 = AddBill(Open, "1", "C1", 500);
+        B1->Qty = 3;
+        B1->CloseQty = 1;
+        B1->Amount = 30000;
+        B1->CloseAmount = 10000;
+        B1->Comm = -10;
+        B1->Prms = -2.5;
+        B1->MTMpl = 150;
+        TCustBillItem* B2 = AddBill(Open, "2", "c1", 250);
+        B2->Qty = 1;
+        B2->Amount = 10000;
+        B2->Comm = -5;
+        B2->MTMpl = -50;
+        TCustBillItem* Other = AddBill(Open, "3", "C2", 999);
+        Other->MTMpl = 999;
+        TCustBillItem* P = AddBill(Pending, "4", "C1", 100);
+        P->Qty = 5;
+        P->Amount = 50000;
+        P->MTMpl = 70;
+        AddBill(Pending, "5", "C2", 999);
+    }
+
+    TCustBills Open;
+    TCustBills Pending { true };
+    TCustomerItem Customer;
+};
+
+} // namespace
+
+TEST(TCustomerItem, RecordHoldsEveryFieldInWireOrder)
+{
+    TCustomerItem Customer;
+    TRecordBytes Expected;
+    FillCustomer(Customer, Expected);
+    EXPECT_EQ(RecordOf(Customer), Expected.Bytes());
+
+    TCustomerItem Copy;
+    size_t Used = 0;
+    ASSERT_TRUE(Copy.ReadFromBuf(Expected.Bytes().data(), Expected.Bytes().size(), Used));
+    EXPECT_EQ(Used, Expected.Bytes().size());
+    EXPECT_EQ(RecordOf(Copy), Expected.Bytes());
+}
+
+TEST_F(TAccountFigures, SumsTheAccountsOpenPositions)
+{
+    Customer.Recalc(false);
+    ASSERT_TRUE(Customer.Recalculated());
+    EXPECT_EQ(Customer.Qty, 3);
+    EXPECT_EQ(Customer.Amount, 30000);
+    EXPECT_EQ(Customer.OpenTrades, 2);
+    EXPECT_EQ(Customer.usedMrg, 750);
+    EXPECT_EQ(Customer.Comm, -15);
+    EXPECT_EQ(Customer.Prms, -2.5);
+    EXPECT_EQ(Customer.MTMpl, 100);
+    EXPECT_EQ(Customer.Netpl, 82.5);
+    EXPECT_EQ(Customer.Equity, 9982.5);
+    EXPECT_EQ(Customer.usblMrg, 9232.5);
+    EXPECT_EQ(Customer.usedMrgScale, 7.51);
+    EXPECT_DOUBLE_EQ(Customer.usblMrgScale, 92.49);
+    EXPECT_EQ(Customer.MinMC, 0);
+    EXPECT_EQ(Customer.Mnmt, 0);
+    EXPECT_EQ(Customer.GetMarginLevel(), 1331);
+}
+
+// The pending orders add their margin and count, nothing else; either switch turns it on.
+TEST_F(TAccountFigures, PendingMarginCountsWhenAsked)
+{
+    for (bool ByArgument : { true, false }) {
+        Customer.IncludePendingMargin = !ByArgument;
+        Customer.Recalc(ByArgument);
+        EXPECT_EQ(Customer.usedMrg, 850);
+        EXPECT_EQ(Customer.OpenTrades, 3);
+        EXPECT_EQ(Customer.Qty, 3);
+        EXPECT_EQ(Customer.Amount, 30000);
+        EXPECT_EQ(Customer.MTMpl, 100);
+        EXPECT_EQ(Customer.Equity, 9982.5);
+        EXPECT_EQ(Customer.usblMrg, 9132.5);
+        EXPECT_EQ(Customer.usedMrgScale, 8.51);
+        EXPECT_EQ(Customer.GetMarginLevel(), 1174.41);
+    }
+}
+
+TEST_F(TAccountFigures, NoOpenBillsGiveNoMarginAndAFullFreeScale)
+{
+    Open.Clear();
+    Customer.Recalc(false);
+    EXPECT_EQ(Customer.usedMrg, 0);
+    EXPECT_EQ(Customer.Equity, 9900);
+    EXPECT_EQ(Customer.usedMrgScale, 0);
+    EXPECT_EQ(Customer.usblMrgScale, 100);
+    EXPECT_EQ(Customer.GetMarginLevel(), 0);
+    EXPECT_EQ(Customer.OpenTrades, 0);
+}
+
+TEST_F(TAccountFigures, ZeroEquityGivesZeroUsedScale)
+{
+    Customer.Balance = -82.5;
+    Customer.MC = 0;
+    Customer.Recalc(false);
+    ASSERT_EQ(Customer.Equity, 0);
+    EXPECT_EQ(Customer.usedMrgScale, 0);
+    EXPECT_EQ(Customer.usblMrgScale, 100);
+    EXPECT_EQ(Customer.usblMrg, -750);
+}
+
+TEST_F(TAccountFigures, NothingWithoutBothBillLists)
+{
+    Customer.PendingBills = nullptr;
+    Customer.Equity = 1;
+    Customer.Recalc(false);
+    EXPECT_FALSE(Customer.Recalculated());
+    EXPECT_EQ(Customer.Equity, 1);
+    EXPECT_EQ(Customer.MinMC, 5);
+}
+
+TEST_F(TAccountFigures, BillsChangedRecomputesOnlyAfterARepricing)
+{
+    Customer.BillsChanged(false);
+    EXPECT_FALSE(Customer.Recalculated());
+    EXPECT_EQ(Customer.Equity, 0);
+
+    TProducts Products;
+    AddProduct(Products, "EURUSD", 1, 4, 1.2050, 1.2052, 1);
+    Open.Products = &Products;
+    TCustBillItem* Bill = AddBill(Open, "6", "C1", 0);
+    Bill->Symbol = "EURUSD";
+    Bill->itype = 1;
+    Bill->Amount = 10000;
+    Bill->OpenPrice = 1.2;
+    bool Changed = false;
+    Open.OnTickUpdate(Tick("EURUSD", 1.2050, 1.2052), Changed);
+    ASSERT_TRUE(Open.TickChanged());
+    Customer.BillsChanged(false);
+    EXPECT_TRUE(Customer.Recalculated());
+    EXPECT_EQ(Customer.MTMpl, 150);
+    EXPECT_EQ(Customer.Amount, 40000);
+}
+
+TEST(TCustomerItem, MarginLevelRoundsEquityThenTheLevelToEven)
+{
+    const std::vector<std::tuple<double, double, double>> Cases {
+        { 100.125, 100, 100.12 }, { 100.135, 100, 100.14 }, { 1000, 300, 333.33 }, { 5, 0, 0 }, { -50, 100, -50 },
+    };
+    for (const auto& [Equity, Used, Level] : Cases) {
+        TCustomerItem Customer;
+        Customer.Equity = Equity;
+        Customer.usedMrg = Used;
+        EXPECT_EQ(Customer.GetMarginLevel(), Level) << Equity << " / " << Used;
+    }
+}
+
+TEST(TCustomerItem, LotFactorIsTheUnitSizeOverOneHundredThousand)
+{
+    TCustomerItem Customer;
+    Customer.UnitSize = 1000;
+    EXPECT_EQ(Customer.GetUnitLots(), 0.01);
+    Customer.UnitSize = 100000;
+    EXPECT_EQ(Customer.GetUnitLots(), 1);
+}
+
+TEST(TCustomers, AccountLayoutNeverCarriesThePassword)
+{
+    using F = TFieldType;
+    const std::vector<std::tuple<const char*, TFieldType, int>> Expected {
+        { "CustId", F::String, 20 },     { "password", F::String, 20 },   { "itype", F::Integer, 0 },
+        { "CompId", F::String, 20 },     { "FirstName", F::String, 20 },  { "LastName", F::String, 20 },
+        { "IDCard", F::String, 20 },     { "BankName", F::String, 50 },   { "BankCode", F::String, 50 },
+        { "Tel", F::String, 50 },        { "Fax", F::String, 50 },        { "Email", F::String, 50 },
+        { "Mobile", F::String, 50 },     { "Area", F::String, 20 },       { "Address", F::String, 100 },
+        { "State", F::Integer, 0 },      { "bOnline", F::Integer, 0 },    { "CommScale", F::Float, 0 },
+        { "MnmtScale", F::Float, 0 },    { "dtOpen", F::DateTime, 0 },    { "dtLogin", F::DateTime, 0 },
+        { "dtLogout", F::DateTime, 0 },  { "IPLogin", F::String, 20 },    { "Currency", F::String, 20 },
+        { "UnitSize", F::Integer, 0 },   { "Leverage", F::Integer, 0 },   { "DefaultQty", F::Integer, 0 },
+        { "Balance", F::Float, 0 },      { "Equity", F::Float, 0 },       { "Qty", F::Integer, 0 },
+        { "Amount", F::Integer, 0 },     { "usedMrg", F::Float, 0 },      { "usedMrgScale", F::Float, 0 },
+        { "usblMrg", F::Float, 0 },      { "usblMrgScale", F::Float, 0 }, { "MC", F::Float, 0 },
+        { "MinMC", F::Float, 0 },        { "Comm", F::Float, 0 },         { "Mnmt", F::Float, 0 },
+        { "Prms", F::Float, 0 },         { "MTMpl", F::Float, 0 },        { "Netpl", F::Float, 0 },
+        { "OpenTrades", F::Integer, 0 },
+    };
+    TMemTable Table;
+    TCustomers::BuildCustomerFieldDefs(Table);
+    ASSERT_EQ(Table.FieldCount(), int(Expected.size()));
+    for (int I = 0; I < Table.FieldCount(); ++I) {
+        const auto& [Name, Type, Size] = Expected[I];
+        EXPECT_EQ(Table.Fields(I).FieldName(), Name);
+        EXPECT_EQ(Table.Fields(I).DataType(), Type) << Name;
+        if (Type == F::String) {
+            EXPECT_EQ(Table.Fields(I).Size(), Size) << Name;
+        }
+    }
+
+    TCustomerItem Customer;
+    Customer.CustId = "8001";
+    Customer.password = "0123456789ABCDEF";
+    Customer.Balance = 12.5;
+    Table.Open();
+    Table.Append();
+    ASSERT_TRUE(Customer.SaveToDataSet(&Table));
+    Table.Post();
+    Table.First();
+    EXPECT_EQ(Table.FieldByName("CustId").AsString(), "8001");
+    EXPECT_EQ(Table.FieldByName("Balance").AsFloat(), 12.5);
+    EXPECT_EQ(Table.FieldByName("password").AsString(), "");
+}
