@@ -6,6 +6,19 @@
 #include "UFieldDefs.h"
 #include "USerializer.h"
 
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// Server values summed in 64 bits; a sum beyond the record's int32 is held at its bound.
+int32_t ToInt32(int64_t Value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(Value, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
 const TPropTable& TCustomerItem::GetPropTable() const
 {
     static const TPropTable Table {
@@ -72,8 +85,8 @@ void TCustomerItem::Recalc(bool IncludePending)
     FRecalculated = false;
     if (!OpenBills || !PendingBills)
         return;
-    int32_t SumQty = 0;
-    int32_t SumAmount = 0;
+    int64_t SumQty = 0;
+    int64_t SumAmount = 0;
     int32_t Count = 0;
     double Used = 0;
     double SumComm = 0;
@@ -85,8 +98,8 @@ void TCustomerItem::Recalc(bool IncludePending)
             const TCustBillItem& Bill = *OpenBills->GetItem(I);
             if (!SameText(Bill.CustId, CustId))
                 continue;
-            SumQty += Bill.Qty - Bill.CloseQty;
-            SumAmount += Bill.Amount - Bill.CloseAmount;
+            SumQty += int64_t(Bill.Qty) - Bill.CloseQty;
+            SumAmount += int64_t(Bill.Amount) - Bill.CloseAmount;
             Used += Bill.usedMrg;
             SumComm += Bill.Comm;
             SumPrms += Bill.Prms;
@@ -109,8 +122,8 @@ void TCustomerItem::Recalc(bool IncludePending)
     const double UsedScale = Eq == 0 ? 0 : RoundPrice(Used / Eq * 100, 2);
 
     Equity = Eq;
-    Qty = SumQty;
-    Amount = SumAmount;
+    Qty = ToInt32(SumQty);
+    Amount = ToInt32(SumAmount);
     usedMrg = Used;
     usedMrgScale = UsedScale;
     usblMrg = Eq - Used;

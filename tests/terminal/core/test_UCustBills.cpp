@@ -4,6 +4,7 @@
 #include "ModelTestUtils.h"
 #include "TestRecordBytes.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <tuple>
 #include <vector>
@@ -318,6 +319,11 @@ TEST(TCustBills, ZeroUnitGivesNoPipsButAProfit)
     EXPECT_EQ(Bill->pips, 0);
     EXPECT_EQ(Bill->ClosePrice, 1.2050);
     EXPECT_EQ(Bill->MTMpl, 50);
+
+    // A unit so small that the pips leave the int32: held at its bound.
+    Bill->dUnit = 1e-300;
+    List.RecalcBill(*Bill);
+    EXPECT_EQ(Bill->pips, INT32_MAX);
 }
 
 TEST(TCustBills, BillWithoutItsProductKeepsItsFigures)

@@ -5,6 +5,7 @@
 #include "TestRecordBytes.h"
 #include "UCustBillItem.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <tuple>
 #include <vector>
@@ -284,6 +285,18 @@ TEST_F(TAccountFigures, BillsChangedRecomputesOnlyAfterARepricing)
     EXPECT_TRUE(Customer.Recalculated());
     EXPECT_EQ(Customer.MTMpl, 150);
     EXPECT_EQ(Customer.Amount, 40000);
+}
+
+// Amounts from the server that overflow the record's int32 are held at its bound.
+TEST_F(TAccountFigures, HugeAmountsDoNotOverflow)
+{
+    Open.GetItem(0)->Amount = INT32_MAX;
+    Open.GetItem(0)->CloseAmount = INT32_MIN;
+    Open.GetItem(1)->Qty = INT32_MIN;
+    Open.GetItem(1)->CloseQty = INT32_MAX;
+    Customer.Recalc(false);
+    EXPECT_EQ(Customer.Amount, INT32_MAX);
+    EXPECT_EQ(Customer.Qty, INT32_MIN);
 }
 
 TEST(TCustomerItem, MarginLevelRoundsEquityThenTheLevelToEven)
