@@ -4,12 +4,10 @@
 #include "TMemoryStream.h"
 #include "UDbcs.h"
 #include "UStreamPacker.h"
+#include "UWaitPump.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <algorithm>
 #include <charconv>
@@ -168,14 +166,6 @@ std::string FormatDatePattern(std::string_view Pattern, char DateSeparator, TDat
         ++I;
     }
     return Out;
-}
-
-// Pumps the event loop in 10 ms steps while waiting.
-void PumpFor10Ms()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(10);
 }
 
 bool ProcessAlive(int Pid)
@@ -499,14 +489,7 @@ void TerminateProcessWait(int Pid, int WaitMs)
     if (GetProcessExeName(Pid, true).empty())
         return;
     ::kill(Pid, SIGTERM);
-    QElapsedTimer Timer;
-    Timer.start();
-    while (Timer.elapsed() < WaitMs) {
-        if (!ProcessAlive(Pid))
-            return;
-        PumpFor10Ms();
-    }
-    if (ProcessAlive(Pid))
+    if (!UWaitPump::WaitFor([Pid] { return !ProcessAlive(Pid); }, WaitMs))
         ::kill(Pid, SIGKILL);
 }
 

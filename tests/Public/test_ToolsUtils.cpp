@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "TestApp.h"
 #include "ToolsUtils.h"
 
 #include <QProcess>
@@ -296,6 +297,7 @@ TEST(ToolsUtils, SettingsAndVersion)
 TEST(ToolsUtils, Processes)
 {
     // A copy of sleep in the program folder stands in for the updater.
+    TestApp();
     QTemporaryDir Dir;
     const std::string Exe = Dir.filePath("zubtum").toStdString();
     std::filesystem::copy_file("/bin/sleep", Exe);
@@ -314,13 +316,15 @@ TEST(ToolsUtils, Processes)
     EXPECT_EQ(FindProcessByName("sleep"), 0);
 
     KillProcessByName("zubtum", 2000);
-    EXPECT_TRUE(Child.waitForFinished(2000));
+    // The wait pumps events, so Qt may have seen the end already.
+    EXPECT_TRUE(Child.state() == QProcess::NotRunning || Child.waitForFinished(2000));
     EXPECT_EQ(FindProcessByName("zubtum"), 0);
     SetAppDir("");
 }
 
 TEST(ToolsUtils, TerminateKillsAProcessThatIgnoresTheRequest)
 {
+    TestApp();
     QTemporaryDir Dir;
     const std::string Exe = Dir.filePath("stubborn").toStdString();
     std::filesystem::copy_file("/bin/sh", Exe);
@@ -330,7 +334,7 @@ TEST(ToolsUtils, TerminateKillsAProcessThatIgnoresTheRequest)
     ASSERT_TRUE(Child.waitForStarted(5000));
     const int Pid = static_cast<int>(Child.processId());
     TerminateProcessWait(Pid, 200);
-    EXPECT_TRUE(Child.waitForFinished(2000));
+    EXPECT_TRUE(Child.state() == QProcess::NotRunning || Child.waitForFinished(2000));
     EXPECT_EQ(Child.exitStatus(), QProcess::CrashExit);
     SetAppDir("");
 }

@@ -1,3 +1,4 @@
+#include "TestApp.h"
 #include "ToolsUtils.h"
 #include "ToolsUtilsUI.h"
 #include "USysDebugLog.h"
@@ -15,16 +16,6 @@
 #include <sstream>
 
 namespace {
-
-QApplication& App()
-{
-    static int Argc = 1;
-    static char Name[] = "public_tests";
-    static char* Argv[] = { Name, nullptr };
-    static QApplication* Instance
-        = qobject_cast<QApplication*>(QCoreApplication::instance()) ?: new QApplication(Argc, Argv);
-    return *Instance;
-}
 
 struct TBoxCall
 {
@@ -63,7 +54,8 @@ TEST(ToolsUtilsUI, MessageBoxesThroughTheHandler)
 
 TEST(ToolsUtilsUI, RealQuestionBox)
 {
-    App();
+    if (!qobject_cast<QApplication*>(&TestApp()))
+        GTEST_SKIP() << "another test made a QCoreApplication first";
     QString Title;
     bool Answered = false;
     std::function<void()> Answer = [&] {
