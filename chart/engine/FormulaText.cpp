@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::array<std::u8string_view, 18> Utf8Texts = {
+constexpr std::array<std::u8string_view, 19> Utf8Texts = {
     u8"函数表已存在:",
     u8"数据长度大于 15000 溢出!",
     u8"第",
@@ -25,6 +25,7 @@ constexpr std::array<std::u8string_view, 18> Utf8Texts = {
     u8"运算符不配匹!",
     u8"行 函数:",
     u8" 尚不支持!",
+    u8"程序过长!",
 };
 
 } // namespace

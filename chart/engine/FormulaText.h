@@ -23,6 +23,7 @@ enum class TFormulaText {
     Operators, // "运算符不配匹!"
     LineFunc, // "行 函数:"
     NotSupported, // " 尚不支持!"
+    TooLong, // "程序过长!"
 };
 
 // The text in the desk's code page.

@@ -54,6 +54,9 @@ class TGS
 public:
     static constexpr int InputSlotCount = 51;
     static constexpr double NoPrevClose = -10000000.0;
+    // Every compiled line may hold a series of its own: these bound the memory and the time a formula takes.
+    static constexpr std::size_t MaxProgramLines = 1000;
+    static constexpr std::size_t MaxStatementLength = 4000;
 
     // With SharedWith the engine reads (and writes) that engine's input series, which must outlive it.
     explicit TGS(TGS* SharedWith = nullptr);
@@ -208,6 +211,7 @@ private:
     bool Fail(std::string Text);
     static std::string NewTemporary(const char* Prefix, int LineIndex, const std::vector<std::string>& Program,
                                     std::string_view Pending);
+    bool Room(const std::vector<std::string>& Program, int LineIndex, std::size_t Length = 0);
     bool LiftCalls(std::string& E, const std::string& Head, int LineIndex, std::vector<std::string>& Program);
 
     void RegisterFunctions();

@@ -237,6 +237,16 @@ std::string TGS::NewTemporary(const char* Prefix, int LineIndex, const std::vect
     }
 }
 
+bool TGS::Room(const std::vector<std::string>& Program, int LineIndex, std::size_t Length)
+{
+    if (Program.size() <= MaxProgramLines && Length <= MaxStatementLength) {
+        return true;
+    }
+    ErrorText = FormulaText(TFormulaText::LineNoSpaced) + std::to_string(LineIndex + 1)
+        + FormulaText(TFormulaText::LineTail) + FormulaText(TFormulaText::TooLong);
+    return false;
+}
+
 bool TGS::CompileText(const std::string& Text)
 {
     if (Text.empty()) {
@@ -300,6 +310,9 @@ bool TGS::Compile(const std::vector<std::string>& Lines, std::vector<std::string
 
 bool TGS::CompileStatement(const std::string& Statement, std::vector<std::string>& Program, int LineIndex)
 {
+    if (!Room(Program, LineIndex, Statement.size())) {
+        return false;
+    }
     const std::size_t firstLine = Program.size();
     std::string s = Statement;
     std::string quoted;
@@ -347,6 +360,9 @@ bool TGS::LiftCalls(std::string& E, const std::string& Head, int LineIndex, std:
 {
     const bool headless = Head.empty();
     for (auto p = E.find(')'); p != std::string::npos; p = E.find(')')) {
+        if (!Room(Program, LineIndex)) {
+            return false;
+        }
         const auto q = E.rfind('(', p);
         auto nameStart = q;
         while (nameStart > 0 && E[nameStart - 1] >= 'A' && E[nameStart - 1] <= 'Z' && !GbkIsTrail(E, nameStart - 1)) {
@@ -431,7 +447,12 @@ bool TGS::CompileExpression(const std::string& Text, const std::string& Style, i
         return false;
     }
     const std::string pending = head.Found() ? Text.substr(0, head.Pos) : std::string();
+    bool room = true;
     auto fold = [&](std::size_t At) {
+        room = Room(Program, LineIndex);
+        if (!room) {
+            return;
+        }
         std::string temp = NewTemporary("@_", LineIndex, Program, pending);
         Program.push_back(temp + ":=" + tokens[At - 1] + tokens[At] + tokens[At + 1]);
         tokens.erase(tokens.begin() + std::ptrdiff_t(At), tokens.begin() + std::ptrdiff_t(At) + 2);
@@ -439,7 +460,7 @@ bool TGS::CompileExpression(const std::string& Text, const std::string& Style, i
     };
     // One level of operators folded from the left, until three tokens remain.
     auto foldLevel = [&](std::initializer_list<std::string_view> Level) {
-        for (std::size_t i = 1; tokens.size() > 3 && i < tokens.size();) {
+        for (std::size_t i = 1; room && tokens.size() > 3 && i < tokens.size();) {
             if (std::find(Level.begin(), Level.end(), tokens[i]) != Level.end()) {
                 fold(i);
             } else {
@@ -454,5 +475,5 @@ bool TGS::CompileExpression(const std::string& Text, const std::string& Style, i
         foldLevel({ op });
     }
     Program.push_back(headText + Join(tokens, {}) + Style);
-    return true;
+    return room && Room(Program, LineIndex);
 }
