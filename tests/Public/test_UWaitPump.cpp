@@ -1,0 +1,56 @@
+// The wait helper keeps events running and ends on its condition or its time limit.
+
+#include "UWaitPump.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void EnsureApp()
+{
+    static int Argc = 1;
+    static char Name[] = "tests";
+    static char* Argv[] = { Name, nullptr };
+    if (!QCoreApplication::instance())
+        new QCoreApplication(Argc, Argv);
+}
+
+TEST(UWaitPump, EndsWhenTheConditionHoldsWhileTimersRun)
+{
+    EnsureApp();
+    bool Fired = false;
+    QTimer::singleShot(30, [&] { Fired = true; });
+    QElapsedTimer Clock;
+    Clock.start();
+    EXPECT_TRUE(UWaitPump::WaitFor([&] { return Fired; }, 5000));
+    EXPECT_LT(Clock.elapsed(), 2000);
+}
+
+TEST(UWaitPump, GivesUpAfterItsTimeLimit)
+{
+    EnsureApp();
+    QElapsedTimer Clock;
+    Clock.start();
+    EXPECT_FALSE(UWaitPump::WaitFor([] { return false; }, 50));
+    EXPECT_GE(Clock.elapsed(), 50);
+    EXPECT_LT(Clock.elapsed(), 2000);
+}
+
+TEST(UWaitPump, NestedWaitsBothSeeTheirEvents)
+{
+    EnsureApp();
+    bool Outer = false, Inner = false, InnerDone = false;
+    QTimer::singleShot(10, [&] {
+        QTimer::singleShot(20, [&] { Inner = true; });
+        InnerDone = UWaitPump::WaitFor([&] { return Inner; }, 2000);
+        Outer = true;
+    });
+    EXPECT_TRUE(UWaitPump::WaitFor([&] { return Outer; }, 3000));
+    EXPECT_TRUE(InnerDone);
+}
+
+} // namespace
