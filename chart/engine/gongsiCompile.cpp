@@ -227,11 +227,15 @@ std::string TGS::NewTemporary(const char* Prefix, int LineIndex, const std::vect
                               std::string_view Pending)
 {
     // Named after the line and the program's length; a name already taken moves on, so no two temporaries meet.
+    auto taken = [&](const std::string& Name) {
+        return std::any_of(Program.begin(), Program.end(), [&](const std::string& Line) {
+            return Line.size() > Name.size() && Line.starts_with(Name)
+                && (Line[Name.size()] == ':' || Line[Name.size()] == '=');
+        });
+    };
     for (std::size_t n = Program.size();; ++n) {
         std::string name = Prefix + std::to_string(LineIndex) + "_" + std::to_string(n);
-        if (name != Pending && std::none_of(Program.begin(), Program.end(), [&](const std::string& line) {
-                return HeadName(line) == name;
-            })) {
+        if (name != Pending && !taken(name)) {
             return name;
         }
     }

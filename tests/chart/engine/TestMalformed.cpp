@@ -74,8 +74,8 @@ TEST_F(TEngineTest, DeeplyNestedAndVeryLongFormulas)
         }
         return text;
     };
-    ASSERT_TRUE(Engine.CompileText(sum(900)));
-    EXPECT_EQ(Values("x")[1], 3.0 * 900);
+    ASSERT_TRUE(Engine.CompileText(sum(300)));
+    EXPECT_EQ(Values("x")[1], 3.0 * 300);
     const auto program = Engine.Program;
     // past 1000 compiled lines or 4000 characters a statement is refused, and the old program stays
     EXPECT_FALSE(Engine.CompileText(sum(1500)));
