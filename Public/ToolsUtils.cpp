@@ -412,7 +412,7 @@ std::string FormatUnixTime(int64_t UnixSeconds, std::string_view Pattern, char D
     return FormatDateTimeSep(Pattern, DateSeparator, UnixToDateTime(UnixSeconds));
 }
 
-const std::string& IfThenStr(bool Flag, const std::string& IfTrue, const std::string& IfFalse)
+std::string IfThenStr(bool Flag, const std::string& IfTrue, const std::string& IfFalse)
 {
     return Flag ? IfTrue : IfFalse;
 }

@@ -74,7 +74,7 @@ std::string FormatDateTimeSep(std::string_view Pattern, char DateSeparator, TDat
 // As FormatDateTimeSep, but hh:nn for values below 1.
 std::string FormatDateTimeSepShort(std::string_view Pattern, char DateSeparator, TDateTime Value);
 std::string FormatUnixTime(int64_t UnixSeconds, std::string_view Pattern, char DateSeparator);
-const std::string& IfThenStr(bool Flag, const std::string& IfTrue, const std::string& IfFalse);
+std::string IfThenStr(bool Flag, const std::string& IfTrue, const std::string& IfFalse);
 
 // --- Digest. ---
 
