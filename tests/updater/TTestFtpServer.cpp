@@ -5,18 +5,28 @@
 
 namespace {
 
-// The server binds port 0 and prints the port it got, so two test runs never race for a port.
+// The server binds port 0 and prints the port it got, so two test runs never race for a port. A file whose
+// name ends in ".cut" is announced 1000 bytes longer than it is, as a transfer cut short would look.
 const char* const ServerScript = R"(import sys
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 root, user, password = sys.argv[1:4]
+
+class Handler(FTPHandler):
+    def ftp_SIZE(self, path):
+        if path.endswith(".cut"):
+            import os
+            self.respond("213 %d" % (os.path.getsize(path) + 1000))
+            return path
+        return FTPHandler.ftp_SIZE(self, path)
+
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, root, perm="elr")
-FTPHandler.authorizer = authorizer
-FTPHandler.banner = "test server ready"
-FTPHandler.auth_failed_timeout = 0.05
-server = FTPServer(("127.0.0.1", 0), FTPHandler)
+Handler.authorizer = authorizer
+Handler.banner = "test server ready"
+Handler.auth_failed_timeout = 0.05
+server = FTPServer(("127.0.0.1", 0), Handler)
 print(server.socket.getsockname()[1], flush=True)
 server.serve_forever()
 )";

@@ -27,6 +27,7 @@ protected:
         WriteFile(FRoot.filePath("files/sub/big.bin"), Pattern(300000));
         WriteFile(FRoot.filePath("files/with space %.txt"), "spaced");
         WriteFile(FRoot.filePath("empty.lst"), "");
+        WriteFile(FRoot.filePath("short.cut"), "announced longer than it is");
         FServer = std::make_unique<TTestFtpServer>(FRoot.path(), "tester", "s3cret");
         ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
         FClient.Host = "127.0.0.1";
@@ -97,6 +98,8 @@ TEST_F(FtpClientTest, MissingFileOrStoppedSinkFails)
     EXPECT_EQ(Fetch("missing.bin", &Ok), "");
     EXPECT_FALSE(Ok);
     EXPECT_FALSE(FClient.LastError().empty());
+    Fetch("short.cut", &Ok); // fewer bytes than the server announced
+    EXPECT_FALSE(Ok);
 
     size_t Seen = 0;
     EXPECT_FALSE(FClient.Get("files/sub/big.bin", [&](const char*, size_t Len) {
