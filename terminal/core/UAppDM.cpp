@@ -1,0 +1,429 @@
+#include "UAppDM.h"
+
+#include "ToolsUtils.h"
+#include "UClientConfig.h"
+#include "UClientTrading.h"
+#include "UCompanys.h"
+#include "UCustBillItem.h"
+#include "UCustHistorys.h"
+#include "UCustomers.h"
+#include "UIPTrading.h"
+#include "UMails.h"
+#include "UProducts.h"
+#include "USYSParams.h"
+#include "USYSResources.h"
+#include "USoftDistribution.h"
+#include "USysDebugLog.h"
+#include "UTextCodec.h"
+#include "UTickContainer.h"
+#include "UUpdaterInstall.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <exception>
+
+bool DebugRun = false;
+bool ClientDebug = false;
+TAppDM* AppDM = nullptr;
+
+namespace {
+
+// Built-in default texts, UTF-8 here and in the code page on use.
+const char* const TextLoginFailed = "帐号或密码错误，登录失败.";
+
+// Nothing but blanks and control characters (what a trim removes).
+bool IsBlank(const std::string& Text)
+{
+    for (const char C : Text)
+        if (static_cast<unsigned char>(C) > ' ')
+            return false;
+    return true;
+}
+
+// A file named by a setting stays inside the program folder.
+bool InsideFolder(const std::string& Folder, const std::string& FileName)
+{
+    const QString Base = QDir::cleanPath(QFileInfo(QString::fromStdString(Folder)).absoluteFilePath()) + '/';
+    return QDir::cleanPath(QFileInfo(QString::fromStdString(FileName)).absoluteFilePath()).startsWith(Base);
+}
+
+} // namespace
+
+TAppDM::TAppDM() = default;
+
+TAppDM::~TAppDM()
+{
+    if (FCreated)
+        DataModuleDestroy();
+}
+
+void TAppDM::DataModuleCreate()
+{
+    const std::string Folder = GetAppDir();
+    FCreated = true;
+    Distribution = std::make_unique<TSoftDistribution>();
+    Distribution->LoadFromFile(JoinPath({ Folder, "Distribution.dst" }));
+    UUpdaterInstall::InstallNewUpdater(Folder, UpdaterName, NewUpdaterName, UpdaterEndWait, UpdaterStepWait);
+    Config = std::make_unique<TClientConfig>(Folder);
+    Resources = std::make_unique<TSYSResources>();
+    Customer = std::make_unique<TCustomerItem>();
+    SYSParams = std::make_unique<TSYSParams>();
+    RootCompany = std::make_unique<TCompanyItem>();
+    Company = std::make_unique<TCompanyItem>();
+    CompParams = std::make_unique<TCompParams>();
+    Products = std::make_unique<TProducts>();
+    Products->CompParams = CompParams.get();
+    OpenBills = std::make_unique<TCustBills>(false);
+    PendBills = std::make_unique<TCustBills>(true);
+    OpenBills->Products = Products.get();
+    PendBills->Products = Products.get();
+    Historys = std::make_unique<TCustHistorys>();
+    Mails = std::make_unique<TMails>();
+    Customer->OpenBills = OpenBills.get();
+    Customer->PendingBills = PendBills.get();
+    Ticks = std::make_unique<TTickContainer>();
+    ClientTrading = std::make_unique<TClientTrading>();
+    ClientTrading->Config = Config.get();
+    ClientTrading->CompParams = CompParams.get();
+    ClientTrading->Products = Products.get();
+    ClientTrading->Company = Company.get();
+    ClientTrading->Customer = Customer.get();
+    ClientTrading->SYSParams = SYSParams.get();
+    ClientTrading->Resources = Resources.get();
+    ClientTrading->Ticks = Ticks.get();
+    ClientTrading->OpenBills = OpenBills.get();
+    ClientTrading->PendBills = PendBills.get();
+    ClientTrading->Historys = Historys.get();
+    ClientTrading->Mails = Mails.get();
+    ClientTrading->Timeout = RequestTimeout;
+    LoadConfig();
+}
+
+void TAppDM::DataModuleDestroy()
+{
+    FCreated = false;
+    if (ClientDebug && Resources) {
+        try {
+            Resources->SaveToFile();
+        } catch (const std::exception& E) {
+            USysDebugLog::LogMsg(std::string("Language texts not saved: ") + E.what());
+        }
+    }
+    Ticks.reset();
+    Distribution.reset();
+    ClientTrading.reset();
+    Config.reset();
+    Customer.reset();
+    SYSParams.reset();
+    RootCompany.reset();
+    Company.reset();
+    Products.reset();
+    CompParams.reset();
+    OpenBills.reset();
+    PendBills.reset();
+    Resources.reset();
+    Mails.reset();
+    Historys.reset();
+}
+
+void TAppDM::LoadConfig()
+{
+    const std::string Folder = GetAppDir();
+    Config->Load(DebugRun, Folder);
+    if (!DebugRun) {
+        Config->ZUB_Host = Distribution->TradeHost;
+        Config->Trade_Port = Distribution->TradePort;
+        Config->Tick_Port = Distribution->TickPort;
+        Config->TickCenter_Host = Distribution->DataHost;
+        Config->TickCenter_Port = Distribution->DataPort;
+    }
+    const std::string TextsFile = JoinPath({ Folder, Config->SYSResourceFile });
+    if (InsideFolder(Folder, TextsFile)) {
+        Resources->FileName = TextsFile;
+        Resources->LoadFromFile();
+    } else {
+        USysDebugLog::LogMsg("Language file outside the program folder ignored");
+    }
+    const std::string CntConfig = JoinPath({ Folder, "CntConfig.ini" });
+    if (QFileInfo::exists(QString::fromStdString(CntConfig)))
+        ClientDebug = IniReadBool(CntConfig, "Client", "Debug", false);
+}
+
+TServerGroup TAppDM::ServerGroup(int Group) const
+{
+    const TSoftDistribution& D = *Distribution;
+    switch (Group) {
+    case 1:
+        return { D.TradeHostName, D.TradeHost, D.TradeHostB, D.TradePort, D.TickPort };
+    case 2:
+        return { D.TradeHostName2, D.TradeHost2, D.TradeHost2B, D.TradePort2, D.TickPort2 };
+    case 3:
+        return { D.TradeHostName3, D.TradeHost3, D.TradeHost3B, D.TradePort3, D.TickPort3 };
+    case 4:
+        return { D.TradeHostName4, D.TradeHost4, D.TradeHost4B, D.TradePort4, D.TickPort4 };
+    case 5:
+        return { D.TradeHostName5, D.TradeHost5, D.TradeHost5B, D.TradePort5, D.TickPort5 };
+    default:
+        return {};
+    }
+}
+
+std::string TAppDM::ErrorText(int Code, const std::string& Default) const
+{
+    return ClientTrading->GetErrorText(Code, Default);
+}
+
+std::unique_ptr<TIPClientTrading> TAppDM::NewProbeClient() const
+{
+    auto Probe = std::make_unique<TIPClientTrading>();
+    Probe->Timeout = ProbeTimeout;
+    Probe->Packed = true;
+    Probe->ProxyType = Config->ProxyIs;
+    Probe->ProxyHost = Config->ProxyHost;
+    Probe->ProxyPort = Config->ProxyPort;
+    Probe->ProxyUser = Config->ProxyUser;
+    Probe->ProxyPassword = Config->ProxyPassword;
+    return Probe;
+}
+
+bool TAppDM::PickFasterHost(const std::string& HostA, const std::string& HostB, int Port, int& Line)
+{
+    Line = 0;
+    if (HostA == HostB) {
+        Line = 1;
+        return true;
+    }
+    const auto Probe = NewProbeClient();
+    int ElapsedA = 0, ElapsedB = 0;
+    const bool A = Probe->TestServer(HostA, Port, ElapsedA);
+    const bool B = Probe->TestServer(HostB, Port, ElapsedB);
+    if (A && B)
+        Line = ElapsedA < ElapsedB ? 1 : 2;
+    else if (A)
+        Line = 1;
+    else if (B)
+        Line = 2;
+    return Line != 0;
+}
+
+bool TAppDM::TestHost(const std::string& Host, int Port)
+{
+    int Elapsed = 0;
+    return NewProbeClient()->TestServer(Host, Port, Elapsed);
+}
+
+void TAppDM::UseServer(const std::string& Host, int TradePort, int TickPort, const std::string& DataHost, int DataPort)
+{
+    ClientTrading->SetActive(false);
+    Config->ZUB_Host = Host;
+    Config->Trade_Port = TradePort;
+    Config->Tick_Port = TickPort;
+    Config->TickCenter_Host = DataHost;
+    Config->TickCenter_Port = DataPort;
+    ClientTrading->SetActive(true);
+}
+
+int TAppDM::ChooseLine(int Line, bool Live)
+{
+    const TServerGroup Group1 = ServerGroup(1);
+    const TServerGroup Group2 = ServerGroup(2);
+    const TServerGroup& Own = Live ? Group2 : Group1;
+    // A live account without a group-2 host has no line of its own to probe.
+    const bool HasOwnHosts = !Live || !Group2.HostA.empty();
+    int L = (Line == 1 || Line == 2) ? Line : 0;
+    if (L != 0 && HasOwnHosts && !TestHost(L == 1 ? Own.HostA : Own.HostB, Own.TradePort))
+        L = 0;
+    if (L == 0 && LastAutoLine != 0)
+        L = LastAutoLine;
+    else if (L == 0 && HasOwnHosts && PickFasterHost(Own.HostA, Own.HostB, Own.TradePort, L))
+        LastAutoLine = L;
+    for (int Round = 0; L == 0 && Round < ProbeRounds; ++Round) {
+        for (int G = 1; G <= GroupCount; ++G) {
+            const TServerGroup Group = ServerGroup(G);
+            if (G >= 2 && Group.HostA.empty())
+                break;
+            if (PickFasterHost(Group.HostA, Group.HostB, Group.TradePort, L))
+                break;
+        }
+    }
+    return L;
+}
+
+bool TAppDM::SignInOnGroup(int Group, int Line, int& Code)
+{
+    const TServerGroup G = ServerGroup(Group);
+    UseServer(Line == 1 ? G.HostA : G.HostB, G.TradePort, G.TickPort,
+              Line == 1 ? Distribution->DataHost : Distribution->DataHost2, Distribution->DataPort);
+    return ClientTrading->Login(Customer.get(), Code);
+}
+
+bool TAppDM::Login(const std::string& CustId, const std::string& Password, uint8_t AccountKind, int& Line,
+                   int& ServerGroupOut, std::string& ErrMsg)
+{
+    Customer->CustId = CustId;
+    Customer->password = GetPasswordHash(Password);
+    Customer->itype = AccountKind;
+    int Code = TClientTrading::ErrSerialize;
+    if (DebugRun) {
+        ClientTrading->SetActive(true);
+        if (!ClientTrading->Login(Customer.get(), Code)) {
+            ErrMsg = ErrorText(Code, FromUtf8(TextLoginFailed));
+            return false;
+        }
+        Customer->bOnline = 1;
+        Line = 0;
+        ServerGroupOut = 1;
+        return true;
+    }
+    const bool Live = AccountKind != 0;
+    const int L = ChooseLine(Line, Live);
+    if (L == 0) {
+        ErrMsg = ErrorText(TClientTrading::ErrNoReply, "");
+        return false;
+    }
+    int Group = 1;
+    bool Ok;
+    if (!Live || IsBlank(Distribution->TradeHost2)) {
+        Ok = SignInOnGroup(1, L, Code);
+    } else {
+        Group = 2;
+        Ok = SignInOnGroup(2, L, Code);
+        for (int Next = 3; !Ok && Next <= GroupCount; ++Next) {
+            if (Code != 20003 && Code != TClientTrading::ErrNoReply)
+                break;
+            const std::string Host = ServerGroup(Next).HostA;
+            if (Host.empty() || (Next == 5 && Host.size() <= 4))
+                continue;
+            Group = Next;
+            Ok = SignInOnGroup(Next, L, Code);
+        }
+    }
+    if (!Ok) {
+        ErrMsg = ErrorText(Code, FromUtf8(TextLoginFailed));
+        return false;
+    }
+    Customer->bOnline = 1;
+    Line = L;
+    ServerGroupOut = Group;
+    return true;
+}
+
+bool TAppDM::RunLoadStep(const std::function<bool(std::string&)>& Step, std::string& ErrMsg)
+{
+    for (int Try = 0; Try < LoadTries; ++Try)
+        if (Step(ErrMsg))
+            return true;
+    // Some requests fail without a text; the user must still be told something.
+    if (ErrMsg.empty())
+        ErrMsg = ErrorText(TClientTrading::ErrReplyUnreadable, "");
+    return false;
+}
+
+void TAppDM::RemoveUntradableProducts()
+{
+    TListLock<TProducts> Lock(*Products);
+    for (int I = Products->GetCount() - 1; I >= 0; --I)
+        if (!CompParams->CanTrade(Customer->CompId, Products->GetItem(I)->Symbol))
+            Products->Delete(I);
+}
+
+bool TAppDM::LoadAccountData(std::string& ErrMsg, const TLoadStartedEvent& OnStarted,
+                             const TLoadFinishedEvent& OnFinished, const TLoadProgressEvent& OnProgress)
+{
+    QElapsedTimer Clock;
+    Clock.start();
+    ErrMsg.clear();
+    if (OnStarted)
+        OnStarted(this, LoadSteps);
+    TClientTrading& S = *ClientTrading;
+    const std::function<bool(std::string&)> Steps[] = {
+        [&](std::string& E) { return S.GetSYSParams(SYSParams.get(), E); },
+        [&](std::string& E) { return S.GetCompany("root", RootCompany.get(), E); },
+        [&](std::string& E) { return S.GetCustomer(Customer->CustId, Customer.get(), E); },
+        [&](std::string& E) { return S.GetCompany(Customer->CompId, Company.get(), E); },
+        [&](std::string& E) { return S.GetProducts(Products.get(), E); },
+        [&](std::string& E) { return S.GetCompParams(Customer->CompId, CompParams.get(), E); },
+        [&](std::string&) { return S.QueryBills(Customer->CustId, 1, OpenBills.get()); },
+        [&](std::string&) { return S.QueryBills(Customer->CustId, 2, PendBills.get()); },
+    };
+    int Number = 0;
+    for (const auto& Step : Steps) {
+        if (OnProgress)
+            OnProgress(this, ++Number);
+        if (!RunLoadStep(Step, ErrMsg))
+            return false;
+        if (Number == 1) {
+            PendBillUseMrg = SYSParams->GetParamInt("PendBillUseMrg", 0);
+            BatchCloseAll = SYSParams->GetParamBool("BatchCloseAll", false);
+        } else if (Number == 3) {
+            Customer->IncludePendingMargin = PendBillUseMrg == 1;
+        }
+    }
+    if (OnProgress)
+        OnProgress(this, LoadSteps);
+    RemoveUntradableProducts();
+    if (OnFinished)
+        OnFinished(this);
+    USysDebugLog::LogFmt("0000000   %d", static_cast<int>(Clock.elapsed()));
+    return true;
+}
+
+bool TAppDM::ConnectFastest(std::string& ErrMsg)
+{
+    if (!DebugRun) {
+        const TServerGroup Group = ServerGroup(1);
+        int L = 0;
+        if (!PickFasterHost(Group.HostA, Group.HostB, Group.TradePort, L)) {
+            ErrMsg = ErrorText(TClientTrading::ErrNoReply, "");
+            return false;
+        }
+        ClientTrading->SetActive(false);
+        Config->ZUB_Host = L == 1 ? Group.HostA : Group.HostB;
+        Config->Trade_Port = Group.TradePort;
+        Config->Tick_Port = Group.TickPort;
+        Config->TickCenter_Host = L == 1 ? Distribution->DataHost : Distribution->DataHost2;
+        Config->TickCenter_Port = Distribution->DataPort;
+    }
+    ClientTrading->SetActive(true);
+    return true;
+}
+
+void TAppDM::SetTickActive(bool Active)
+{
+    if (!Active) {
+        Ticks->SetActive(false);
+        return;
+    }
+    Ticks->Host = Config->ZUB_Host;
+    Ticks->Port = Config->Tick_Port;
+    Ticks->ProxyType = Config->ProxyIs;
+    Ticks->ProxyHost = Config->ProxyHost;
+    Ticks->ProxyPort = Config->ProxyPort;
+    Ticks->ProxyUser = Config->ProxyUser;
+    Ticks->ProxyPassword = Config->ProxyPassword;
+    Ticks->SetActive(true);
+}
+
+void TAppDM::AttachTickObservers()
+{
+    Ticks->AddObserver(Products.get());
+    Ticks->AddObserver(OpenBills.get());
+    Ticks->AddObserver(PendBills.get());
+}
+
+bool TAppDM::RequestAccountRefresh()
+{
+    return Customer && ClientTrading->PostCustomerRefresh(Customer->CustId);
+}
+
+TDateTime TAppDM::GetDayOpenTime() const
+{
+    return 6.0 / 24.0;
+}
+
+TDateTime TAppDM::GetDayCloseTime() const
+{
+    return 4.5 / 24.0;
+}

@@ -1,0 +1,680 @@
+#include "UClientTrading.h"
+
+#include "TMemoryStream.h"
+#include "UClientConfig.h"
+#include "UCompanys.h"
+#include "UCustBillItem.h"
+#include "UCustFunds.h"
+#include "UCustHistorys.h"
+#include "UCustomers.h"
+#include "UIPTrading.h"
+#include "UMails.h"
+#include "UProducts.h"
+#include "USYSParams.h"
+#include "USYSResources.h"
+#include "USysDebugLog.h"
+#include "UTextCodec.h"
+#include "UTickContainer.h"
+
+#include <QMetaObject>
+
+#include <cstring>
+#include <exception>
+
+namespace {
+
+constexpr uint16_t CmdChangePassword = 20;
+constexpr uint16_t CmdOk = 101;
+constexpr uint16_t CmdLoginOk = 103;
+constexpr uint16_t CmdQueryOk = 106;
+constexpr uint16_t CmdForcedLogout = 108;
+constexpr uint16_t CmdCustomer = 301;
+constexpr uint16_t CmdRegister = 303;
+constexpr uint16_t CmdLogin = 306;
+constexpr uint16_t CmdRelogin = 307;
+constexpr uint16_t CmdCustomerRefresh = 323;
+constexpr uint16_t CmdCompany = 2001;
+constexpr uint16_t CmdProducts = 2012;
+constexpr uint16_t CmdSYSParams = 2041;
+constexpr uint16_t CmdCompParams = 2501;
+constexpr uint16_t CmdBillsChanged = 5105;
+constexpr uint16_t CmdPendBillsChanged = 5106;
+constexpr uint16_t CmdHistorysAdded = 5108;
+constexpr uint16_t CmdCancelPending = 5203;
+constexpr uint16_t CmdModifyBill = 5205;
+constexpr uint16_t CmdNewBill = 5301;
+constexpr uint16_t CmdCloseBill = 5304;
+constexpr uint16_t CmdCloseAll = 5307;
+constexpr uint16_t CmdFundSummary = 6001;
+constexpr uint16_t CmdFunds = 6003;
+constexpr uint16_t CmdBills = 6021;
+constexpr uint16_t CmdHistorys = 6022;
+constexpr uint16_t CmdBillsFull = 6030;
+constexpr uint16_t CmdPendBillsFull = 6031;
+constexpr uint16_t CmdClientReady = 6501;
+constexpr uint16_t CmdMails = 6514;
+constexpr uint16_t CmdRawMessage = 6600;
+
+// Built-in default texts, UTF-8 here and in the code page on use.
+const char* const TextPasswordFailed = "修改密码失败";
+const char* const TextSerialize = "对象序列化错误";
+const char* const TextRegisterFailed = "新建账户未知错误.";
+const char* const TextLoginFailed = "帐号或密码错误，登录失败.";
+const char* const TextTradeFailed = "交易发生未知错误.";
+
+constexpr size_t PasswordRecordSize = 41;
+constexpr size_t PasswordFieldSize = 20;
+
+bool IsTradeResultPush(uint16_t Cmd)
+{
+    return Cmd == 5302 || Cmd == 5303 || Cmd == 5305 || Cmd == 5306;
+}
+
+// The server's code: the first int32 of a reply's data; a reply too short to carry one is unreadable.
+int ReplyCode(const std::string& Data)
+{
+    if (Data.size() < sizeof(int32_t))
+        return TClientTrading::ErrReplyUnreadable;
+    int32_t Code;
+    std::memcpy(&Code, Data.data(), sizeof(Code));
+    return Code;
+}
+
+// The property record of Obj as a request's data; false when it does not fit a request.
+bool RequestRecord(const TRecordObject* Obj, std::string& Data)
+{
+    TMemoryStream Stream;
+    try {
+        PropRecord::WriteRecord(*Obj, Stream);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (Stream.Size() > TClientTrading::MaxRequestSize)
+        return false;
+    Data = Stream.Bytes();
+    return true;
+}
+
+// A field of the password record: at most Size - 1 bytes, NUL-padded.
+void PutPaddedField(std::string& Record, size_t Offset, const std::string& Value)
+{
+    const size_t Count = std::min(Value.size(), PasswordFieldSize - 1);
+    Record.replace(Offset, Count, Value, 0, Count);
+}
+
+void CallGuarded(const char* Where, const std::function<void()>& Call)
+{
+    try {
+        Call();
+    } catch (const std::exception& E) {
+        USysDebugLog::LogMsg(std::string(Where) + " Failed " + E.what());
+    } catch (...) {
+        USysDebugLog::LogMsg(std::string(Where) + " Failed");
+    }
+}
+
+} // namespace
+
+TTradeResultReceiver::~TTradeResultReceiver()
+{
+    if (FSession)
+        FSession->ClearTradeDlg(this);
+}
+
+TClientTrading::TClientTrading(QObject* Owner)
+    : QObject(Owner)
+    , FClient(std::make_unique<TIPClientTrading>())
+{
+    FClient->Packed = true;
+    FClient->AutoReconnect = true;
+    FClient->OnRecvMessage
+        = [this](TIPClientTrading*, uint16_t Cmd, const char* Data, size_t Len) { ClientRecvMessage(Cmd, Data, Len); };
+    FClient->OnConnected = [this](TIPClientBase*, const std::string&, int) { ClientConnected(); };
+}
+
+TClientTrading::~TClientTrading()
+{
+    if (FTradeDlg)
+        FTradeDlg->FSession = nullptr;
+    // The link goes first, so none of its events reaches a half-destroyed session.
+    FClient->OnRecvMessage = nullptr;
+    FClient->OnConnected = nullptr;
+    FClient.reset();
+}
+
+void TClientTrading::SetTradeDlg(TTradeResultReceiver* Dlg)
+{
+    if (FTradeDlg && FTradeDlg != Dlg)
+        FTradeDlg->FSession = nullptr;
+    FTradeDlg = Dlg;
+    if (Dlg)
+        Dlg->FSession = this;
+}
+
+void TClientTrading::ClearTradeDlg(TTradeResultReceiver* Dlg)
+{
+    if (!Dlg || FTradeDlg != Dlg)
+        return;
+    Dlg->FSession = nullptr;
+    FTradeDlg = nullptr;
+}
+
+std::string TClientTrading::GetErrorText(int Code, const std::string& Default) const
+{
+    if (!Resources)
+        return Default;
+    return Resources->GetResById("", Code, Default);
+}
+
+void TClientTrading::SetActive(bool Value)
+{
+    if (Value == FClient->GetConnected())
+        return;
+    if (!Value) {
+        FClient->SetActive(false);
+        return;
+    }
+    FClient->SetActive(false);
+    FClient->Timeout = Timeout;
+    if (Config) {
+        FClient->RemoteHost = Config->ZUB_Host;
+        FClient->RemotePort = Config->Trade_Port;
+        FClient->ProxyType = Config->ProxyIs;
+        FClient->ProxyHost = Config->ProxyHost;
+        FClient->ProxyPort = Config->ProxyPort;
+        FClient->ProxyUser = Config->ProxyUser;
+        FClient->ProxyPassword = Config->ProxyPassword;
+    }
+    FClient->SetActive(true);
+}
+
+bool TClientTrading::GetConnected() const
+{
+    return FClient->GetConnected();
+}
+
+bool TClientTrading::DoRequest(uint16_t Cmd, const std::string& Data, TReply& Reply)
+{
+    uint16_t ReplyCmd = 0;
+    const char* ReplyData = nullptr;
+    size_t ReplyLen = 0;
+    if (!FClient->Request(Cmd, Data.data(), Data.size(), ReplyCmd, ReplyData, ReplyLen))
+        return false;
+    Reply.Cmd = ReplyCmd;
+    Reply.Data.assign(ReplyData, ReplyLen);
+    return true;
+}
+
+bool TClientTrading::PostText(uint16_t Cmd, const std::string& Data)
+{
+    return FClient->PostData(Cmd, Data.data(), Data.size());
+}
+
+bool TClientTrading::PostRecord(uint16_t Cmd, const TRecordObject* Obj, std::string& ErrMsg)
+{
+    std::string Data;
+    if (!Obj || !RequestRecord(Obj, Data)) {
+        ErrMsg = GetErrorText(ErrSerialize, FromUtf8(TextSerialize));
+        return false;
+    }
+    if (!PostText(Cmd, Data)) {
+        ErrMsg = GetErrorText(ErrNoReply, "");
+        return false;
+    }
+    return true;
+}
+
+void TClientTrading::RaiseEvent(const TNotifyEvent& Event)
+{
+    if (Event)
+        Event(this);
+}
+
+bool TClientTrading::ChangePassword(const std::string& CustId, uint8_t Kind, const std::string& NewDigest,
+                                    std::string& ErrMsg)
+{
+    std::string Record(PasswordRecordSize, '\0');
+    PutPaddedField(Record, 0, CustId);
+    Record[PasswordFieldSize] = static_cast<char>(Kind);
+    PutPaddedField(Record, PasswordFieldSize + 1, NewDigest);
+    TReply Reply;
+    if (!DoRequest(CmdChangePassword, Record, Reply)) {
+        ErrMsg = GetErrorText(ErrNoReply, "");
+        return false;
+    }
+    if (Reply.Cmd == CmdOk)
+        return true;
+    ErrMsg = GetErrorText(ReplyCode(Reply.Data), FromUtf8(TextPasswordFailed));
+    return false;
+}
+
+bool TClientTrading::GetCustomer(const std::string& CustId, TCustomerItem* Target, std::string& ErrMsg)
+{
+    TReply Reply;
+    if (!DoRequest(CmdCustomer, CustId, Reply)) {
+        ErrMsg = GetErrorText(ErrNoReply, "");
+        return false;
+    }
+    if (Reply.Cmd == CmdCustomer && CustomerReceived(Reply.Data.data(), Reply.Data.size(), Target))
+        return true;
+    ErrMsg = GetErrorText(ErrReplyUnreadable, "");
+    return false;
+}
+
+bool TClientTrading::RegisterCustomer(TCustomerItem* NewCustomer, std::string& ErrMsg)
+{
+    std::string Data;
+    if (!NewCustomer || !RequestRecord(NewCustomer, Data))
+        return false;
+    TReply Reply;
+    if (!DoRequest(CmdRegister, Data, Reply)) {
+        ErrMsg = GetErrorText(ErrNoReply, "");
+        return false;
+    }
+    if (Reply.Cmd != CmdOk) {
+        ErrMsg = GetErrorText(ReplyCode(Reply.Data), FromUtf8(TextRegisterFailed));
+        return false;
+    }
+    size_t Used = 0;
+    TCustomerItem Copy;
+    if (!Copy.ReadFromBuf(Reply.Data.data(), Reply.Data.size(), Used)) {
+        ErrMsg = GetErrorText(ErrSerialize, FromUtf8(TextSerialize));
+        return false;
+    }
+    NewCustomer->Assign(Copy);
+    return true;
+}
+
+bool TClientTrading::Login(TCustomerItem* Target, int& Code)
+{
+    std::string Data;
+    if (!Target || !RequestRecord(Target, Data))
+        return false;
+    for (int Try = 0; Try < LoginTries; ++Try) {
+        TReply Reply;
+        if (!DoRequest(CmdLogin, Data, Reply)) {
+            Code = ErrNoReply;
+            continue;
+        }
+        if (Reply.Cmd != CmdLoginOk) {
+            Code = ReplyCode(Reply.Data);
+            return false;
+        }
+        Target->bOnline = 1;
+        FLoginMode = 1;
+        return true;
+    }
+    return false;
+}
+
+bool TClientTrading::CustomerRelogin(TCustomerItem* Target, std::string& ErrMsg)
+{
+    std::string Data;
+    if (!Target || !RequestRecord(Target, Data))
+        return false;
+    TReply Reply;
+    if (!DoRequest(CmdRelogin, Data, Reply)) {
+        ErrMsg = GetErrorText(ErrNoReply, "");
+        return false;
+    }
+    if (Reply.Cmd == CmdLoginOk)
+        return true;
+    ErrMsg = GetErrorText(ReplyCode(Reply.Data), FromUtf8(TextLoginFailed));
+    return false;
+}
+
+bool TClientTrading::GetCompany(const std::string& CompId, TCompanyItem* Target, std::string& ErrMsg)
+{
+    TReply Reply;
+    if (!DoRequest(CmdCompany, CompId, Reply)) {
+        ErrMsg = GetErrorText(ErrNoReply, "");
+        return false;
+    }
+    if (Reply.Cmd != CmdCompany)
+        return false;
+    if (CompanyReceived(Reply.Data.data(), Reply.Data.size(), Target))
+        return true;
+    ErrMsg = GetErrorText(ErrReplyUnreadable, "");
+    return false;
+}
+
+bool TClientTrading::GetProducts(TProducts* Target, std::string& ErrMsg)
+{
+    TReply Reply;
+    if (!DoRequest(CmdProducts, "", Reply)) {
+        ErrMsg = GetErrorText(ErrNoReply, "");
+        return false;
+    }
+    if (Reply.Cmd == CmdProducts && ProductsReceived(Reply.Data.data(), Reply.Data.size(), Target))
+        return true;
+    ErrMsg = GetErrorText(ErrReplyUnreadable, "");
+    return false;
+}
+
+bool TClientTrading::GetSYSParams(TSYSParams* Target, std::string& ErrMsg)
+{
+    TReply Reply;
+    if (!DoRequest(CmdSYSParams, "", Reply)) {
+        ErrMsg = GetErrorText(ErrNoReply, "");
+        return false;
+    }
+    if (Reply.Cmd != CmdSYSParams)
+        return false;
+    if (Target && Target->ReadFromBuf(Reply.Data.data(), Reply.Data.size(), true))
+        return true;
+    ErrMsg = GetErrorText(ErrReplyUnreadable, "");
+    return false;
+}
+
+bool TClientTrading::GetCompParams(const std::string& CompId, TCompParams* Target, std::string&)
+{
+    TReply Reply;
+    if (!Target || !DoRequest(CmdCompParams, CompId, Reply) || Reply.Cmd != CmdCompParams)
+        return false;
+    return Target->ReadFromBuf(Reply.Data.data(), Reply.Data.size(), true);
+}
+
+bool TClientTrading::TradeRequest(uint16_t Cmd, const TCustBillItem* Bill, std::string& ErrMsg)
+{
+    std::string Data;
+    if (!Bill || !RequestRecord(Bill, Data)) {
+        ErrMsg = GetErrorText(ErrSerialize, FromUtf8(TextSerialize));
+        return false;
+    }
+    TReply Reply;
+    if (!DoRequest(Cmd, Data, Reply)) {
+        ErrMsg = GetErrorText(ErrNoReply, "");
+        return false;
+    }
+    if (Reply.Data.size() != sizeof(TTradeResultRec)) {
+        ErrMsg = GetErrorText(ErrBadTradeReply, FromUtf8(TextTradeFailed));
+        return false;
+    }
+    TTradeResultRec Result;
+    std::memcpy(&Result, Reply.Data.data(), sizeof(Result));
+    if (Reply.Cmd == CmdOk && Result.Status == TTradeResultRec::StatusDone)
+        return true;
+    ErrMsg = GetErrorText(Result.ErrorCode, FromUtf8(TextTradeFailed));
+    return false;
+}
+
+bool TClientTrading::CancelPending(const TCustBillItem* Bill, std::string& ErrMsg)
+{
+    return TradeRequest(CmdCancelPending, Bill, ErrMsg);
+}
+
+bool TClientTrading::ModifyBill(const TCustBillItem* Bill, std::string& ErrMsg)
+{
+    return TradeRequest(CmdModifyBill, Bill, ErrMsg);
+}
+
+bool TClientTrading::QueryFundSummary(const TCustFund_Query* Query, TCustFundSumms* List)
+{
+    if (!List)
+        return false;
+    List->Clear();
+    std::string Data;
+    TReply Reply;
+    if (!Query || !RequestRecord(Query, Data) || !DoRequest(CmdFundSummary, Data, Reply))
+        return false;
+    if (Reply.Cmd != CmdFundSummary && Reply.Cmd != CmdQueryOk)
+        return false;
+    return List->ReadFromBuf(Reply.Data.data(), Reply.Data.size(), false);
+}
+
+bool TClientTrading::QueryFunds(const TCustFund_Query* Query, TCustFunds* List)
+{
+    if (!List)
+        return false;
+    List->Clear();
+    std::string Data;
+    TReply Reply;
+    if (!Query || !RequestRecord(Query, Data) || !DoRequest(CmdFunds, Data, Reply))
+        return false;
+    if (Reply.Cmd != CmdFunds && Reply.Cmd != CmdQueryOk)
+        return false;
+    return List->ReadFromBuf(Reply.Data.data(), Reply.Data.size(), true);
+}
+
+bool TClientTrading::QueryBillsBy(const TCustBill_Query* Query, TCustBills* List)
+{
+    if (!List)
+        return false;
+    List->Clear();
+    std::string Data;
+    TReply Reply;
+    if (!Query || !RequestRecord(Query, Data) || !DoRequest(CmdBills, Data, Reply))
+        return false;
+    if (Reply.Cmd != CmdBills && Reply.Cmd != CmdQueryOk && Reply.Cmd != CmdBillsFull && Reply.Cmd != CmdPendBillsFull)
+        return false;
+    return List->ReadFromBuf(Reply.Data.data(), Reply.Data.size(), true);
+}
+
+bool TClientTrading::QueryHistoryBy(const TCustBill_Query* Query, TCustHistorys* List)
+{
+    if (!List)
+        return false;
+    List->Clear();
+    std::string Data;
+    TReply Reply;
+    if (!Query || !RequestRecord(Query, Data) || !DoRequest(CmdHistorys, Data, Reply))
+        return false;
+    if (Reply.Cmd != CmdHistorys)
+        return false;
+    return List->ReadFromBuf(Reply.Data.data(), Reply.Data.size(), true);
+}
+
+bool TClientTrading::QueryBills(const std::string& CustId, int32_t State, TCustBills* List)
+{
+    TCustBill_Query Query;
+    Query.CustId = CustId;
+    Query.BillState = State;
+    Query.CustiType = -1;
+    Query.subCust = 1;
+    return QueryBillsBy(&Query, List);
+}
+
+bool TClientTrading::QueryHistory(const std::string& CustId, int32_t State, TDateTime DtStart, TDateTime DtEnd,
+                                  TCustHistorys* List)
+{
+    TCustBill_Query Query;
+    Query.CustId = CustId;
+    Query.BillState = State;
+    Query.CustiType = -1;
+    Query.subCust = 1;
+    Query.dtStart = DtStart;
+    Query.dtEnd = DtEnd;
+    std::string Data;
+    TReply Reply;
+    if (!List || !RequestRecord(&Query, Data) || !DoRequest(CmdHistorys, Data, Reply) || Reply.Cmd != CmdHistorys)
+        return false;
+    return List->ReadFromBuf(Reply.Data.data(), Reply.Data.size(), true);
+}
+
+bool TClientTrading::PostCustomerRefresh(const std::string& CustId)
+{
+    return PostText(CmdCustomerRefresh, CustId);
+}
+
+bool TClientTrading::SendNewBill(const TCustBillItem* Bill, std::string& ErrMsg)
+{
+    return PostRecord(CmdNewBill, Bill, ErrMsg);
+}
+
+bool TClientTrading::SendCloseBill(const TCustBillItem* Bill, std::string& ErrMsg)
+{
+    return PostRecord(CmdCloseBill, Bill, ErrMsg);
+}
+
+bool TClientTrading::CloseAll(const std::string& CustId)
+{
+    return PostText(CmdCloseAll, CustId);
+}
+
+bool TClientTrading::NotifyClientReady()
+{
+    return PostText(CmdClientReady, "");
+}
+
+bool TClientTrading::CustomerReceived(const char* Data, size_t Len, TCustomerItem* Target)
+{
+    if (!Target)
+        return true;
+    // Read into a copy first, so a bad record leaves the account as it was.
+    TCustomerItem Copy;
+    size_t Used = 0;
+    if (!Copy.ReadFromBuf(Data, Len, Used))
+        return false;
+    Target->AssignExcept(&Copy, { "bOnline" });
+    Target->Recalc(false);
+    RaiseEvent(OnCustomerChanged);
+    return true;
+}
+
+bool TClientTrading::CompanyReceived(const char* Data, size_t Len, TCompanyItem* Target)
+{
+    if (!Target)
+        return true;
+    TCompanyItem Copy;
+    size_t Used = 0;
+    if (!Copy.ReadFromBuf(Data, Len, Used))
+        return false;
+    Target->AssignExcept(&Copy, { "Online" });
+    RaiseEvent(OnCompanyChanged);
+    return true;
+}
+
+bool TClientTrading::ProductsReceived(const char* Data, size_t Len, TProducts* Target)
+{
+    if (!Target || !Target->ReadFromBuf(Data, Len, true))
+        return false;
+    if (Ticks) {
+        for (int I = 0; I < Target->GetCount(); ++I) {
+            const TProductItem* Product = Target->GetItem(I);
+            Ticks->AddSymbol(Product->Symbol, Product->DSymbol, Product->dUnit, Product->Pips);
+        }
+    }
+    RaiseEvent(OnProductsChanged);
+    return true;
+}
+
+void TClientTrading::BillsReceived(uint16_t Cmd, const char* Data, size_t Len)
+{
+    if (!OpenBills)
+        return;
+    if (Cmd == CmdBillsFull) {
+        OpenBills->ReadFromBuf(Data, Len, true);
+        RaiseEvent(OnBillsChanged);
+        return;
+    }
+    TCustBills Changed(false);
+    if (!Changed.ReadFromBuf(Data, Len, false))
+        return;
+    OpenBills->MergeFrom(Changed);
+    RaiseEvent(OnBillsChanged);
+}
+
+void TClientTrading::PendBillsReceived(uint16_t Cmd, const char* Data, size_t Len)
+{
+    if (!PendBills)
+        return;
+    if (Cmd == CmdPendBillsFull) {
+        PendBills->Lock();
+        PendBills->Clear();
+        PendBills->Unlock();
+    }
+    TCustBills Changed(true);
+    if (!Changed.ReadFromBuf(Data, Len, false))
+        return;
+    PendBills->MergeFrom(Changed);
+    RaiseEvent(OnPendBillsChanged);
+}
+
+void TClientTrading::HistorysReceived(uint16_t Cmd, const char* Data, size_t Len)
+{
+    if (!Historys)
+        return;
+    Historys->ReadFromBuf(Data, Len, Cmd == CmdHistorys);
+    RaiseEvent(OnHistorysChanged);
+}
+
+void TClientTrading::MailsReceived(const char* Data, size_t Len)
+{
+    if (Mails)
+        Mails->ReadFromBuf(Data, Len, false);
+    RaiseEvent(OnMailsChanged);
+}
+
+void TClientTrading::TradeResultReceived(const char* Data, size_t Len)
+{
+    if (Len != sizeof(TTradeResultRec))
+        return;
+    TTradeResultRec Result;
+    std::memcpy(&Result, Data, sizeof(Result));
+    if (FTradeDlg)
+        FTradeDlg->DoTradeResult(Result);
+}
+
+void TClientTrading::ClientRecvMessage(uint16_t Cmd, const char* Data, size_t Len)
+{
+    // Pushes arrive from the event loop: nothing thrown here may reach Qt.
+    CallGuarded("TClientTrading.ClientRecvMessage", [&] { DispatchPush(Cmd, Data, Len); });
+}
+
+void TClientTrading::DispatchPush(uint16_t Cmd, const char* Data, size_t Len)
+{
+    if (IsTradeResultPush(Cmd)) {
+        TradeResultReceived(Data, Len);
+        return;
+    }
+    switch (Cmd) {
+    case CmdForcedLogout:
+        if (MainWindow)
+            QMetaObject::invokeMethod(MainWindow, QuitRequestSlot, Qt::QueuedConnection);
+        break;
+    case CmdCustomer:
+        CustomerReceived(Data, Len, Customer);
+        break;
+    case CmdCompany:
+        CompanyReceived(Data, Len, Company);
+        break;
+    case CmdProducts:
+        ProductsReceived(Data, Len, Products);
+        break;
+    case CmdSYSParams:
+        if (SYSParams)
+            SYSParams->ReadFromBuf(Data, Len, true);
+        break;
+    case CmdBillsChanged:
+    case CmdBillsFull:
+        BillsReceived(Cmd, Data, Len);
+        break;
+    case CmdPendBillsChanged:
+    case CmdPendBillsFull:
+        PendBillsReceived(Cmd, Data, Len);
+        break;
+    case CmdHistorysAdded:
+    case CmdHistorys:
+        HistorysReceived(Cmd, Data, Len);
+        break;
+    case CmdMails:
+        MailsReceived(Data, Len);
+        break;
+    case CmdRawMessage:
+        if (OnMsg6600)
+            OnMsg6600(Data, Len);
+        break;
+    default:
+        break;
+    }
+}
+
+void TClientTrading::ClientConnected()
+{
+    CallGuarded("TClientTrading.ClientConnected", [this] {
+        if (FLoginMode != 1 || !Customer || Customer->bOnline != 1)
+            return;
+        std::string Ignored;
+        CustomerRelogin(Customer, Ignored);
+    });
+}

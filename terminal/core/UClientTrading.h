@@ -1,0 +1,199 @@
+#pragma once
+// The trading session: every server command as a typed operation over the trading link, the server's
+// pushes dispatched into the data lists with change events, trade results handed to the waiting dialog,
+// and a new sign-in after the link comes back.
+
+#include "TDateTime.h"
+#include "UTradeResultRec.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class TClientConfig;
+class TCompanyItem;
+class TCompParams;
+class TCustBill_Query;
+class TCustBillItem;
+class TCustBills;
+class TCustFund_Query;
+class TCustFunds;
+class TCustFundSumms;
+class TCustHistorys;
+class TCustomerItem;
+class TIPClientTrading;
+class TMails;
+class TProducts;
+class TRecordObject;
+class TSYSParams;
+class TSYSResources;
+class TTickContainer;
+class TClientTrading;
+
+// A dialog that waits for trade results (the order dialogs). At most one is registered with the session at
+// a time; a receiver that is destroyed while registered unregisters itself.
+class TTradeResultReceiver
+{
+public:
+    TTradeResultReceiver() = default;
+    TTradeResultReceiver(const TTradeResultReceiver&) = delete;
+    TTradeResultReceiver& operator=(const TTradeResultReceiver&) = delete;
+    virtual ~TTradeResultReceiver();
+    virtual void DoTradeResult(const TTradeResultRec& Result) = 0;
+
+private:
+    friend class TClientTrading;
+    TClientTrading* FSession = nullptr;
+};
+
+class TClientTrading : public QObject
+{
+    Q_OBJECT
+public:
+    // The terminal's own codes; every other code comes from the server.
+    static constexpr int ErrReplyUnreadable = 10001;
+    static constexpr int ErrNoReply = 10002;
+    static constexpr int ErrSerialize = 10003;
+    static constexpr int ErrBadTradeReply = 30000;
+    // A request's data is at most this long.
+    static constexpr size_t MaxRequestSize = 8187;
+    static constexpr int LoginTries = 3;
+    // The forced log-out push calls this slot of the main window through the event queue.
+    static constexpr const char* QuitRequestSlot = "WMQuitRequest";
+
+    explicit TClientTrading(QObject* Owner = nullptr);
+    ~TClientTrading() override;
+
+    // The owned trading link: packed, reconnecting.
+    TIPClientTrading* Client() const { return FClient.get(); }
+
+    using TNotifyEvent = std::function<void(TClientTrading* Sender)>;
+    TNotifyEvent OnCompanyChanged;
+    TNotifyEvent OnCustomerChanged;
+    TNotifyEvent OnProductsChanged;
+    TNotifyEvent OnBillsChanged;
+    TNotifyEvent OnPendBillsChanged;
+    TNotifyEvent OnHistorysChanged;
+    TNotifyEvent OnMailsChanged;
+    std::function<void(const char* Data, size_t Len)> OnMsg6600;
+
+    // Request timeout in ms, given to the link at every connect (the data module sets 25000).
+    int Timeout = 5000;
+
+    // 0 until a sign-in succeeds, then 1 for good.
+    uint8_t LoginMode() const { return FLoginMode; }
+
+    // Set by the data module, not owned.
+    TClientConfig* Config = nullptr;
+    TCompParams* CompParams = nullptr;
+    TProducts* Products = nullptr;
+    TCompanyItem* Company = nullptr;
+    TCustomerItem* Customer = nullptr;
+    TSYSParams* SYSParams = nullptr;
+    TSYSResources* Resources = nullptr;
+    TTickContainer* Ticks = nullptr;
+    TCustBills* OpenBills = nullptr;
+    TCustBills* PendBills = nullptr;
+    TCustHistorys* Historys = nullptr;
+    TMails* Mails = nullptr;
+    // The main window once it exists; it must have the slot named by QuitRequestSlot.
+    QPointer<QObject> MainWindow;
+
+    // The dialog that receives trade results; registering another replaces it.
+    void SetTradeDlg(TTradeResultReceiver* Dlg);
+    // Unregisters Dlg when it is the registered one.
+    void ClearTradeDlg(TTradeResultReceiver* Dlg);
+    TTradeResultReceiver* TradeDlg() const { return FTradeDlg; }
+
+    // The language text of Code (a missing key is learned with Default), or Default without texts.
+    std::string GetErrorText(int Code, const std::string& Default) const;
+
+    // True connects to Config's trading host, port and proxy (waiting); False disconnects.
+    void SetActive(bool Value);
+    bool GetConnected() const;
+
+    // --- Requests: each waits for its reply and gives False with a text on failure. ---
+
+    // Command 20; CustId is cut to 19 bytes and NewDigest to 19 in the 41-byte record.
+    bool ChangePassword(const std::string& CustId, uint8_t Kind, const std::string& NewDigest, std::string& ErrMsg);
+    bool GetCustomer(const std::string& CustId, TCustomerItem* Target, std::string& ErrMsg);
+    // On success NewCustomer holds the server's copy of the account.
+    bool RegisterCustomer(TCustomerItem* NewCustomer, std::string& ErrMsg);
+    // Command 306, tried up to three times while there is no reply; Code gets the failure code.
+    bool Login(TCustomerItem* Target, int& Code);
+    bool CustomerRelogin(TCustomerItem* Target, std::string& ErrMsg);
+    // An unexpected reply command gives False with ErrMsg unchanged.
+    bool GetCompany(const std::string& CompId, TCompanyItem* Target, std::string& ErrMsg);
+    bool GetProducts(TProducts* Target, std::string& ErrMsg);
+    bool GetSYSParams(TSYSParams* Target, std::string& ErrMsg);
+    // Any failure gives False with ErrMsg unchanged.
+    bool GetCompParams(const std::string& CompId, TCompParams* Target, std::string& ErrMsg);
+    // Commands 5203 and 5205: success is reply 101 with a trade result of status 5001.
+    bool CancelPending(const TCustBillItem* Bill, std::string& ErrMsg);
+    bool ModifyBill(const TCustBillItem* Bill, std::string& ErrMsg);
+
+    // --- Queries (no text on failure). ---
+
+    // Command 6001; List is emptied before the request.
+    bool QueryFundSummary(const TCustFund_Query* Query, TCustFundSumms* List);
+    // Command 6003; List is emptied before the request.
+    bool QueryFunds(const TCustFund_Query* Query, TCustFunds* List);
+    // Command 6021; List is emptied before the request and stays empty on failure.
+    bool QueryBillsBy(const TCustBill_Query* Query, TCustBills* List);
+    // Command 6022; List is emptied before the request.
+    bool QueryHistoryBy(const TCustBill_Query* Query, TCustHistorys* List);
+    // State 1 open positions, 2 pending orders.
+    bool QueryBills(const std::string& CustId, int32_t State, TCustBills* List);
+    // Command 6022 over a period; List changes only when the reply reads.
+    bool QueryHistory(const std::string& CustId, int32_t State, TDateTime DtStart, TDateTime DtEnd,
+                      TCustHistorys* List);
+
+    // --- Posts: True when the frame was handed to the link. ---
+
+    bool PostCustomerRefresh(const std::string& CustId);
+    // Command 5301; the result comes later as a trade-result push.
+    bool SendNewBill(const TCustBillItem* Bill, std::string& ErrMsg);
+    // Command 5304; as SendNewBill.
+    bool SendCloseBill(const TCustBillItem* Bill, std::string& ErrMsg);
+    bool CloseAll(const std::string& CustId);
+    bool NotifyClientReady();
+
+    // --- The link's events (bound at creation; a drop needs nothing here: the link reconnects itself). ---
+
+    void ClientRecvMessage(uint16_t Cmd, const char* Data, size_t Len);
+    // Signs in again (307) when the account is online, once per established connection.
+    void ClientConnected();
+
+private:
+    struct TReply
+    {
+        uint16_t Cmd = 0;
+        std::string Data;
+    };
+
+    // Sends one request; false when no reply came (not connected, no slot, send error, time-out).
+    bool DoRequest(uint16_t Cmd, const std::string& Data, TReply& Reply);
+    bool PostText(uint16_t Cmd, const std::string& Data);
+    bool PostRecord(uint16_t Cmd, const TRecordObject* Obj, std::string& ErrMsg);
+    bool TradeRequest(uint16_t Cmd, const TCustBillItem* Bill, std::string& ErrMsg);
+    void RaiseEvent(const TNotifyEvent& Event);
+
+    bool CustomerReceived(const char* Data, size_t Len, TCustomerItem* Target);
+    bool CompanyReceived(const char* Data, size_t Len, TCompanyItem* Target);
+    bool ProductsReceived(const char* Data, size_t Len, TProducts* Target);
+    void BillsReceived(uint16_t Cmd, const char* Data, size_t Len);
+    void PendBillsReceived(uint16_t Cmd, const char* Data, size_t Len);
+    void HistorysReceived(uint16_t Cmd, const char* Data, size_t Len);
+    void MailsReceived(const char* Data, size_t Len);
+    void TradeResultReceived(const char* Data, size_t Len);
+    void DispatchPush(uint16_t Cmd, const char* Data, size_t Len);
+
+    std::unique_ptr<TIPClientTrading> FClient;
+    uint8_t FLoginMode = 0;
+    TTradeResultReceiver* FTradeDlg = nullptr;
+};

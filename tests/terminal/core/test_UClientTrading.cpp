@@ -1,0 +1,544 @@
+// The trading session against the simulated desk over 127.0.0.1: sign-in, requests, pushes into the lists,
+// trade results to the one registered receiver, and the new sign-in after a reconnect.
+
+#include "SessionTestSupport.h"
+#include "ToolsUtils.h"
+#include "UClientConfig.h"
+#include "UClientTrading.h"
+#include "UCompanys.h"
+#include "UCustFunds.h"
+#include "UCustHistorys.h"
+#include "UCustomers.h"
+#include "UIPTrading.h"
+#include "UMails.h"
+#include "UProducts.h"
+#include "USYSParams.h"
+#include "USYSResources.h"
+#include "UTextCodec.h"
+#include "UTickContainer.h"
+
+#include <QObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace SessionTest;
+
+namespace {
+
+constexpr int ShortTimeout = 300;
+
+class TTestReceiver : public TTradeResultReceiver
+{
+public:
+    void DoTradeResult(const TTradeResultRec& Result) override { Results.push_back(Result); }
+    std::vector<TTradeResultRec> Results;
+};
+
+// Stands in for the main window: counts the forced log-out calls.
+class TQuitTarget : public QObject
+{
+    Q_OBJECT
+public:
+    int Calls = 0;
+    Q_INVOKABLE void WMQuitRequest() { ++Calls; }
+};
+
+std::string TradeResult(const char* Ticket, double Price, uint16_t Status, uint16_t ErrorCode)
+{
+    TTradeResultRec R {};
+    std::strncpy(R.Ticket, Ticket, sizeof(R.Ticket) - 1);
+    R.Price = Price;
+    R.Status = Status;
+    R.ErrorCode = ErrorCode;
+    return std::string(reinterpret_cast<const char*>(&R), sizeof(R));
+}
+
+// The Qt application must exist before the fixture's sockets and timers do.
+struct TWithApp
+{
+    TWithApp() { LinkTest::EnsureApp(); }
+};
+
+class ClientTradingTest : public ::testing::Test, private TWithApp
+{
+protected:
+    ClientTradingTest()
+        : Config(Dir.path().toStdString())
+        , OpenBills(false)
+        , PendBills(true)
+    {
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Desk.Started);
+        Config.ZUB_Host = "127.0.0.1";
+        Config.Trade_Port = Desk.Port();
+        Products.CompParams = &CompParams;
+        OpenBills.Products = &Products;
+        PendBills.Products = &Products;
+        Customer.OpenBills = &OpenBills;
+        Customer.PendingBills = &PendBills;
+        Session.Config = &Config;
+        Session.CompParams = &CompParams;
+        Session.Products = &Products;
+        Session.Company = &Company;
+        Session.Customer = &Customer;
+        Session.SYSParams = &SYSParams;
+        Session.Resources = &Resources;
+        Session.Ticks = &Ticks;
+        Session.OpenBills = &OpenBills;
+        Session.PendBills = &PendBills;
+        Session.Historys = &Historys;
+        Session.Mails = &Mails;
+        Session.Timeout = ShortTimeout;
+        Session.OnBillsChanged = [this](TClientTrading*) { ++BillsEvents; };
+        Session.OnPendBillsChanged = [this](TClientTrading*) { ++PendEvents; };
+        Session.OnCustomerChanged = [this](TClientTrading*) { ++CustomerEvents; };
+        Session.OnHistorysChanged = [this](TClientTrading*) { ++HistoryEvents; };
+        Session.OnMailsChanged = [this](TClientTrading*) { ++MailEvents; };
+        Session.OnProductsChanged = [this](TClientTrading*) { ++ProductEvents; };
+    }
+
+    void SetAccount(const std::string& Id, const std::string& Password, int32_t Kind)
+    {
+        Customer.CustId = Id;
+        Customer.password = GetPasswordHash(Password);
+        Customer.itype = Kind;
+    }
+
+    void SignIn()
+    {
+        SetAccount(PracticeId, PracticePassword, 0);
+        Session.SetActive(true);
+        int Code = 0;
+        ASSERT_TRUE(Session.Login(&Customer, Code)) << Code;
+    }
+
+    // Pumps until Done or a second has passed.
+    static bool WaitFor(const std::function<bool()>& Done) { return UWaitPump::WaitFor(Done, 2000); }
+
+    QTemporaryDir Dir;
+    TTestDesk Desk;
+    TClientConfig Config;
+    TCompParams CompParams;
+    TProducts Products;
+    TCompanyItem Company;
+    TCustomerItem Customer;
+    TSYSParams SYSParams;
+    TSYSResources Resources;
+    TTickContainer Ticks;
+    TCustBills OpenBills;
+    TCustBills PendBills;
+    TCustHistorys Historys;
+    TMails Mails;
+    TClientTrading Session;
+    int BillsEvents = 0, PendEvents = 0, CustomerEvents = 0, HistoryEvents = 0, MailEvents = 0, ProductEvents = 0;
+};
+
+TEST_F(ClientTradingTest, SignInMarksTheAccountOnlineAndTheSessionInAccountMode)
+{
+    EXPECT_EQ(Session.LoginMode(), 0);
+    SignIn();
+    EXPECT_EQ(Customer.bOnline, 1);
+    EXPECT_EQ(Session.LoginMode(), 1);
+    EXPECT_TRUE(Desk.Trading->IsOnline(PracticeId));
+    EXPECT_EQ(Session.Client()->Timeout, ShortTimeout);
+}
+
+struct TSignInCase
+{
+    const char* Name;
+    std::string Id;
+    std::string Password;
+    int32_t Kind;
+    int Code;
+};
+
+TEST_F(ClientTradingTest, ARefusedSignInGetsOneTryAndTheServersCode)
+{
+    const TSignInCase Cases[] = {
+        { "wrong password", PracticeId, "wrong", 0, TDeskTrading::ErrWrongPassword },
+        { "unknown account", "NOBODY", PracticePassword, 0, TDeskTrading::ErrUnknownAccount },
+        { "live id as practice", LiveId, LivePassword, 0, TDeskTrading::ErrUnknownAccount },
+    };
+    Session.SetActive(true);
+    for (const TSignInCase& C : Cases) {
+        const int Before = Desk.Trading->Requests(306);
+        SetAccount(C.Id, C.Password, C.Kind);
+        int Code = 0;
+        EXPECT_FALSE(Session.Login(&Customer, Code)) << C.Name;
+        EXPECT_EQ(Code, C.Code) << C.Name;
+        EXPECT_EQ(Desk.Trading->Requests(306) - Before, 1) << C.Name;
+        EXPECT_EQ(Session.LoginMode(), 0) << C.Name;
+    }
+}
+
+TEST_F(ClientTradingTest, ASilentServerGetsThreeTriesAndNoReply)
+{
+    Desk.Trading->SilentLogin = true;
+    SetAccount(PracticeId, PracticePassword, 0);
+    Session.SetActive(true);
+    int Code = 0;
+    EXPECT_FALSE(Session.Login(&Customer, Code));
+    EXPECT_EQ(Code, TClientTrading::ErrNoReply);
+    EXPECT_EQ(Desk.Trading->Requests(306), 3);
+    EXPECT_EQ(Customer.bOnline, 0);
+}
+
+TEST_F(ClientTradingTest, ADroppedLinkIsReconnectedAndSignsInAgainOnce)
+{
+    SignIn();
+    Session.Client()->SetTimerInterval(50);
+    Session.SetActive(false);
+    Session.SetActive(true); // the timer starts with a connect
+    EXPECT_EQ(Desk.Trading->Requests(307), 1) << "every established connection of a signed-in session signs in";
+    Desk.Desk->DropLinks(TDeskPort::Trade);
+    ASSERT_TRUE(WaitFor([&] { return Desk.Trading->Requests(307) == 2; }));
+    UWaitPump::Pump(300); // several timer ticks on a live link: keep-alives, no further sign-in
+    EXPECT_EQ(Desk.Trading->Requests(307), 2);
+    EXPECT_TRUE(Desk.Trading->IsOnline(PracticeId));
+}
+
+TEST_F(ClientTradingTest, AReconnectBeforeTheFirstSignInSendsNothing)
+{
+    Session.Client()->SetTimerInterval(50);
+    Session.SetActive(true);
+    Desk.Desk->DropLinks(TDeskPort::Trade);
+    ASSERT_TRUE(WaitFor([&] { return Desk.Desk->Accepted(TDeskPort::Trade) == 2 && Session.GetConnected(); }));
+    EXPECT_EQ(Desk.Trading->Requests(307), 0);
+}
+
+TEST_F(ClientTradingTest, PositionPushesMergeOrReplaceTheOpenList)
+{
+    SignIn();
+    TCustBills Full(false);
+    SetBill(*Full.AddBill("A1"), "A1", PracticeId, 1, 1.1);
+    SetBill(*Full.AddBill("A2"), "A2", PracticeId, 1, 1.2);
+    Desk.Desk->Push(6030, ModelTest::ListBytes(Full));
+    ASSERT_TRUE(WaitFor([&] { return BillsEvents == 1; }));
+    EXPECT_EQ(OpenBills.GetCount(), 2);
+
+    // 5105: A1 changed, A2 closed (another state leaves the list), A3 new.
+    TCustBills Changed(false);
+    SetBill(*Changed.AddBill("A1"), "A1", PracticeId, 1, 1.15);
+    SetBill(*Changed.AddBill("A2"), "A2", PracticeId, 3, 1.2);
+    SetBill(*Changed.AddBill("A3"), "A3", PracticeId, 1, 1.3);
+    Desk.Desk->Push(5105, ModelTest::ListBytes(Changed));
+    ASSERT_TRUE(WaitFor([&] { return BillsEvents == 2; }));
+    TCustBillItem* Item = nullptr;
+    ASSERT_TRUE(OpenBills.FindBillId("A1", Item));
+    EXPECT_DOUBLE_EQ(Item->OpenPrice, 1.15);
+    EXPECT_FALSE(OpenBills.FindBillId("A2", Item));
+    EXPECT_TRUE(OpenBills.FindBillId("A3", Item));
+
+    // A changed-records push that does not read changes nothing and raises no event.
+    Desk.Desk->Push(5105, "\x05\x00\x00");
+    Desk.Desk->Push(6030, ""); // an empty full list: the list empties, the event comes
+    ASSERT_TRUE(WaitFor([&] { return BillsEvents == 3; }));
+    EXPECT_EQ(OpenBills.GetCount(), 0);
+}
+
+TEST_F(ClientTradingTest, PendingPushesMergeAndAFullListStartsEmpty)
+{
+    SignIn();
+    TCustBills Changed(true);
+    SetBill(*Changed.AddBill("P1"), "P1", PracticeId, 2, 1.05);
+    SetBill(*Changed.AddBill("P2"), "P2", PracticeId, 2, 1.06);
+    Desk.Desk->Push(5106, ModelTest::ListBytes(Changed));
+    ASSERT_TRUE(WaitFor([&] { return PendEvents == 1; }));
+    EXPECT_EQ(PendBills.GetCount(), 2);
+
+    TCustBills Full(true);
+    SetBill(*Full.AddBill("P3"), "P3", PracticeId, 2, 1.07);
+    Desk.Desk->Push(6031, ModelTest::ListBytes(Full));
+    ASSERT_TRUE(WaitFor([&] { return PendEvents == 2; }));
+    ASSERT_EQ(PendBills.GetCount(), 1);
+    EXPECT_EQ(PendBills.GetItem(0)->BillId, "P3");
+
+    Desk.Desk->Push(6031, "");
+    ASSERT_TRUE(WaitFor([&] { return PendEvents == 3; }));
+    EXPECT_EQ(PendBills.GetCount(), 0);
+}
+
+TEST_F(ClientTradingTest, AnAccountPushUpdatesTheAccountButKeepsItOnline)
+{
+    SignIn();
+    TCustomerItem Pushed;
+    Pushed.CustId = PracticeId;
+    Pushed.Balance = 1234.5;
+    Pushed.bOnline = 0;
+    Desk.Desk->Push(301, ModelTest::RecordOf(Pushed));
+    ASSERT_TRUE(WaitFor([&] { return CustomerEvents == 1; }));
+    EXPECT_DOUBLE_EQ(Customer.Balance, 1234.5);
+    EXPECT_DOUBLE_EQ(Customer.Equity, 1234.5) << "the figures are recalculated";
+    EXPECT_EQ(Customer.bOnline, 1);
+
+    Desk.Desk->Push(301, "\xff\xff\xff\x7f"); // a text length past the end
+    UWaitPump::Pump(100);
+    EXPECT_EQ(CustomerEvents, 1);
+    EXPECT_DOUBLE_EQ(Customer.Balance, 1234.5);
+}
+
+TEST_F(ClientTradingTest, HistoryAndMailPushesAppend)
+{
+    SignIn();
+    TCustHistorys Closed;
+    Closed.Add()->OPENBILLID = "H1";
+    Desk.Desk->Push(5108, ModelTest::ListBytes(Closed));
+    Desk.Desk->Push(5108, ModelTest::ListBytes(Closed));
+    ASSERT_TRUE(WaitFor([&] { return HistoryEvents == 2; }));
+    EXPECT_EQ(Historys.GetCount(), 2);
+    Desk.Desk->Push(6022, ModelTest::ListBytes(Closed));
+    ASSERT_TRUE(WaitFor([&] { return HistoryEvents == 3; }));
+    EXPECT_EQ(Historys.GetCount(), 1) << "a full list replaces";
+
+    Desk.Trading->PushMail(PracticeId, "Notice", "Markets close early");
+    Desk.Trading->PushMail(PracticeId, "Second", "Body");
+    ASSERT_TRUE(WaitFor([&] { return MailEvents == 2; }));
+    ASSERT_EQ(Mails.GetCount(), 2);
+    EXPECT_EQ(Mails.GetItem(0)->subject, "Notice");
+    EXPECT_EQ(Mails.GetItem(1)->content, "Body");
+}
+
+TEST_F(ClientTradingTest, TradeResultsReachTheOneRegisteredReceiver)
+{
+    SignIn();
+    TTestReceiver First, Second;
+    Desk.Desk->Push(5302, TradeResult("T0", 1.0, 5001, 0)); // nobody registered: dropped
+    UWaitPump::Pump(50);
+    Session.SetTradeDlg(&First);
+    Session.SetTradeDlg(&Second); // replaces the first
+    for (uint16_t Cmd : { 5302, 5303, 5305, 5306 })
+        Desk.Desk->Push(Cmd, TradeResult("T1", 1.25, 5001, 0));
+    Desk.Desk->Push(5302, TradeResult("T2", 0, 0, 30008).substr(0, 23)); // wrong length: ignored
+    ASSERT_TRUE(WaitFor([&] { return Second.Results.size() == 4; }));
+    UWaitPump::Pump(50);
+    EXPECT_TRUE(First.Results.empty());
+    ASSERT_EQ(Second.Results.size(), 4u);
+    EXPECT_EQ(Second.Results[0].TicketText(), "T1");
+    EXPECT_DOUBLE_EQ(Second.Results[3].Price, 1.25);
+
+    Session.ClearTradeDlg(&First); // not the registered one: nothing changes
+    EXPECT_EQ(Session.TradeDlg(), &Second);
+    {
+        TTestReceiver Gone;
+        Session.SetTradeDlg(&Gone);
+    }
+    EXPECT_EQ(Session.TradeDlg(), nullptr) << "a destroyed receiver unregisters itself";
+    Desk.Desk->Push(5302, TradeResult("T3", 1.0, 5001, 0));
+    UWaitPump::Pump(50);
+    EXPECT_EQ(Second.Results.size(), 4u);
+}
+
+TEST_F(ClientTradingTest, AMarketOrderAndItsCloseComeBackAsPushes)
+{
+    SignIn();
+    TTestReceiver Dlg;
+    Session.SetTradeDlg(&Dlg);
+    TCustBillItem Order;
+    SetBill(Order, "", PracticeId, 1, 1.08502);
+    std::string ErrMsg;
+    ASSERT_TRUE(Session.SendNewBill(&Order, ErrMsg)) << ErrMsg;
+    ASSERT_TRUE(WaitFor([&] { return Dlg.Results.size() == 1 && OpenBills.GetCount() == 1; }));
+    EXPECT_EQ(Dlg.Results[0].Status, TTradeResultRec::StatusDone);
+    const std::string Ticket = Dlg.Results[0].TicketText();
+    EXPECT_EQ(OpenBills.GetItem(0)->BillId, Ticket);
+    EXPECT_DOUBLE_EQ(Dlg.Results[0].Price, 1.08502);
+
+    TCustBillItem Close;
+    SetBill(Close, "", PracticeId, 1, 0);
+    Close.stype = "CT";
+    Close.RefBillId = Ticket;
+    ASSERT_TRUE(Session.SendCloseBill(&Close, ErrMsg)) << ErrMsg;
+    ASSERT_TRUE(
+        WaitFor([&] { return Dlg.Results.size() == 2 && OpenBills.GetCount() == 0 && Historys.GetCount() == 1; }));
+    EXPECT_EQ(Historys.GetItem(0)->OPENBILLID, Ticket);
+
+    // An order for a product the desk does not deal: a result with the server's code.
+    TCustBillItem Bad;
+    SetBill(Bad, "", PracticeId, 1, 1.0);
+    Bad.Symbol = "NOSUCH";
+    ASSERT_TRUE(Session.SendNewBill(&Bad, ErrMsg));
+    ASSERT_TRUE(WaitFor([&] { return Dlg.Results.size() == 3; }));
+    EXPECT_EQ(Dlg.Results[2].ErrorCode, 30005);
+    EXPECT_NE(Dlg.Results[2].Status, TTradeResultRec::StatusDone);
+}
+
+TEST_F(ClientTradingTest, PendingChangesWaitForTheirTradeReply)
+{
+    SignIn();
+    TCustBillItem Order;
+    SetBill(Order, "", PracticeId, 2, 1.0800);
+    std::string ErrMsg;
+    ASSERT_TRUE(Session.SendNewBill(&Order, ErrMsg));
+    ASSERT_TRUE(WaitFor([&] { return PendBills.GetCount() == 1; }));
+    TCustBillItem Change;
+    Change.Assign(*PendBills.GetItem(0));
+    Change.Stop = 1.07;
+    ASSERT_TRUE(Session.ModifyBill(&Change, ErrMsg)) << ErrMsg;
+    ASSERT_TRUE(WaitFor([&] { return PendBills.GetCount() == 1 && PendBills.GetItem(0)->Stop == 1.07; }));
+
+    ASSERT_TRUE(Session.CancelPending(&Change, ErrMsg)) << ErrMsg;
+    ASSERT_TRUE(WaitFor([&] { return PendBills.GetCount() == 0; }));
+    ErrMsg.clear();
+    EXPECT_FALSE(Session.CancelPending(&Change, ErrMsg)) << "already cancelled";
+    EXPECT_EQ(ErrMsg, Resources.GetResById("", 30011, "x"));
+}
+
+TEST_F(ClientTradingTest, TradeRepliesOfEveryShapeGiveTheirTexts)
+{
+    SignIn();
+    struct TCase
+    {
+        const char* Name;
+        uint16_t ReplyCmd;
+        std::string Data;
+        bool Ok;
+        int Code; // 0: no text expected
+    };
+    const TCase Cases[] = {
+        { "done", 101, TradeResult("1", 1.0, 5001, 0), true, 0 },
+        { "refused with 101", 101, TradeResult("1", 1.0, 0, 30013), false, 30013 },
+        { "other reply, done status", 102, TradeResult("1", 1.0, 5001, 30012), false, 30012 },
+        { "wrong length", 101, "12345", false, 30000 },
+    };
+    TCustBillItem Target;
+    SetBill(Target, "X1", PracticeId, 2, 1.0);
+    for (const TCase& C : Cases) {
+        Desk.Desk->SetHandler(5203, [&](TDeskSim& D, const TDeskRequest& R) { D.Reply(R, C.ReplyCmd, C.Data); });
+        std::string ErrMsg;
+        EXPECT_EQ(Session.CancelPending(&Target, ErrMsg), C.Ok) << C.Name;
+        if (C.Code) {
+            EXPECT_EQ(ErrMsg, Resources.GetResById("", C.Code, "x")) << C.Name;
+        }
+    }
+}
+
+TEST_F(ClientTradingTest, QueriesEmptyTheirListFirstAndFillItFromTheReply)
+{
+    SignIn();
+    TCustBillItem Order;
+    SetBill(Order, "", PracticeId, 1, 1.0850);
+    std::string ErrMsg;
+    ASSERT_TRUE(Session.SendNewBill(&Order, ErrMsg));
+    ASSERT_TRUE(WaitFor([&] { return OpenBills.GetCount() == 1; }));
+
+    TCustBills Queried(false);
+    ASSERT_TRUE(Session.QueryBills(PracticeId, 1, &Queried));
+    EXPECT_EQ(Queried.GetCount(), 1);
+    ASSERT_TRUE(Session.QueryBills(PracticeId, 2, &Queried));
+    EXPECT_EQ(Queried.GetCount(), 0);
+
+    TCustFund_Query FundQuery;
+    FundQuery.CustId = PracticeId;
+    TCustFunds Funds;
+    TCustFundSumms Summary;
+    EXPECT_TRUE(Session.QueryFunds(&FundQuery, &Funds));
+    EXPECT_EQ(Funds.GetCount(), 1);
+    EXPECT_TRUE(Session.QueryFundSummary(&FundQuery, &Summary));
+    ASSERT_EQ(Summary.GetCount(), 1);
+    EXPECT_DOUBLE_EQ(Summary.GetItem(0)->Balance, 10000);
+
+    // A dead link: the list is emptied before the request and stays empty.
+    ASSERT_TRUE(Session.QueryBills(PracticeId, 1, &Queried));
+    Desk.Desk->Stop();
+    Session.SetActive(false);
+    EXPECT_FALSE(Session.QueryBills(PracticeId, 1, &Queried));
+    EXPECT_EQ(Queried.GetCount(), 0);
+}
+
+TEST_F(ClientTradingTest, GetCompanyWithAnUnexpectedReplyLeavesTheTextAlone)
+{
+    SignIn();
+    Desk.Desk->SetHandler(2001, [](TDeskSim& D, const TDeskRequest& R) { D.Reply(R, 999, ""); });
+    std::string ErrMsg = "before";
+    EXPECT_FALSE(Session.GetCompany("root", &Company, ErrMsg));
+    EXPECT_EQ(ErrMsg, "before");
+}
+
+TEST_F(ClientTradingTest, APasswordChangeSendsTheFortyOneByteRecord)
+{
+    SignIn();
+    std::string Sent;
+    Desk.Desk->SetHandler(20, [&](TDeskSim& D, const TDeskRequest& R) {
+        Sent = std::string(R.Data);
+        D.Reply(R, 101, "");
+    });
+    std::string ErrMsg;
+    ASSERT_TRUE(Session.ChangePassword("ABCDEFGHIJKLMNOPQRSTUVWXY", 0, "0123456789abcdef", ErrMsg));
+    const std::string Expected
+        = std::string("ABCDEFGHIJKLMNOPQRS") + '\0' + '\0' + "0123456789abcdef" + std::string(4, '\0');
+    EXPECT_EQ(Sent, Expected);
+
+    Desk.Desk->SetHandler(20,
+                          [](TDeskSim& D, const TDeskRequest& R) { D.Reply(R, 102, std::string("\x56\x4e\0\0", 4)); });
+    EXPECT_FALSE(Session.ChangePassword(PracticeId, 0, "x", ErrMsg));
+    EXPECT_EQ(ErrMsg, Resources.GetResById("", 20054, FromUtf8("修改密码失败"))) << "code 0x4e56";
+}
+
+TEST_F(ClientTradingTest, TheAccountLoadRequestsReadIntoTheirLists)
+{
+    SignIn();
+    std::string ErrMsg;
+    ASSERT_TRUE(Session.GetSYSParams(&SYSParams, ErrMsg)) << ErrMsg;
+    EXPECT_EQ(SYSParams.GetParamInt("PendBillUseMrg", 0), 1);
+    ASSERT_TRUE(Session.GetCustomer(PracticeId, &Customer, ErrMsg)) << ErrMsg;
+    EXPECT_EQ(Customer.CompId, "C01");
+    EXPECT_EQ(Customer.bOnline, 1);
+    ASSERT_TRUE(Session.GetCompany("C01", &Company, ErrMsg)) << ErrMsg;
+    EXPECT_EQ(Company.CompId, "C01");
+    ASSERT_TRUE(Session.GetProducts(&Products, ErrMsg)) << ErrMsg;
+    EXPECT_EQ(Products.GetCount(), 3);
+    EXPECT_EQ(ProductEvents, 1);
+    TSymbolTicks* Entry = nullptr;
+    EXPECT_TRUE(Ticks.FindSymbol("XAUUSD", Entry)) << "every product is registered with the quote store";
+    ASSERT_TRUE(Session.GetCompParams("C01", &CompParams, ErrMsg));
+    EXPECT_EQ(CompParams.GetCount(), 2);
+
+    // A late account reply is taken as a push.
+    Desk.Desk->Config().Faults.ReplyDelayMs = 2 * ShortTimeout;
+    const int Before = CustomerEvents;
+    EXPECT_FALSE(Session.GetCustomer(PracticeId, &Customer, ErrMsg));
+    EXPECT_EQ(ErrMsg, Resources.GetResById("", 10002, "x"));
+    ASSERT_TRUE(WaitFor([&] { return CustomerEvents == Before + 1; }));
+}
+
+TEST_F(ClientTradingTest, RegistrationGivesTheServersAccount)
+{
+    Session.SetActive(true);
+    TCustomerItem NewCustomer;
+    NewCustomer.FirstName = "Wei";
+    std::string ErrMsg;
+    ASSERT_TRUE(Session.RegisterCustomer(&NewCustomer, ErrMsg)) << ErrMsg;
+    EXPECT_FALSE(NewCustomer.CustId.empty());
+    // The new practice account signs in with its id as the password.
+    Customer.CustId = NewCustomer.CustId;
+    Customer.password = GetPasswordHash(NewCustomer.CustId);
+    Customer.itype = 0;
+    int Code = 0;
+    EXPECT_TRUE(Session.Login(&Customer, Code)) << Code;
+
+    TCustomerItem Nameless;
+    EXPECT_FALSE(Session.RegisterCustomer(&Nameless, ErrMsg));
+    EXPECT_EQ(ErrMsg, Resources.GetResById("", 20101, "x"));
+}
+
+TEST_F(ClientTradingTest, AForcedLogOutIsPostedToTheMainWindowOnlyWhenThereIsOne)
+{
+    SignIn();
+    Desk.Trading->ForceLogout(PracticeId); // no main window yet: nothing
+    UWaitPump::Pump(50);
+    TQuitTarget Window;
+    Session.MainWindow = &Window;
+    Desk.Trading->ForceLogout(PracticeId);
+    ASSERT_TRUE(WaitFor([&] { return Window.Calls == 1; }));
+}
+
+} // namespace
+
+#include "test_UClientTrading.moc"
