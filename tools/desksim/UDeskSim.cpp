@@ -164,13 +164,24 @@ void TDeskSim::Reply(const TDeskRequest& Request, uint16_t Cmd, std::string_view
     QTimer::singleShot(FConfig.Faults.ReplyDelayMs, Link, [this, Link, Payload] { SendTo(*Link, Payload); });
 }
 
-void TDeskSim::Push(uint16_t Cmd, std::string_view Data)
+void TDeskSim::BuildPush(uint16_t Cmd, std::string_view Data)
 {
     FPayload.clear();
     AppendValue<uint32_t>(FPayload, 0);
     AppendValue(FPayload, Cmd);
     FPayload.append(Data);
+}
+
+void TDeskSim::Push(uint16_t Cmd, std::string_view Data)
+{
+    BuildPush(Cmd, Data);
     ForEachLink(TDeskPort::Trade, [this](TDeskLink& Link) { SendTo(Link, FPayload); });
+}
+
+void TDeskSim::PushTo(TDeskLink& Link, uint16_t Cmd, std::string_view Data)
+{
+    BuildPush(Cmd, Data);
+    SendTo(Link, FPayload);
 }
 
 void TDeskSim::SendQuotes(const TTickRec* Ticks, size_t Count)

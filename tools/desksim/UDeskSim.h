@@ -65,8 +65,9 @@ public:
     void RemoveHandler(uint16_t Cmd);
     // Answers Request with its id (after the configured reply delay).
     void Reply(const TDeskRequest& Request, uint16_t Cmd, std::string_view Data);
-    // A frame with id 0 to every trading link.
+    // A frame with id 0 to every trading link, or to one.
     void Push(uint16_t Cmd, std::string_view Data);
+    void PushTo(TDeskLink& Link, uint16_t Cmd, std::string_view Data);
     // One 401 frame holding Ticks to every quote link.
     void SendQuotes(const TTickRec* Ticks, size_t Count);
     // Bytes as they stand to every link of a port.
@@ -95,6 +96,7 @@ private:
     void TradePayload(TDeskLink& Link, std::string_view Payload);
     void QuoteTick();
     void SendTo(TDeskLink& Link, std::string_view Payload);
+    void BuildPush(uint16_t Cmd, std::string_view Data);
     void ForEachLink(TDeskPort Which, const std::function<void(TDeskLink&)>& Action);
     TListener& Listener(TDeskPort Which) { return FListeners[static_cast<size_t>(Which)]; }
     const TListener& Listener(TDeskPort Which) const { return FListeners[static_cast<size_t>(Which)]; }

@@ -131,6 +131,13 @@ TEST_F(TDeskTest, UnpackedPushAndQuoteFrameBytes)
     const std::string Push = Bytes({ 0, 0, 0, 0, 0xF1, 0x13, 'a', 'b' }) + Marker;
     ASSERT_TRUE(Trade.WaitReceived(Push.size()));
     EXPECT_EQ(Trade.Received, Push);
+    // A handler can push to the link that asked.
+    Trade.Received.clear();
+    Desk->SetHandler(306, [](TDeskSim& D, const TDeskRequest& R) { D.PushTo(*R.Link, 301, "c"); });
+    Trade.Write(Bytes({ 5, 0, 0, 0, 0x32, 0x01 }) + Marker);
+    const std::string Pushed = Bytes({ 0, 0, 0, 0, 0x2D, 0x01, 'c' }) + Marker;
+    ASSERT_TRUE(Trade.WaitReceived(Pushed.size()));
+    EXPECT_EQ(Trade.Received, Pushed);
 
     TTickRec Tick;
     std::memset(&Tick, 0, sizeof(Tick));
