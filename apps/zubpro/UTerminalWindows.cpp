@@ -1,7 +1,15 @@
 #include "UTerminalWindows.h"
 
+#include "UloginX.h"
+
 TTerminalWindows TerminalWindows()
 {
-    // The login and main windows are added here as their units join the build.
-    return {};
+    TTerminalWindows Windows;
+    Windows.ExecuteLogin = [](TAppDM& DM) {
+        // Freed whether or not it closed with OK.
+        TfrmLoginX Login(&DM);
+        return Login.Execute();
+    };
+    // The main window is added here when its unit joins the build.
+    return Windows;
 }

@@ -28,10 +28,11 @@ struct TState
 // Destinations whose content is never text of the document.
 bool IsHiddenDestination(std::string_view Word)
 {
-    static const char* const Hidden[] = {"fonttbl", "colortbl", "stylesheet", "info",      "pict",      "header",
-                                         "footer",  "headerl",  "headerr",    "footerl",   "footerr",   "footnote",
-                                         "object",  "themedata", "datastore", "latentstyles", "listtable",
-                                         "listoverridetable", "rsidtbl", "generator", "xmlnstbl", "filetbl"};
+    static const char* const Hidden[]
+        = { "fonttbl", "colortbl",  "stylesheet", "info",         "pict",      "header",
+            "footer",  "headerl",   "headerr",    "footerl",      "footerr",   "footnote",
+            "object",  "themedata", "datastore",  "latentstyles", "listtable", "listoverridetable",
+            "rsidtbl", "generator", "xmlnstbl",   "filetbl" };
     for (const char* H : Hidden)
         if (Word == H)
             return true;
@@ -58,7 +59,10 @@ const char* CodecForCodePage(int CodePage)
 class TRtfParser
 {
 public:
-    explicit TRtfParser(std::string_view Rtf) : FIn(Rtf) {}
+    explicit TRtfParser(std::string_view Rtf)
+        : FIn(Rtf)
+    {
+    }
 
     std::vector<std::vector<TRun>> Parse()
     {
@@ -66,10 +70,10 @@ public:
             // Not RTF: plain text, one paragraph per line.
             QString All = QStringDecoder("GBK").decode(QByteArrayView(FIn.data(), qsizetype(FIn.size())));
             for (const QString& Line : All.split(u'\n'))
-                FParas.push_back({TRun{QString(Line).remove(u'\r')}});
+                FParas.push_back({ TRun { QString(Line).remove(u'\r') } });
             return FParas;
         }
-        FStack.push_back(TState{});
+        FStack.push_back(TState {});
         while (FPos < FIn.size()) {
             const char C = FIn[FPos];
             if (C == '{') {
@@ -120,9 +124,9 @@ private:
         if (State().Skip || Text.isEmpty())
             return;
         const TState& S = State();
-        if (FCurrent.empty() || FCurrent.back().Bold != S.Bold || FCurrent.back().Italic != S.Italic ||
-            FCurrent.back().Underline != S.Underline)
-            FCurrent.push_back(TRun{QString(), S.Bold, S.Italic, S.Underline});
+        if (FCurrent.empty() || FCurrent.back().Bold != S.Bold || FCurrent.back().Italic != S.Italic
+            || FCurrent.back().Underline != S.Underline)
+            FCurrent.push_back(TRun { QString(), S.Bold, S.Italic, S.Underline });
         FCurrent.back().Text += Text;
     }
 

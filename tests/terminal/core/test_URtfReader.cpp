@@ -33,8 +33,13 @@ TEST(RtfReader, BoldRunsAndEscapingInHtml)
 
 TEST(RtfReader, CutOrMalformedInputNeverReadsPastTheEnd)
 {
-    const char* Cases[] = {"{\\rtf1 abc\\'", "{\\rtf1 abc\\'c", "{\\rtf1 abc\\u", "{\\rtf1 abc\\bin99999 x",
-                           "{\\rtf1 }}}}abc{{{", "{\\rtf1 \\", "{\\rtf1 \\u12345678901234567890 x"};
+    const char* Cases[] = { "{\\rtf1 abc\\'",
+                            "{\\rtf1 abc\\'c",
+                            "{\\rtf1 abc\\u",
+                            "{\\rtf1 abc\\bin99999 x",
+                            "{\\rtf1 }}}}abc{{{",
+                            "{\\rtf1 \\",
+                            "{\\rtf1 \\u12345678901234567890 x" };
     for (const char* Rtf : Cases)
         EXPECT_NO_FATAL_FAILURE(RtfToHtml(Rtf)) << Rtf;
     EXPECT_EQ(RtfToPlainText("{\\rtf1 abc\\'"), QStringLiteral("abc"));

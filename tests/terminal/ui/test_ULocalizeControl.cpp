@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
+#include "UiTestApp.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,11 +22,7 @@ const char* const GbkOk = "\xC8\xB7\xB6\xA8"; // 确定
 
 QApplication& App()
 {
-    static int Argc = 1;
-    static char Name[] = "terminal_ui_tests";
-    static char* Argv[] = { Name, nullptr };
-    static QApplication A(Argc, Argv);
-    return A;
+    return UiTestApp();
 }
 
 bool HasKey(const TSYSResources& Res, const std::string& ClassId, const std::string& ResID)

@@ -1,0 +1,53 @@
+#pragma once
+// The base of the terminal's account and order dialogs: translated when created, able to receive the
+// session's trade results while registered, and able to follow the quote feed through its own observer.
+
+#include "UClientTrading.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <string>
+
+class QTimer;
+class TAppDM;
+class TTickUpdateObserver;
+struct TTickRec;
+
+class TfrmBaseDlgEx : public QDialog, public TTradeResultReceiver
+{
+    Q_OBJECT
+public:
+    TfrmBaseDlgEx(TAppDM* DM, QWidget* Parent = nullptr);
+    ~TfrmBaseDlgEx() override;
+
+    // One-shot timer that attaches the tick observer (1000 ms).
+    QTimer* Timer1;
+
+    // Called once, right after the dialog has been translated.
+    virtual void InitDialog() { }
+    // Each tick the quote store hands to the dialog once its observer is attached.
+    virtual void DoTickUpdate(TTickUpdateObserver* Sender, const TTickRec& Tick);
+    void DoTradeResult(const TTradeResultRec& Result) override;
+
+    // The text of Key in the global section, or Default when there are no language texts.
+    std::string GetRes(const std::string& Key, const std::string& Default) const;
+
+    // Starts Timer1; when it fires the dialog follows the quote feed.
+    void StartTicks();
+    void DetachTicks();
+    bool TicksAttached() const { return FTicksAttached; }
+
+protected:
+    // Subclasses build their components first (with their names), then call this.
+    void FormCreate();
+    TAppDM* DM() const { return FDM; }
+    void done(int Result) override;
+
+private:
+    void Timer1Timer();
+
+    TAppDM* FDM;
+    bool FTicksAttached = false;
+    std::unique_ptr<TTickUpdateObserver> FTickObserver;
+};

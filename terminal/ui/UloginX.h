@@ -1,0 +1,93 @@
+#pragma once
+// The login window: account, password, account kind, agreement, proxy and language; signs in through the
+// data module and runs the account load with a progress bar.
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+class TAppDM;
+
+class TfrmLoginX : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmLoginX(TAppDM* DM, QWidget* Parent = nullptr);
+
+    // Modal; true when the sign-in and the account load both succeeded.
+    bool Execute();
+
+    // The components, by their names (also their object names).
+    QLabel* Image1;
+    QLabel* Image2;
+    QLabel* Label9;
+    QComboBox* cmbUser;
+    QLabel* Label10;
+    QLineEdit* edtPwd;
+    QLabel* Label3;
+    QComboBox* cmbtype;
+    QCheckBox* chbRemind;
+    QLabel* Label12;
+    QCheckBox* chbConfirm;
+    QLabel* lblConfirm;
+    QPushButton* BitBtn4;
+    QLabel* Label4;
+    QLabel* lblHomePage;
+    QProgressBar* ProgressBar1;
+    QLabel* Label2;
+    QComboBox* cmblanguage;
+    QLabel* Label13;
+    QWidget* pnOption;
+    QLabel* Label1;
+    QComboBox* cmbNet;
+    QLabel* Label11;
+    QComboBox* cmbServer;
+    QLabel* Label5;
+    QComboBox* ComboBox1;
+    QLabel* Label6;
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    QLabel* Label7;
+    QLineEdit* Edit3;
+    QLabel* Label8;
+    QLineEdit* Edit4;
+    QPushButton* AdvGlowButton2;
+
+    // A wrong field's label colour ($5A3401 as $BBGGRR).
+    static QColor MarkColor();
+
+    void BitBtn4Click();
+    void cmblanguageChange();
+    void Label4Click();
+    void lblHomePageClick();
+    void lblConfirmClick();
+    void Image2Click();
+    void BitBtn1Click();
+
+    void LoadStarted(int Count);
+    void LoadProgress(int Step);
+    void LoadFinished();
+
+protected:
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void BuildComponents();
+    void FormCreate();
+    void SetLabelColor(QLabel* Label, const QColor& Color);
+    // True inside the band that drags the window (the caption of a borderless window).
+    bool IsCaptionPoint(const QPoint& ClientPos) const;
+
+    TAppDM* FDM;
+    QColor FNormalColor;
+    QPoint FDragOffset;
+    bool FDragging = false;
+};

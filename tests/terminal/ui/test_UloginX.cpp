@@ -1,0 +1,320 @@
+#include "SessionTestSupport.h"
+#include "TMemoryStream.h"
+#include "ToolsUtils.h"
+#include "ToolsUtilsUI.h"
+#include "UAppDM.h"
+#include "UClientConfig.h"
+#include "UCustRegister.h"
+#include "UPropertyRecord.h"
+#include "USYSResources.h"
+#include "USoftDistribution.h"
+#include "UTextCodec.h"
+#include "UiTestApp.h"
+#include "UloginX.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QColor LabelColor(const QLabel* L)
+{
+    return L->palette().color(QPalette::WindowText);
+}
+
+void WriteFile(const QString& Name, const QByteArray& Bytes)
+{
+    QFile F(Name);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(Bytes);
+}
+
+// A program folder with an installation record for the desk and the data module on it.
+class LoginWindow : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { UiTestApp(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        ASSERT_TRUE(FDesk.Started);
+        SetAppDir(FDir.path().toStdString());
+        DebugRun = false;
+        SetMessageBoxHandler(
+            [this](QWidget*, QMessageBox::Icon, const QString&, const QString& Text, QMessageBox::StandardButtons) {
+                FMessages << Text;
+                return QMessageBox::Ok;
+            });
+        SetStartProgramHandler([this](const QString& Program, const QStringList& Args) {
+            FStarted << Program + QLatin1Char(' ') + Args.join(QLatin1Char(' '));
+            return true;
+        });
+        SetOpenUrlHandler([this](const QUrl& Url) {
+            FOpened << Url.toString();
+            return true;
+        });
+    }
+
+    void TearDown() override
+    {
+        FWindow.reset();
+        if (FDM)
+            FDM->DataModuleDestroy();
+        FDM.reset();
+        AppDM = nullptr;
+        SetMessageBoxHandler({});
+        SetStartProgramHandler({});
+        SetOpenUrlHandler({});
+        SetAppDir({});
+    }
+
+    // The installation record: every group name given, the registration kind and the desk's ports.
+    void WriteDistribution(int UserRegType, std::vector<std::string> Names = { "Main", "", "", "", "" })
+    {
+        TSoftDistribution D;
+        D.SoftName = "Tarnvale";
+        D.CompHomepage = "https://example.com/";
+        D.UserRegType = UserRegType;
+        D.UserRegUrl = "https://example.com/open";
+        D.TradeHost = "127.0.0.1";
+        D.TradeHostB = "127.0.0.1";
+        D.TradePort = FDesk.Port();
+        D.TickPort = FDesk.Desk->Port(TDeskPort::Quote);
+        D.DataHost = "127.0.0.1";
+        D.DataPort = FDesk.Desk->Port(TDeskPort::Chart);
+        D.TradeHostName = Names[0];
+        D.TradeHostName2 = Names[1];
+        D.TradeHostName3 = Names[2];
+        D.TradeHostName4 = Names[3];
+        D.TradeHostName5 = Names[4];
+        TMemoryStream S;
+        PropRecord::WriteRecord(D, S);
+        const int32_t NoPicture = 0;
+        S.WriteValue(NoPicture);
+        S.WriteValue(NoPicture);
+        WriteFile(Path("Distribution.dst"), QByteArray::fromStdString(S.Bytes()));
+    }
+
+    TfrmLoginX& Open()
+    {
+        FWindow.reset();
+        if (FDM)
+            FDM->DataModuleDestroy();
+        FDM = std::make_unique<TAppDM>();
+        AppDM = FDM.get();
+        FDM->RequestTimeout = 2000;
+        FDM->ProbeTimeout = 300;
+        FDM->DataModuleCreate();
+        FWindow = std::make_unique<TfrmLoginX>(FDM.get());
+        FWindow->show();
+        return *FWindow;
+    }
+
+    QString Path(const char* Name) const { return FDir.filePath(QString::fromLatin1(Name)); }
+
+    QTemporaryDir FDir;
+    SessionTest::TTestDesk FDesk;
+    std::unique_ptr<TAppDM> FDM;
+    std::unique_ptr<TfrmLoginX> FWindow;
+    QStringList FMessages;
+    QStringList FStarted;
+    QStringList FOpened;
+};
+
+TEST_F(LoginWindow, AnEmptyPasswordMarksItsLabelAndSendsNothing)
+{
+    WriteDistribution(0);
+    TfrmLoginX& W = Open();
+    W.cmbUser->setEditText(QStringLiteral("D1001"));
+    W.edtPwd->setText(QStringLiteral("   "));
+    QTest::mouseClick(W.BitBtn4, Qt::LeftButton);
+    EXPECT_EQ(LabelColor(W.Label10), TfrmLoginX::MarkColor());
+    EXPECT_EQ(W.focusWidget(), W.edtPwd);
+    EXPECT_TRUE(FMessages.isEmpty());
+    QTest::qWait(50);
+    EXPECT_EQ(FDesk.Desk->Accepted(TDeskPort::Trade), 0);
+    EXPECT_TRUE(W.BitBtn4->isEnabled());
+}
+
+TEST_F(LoginWindow, TheAgreementGateBlocksUntilTicked)
+{
+    WriteDistribution(0);
+    // Without the agreement file nothing is asked for.
+    {
+        TfrmLoginX& W = Open();
+        EXPECT_FALSE(W.chbConfirm->isVisible());
+        EXPECT_FALSE(W.lblConfirm->isVisible());
+    }
+    WriteFile(Path("confirm.rtf"), "{\\rtf1 Risk\\par}");
+    WriteFile(Path("fengxian.wav"), "RIFF");
+    TfrmLoginX& W = Open();
+    ASSERT_TRUE(W.chbConfirm->isVisible());
+    W.cmbUser->setEditText(QStringLiteral("D1001"));
+    W.edtPwd->setText(QStringLiteral("secret"));
+    QTest::mouseClick(W.BitBtn4, Qt::LeftButton);
+    EXPECT_EQ(LabelColor(W.lblConfirm), TfrmLoginX::MarkColor());
+    EXPECT_NE(LabelColor(W.Label10), TfrmLoginX::MarkColor());
+    EXPECT_EQ(W.focusWidget(), W.chbConfirm);
+    EXPECT_TRUE(FMessages.isEmpty());
+    ASSERT_EQ(FStarted.size(), 1);
+    EXPECT_TRUE(FStarted[0].endsWith(Path("fengxian.wav"))) << FStarted[0].toStdString();
+    QTest::qWait(50);
+    EXPECT_EQ(FDesk.Desk->Accepted(TDeskPort::Trade), 0);
+}
+
+TEST_F(LoginWindow, ServerListHoldsTheNamedGroupsAndIgnoresAnOutOfRangeMemory)
+{
+    WriteDistribution(0, { "First", "", "Third", "", "" });
+    WriteFile(Path("user.cfg"), "[userConfig]\r\nLastServer=3\r\n");
+    TfrmLoginX& W = Open();
+    ASSERT_EQ(W.cmbServer->count(), 3);
+    EXPECT_EQ(W.cmbServer->itemText(0), QStringLiteral("自动选择"));
+    EXPECT_EQ(W.cmbServer->itemText(1), QStringLiteral("First"));
+    EXPECT_EQ(W.cmbServer->itemText(2), QStringLiteral("Third"));
+    EXPECT_EQ(W.cmbServer->currentIndex(), 0);
+}
+
+TEST_F(LoginWindow, RegistrationLinkFollowsTheRegistrationKind)
+{
+    WriteDistribution(2);
+    EXPECT_FALSE(Open().Label4->isVisible());
+    WriteDistribution(1);
+    TfrmLoginX& W = Open();
+    ASSERT_TRUE(W.Label4->isVisible());
+    W.Label4Click();
+    ASSERT_EQ(FOpened.size(), 1);
+    EXPECT_EQ(FOpened[0], QStringLiteral("https://example.com/open"));
+}
+
+TEST_F(LoginWindow, RememberedLanguageLoadsItsFileAndTranslatesTheWindow)
+{
+    WriteDistribution(0);
+    // English.lng: one record, the label of the account field.
+    TSYSResources English;
+    English.AddRes("frmLoginX", "Label9", "Account", true);
+    English.AddRes("", "PRACTICE", "Practice", true);
+    English.FileName = Path("English.lng").toStdString();
+    English.SaveToFile();
+    WriteFile(Path("user.cfg"), "[userConfig]\r\nSYSResourceFile=English\r\n");
+    TfrmLoginX& W = Open();
+    EXPECT_EQ(W.cmblanguage->currentIndex(), 0);
+    EXPECT_EQ(W.Label9->text(), QStringLiteral("Account"));
+    EXPECT_EQ(W.cmbtype->itemText(0), QStringLiteral("Practice"));
+
+    // An unknown remembered text falls back to simplified Chinese.
+    WriteFile(Path("user.cfg"), "[userConfig]\r\nSYSResourceFile=Klingon\r\n");
+    TfrmLoginX& W2 = Open();
+    EXPECT_EQ(W2.cmblanguage->currentIndex(), 1);
+    EXPECT_EQ(W2.Label9->text(), QStringLiteral("用户账户"));
+}
+
+TEST_F(LoginWindow, OnlyTheTopBandDragsAndTheCloseGlyphCloses)
+{
+    WriteDistribution(0);
+    TfrmLoginX& W = Open();
+    const QPoint Start = W.pos();
+    QTest::mousePress(&W, Qt::LeftButton, {}, QPoint(100, 200));
+    QTest::mouseMove(&W, QPoint(150, 230));
+    QTest::mouseRelease(&W, Qt::LeftButton, {}, QPoint(150, 230));
+    EXPECT_EQ(W.pos(), Start);
+    QTest::mouseClick(W.Image2, Qt::LeftButton);
+    EXPECT_EQ(W.result(), QDialog::Rejected);
+    EXPECT_FALSE(W.isVisible());
+}
+
+TEST_F(LoginWindow, ASignInRemembersItsValuesForTheNextStart)
+{
+    WriteDistribution(0);
+    {
+        TfrmLoginX& W = Open();
+        W.cmbUser->setEditText(QString::fromStdString(SessionTest::PracticeId));
+        W.edtPwd->setText(QString::fromStdString(SessionTest::PracticePassword));
+        W.cmbtype->setCurrentIndex(0);
+        ASSERT_TRUE(W.chbRemind->isChecked());
+        QTest::mouseClick(W.BitBtn4, Qt::LeftButton);
+        EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(u'|').toStdString();
+        EXPECT_EQ(W.result(), QDialog::Accepted);
+        EXPECT_TRUE(FDesk.Trading->IsOnline(SessionTest::PracticeId));
+        EXPECT_FALSE(W.ProgressBar1->isVisible());
+    }
+    // The password is neither remembered nor written.
+    QFile Cfg(Path("user.cfg"));
+    ASSERT_TRUE(Cfg.open(QIODevice::ReadOnly));
+    const QByteArray Saved = Cfg.readAll();
+    EXPECT_FALSE(Saved.contains(QByteArray::fromStdString(SessionTest::PracticePassword)));
+
+    TfrmLoginX& Again = Open();
+    EXPECT_EQ(Again.cmbUser->currentText(), QString::fromStdString(SessionTest::PracticeId));
+    EXPECT_EQ(Again.cmbtype->currentIndex(), 0);
+    EXPECT_EQ(Again.cmblanguage->currentIndex(), 1);
+    EXPECT_TRUE(Again.edtPwd->text().isEmpty());
+}
+
+TEST_F(LoginWindow, AWrongPasswordShowsTheServersTextAndKeepsTheWindowOpen)
+{
+    WriteDistribution(0);
+    TfrmLoginX& W = Open();
+    W.chbRemind->setChecked(false);
+    W.cmbUser->setEditText(QString::fromStdString(SessionTest::PracticeId));
+    W.edtPwd->setText(QStringLiteral("wrong"));
+    QTest::mouseClick(W.BitBtn4, Qt::LeftButton);
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(FMessages[0], QStringLiteral("密码错误,登录失败"));
+    EXPECT_NE(W.result(), QDialog::Accepted);
+    EXPECT_TRUE(W.BitBtn4->isEnabled());
+    EXPECT_EQ(W.focusWidget(), W.edtPwd);
+    EXPECT_FALSE(QFile::exists(Path("user.cfg")));
+}
+
+// The registration form checks its fields in a fixed order and marks the first wrong one.
+TEST_F(LoginWindow, RegistrationChecksRunInOrder)
+{
+    WriteDistribution(0);
+    Open();
+    TfrmCustRegister Dlg(FDM.get());
+    struct
+    {
+        QLineEdit* Edit;
+        const char* Value;
+        QLabel* Marked; // the label marked while this field is the first wrong one
+    } Steps[] = {
+        { Dlg.Edit1, "Li Lei", Dlg.Label1 },
+        { Dlg.Edit3, "Beijing", Dlg.Label5 },
+        { Dlg.Edit2, "11010519491231002x", Dlg.Label2 },
+        { Dlg.Edit6, "li@example.com", Dlg.Label8 },
+        { Dlg.Edit7, "1 Road", Dlg.Label9 },
+        { Dlg.Edit4, "010-1234567", Dlg.Label6 },
+        { Dlg.Edit5, "13800138000", Dlg.Label7 },
+    };
+    for (const auto& Step : Steps) {
+        Dlg.Button1Click();
+        EXPECT_EQ(LabelColor(Step.Marked), QColor(255, 0, 0)) << Step.Marked->objectName().toStdString();
+        for (const auto& Other : Steps)
+            if (Other.Marked != Step.Marked) {
+                EXPECT_NE(LabelColor(Other.Marked), QColor(255, 0, 0)) << Other.Marked->objectName().toStdString();
+            }
+        Step.Edit->setText(QString::fromUtf8(Step.Value));
+    }
+    // An identity card with a Y, then a phone that is too short, are caught in their turn.
+    Dlg.Edit2->setText(QStringLiteral("11010519491231002Y"));
+    Dlg.Button1Click();
+    EXPECT_EQ(LabelColor(Dlg.Label2), QColor(255, 0, 0));
+    Dlg.Edit2->setText(QStringLiteral("11010519491231002X"));
+    Dlg.Edit4->setText(QStringLiteral("12345"));
+    Dlg.Button1Click();
+    EXPECT_EQ(LabelColor(Dlg.Label6), QColor(255, 0, 0));
+    EXPECT_EQ(FDesk.Desk->Accepted(TDeskPort::Trade), 0);
+}
+
+} // namespace
