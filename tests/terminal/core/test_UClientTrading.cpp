@@ -481,6 +481,19 @@ TEST_F(ClientTradingTest, APasswordChangeSendsTheFortyOneByteRecord)
     EXPECT_EQ(ErrMsg, Resources.GetResById("", 20054, FromUtf8("修改密码失败"))) << "code 0x4e56";
 }
 
+TEST_F(ClientTradingTest, AChangedPasswordIsTheOneThatSignsIn)
+{
+    SignIn();
+    std::string ErrMsg;
+    ASSERT_TRUE(Session.ChangePassword(PracticeId, 0, GetPasswordHash("fresh one"), ErrMsg)) << ErrMsg;
+    int Code = 0;
+    EXPECT_FALSE(Session.Login(&Customer, Code)) << "the old password";
+    EXPECT_EQ(Code, TDeskTrading::ErrWrongPassword);
+    Customer.password = GetPasswordHash("fresh one");
+    EXPECT_TRUE(Session.Login(&Customer, Code)) << Code;
+    EXPECT_FALSE(Session.ChangePassword("SOMEONE", 0, GetPasswordHash("x"), ErrMsg)) << "only the own account";
+}
+
 TEST_F(ClientTradingTest, TheAccountLoadRequestsReadIntoTheirLists)
 {
     SignIn();
