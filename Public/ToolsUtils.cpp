@@ -216,10 +216,11 @@ std::string ExcludeBackslash(std::string_view Path)
 
 std::string NormalizePath(std::string_view Path)
 {
+    // A backslash byte can be the second byte of a double-byte character: only whole characters change.
     std::string Slashed(Path);
-    for (char& C : Slashed)
-        if (C == '\\')
-            C = Sep;
+    for (size_t I = 0; I < Slashed.size(); I += CharSizeAt(Slashed, I))
+        if (Slashed[I] == '\\')
+            Slashed[I] = Sep;
     std::string Out;
     for (size_t I = 0; I < Slashed.size(); ++I) {
         Out += Slashed[I];

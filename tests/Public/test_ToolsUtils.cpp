@@ -24,6 +24,8 @@ TEST(ToolsUtils, Paths)
         { "//srv/share", "/srv/share", "//srv/share" },
         { "a//b\\\\c", "a/b/c", "a//b\\\\c" },
         { "\xD6\xD0/", "\xD6\xD0/", "\xD6\xD0" },
+        // The second byte of a double-byte character that equals a backslash stays as it is.
+        { "a\\\xB1\x5C.dat", "a/\xB1\x5C.dat", "a\\\xB1\x5C.dat" },
     };
     for (const TCase& C : Cases) {
         EXPECT_EQ(NormalizePath(C.In), C.Normalized) << C.In;
