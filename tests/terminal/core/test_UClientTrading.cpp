@@ -2,6 +2,7 @@
 // trade results to the one registered receiver, and the new sign-in after a reconnect.
 
 #include "SessionTestSupport.h"
+#include "TDateTime.h"
 #include "ToolsUtils.h"
 #include "UClientConfig.h"
 #include "UClientTrading.h"
@@ -367,6 +368,58 @@ TEST_F(ClientTradingTest, AMarketOrderAndItsCloseComeBackAsPushes)
     ASSERT_TRUE(WaitFor([&] { return Dlg.Results.size() == 3; }));
     EXPECT_EQ(Dlg.Results[2].ErrorCode, 30005);
     EXPECT_NE(Dlg.Results[2].Status, TTradeResultRec::StatusDone);
+}
+
+TEST_F(ClientTradingTest, CloseAllClosesEveryPositionAndTheHistoryHoldsThem)
+{
+    SignIn();
+    TTestReceiver Dlg;
+    Session.SetTradeDlg(&Dlg);
+    std::string ErrMsg;
+    for (double Price : { 1.0851, 1.0852 }) {
+        TCustBillItem Order;
+        SetBill(Order, "", PracticeId, 1, Price);
+        ASSERT_TRUE(Session.SendNewBill(&Order, ErrMsg));
+    }
+    ASSERT_TRUE(WaitFor([&] { return OpenBills.GetCount() == 2; }));
+    ASSERT_TRUE(Session.CloseAll(PracticeId));
+    ASSERT_TRUE(WaitFor([&] { return OpenBills.GetCount() == 0 && Dlg.Results.size() == 4; }));
+    EXPECT_EQ(Desk.Trading->OpenCount(PracticeId), 0);
+
+    TCustHistorys Period;
+    ASSERT_TRUE(Session.QueryHistory(PracticeId, 0, NowDateTime() - 1, NowDateTime() + 1, &Period));
+    EXPECT_EQ(Period.GetCount(), 2);
+    ASSERT_TRUE(Session.QueryHistory(PracticeId, 0, NowDateTime() + 1, NowDateTime() + 2, &Period));
+    EXPECT_EQ(Period.GetCount(), 0) << "nothing closed in a later period";
+}
+
+TEST_F(ClientTradingTest, PushedProductsCompanyAndParametersReplaceTheirs)
+{
+    SignIn();
+    TProducts Pushed;
+    Pushed.Add()->Symbol = "AUDUSD";
+    Desk.Desk->Push(2012, ModelTest::ListBytes(Pushed));
+    ASSERT_TRUE(WaitFor([&] { return ProductEvents == 1; }));
+    ASSERT_EQ(Products.GetCount(), 1);
+    EXPECT_EQ(Products.GetItem(0)->Symbol, "AUDUSD");
+
+    int CompanyEvents = 0;
+    Session.OnCompanyChanged = [&](TClientTrading*) { ++CompanyEvents; };
+    Company.Online = 1;
+    TCompanyItem PushedCompany;
+    PushedCompany.CompId = "C09";
+    Desk.Desk->Push(2001, ModelTest::RecordOf(PushedCompany));
+    ASSERT_TRUE(WaitFor([&] { return CompanyEvents == 1; }));
+    EXPECT_EQ(Company.CompId, "C09");
+    EXPECT_EQ(Company.Online, 1) << "kept over the push";
+
+    TSYSParams Params;
+    TSYSParamItem* Param = Params.Add();
+    Param->ParamId = "DisablePendBill";
+    Param->ParamValue = "1";
+    Param->State = 1;
+    Desk.Desk->Push(2041, ModelTest::ListBytes(Params));
+    ASSERT_TRUE(WaitFor([&] { return SYSParams.GetParamBool("DisablePendBill", false); }));
 }
 
 TEST_F(ClientTradingTest, PendingChangesWaitForTheirTradeReply)
