@@ -18,6 +18,7 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
