@@ -212,6 +212,7 @@ private:
     static std::string NewTemporary(const char* Prefix, int LineIndex, const std::vector<std::string>& Program,
                                     std::string_view Pending);
     bool Room(const std::vector<std::string>& Program, int LineIndex, std::size_t Length = 0);
+    bool UnbalancedParens(int LineIndex);
     bool LiftCalls(std::string& E, const std::string& Head, int LineIndex, std::vector<std::string>& Program);
 
     void RegisterFunctions();

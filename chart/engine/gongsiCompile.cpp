@@ -251,6 +251,13 @@ bool TGS::Room(const std::vector<std::string>& Program, int LineIndex, std::size
     return false;
 }
 
+bool TGS::UnbalancedParens(int LineIndex)
+{
+    ErrorText = FormulaText(TFormulaText::LineNoSpaced) + std::to_string(LineIndex + 1)
+        + FormulaText(TFormulaText::LineTail) + FormulaText(TFormulaText::Parens);
+    return false;
+}
+
 bool TGS::CompileText(const std::string& Text)
 {
     if (Text.empty()) {
@@ -341,9 +348,7 @@ bool TGS::CompileStatement(const std::string& Statement, std::vector<std::string
         return true;
     }
     if (!Balanced(headText) || !Balanced(e)) {
-        ErrorText = FormulaText(TFormulaText::LineNoSpaced) + std::to_string(LineIndex + 1)
-            + FormulaText(TFormulaText::LineTail) + FormulaText(TFormulaText::Parens);
-        return false;
+        return UnbalancedParens(LineIndex);
     }
     std::string style;
     if (const auto sp = StylePos(e); sp != std::string::npos) {
@@ -368,6 +373,10 @@ bool TGS::LiftCalls(std::string& E, const std::string& Head, int LineIndex, std:
             return false;
         }
         const auto q = E.rfind('(', p);
+        if (q == std::string::npos) {
+            // A ")" inside a second quoted text, which the balance check skipped.
+            return UnbalancedParens(LineIndex);
+        }
         auto nameStart = q;
         while (nameStart > 0 && E[nameStart - 1] >= 'A' && E[nameStart - 1] <= 'Z' && !GbkIsTrail(E, nameStart - 1)) {
             --nameStart;

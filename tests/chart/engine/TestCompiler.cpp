@@ -116,7 +116,9 @@ TEST_F(TEngineTest, EmptyTextIsRefusedWithMessage)
 TEST_F(TEngineTest, UnbalancedOrMisorderedParenthesesFailWithoutMessage)
 {
     for (const char* text :
-         { "X:MA(C,5", "X:MA(C,5))", "X:=C)+(O", ")(", "X:=((((C", "X:=C)", "F(:=C)", "A:=1;\nX:=(C+O" }) {
+         { "X:MA(C,5", "X:MA(C,5))", "X:=C)+(O", ")(", "X:=((((C", "X:=C)", "F(:=C)", "A:=1;\nX:=(C+O",
+           // only the first quoted text hides its parentheses
+           "X:='a'+')'" }) {
         std::vector<std::string> program;
         EXPECT_FALSE(Engine.Compile(Lines(text), program)) << text;
         const std::string line = std::string(text).find('\n') != std::string::npos ? "2" : "1";

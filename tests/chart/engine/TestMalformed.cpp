@@ -51,12 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "X:RGB(1e30,0,0);", "X:INPUT(A,B,C,D);", "X:YEAR+MONTH+WEEK+DATETODAY+FROMOPEN;", "X:QQQ+1;",
                       "X:=((((C", ")))", "X:=C)(", "X:=()", "X:()", "(", ")", "X:=,,,", ";;;", ":=", "X:==", "X:==C",
                       "=", ":", "'", "X:'abc", "X:'a''b'c", "X:IF(C,1);", "X:MA(C);", "X:MA();", "X:MA(,);",
-                      "X:MA(C,,5);", "X:DRAWTEXT(", "X:DRAWTEXT(C>O,H,'a)b');", "DRAWTEXT(C>O,H,'x,y'),COLORRED",
-                      "X:C,,,COLORRED", "X:=C<>O;", "X:=C==O;", "X:=C=<O;", "X:=-C;", "X:=C--O;", "X:=C+-O;",
-                      "X:=C*(-O);", "-", "--", "X:=C-", "X:=*C", "X:=&|", "A:=B;B:=A;", "C:=C;", "@TT_0:=C;",
-                      "X:@_0_0+1;", "{comment", "X:=C;\nTECHTITLE:=\x81\x41(\x81\x61)", "X:\x81\x41\x81\x61+1;",
-                      "X:MA(C,5) AND OR AND C;", "X:=C AND;", "WINNER", "X:WINNER(C)+1;", "X:CLOSE+OPEN(1);",
-                      "X:MA(MA(MA(MA(MA(MA(MA(MA(MA(MA(C,2),2),2),2),2),2),2),2),2),2);"));
+                      "X:MA(C,,5);", "X:DRAWTEXT(", "X:DRAWTEXT(C>O,H,'a)b');", "X:=C+')'+O+'(';",
+                      "DRAWTEXT(C>O,H,'x,y'),COLORRED", "X:C,,,COLORRED", "X:=C<>O;", "X:=C==O;", "X:=C=<O;", "X:=-C;",
+                      "X:=C--O;", "X:=C+-O;", "X:=C*(-O);", "-", "--", "X:=C-", "X:=*C", "X:=&|", "A:=B;B:=A;", "C:=C;",
+                      "@TT_0:=C;", "X:@_0_0+1;", "{comment", "X:=C;\nTECHTITLE:=\x81\x41(\x81\x61)",
+                      "X:\x81\x41\x81\x61+1;", "X:MA(C,5) AND OR AND C;", "X:=C AND;", "WINNER", "X:WINNER(C)+1;",
+                      "X:CLOSE+OPEN(1);", "X:MA(MA(MA(MA(MA(MA(MA(MA(MA(MA(C,2),2),2),2),2),2),2),2),2),2);"));
 
 TEST_F(TEngineTest, DeeplyNestedAndVeryLongFormulas)
 {
