@@ -54,8 +54,7 @@ TEST(ToolsUtilsUI, MessageBoxesThroughTheHandler)
 
 TEST(ToolsUtilsUI, RealQuestionBox)
 {
-    if (!qobject_cast<QApplication*>(&TestApp()))
-        GTEST_SKIP() << "another test made a QCoreApplication first";
+    TestApp();
     QString Title;
     bool Answered = false;
     std::function<void()> Answer = [&] {

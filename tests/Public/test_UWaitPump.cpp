@@ -1,8 +1,8 @@
 // The wait helper keeps events running and ends on its condition or its time limit.
 
+#include "TestApp.h"
 #include "UWaitPump.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -10,18 +10,9 @@
 
 namespace {
 
-void EnsureApp()
-{
-    static int Argc = 1;
-    static char Name[] = "tests";
-    static char* Argv[] = { Name, nullptr };
-    if (!QCoreApplication::instance())
-        new QCoreApplication(Argc, Argv);
-}
-
 TEST(UWaitPump, EndsWhenTheConditionHoldsWhileTimersRun)
 {
-    EnsureApp();
+    TestApp();
     bool Fired = false;
     QTimer::singleShot(30, [&] { Fired = true; });
     QElapsedTimer Clock;
@@ -32,7 +23,7 @@ TEST(UWaitPump, EndsWhenTheConditionHoldsWhileTimersRun)
 
 TEST(UWaitPump, GivesUpAfterItsTimeLimit)
 {
-    EnsureApp();
+    TestApp();
     QElapsedTimer Clock;
     Clock.start();
     EXPECT_FALSE(UWaitPump::WaitFor([] { return false; }, 50));
@@ -42,7 +33,7 @@ TEST(UWaitPump, GivesUpAfterItsTimeLimit)
 
 TEST(UWaitPump, NestedWaitsBothSeeTheirEvents)
 {
-    EnsureApp();
+    TestApp();
     bool Outer = false, Inner = false, InnerDone = false;
     QTimer::singleShot(10, [&] {
         QTimer::singleShot(20, [&] { Inner = true; });
