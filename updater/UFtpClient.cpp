@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
+
 namespace {
 
 void EnsureCurlInitialised()
@@ -36,11 +38,18 @@ std::string EncodePath(const std::string& Path)
     return Out;
 }
 
+using TClock = std::chrono::steady_clock;
+
 struct TTransfer
 {
     const TFtpClient::TDataSink* Sink = nullptr;
     const std::function<void(int64_t)>* OnWork = nullptr;
     std::string Error;
+    // The reply timeout does not cover the data connection: a transfer that receives nothing for this long
+    // is given up, so a link that died silently cannot hold the run forever.
+    TClock::duration StallLimit {};
+    TClock::time_point LastChange = TClock::now();
+    curl_off_t LastBytes = 0;
 };
 
 // Neither callback may let an exception reach libcurl: the error is kept and the transfer aborted.
@@ -63,6 +72,14 @@ size_t WriteCallback(char* Data, size_t Size, size_t Count, void* User)
 int ProgressCallback(void* User, curl_off_t, curl_off_t DlNow, curl_off_t, curl_off_t)
 {
     auto* Transfer = static_cast<TTransfer*>(User);
+    const TClock::time_point Now = TClock::now();
+    if (DlNow != Transfer->LastBytes) {
+        Transfer->LastBytes = DlNow;
+        Transfer->LastChange = Now;
+    } else if (Now - Transfer->LastChange > Transfer->StallLimit) {
+        Transfer->Error = "no data received within the reply timeout";
+        return 1;
+    }
     try {
         if (*Transfer->OnWork)
             (*Transfer->OnWork)(DlNow);
@@ -190,6 +207,7 @@ bool TFtpClient::Get(const std::string& RemoteName, const TDataSink& Sink)
     TTransfer Transfer;
     Transfer.Sink = &Sink;
     Transfer.OnWork = &OnWork;
+    Transfer.StallLimit = std::chrono::milliseconds(ResponseTimeoutMs);
     curl_easy_setopt(FCurl, CURLOPT_WRITEFUNCTION, &WriteCallback);
     curl_easy_setopt(FCurl, CURLOPT_WRITEDATA, &Transfer);
     curl_easy_setopt(FCurl, CURLOPT_NOPROGRESS, 0L);

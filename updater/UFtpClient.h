@@ -22,6 +22,7 @@ public:
     std::string Username;
     std::string Password;
     int ConnectTimeoutMs = 30000;
+    // The longest wait for a server reply, and for the next bytes of a download.
     int ResponseTimeoutMs = 60000;
 
     std::function<void()> OnWorkBegin;

@@ -6,8 +6,10 @@
 namespace {
 
 // The server binds port 0 and prints the port it got, so two test runs never race for a port. A file whose
-// name ends in ".cut" is announced 1000 bytes longer than it is, as a transfer cut short would look.
-const char* const ServerScript = R"(import sys
+// name ends in ".cut" is announced 1000 bytes longer than it is, as a transfer cut short would look; one beside
+// which a ".size" file lies is announced with the size that file holds; one whose name ends in ".stall" opens
+// its transfer and never sends a byte, as a link that died in the middle would look.
+const char* const ServerScript = R"(import os, sys
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
@@ -16,10 +18,19 @@ root, user, password = sys.argv[1:4]
 class Handler(FTPHandler):
     def ftp_SIZE(self, path):
         if path.endswith(".cut"):
-            import os
             self.respond("213 %d" % (os.path.getsize(path) + 1000))
             return path
+        if os.path.isfile(path + ".size"):
+            with open(path + ".size") as f:
+                self.respond("213 " + f.read().strip())
+            return path
         return FTPHandler.ftp_SIZE(self, path)
+
+    def ftp_RETR(self, file):
+        if file.endswith(".stall"):
+            self.respond("150 File status okay. About to open data connection.")
+            return file
+        return FTPHandler.ftp_RETR(self, file)
 
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, root, perm="elr")

@@ -28,6 +28,7 @@ protected:
         WriteFile(FRoot.filePath("files/with space %.txt"), "spaced");
         WriteFile(FRoot.filePath("empty.lst"), "");
         WriteFile(FRoot.filePath("short.cut"), "announced longer than it is");
+        WriteFile(FRoot.filePath("dead.stall"), "never sent");
         FServer = std::make_unique<TTestFtpServer>(FRoot.path(), "tester", "s3cret");
         ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
         FClient.Host = "127.0.0.1";
@@ -112,6 +113,16 @@ TEST_F(FtpClientTest, MissingFileOrStoppedSinkFails)
     EXPECT_EQ(FClient.LastError(), "disk full");
     EXPECT_EQ(Fetch("top.bin", &Ok).size(), 10u);
     EXPECT_TRUE(Ok);
+}
+
+TEST_F(FtpClientTest, StalledTransferEndsAfterTheReplyTimeout)
+{
+    FClient.ResponseTimeoutMs = 200;
+    ASSERT_TRUE(FClient.Connect());
+    bool Ok = true;
+    EXPECT_EQ(Fetch("dead.stall", &Ok), "");
+    EXPECT_FALSE(Ok);
+    EXPECT_FALSE(FClient.LastError().empty());
 }
 
 TEST_F(FtpClientTest, WrongPasswordOrDeadServerRefusesConnect)
