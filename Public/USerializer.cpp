@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "MemTable.h"
+#include "OwnedList.h"
 #include "UDbcs.h"
 #include "USysDebugLog.h"
 
@@ -188,17 +189,12 @@ TCollectionEx::~TCollectionEx() = default;
 
 TCollectionItemEx* TCollectionEx::GetItem(int Index) const
 {
-    if (Index < 0 || Index >= GetCount())
-        throw std::out_of_range("List index out of bounds (" + std::to_string(Index) + ")");
-    return FItems[size_t(Index)].get();
+    return OwnedListItem(FItems, Index);
 }
 
 int TCollectionEx::IndexOf(const TCollectionItemEx* Item) const
 {
-    for (size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i].get() == Item)
-            return static_cast<int>(i);
-    return -1;
+    return OwnedListIndexOf(FItems, Item);
 }
 
 std::unique_ptr<TCollectionItemEx> TCollectionEx::NewItem()

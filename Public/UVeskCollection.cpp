@@ -1,6 +1,7 @@
 #include "UVeskCollection.h"
 
 #include "MemTable.h"
+#include "OwnedList.h"
 #include "UDbcs.h"
 #include "USerializer.h"
 
@@ -410,17 +411,12 @@ bool TVeskCollection::Find(const std::string& PropName, const std::string& Key, 
 
 TVeskCollectionItem* TVeskCollection::GetItem(int Index) const
 {
-    if (Index < 0 || Index >= GetCount())
-        throw std::out_of_range("List index out of bounds (" + std::to_string(Index) + ")");
-    return FItems[size_t(Index)].get();
+    return OwnedListItem(FItems, Index);
 }
 
 int TVeskCollection::IndexOf(const TVeskCollectionItem* Item) const
 {
-    for (size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i].get() == Item)
-            return static_cast<int>(i);
-    return -1;
+    return OwnedListIndexOf(FItems, Item);
 }
 
 void TVeskCollection::Lock() const
