@@ -89,10 +89,8 @@ protected:
         return { Md5Hex(Bytes), DesPath, FileName, static_cast<int32_t>(Bytes.size()), 0, "files", "1.0" };
     }
 
-    // Runs zubtum to its end and waits for the program it started.
-    TStarted Run()
+    void Start(QProcess& Zubtum)
     {
-        QProcess Zubtum;
         QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
         Env.insert("QT_QPA_PLATFORM", "offscreen");
         Env.insert("XDG_DATA_HOME", FDataHome.path()); // the key of the protected password
@@ -101,6 +99,13 @@ protected:
         Zubtum.setProcessEnvironment(Env);
         Zubtum.setWorkingDirectory(QDir::tempPath());
         Zubtum.start(Program("zubtum"), {});
+    }
+
+    // Runs zubtum to its end and waits for the program it started.
+    TStarted Run()
+    {
+        QProcess Zubtum;
+        Start(Zubtum);
         EXPECT_TRUE(Zubtum.waitForFinished(30000));
         EXPECT_EQ(Zubtum.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(Zubtum.exitCode(), 0) << Zubtum.readAllStandardError().toStdString();
@@ -174,10 +179,16 @@ TEST_F(ZubtumTest, MissingRemoteFileIsSkipped)
     EXPECT_EQ(ReadFile(Program("after.dat")), "after the missing one");
 }
 
-TEST_F(ZubtumTest, EmptyListOnlyStartsTheProgram)
+TEST_F(ZubtumTest, ListOfSizeZeroOnlyStartsTheProgram)
 {
     Served("", "never.dat", "not listed");
     ServeList("client.lst", {});
+    ExpectStarted(Run(), "zubpro");
+    EXPECT_FALSE(QFile::exists(Program("never.dat")));
+
+    // The size the server reports decides: a list announced with 0 bytes is not downloaded at all.
+    ServeList("client.lst", { Served("", "never.dat", "listed, but the list is announced empty") });
+    WriteFile(ServedPath("lists/client.lst.size"), "0");
     ExpectStarted(Run(), "zubpro");
     EXPECT_FALSE(QFile::exists(Program("never.dat")));
 }
@@ -224,6 +235,24 @@ TEST_F(ZubtumTest, ListAndProgramFollowTheirOwnOrders)
         for (const QString List : { "admin", "client", "manage" })
             EXPECT_EQ(QFile::exists(Program(List + ".txt")), List == Case.ExpectedList) << List.toStdString();
     }
+}
+
+TEST_F(ZubtumTest, MissingInstallationRecordShowsTheErrorAndStartsNothing)
+{
+    ServeList("client.lst", { Served("", "x.dat", "x") });
+    QFile::remove(Program("Distribution.dst"));
+    QProcess Zubtum;
+    Start(Zubtum);
+    const QDeadlineTimer Deadline(10000);
+    while (!ReadFile(Program("zubtum.log")).contains("Application Error") && !Deadline.hasExpired())
+        QThread::msleep(10);
+    EXPECT_TRUE(ReadFile(Program("zubtum.log")).contains("Distribution.dst"));
+    // The error box waits for the user; no run takes place meanwhile.
+    EXPECT_FALSE(Zubtum.waitForFinished(300));
+    Zubtum.kill();
+    Zubtum.waitForFinished(5000);
+    EXPECT_FALSE(QFile::exists(Program("started.txt")));
+    EXPECT_FALSE(QFile::exists(Program("x.dat")));
 }
 
 TEST_F(ZubtumTest, MalformedRecordEndsTheList)
