@@ -1,6 +1,6 @@
 #include "FormulaSyntax.h"
 
-#include "GbkText.h"
+#include "UDbcs.h"
 
 #include <charconv>
 #include <cmath>
@@ -20,7 +20,7 @@ std::size_t FindOutsideQuotes(std::string_view Text, std::string_view Pattern, s
         } else if (!quoted && i >= From && Text.substr(i, Pattern.size()) == Pattern) {
             return i;
         }
-        i += GbkCharLen(Text, i);
+        i += CharSizeAt(Text, i);
     }
     return std::string_view::npos;
 }

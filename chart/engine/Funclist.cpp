@@ -1,11 +1,11 @@
 #include "Funclist.h"
 
 #include "FormulaText.h"
-#include "GbkText.h"
+#include "UDbcs.h"
 
 void TFunclist::AddFunc(std::string_view Name, std::string Text, TFuncHandler Handler)
 {
-    std::string name = GbkLower(Name);
+    std::string name = AnsiLowerCase(Name);
     if (FIndex.count(name) != 0) {
         if (OnMessage) {
             OnMessage(FormulaText(TFormulaText::FuncExists) + std::string(Name));
@@ -26,7 +26,7 @@ const TFuncHandler* TFunclist::FindFunc(std::string_view Name) const
     if (Name.empty()) {
         return nullptr;
     }
-    const auto it = FIndex.find(GbkLower(Name));
+    const auto it = FIndex.find(AnsiLowerCase(Name));
     return it == FIndex.end() ? nullptr : &FHandlers[it->second];
 }
 

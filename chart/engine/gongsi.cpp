@@ -2,7 +2,7 @@
 
 #include "FormulaSyntax.h"
 #include "FormulaText.h"
-#include "GbkText.h"
+#include "UDbcs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,7 +165,7 @@ int TGS::Bars() const
 
 Tbian* TGS::AppendData(std::string_view Name, const double* Values, int Count)
 {
-    const std::string name = GbkLower(Name);
+    const std::string name = AnsiLowerCase(Name);
     Count = Values ? std::max(Count, 0) : 0;
     Tbian* series = FInputs->Find(name);
     const int held = series ? series->Count : 0;
@@ -185,7 +185,7 @@ Tbian* TGS::AppendData(std::string_view Name, const double* Values, int Count)
 
 Tbian* TGS::AddValue(std::string_view Name, bool Append, double Value)
 {
-    const std::string name = GbkLower(Name);
+    const std::string name = AnsiLowerCase(Name);
     Tbian* series = FInputs->Find(name);
     if (!series) {
         series = FInputs->Add(std::make_unique<Tbian>(name, 0));
@@ -204,7 +204,7 @@ Tbian* TGS::AddValue(std::string_view Name, bool Append, double Value)
 
 Tbian* TGS::FindVar(std::string_view Name) const
 {
-    const std::string name = GbkLower(Name);
+    const std::string name = AnsiLowerCase(Name);
     if (Tbian* series = FInputs->Find(name)) {
         return series;
     }
@@ -218,7 +218,7 @@ Tbian* TGS::GetVar(std::string_view Name)
 
 Tbian* TGS::Resolve(std::string_view Name, bool DeriveMissing)
 {
-    const std::string name = GbkLower(Name);
+    const std::string name = AnsiLowerCase(Name);
     if (Tbian* series = FindVar(name)) {
         return series;
     }
@@ -243,7 +243,7 @@ Tbian* TGS::NewVar(std::string_view Name, int Count)
         std::erase_if(FDerived, [series](const TDerivedSeries& d) { return d.Series == series; });
         return series;
     }
-    return Vars.Add(std::make_unique<Tbian>(GbkLower(Name), Count));
+    return Vars.Add(std::make_unique<Tbian>(AnsiLowerCase(Name), Count));
 }
 
 Tbian* TGS::Derive(std::string_view LowerName)
@@ -333,7 +333,7 @@ std::optional<std::string> TGS::ParamValue(std::string_view Name) const
 {
     for (const auto& line : Params) {
         const auto eq = line.find('=');
-        if (eq != std::string::npos && GbkSameText(std::string_view(line).substr(0, eq), Name)) {
+        if (eq != std::string::npos && SameText(std::string_view(line).substr(0, eq), Name)) {
             return line.substr(eq + 1);
         }
     }
@@ -343,7 +343,7 @@ std::optional<std::string> TGS::ParamValue(std::string_view Name) const
 bool TGS::TryConst(std::string_view Name, double& Value)
 {
     Value = 0;
-    const std::string name = GbkLower(Name);
+    const std::string name = AnsiLowerCase(Name);
     auto entry = [](std::span<const float> Table, std::size_t Index, double& Out) {
         if (Index >= Table.size()) {
             return false;
@@ -383,7 +383,7 @@ bool TGS::TryConst(std::string_view Name, double& Value)
 
 TColor TGS::ColorFromName(std::string_view Word) const
 {
-    std::string upper = GbkUpper(Word);
+    std::string upper = AnsiUpperCase(Word);
     if (upper.find("COLOR") == std::string::npos) {
         upper = ParamValue(Word).value_or(std::string());
         if (upper.empty()) {
@@ -517,7 +517,7 @@ int TGS::Execute()
     RefreshDerived();
     for (std::size_t line = 0; line < Program.size(); ++line) {
         const int i = int(line);
-        const std::string lower = GbkLower(Program[line]);
+        const std::string lower = AnsiLowerCase(Program[line]);
         const std::string_view text = TrimText(lower);
         if (text.empty() || text[0] == '*' || text[0] == '#' || text[0] == '{') {
             continue;
@@ -525,7 +525,7 @@ int TGS::Execute()
         const THead head = FindHead(text);
         std::string name(head.Found() ? text.substr(0, head.Pos) : std::string_view());
         const bool output = head.Output(text);
-        std::string e(GbkCut(head.Found() ? text.substr(head.Pos + head.Len) : text, MaxExpression));
+        std::string e(AnsiTruncate(head.Found() ? text.substr(head.Pos + head.Len) : text, MaxExpression));
         std::string style;
         if (const auto sp = StylePos(e); sp != std::string::npos) {
             style = e.substr(sp + 1);

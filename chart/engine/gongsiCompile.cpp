@@ -3,7 +3,7 @@
 
 #include "FormulaSyntax.h"
 #include "FormulaText.h"
-#include "GbkText.h"
+#include "UDbcs.h"
 
 #include <algorithm>
 
@@ -40,7 +40,7 @@ int CountOperators(std::string_view Text, bool LeadingSign)
     bool quoted = false;
     for (std::size_t i = 0; i < Text.size();) {
         const char c = Text[i];
-        const std::size_t len = GbkCharLen(Text, i);
+        const std::size_t len = CharSizeAt(Text, i);
         if (c == '\'') {
             quoted = !quoted;
         } else if (!quoted && len == 1 && IsOpChar(c)) {
@@ -58,12 +58,12 @@ std::string ReplaceNoCaseOutsideQuotes(std::string_view Text, std::string_view F
     std::string out;
     bool quoted = false;
     for (std::size_t i = 0; i < Text.size();) {
-        if (!quoted && i + From.size() <= Text.size() && GbkSameText(Text.substr(i, From.size()), From)) {
+        if (!quoted && i + From.size() <= Text.size() && SameText(Text.substr(i, From.size()), From)) {
             out.append(To);
             i += From.size();
             continue;
         }
-        const std::size_t len = GbkCharLen(Text, i);
+        const std::size_t len = CharSizeAt(Text, i);
         quoted = Text[i] == '\'' ? !quoted : quoted;
         out.append(Text.substr(i, len));
         i += len;
@@ -77,7 +77,7 @@ std::string FoldLine(std::string_view Text)
     std::string out;
     bool quoted = false;
     for (std::size_t i = 0; i < Text.size();) {
-        const std::size_t len = GbkCharLen(Text, i);
+        const std::size_t len = CharSizeAt(Text, i);
         const char c = Text[i];
         if (c == '\'') {
             quoted = !quoted;
@@ -97,7 +97,7 @@ bool Balanced(std::string_view Text)
 {
     int depth = 0;
     bool quoted = false;
-    for (std::size_t i = 0; i < Text.size(); i += GbkCharLen(Text, i)) {
+    for (std::size_t i = 0; i < Text.size(); i += CharSizeAt(Text, i)) {
         const char c = Text[i];
         if (c == '\'') {
             quoted = !quoted;
@@ -118,7 +118,7 @@ std::vector<std::string> Tokenize(std::string_view E)
     bool afterOperator = false;
     bool quoted = false;
     for (std::size_t i = 0; i < E.size();) {
-        const std::size_t len = GbkCharLen(E, i);
+        const std::size_t len = CharSizeAt(E, i);
         const char c = E[i];
         quoted = c == '\'' ? !quoted : quoted;
         if (quoted || len == 2 || !IsOpChar(c) || (c == '-' && afterOperator)) {
@@ -158,7 +158,7 @@ std::string HeadName(std::string_view Line)
 
 std::string CanonicalName(std::string_view Name)
 {
-    const std::string upper = GbkUpper(Name);
+    const std::string upper = AnsiUpperCase(Name);
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> Aliases
         = { { { "H", "HIGH" }, { "L", "LOW" }, { "O", "OPEN" }, { "C", "CLOSE" }, { "V", "VOL" } } };
     for (const auto& [alias, full] : Aliases) {
@@ -378,7 +378,7 @@ bool TGS::LiftCalls(std::string& E, const std::string& Head, int LineIndex, std:
             return UnbalancedParens(LineIndex);
         }
         auto nameStart = q;
-        while (nameStart > 0 && E[nameStart - 1] >= 'A' && E[nameStart - 1] <= 'Z' && !GbkIsTrail(E, nameStart - 1)) {
+        while (nameStart > 0 && E[nameStart - 1] >= 'A' && E[nameStart - 1] <= 'Z' && !IsTrailByte(E, nameStart - 1)) {
             --nameStart;
         }
         const std::string name = E.substr(nameStart, q - nameStart);

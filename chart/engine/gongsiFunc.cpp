@@ -3,7 +3,7 @@
 
 #include "FormulaSyntax.h"
 #include "FormulaText.h"
-#include "GbkText.h"
+#include "UDbcs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -262,7 +262,7 @@ void TGS::RegisterFunctions()
         TFuncHandler handler;
         if (body != TBody::Reserved) {
             handler = [this, body](std::string& Name, std::string& FuncName, TFuncArgs& Args) {
-                const std::string func = GbkUpper(FuncName);
+                const std::string func = AnsiUpperCase(FuncName);
                 switch (body) {
                 case TBody::Window:
                     return WindowFunc(Name, Args, func);

@@ -1,7 +1,6 @@
 #include "EngineTest.h"
 
 #include "Comm.h"
-#include "GbkText.h"
 
 namespace {
 
@@ -69,20 +68,21 @@ TEST(Comm, PeriodTables)
     EXPECT_EQ(WeekStyleCaption(wsNone), "");
 }
 
-TEST(GbkText, FoldsAsciiLettersOnly)
+TEST(FormulaText, InTheDeskCodePage)
+{
+    EXPECT_EQ(FormulaText(TFormulaText::Undefined), "\xCE\xB4\xB6\xA8\xD2\xE5!"); // 未定义! in GBK
+}
+
+TEST_F(TEngineTest, DoubleByteNamesKeepTheirBytes)
 {
     // 0x81 0x41 and 0x81 0x61 are double-byte characters whose trail bytes are 'A' and 'a'.
-    EXPECT_EQ(GbkLower("AB\x81\x41Z"), "ab\x81\x41z");
-    EXPECT_EQ(GbkUpper("ab\x81\x61z"), "AB\x81\x61Z");
-    EXPECT_EQ(GbkUpper("\x81"), "\x81"); // a lone lead byte at the end
-    EXPECT_EQ(GbkUpper("\x81("), "\x81("); // no trail byte: the next byte is a character of its own
-    EXPECT_TRUE(GbkIsTrail("x\x81\x41", 2));
-    EXPECT_FALSE(GbkIsTrail("x\x81\x41", 1));
-    EXPECT_EQ(GbkCut("ab\x81\x41", 3), "ab");
-    EXPECT_EQ(GbkCut("ab\x81\x41", 4), "ab\x81\x41");
-    EXPECT_TRUE(GbkSameText("Close", "cLOSE"));
-    EXPECT_FALSE(GbkSameText("\x81\x41", "\x81\x61"));
-    EXPECT_EQ(FormulaText(TFormulaText::Undefined), "\xCE\xB4\xB6\xA8\xD2\xE5!"); // 未定义! in GBK
+    Feed("\x81\x41Q", { 1, 2 });
+    ASSERT_NE(Engine.FindVar("\x81\x41q"), nullptr);
+    EXPECT_EQ(Engine.FindVar("\x81\x61q"), nullptr);
+    ASSERT_TRUE(Engine.CompileText("x:=\x81\x41q+1;y:=\x81\x61q+1;"));
+    EXPECT_EQ(Engine.Program, (std::vector<std::string> { "X:=\x81\x41Q+1", "Y:=\x81\x61Q+1" }));
+    EXPECT_EQ(Engine.Execute(), 1);
+    EXPECT_EQ(Values("x"), (std::vector<double> { 2, 3 }));
 }
 
 TEST_F(TEngineTest, CreateDefaults)
