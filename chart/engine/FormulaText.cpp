@@ -1,6 +1,6 @@
 #include "FormulaText.h"
 
-#include <QStringEncoder>
+#include "UTextCodec.h"
 
 #include <array>
 
@@ -32,10 +32,7 @@ constexpr std::array<std::u8string_view, 19> Utf8Texts = {
 
 std::string FromUtf8(std::u8string_view Text)
 {
-    QStringEncoder encoder("GBK");
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(Text.data()), qsizetype(Text.size()));
-    const QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toUtf8();
-    return bytes.toStdString();
+    return FromUtf8(std::string_view(reinterpret_cast<const char*>(Text.data()), Text.size()));
 }
 
 const std::string& FormulaText(TFormulaText Id)

@@ -1,4 +1,4 @@
-// The formula engine's own texts: written here in UTF-8, handed out once encoded in the desk's code page (GBK).
+// The formula engine's own texts: written here in UTF-8, handed out once encoded in the desk's code page.
 #pragma once
 
 #include <string>
@@ -29,5 +29,5 @@ enum class TFormulaText {
 // The text in the desk's code page.
 const std::string& FormulaText(TFormulaText Id);
 
-// A UTF-8 literal in the desk's code page (GBK).
+// A UTF-8 literal (u8"...") in the desk's code page.
 std::string FromUtf8(std::u8string_view Text);
