@@ -180,11 +180,7 @@ std::unique_ptr<TIPClientTrading> TAppDM::NewProbeClient() const
     auto Probe = std::make_unique<TIPClientTrading>();
     Probe->Timeout = ProbeTimeout;
     Probe->Packed = true;
-    Probe->ProxyType = Config->ProxyIs;
-    Probe->ProxyHost = Config->ProxyHost;
-    Probe->ProxyPort = Config->ProxyPort;
-    Probe->ProxyUser = Config->ProxyUser;
-    Probe->ProxyPassword = Config->ProxyPassword;
+    Config->ApplyProxy(*Probe);
     return Probe;
 }
 
@@ -398,11 +394,7 @@ void TAppDM::SetTickActive(bool Active)
     }
     Ticks->Host = Config->ZUB_Host;
     Ticks->Port = Config->Tick_Port;
-    Ticks->ProxyType = Config->ProxyIs;
-    Ticks->ProxyHost = Config->ProxyHost;
-    Ticks->ProxyPort = Config->ProxyPort;
-    Ticks->ProxyUser = Config->ProxyUser;
-    Ticks->ProxyPassword = Config->ProxyPassword;
+    Config->ApplyProxy(*Ticks);
     Ticks->SetActive(true);
 }
 

@@ -32,6 +32,16 @@ public:
     std::string UserConfigFileName() const;
     std::string CntConfigFileName() const;
 
+    // Gives a link (the trading link, a probe, the quote feed) the proxy type, host, port, user and password.
+    template <class TLink> void ApplyProxy(TLink& Link) const
+    {
+        Link.ProxyType = ProxyIs;
+        Link.ProxyHost = ProxyHost;
+        Link.ProxyPort = ProxyPort;
+        Link.ProxyUser = ProxyUser;
+        Link.ProxyPassword = ProxyPassword;
+    }
+
     int32_t ProxyIs = 0; // 0 none, 1 HTTP tunnel, 2 SOCKS4, 3 SOCKS5
     int32_t ProxyPort = 0;
     std::string ProxyHost;

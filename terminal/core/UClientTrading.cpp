@@ -15,6 +15,7 @@
 #include "USysDebugLog.h"
 #include "UTextCodec.h"
 #include "UTickContainer.h"
+#include "UTradeCommands.h"
 
 #include <QMetaObject>
 
@@ -23,38 +24,6 @@
 #include <exception>
 
 namespace {
-
-constexpr uint16_t CmdChangePassword = 20;
-constexpr uint16_t CmdOk = 101;
-constexpr uint16_t CmdLoginOk = 103;
-constexpr uint16_t CmdQueryOk = 106;
-constexpr uint16_t CmdForcedLogout = 108;
-constexpr uint16_t CmdCustomer = 301;
-constexpr uint16_t CmdRegister = 303;
-constexpr uint16_t CmdLogin = 306;
-constexpr uint16_t CmdRelogin = 307;
-constexpr uint16_t CmdCustomerRefresh = 323;
-constexpr uint16_t CmdCompany = 2001;
-constexpr uint16_t CmdProducts = 2012;
-constexpr uint16_t CmdSYSParams = 2041;
-constexpr uint16_t CmdCompParams = 2501;
-constexpr uint16_t CmdBillsChanged = 5105;
-constexpr uint16_t CmdPendBillsChanged = 5106;
-constexpr uint16_t CmdHistorysAdded = 5108;
-constexpr uint16_t CmdCancelPending = 5203;
-constexpr uint16_t CmdModifyBill = 5205;
-constexpr uint16_t CmdNewBill = 5301;
-constexpr uint16_t CmdCloseBill = 5304;
-constexpr uint16_t CmdCloseAll = 5307;
-constexpr uint16_t CmdFundSummary = 6001;
-constexpr uint16_t CmdFunds = 6003;
-constexpr uint16_t CmdBills = 6021;
-constexpr uint16_t CmdHistorys = 6022;
-constexpr uint16_t CmdBillsFull = 6030;
-constexpr uint16_t CmdPendBillsFull = 6031;
-constexpr uint16_t CmdClientReady = 6501;
-constexpr uint16_t CmdMails = 6514;
-constexpr uint16_t CmdRawMessage = 6600;
 
 // Built-in default texts, UTF-8 here and in the code page on use.
 const char* const TextPasswordFailed = "修改密码失败";
@@ -68,7 +37,8 @@ constexpr size_t PasswordFieldSize = 20;
 
 bool IsTradeResultPush(uint16_t Cmd)
 {
-    return Cmd == 5302 || Cmd == 5303 || Cmd == 5305 || Cmd == 5306;
+    return Cmd == TradeCmd::ResultNew || Cmd == TradeCmd::ResultClose || Cmd == TradeCmd::ResultPending
+        || Cmd == TradeCmd::ResultCloseAll;
 }
 
 // The server's code: the first int32 of a reply's data; a reply too short to carry one is unreadable.
@@ -180,11 +150,7 @@ void TClientTrading::SetActive(bool Value)
     if (Config) {
         FClient->RemoteHost = Config->ZUB_Host;
         FClient->RemotePort = Config->Trade_Port;
-        FClient->ProxyType = Config->ProxyIs;
-        FClient->ProxyHost = Config->ProxyHost;
-        FClient->ProxyPort = Config->ProxyPort;
-        FClient->ProxyUser = Config->ProxyUser;
-        FClient->ProxyPassword = Config->ProxyPassword;
+        Config->ApplyProxy(*FClient);
     }
     FClient->SetActive(true);
 }
@@ -239,11 +205,11 @@ bool TClientTrading::ChangePassword(const std::string& CustId, uint8_t Kind, con
     Record[PasswordFieldSize] = static_cast<char>(Kind);
     PutPaddedField(Record, PasswordFieldSize + 1, NewDigest);
     TReply Reply;
-    if (!DoRequest(CmdChangePassword, Record, Reply)) {
+    if (!DoRequest(TradeCmd::ChangePassword, Record, Reply)) {
         ErrMsg = GetErrorText(ErrNoReply, "");
         return false;
     }
-    if (Reply.Cmd == CmdOk)
+    if (Reply.Cmd == TradeCmd::Ok)
         return true;
     ErrMsg = GetErrorText(ReplyCode(Reply.Data), FromUtf8(TextPasswordFailed));
     return false;
@@ -252,11 +218,11 @@ bool TClientTrading::ChangePassword(const std::string& CustId, uint8_t Kind, con
 bool TClientTrading::GetCustomer(const std::string& CustId, TCustomerItem* Target, std::string& ErrMsg)
 {
     TReply Reply;
-    if (!DoRequest(CmdCustomer, CustId, Reply)) {
+    if (!DoRequest(TradeCmd::Customer, CustId, Reply)) {
         ErrMsg = GetErrorText(ErrNoReply, "");
         return false;
     }
-    if (Reply.Cmd == CmdCustomer && CustomerReceived(Reply.Data.data(), Reply.Data.size(), Target))
+    if (Reply.Cmd == TradeCmd::Customer && CustomerReceived(Reply.Data.data(), Reply.Data.size(), Target))
         return true;
     ErrMsg = GetErrorText(ErrReplyUnreadable, "");
     return false;
@@ -268,11 +234,11 @@ bool TClientTrading::RegisterCustomer(TCustomerItem* NewCustomer, std::string& E
     if (!NewCustomer || !RequestRecord(NewCustomer, Data))
         return false;
     TReply Reply;
-    if (!DoRequest(CmdRegister, Data, Reply)) {
+    if (!DoRequest(TradeCmd::Register, Data, Reply)) {
         ErrMsg = GetErrorText(ErrNoReply, "");
         return false;
     }
-    if (Reply.Cmd != CmdOk) {
+    if (Reply.Cmd != TradeCmd::Ok) {
         ErrMsg = GetErrorText(ReplyCode(Reply.Data), FromUtf8(TextRegisterFailed));
         return false;
     }
@@ -293,11 +259,11 @@ bool TClientTrading::Login(TCustomerItem* Target, int& Code)
         return false;
     for (int Try = 0; Try < LoginTries; ++Try) {
         TReply Reply;
-        if (!DoRequest(CmdLogin, Data, Reply)) {
+        if (!DoRequest(TradeCmd::Login, Data, Reply)) {
             Code = ErrNoReply;
             continue;
         }
-        if (Reply.Cmd != CmdLoginOk) {
+        if (Reply.Cmd != TradeCmd::LoginOk) {
             Code = ReplyCode(Reply.Data);
             return false;
         }
@@ -314,11 +280,11 @@ bool TClientTrading::CustomerRelogin(TCustomerItem* Target, std::string& ErrMsg)
     if (!Target || !RequestRecord(Target, Data))
         return false;
     TReply Reply;
-    if (!DoRequest(CmdRelogin, Data, Reply)) {
+    if (!DoRequest(TradeCmd::Relogin, Data, Reply)) {
         ErrMsg = GetErrorText(ErrNoReply, "");
         return false;
     }
-    if (Reply.Cmd == CmdLoginOk)
+    if (Reply.Cmd == TradeCmd::LoginOk)
         return true;
     ErrMsg = GetErrorText(ReplyCode(Reply.Data), FromUtf8(TextLoginFailed));
     return false;
@@ -327,11 +293,11 @@ bool TClientTrading::CustomerRelogin(TCustomerItem* Target, std::string& ErrMsg)
 bool TClientTrading::GetCompany(const std::string& CompId, TCompanyItem* Target, std::string& ErrMsg)
 {
     TReply Reply;
-    if (!DoRequest(CmdCompany, CompId, Reply)) {
+    if (!DoRequest(TradeCmd::Company, CompId, Reply)) {
         ErrMsg = GetErrorText(ErrNoReply, "");
         return false;
     }
-    if (Reply.Cmd != CmdCompany)
+    if (Reply.Cmd != TradeCmd::Company)
         return false;
     if (CompanyReceived(Reply.Data.data(), Reply.Data.size(), Target))
         return true;
@@ -342,11 +308,11 @@ bool TClientTrading::GetCompany(const std::string& CompId, TCompanyItem* Target,
 bool TClientTrading::GetProducts(TProducts* Target, std::string& ErrMsg)
 {
     TReply Reply;
-    if (!DoRequest(CmdProducts, "", Reply)) {
+    if (!DoRequest(TradeCmd::Products, "", Reply)) {
         ErrMsg = GetErrorText(ErrNoReply, "");
         return false;
     }
-    if (Reply.Cmd == CmdProducts && ProductsReceived(Reply.Data.data(), Reply.Data.size(), Target))
+    if (Reply.Cmd == TradeCmd::Products && ProductsReceived(Reply.Data.data(), Reply.Data.size(), Target))
         return true;
     ErrMsg = GetErrorText(ErrReplyUnreadable, "");
     return false;
@@ -355,11 +321,11 @@ bool TClientTrading::GetProducts(TProducts* Target, std::string& ErrMsg)
 bool TClientTrading::GetSYSParams(TSYSParams* Target, std::string& ErrMsg)
 {
     TReply Reply;
-    if (!DoRequest(CmdSYSParams, "", Reply)) {
+    if (!DoRequest(TradeCmd::SYSParams, "", Reply)) {
         ErrMsg = GetErrorText(ErrNoReply, "");
         return false;
     }
-    if (Reply.Cmd != CmdSYSParams)
+    if (Reply.Cmd != TradeCmd::SYSParams)
         return false;
     if (Target && Target->ReadFromBuf(Reply.Data.data(), Reply.Data.size(), true))
         return true;
@@ -370,7 +336,7 @@ bool TClientTrading::GetSYSParams(TSYSParams* Target, std::string& ErrMsg)
 bool TClientTrading::GetCompParams(const std::string& CompId, TCompParams* Target, std::string&)
 {
     TReply Reply;
-    if (!Target || !DoRequest(CmdCompParams, CompId, Reply) || Reply.Cmd != CmdCompParams)
+    if (!Target || !DoRequest(TradeCmd::CompParams, CompId, Reply) || Reply.Cmd != TradeCmd::CompParams)
         return false;
     return Target->ReadFromBuf(Reply.Data.data(), Reply.Data.size(), true);
 }
@@ -393,7 +359,7 @@ bool TClientTrading::TradeRequest(uint16_t Cmd, const TCustBillItem* Bill, std::
     }
     TTradeResultRec Result;
     std::memcpy(&Result, Reply.Data.data(), sizeof(Result));
-    if (Reply.Cmd == CmdOk && Result.Status == TTradeResultRec::StatusDone)
+    if (Reply.Cmd == TradeCmd::Ok && Result.Status == TTradeResultRec::StatusDone)
         return true;
     ErrMsg = GetErrorText(Result.ErrorCode, FromUtf8(TextTradeFailed));
     return false;
@@ -401,12 +367,12 @@ bool TClientTrading::TradeRequest(uint16_t Cmd, const TCustBillItem* Bill, std::
 
 bool TClientTrading::CancelPending(const TCustBillItem* Bill, std::string& ErrMsg)
 {
-    return TradeRequest(CmdCancelPending, Bill, ErrMsg);
+    return TradeRequest(TradeCmd::CancelPending, Bill, ErrMsg);
 }
 
 bool TClientTrading::ModifyBill(const TCustBillItem* Bill, std::string& ErrMsg)
 {
-    return TradeRequest(CmdModifyBill, Bill, ErrMsg);
+    return TradeRequest(TradeCmd::ModifyBill, Bill, ErrMsg);
 }
 
 bool TClientTrading::QueryFundSummary(const TCustFund_Query* Query, TCustFundSumms* List)
@@ -416,9 +382,9 @@ bool TClientTrading::QueryFundSummary(const TCustFund_Query* Query, TCustFundSum
     List->Clear();
     std::string Data;
     TReply Reply;
-    if (!Query || !RequestRecord(Query, Data) || !DoRequest(CmdFundSummary, Data, Reply))
+    if (!Query || !RequestRecord(Query, Data) || !DoRequest(TradeCmd::FundSummary, Data, Reply))
         return false;
-    if (Reply.Cmd != CmdFundSummary && Reply.Cmd != CmdQueryOk)
+    if (Reply.Cmd != TradeCmd::FundSummary && Reply.Cmd != TradeCmd::QueryOk)
         return false;
     return List->ReadFromBuf(Reply.Data.data(), Reply.Data.size(), false);
 }
@@ -430,9 +396,9 @@ bool TClientTrading::QueryFunds(const TCustFund_Query* Query, TCustFunds* List)
     List->Clear();
     std::string Data;
     TReply Reply;
-    if (!Query || !RequestRecord(Query, Data) || !DoRequest(CmdFunds, Data, Reply))
+    if (!Query || !RequestRecord(Query, Data) || !DoRequest(TradeCmd::Funds, Data, Reply))
         return false;
-    if (Reply.Cmd != CmdFunds && Reply.Cmd != CmdQueryOk)
+    if (Reply.Cmd != TradeCmd::Funds && Reply.Cmd != TradeCmd::QueryOk)
         return false;
     return List->ReadFromBuf(Reply.Data.data(), Reply.Data.size(), true);
 }
@@ -444,9 +410,10 @@ bool TClientTrading::QueryBillsBy(const TCustBill_Query* Query, TCustBills* List
     List->Clear();
     std::string Data;
     TReply Reply;
-    if (!Query || !RequestRecord(Query, Data) || !DoRequest(CmdBills, Data, Reply))
+    if (!Query || !RequestRecord(Query, Data) || !DoRequest(TradeCmd::Bills, Data, Reply))
         return false;
-    if (Reply.Cmd != CmdBills && Reply.Cmd != CmdQueryOk && Reply.Cmd != CmdBillsFull && Reply.Cmd != CmdPendBillsFull)
+    if (Reply.Cmd != TradeCmd::Bills && Reply.Cmd != TradeCmd::QueryOk && Reply.Cmd != TradeCmd::BillsFull
+        && Reply.Cmd != TradeCmd::PendBillsFull)
         return false;
     return List->ReadFromBuf(Reply.Data.data(), Reply.Data.size(), true);
 }
@@ -458,9 +425,9 @@ bool TClientTrading::QueryHistoryBy(const TCustBill_Query* Query, TCustHistorys*
     List->Clear();
     std::string Data;
     TReply Reply;
-    if (!Query || !RequestRecord(Query, Data) || !DoRequest(CmdHistorys, Data, Reply))
+    if (!Query || !RequestRecord(Query, Data) || !DoRequest(TradeCmd::Historys, Data, Reply))
         return false;
-    if (Reply.Cmd != CmdHistorys)
+    if (Reply.Cmd != TradeCmd::Historys)
         return false;
     return List->ReadFromBuf(Reply.Data.data(), Reply.Data.size(), true);
 }
@@ -487,34 +454,35 @@ bool TClientTrading::QueryHistory(const std::string& CustId, int32_t State, TDat
     Query.dtEnd = DtEnd;
     std::string Data;
     TReply Reply;
-    if (!List || !RequestRecord(&Query, Data) || !DoRequest(CmdHistorys, Data, Reply) || Reply.Cmd != CmdHistorys)
+    if (!List || !RequestRecord(&Query, Data) || !DoRequest(TradeCmd::Historys, Data, Reply)
+        || Reply.Cmd != TradeCmd::Historys)
         return false;
     return List->ReadFromBuf(Reply.Data.data(), Reply.Data.size(), true);
 }
 
 bool TClientTrading::PostCustomerRefresh(const std::string& CustId)
 {
-    return PostText(CmdCustomerRefresh, CustId);
+    return PostText(TradeCmd::CustomerRefresh, CustId);
 }
 
 bool TClientTrading::SendNewBill(const TCustBillItem* Bill, std::string& ErrMsg)
 {
-    return PostRecord(CmdNewBill, Bill, ErrMsg);
+    return PostRecord(TradeCmd::NewBill, Bill, ErrMsg);
 }
 
 bool TClientTrading::SendCloseBill(const TCustBillItem* Bill, std::string& ErrMsg)
 {
-    return PostRecord(CmdCloseBill, Bill, ErrMsg);
+    return PostRecord(TradeCmd::CloseBill, Bill, ErrMsg);
 }
 
 bool TClientTrading::CloseAll(const std::string& CustId)
 {
-    return PostText(CmdCloseAll, CustId);
+    return PostText(TradeCmd::CloseAll, CustId);
 }
 
 bool TClientTrading::NotifyClientReady()
 {
-    return PostText(CmdClientReady, "");
+    return PostText(TradeCmd::ClientReady, "");
 }
 
 bool TClientTrading::CustomerReceived(const char* Data, size_t Len, TCustomerItem* Target)
@@ -563,7 +531,7 @@ void TClientTrading::BillsReceived(uint16_t Cmd, const char* Data, size_t Len)
 {
     if (!OpenBills)
         return;
-    if (Cmd == CmdBillsFull) {
+    if (Cmd == TradeCmd::BillsFull) {
         OpenBills->ReadFromBuf(Data, Len, true);
         RaiseEvent(OnBillsChanged);
         return;
@@ -579,7 +547,7 @@ void TClientTrading::PendBillsReceived(uint16_t Cmd, const char* Data, size_t Le
 {
     if (!PendBills)
         return;
-    if (Cmd == CmdPendBillsFull) {
+    if (Cmd == TradeCmd::PendBillsFull) {
         PendBills->Lock();
         PendBills->Clear();
         PendBills->Unlock();
@@ -595,7 +563,7 @@ void TClientTrading::HistorysReceived(uint16_t Cmd, const char* Data, size_t Len
 {
     if (!Historys)
         return;
-    Historys->ReadFromBuf(Data, Len, Cmd == CmdHistorys);
+    Historys->ReadFromBuf(Data, Len, Cmd == TradeCmd::Historys);
     RaiseEvent(OnHistorysChanged);
 }
 
@@ -629,39 +597,39 @@ void TClientTrading::DispatchPush(uint16_t Cmd, const char* Data, size_t Len)
         return;
     }
     switch (Cmd) {
-    case CmdForcedLogout:
+    case TradeCmd::ForcedLogout:
         if (MainWindow)
             QMetaObject::invokeMethod(MainWindow, QuitRequestSlot, Qt::QueuedConnection);
         break;
-    case CmdCustomer:
+    case TradeCmd::Customer:
         CustomerReceived(Data, Len, Customer);
         break;
-    case CmdCompany:
+    case TradeCmd::Company:
         CompanyReceived(Data, Len, Company);
         break;
-    case CmdProducts:
+    case TradeCmd::Products:
         ProductsReceived(Data, Len, Products);
         break;
-    case CmdSYSParams:
+    case TradeCmd::SYSParams:
         if (SYSParams)
             SYSParams->ReadFromBuf(Data, Len, true);
         break;
-    case CmdBillsChanged:
-    case CmdBillsFull:
+    case TradeCmd::BillsChanged:
+    case TradeCmd::BillsFull:
         BillsReceived(Cmd, Data, Len);
         break;
-    case CmdPendBillsChanged:
-    case CmdPendBillsFull:
+    case TradeCmd::PendBillsChanged:
+    case TradeCmd::PendBillsFull:
         PendBillsReceived(Cmd, Data, Len);
         break;
-    case CmdHistorysAdded:
-    case CmdHistorys:
+    case TradeCmd::HistorysAdded:
+    case TradeCmd::Historys:
         HistorysReceived(Cmd, Data, Len);
         break;
-    case CmdMails:
+    case TradeCmd::Mails:
         MailsReceived(Data, Len);
         break;
-    case CmdRawMessage:
+    case TradeCmd::RawMessage:
         if (OnMsg6600)
             OnMsg6600(Data, Len);
         break;

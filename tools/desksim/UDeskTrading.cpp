@@ -11,6 +11,7 @@
 #include "UMails.h"
 #include "UProducts.h"
 #include "USYSParams.h"
+#include "UTradeCommands.h"
 #include "UTradeResultRec.h"
 
 #include <QSettings>
@@ -21,43 +22,13 @@
 
 namespace {
 
-constexpr uint16_t CmdChangePassword = 20;
-constexpr uint16_t CmdOk = 101;
-constexpr uint16_t CmdLoginOk = 103;
-constexpr uint16_t CmdForcedLogout = 108;
-constexpr uint16_t CmdCustomer = 301;
-constexpr uint16_t CmdRegister = 303;
-constexpr uint16_t CmdLogin = 306;
-constexpr uint16_t CmdRelogin = 307;
-constexpr uint16_t CmdCustomerRefresh = 323;
-constexpr uint16_t CmdCompany = 2001;
-constexpr uint16_t CmdProducts = 2012;
-constexpr uint16_t CmdSYSParams = 2041;
-constexpr uint16_t CmdCompParams = 2501;
-constexpr uint16_t CmdBillsChanged = 5105;
-constexpr uint16_t CmdPendBillsChanged = 5106;
-constexpr uint16_t CmdHistorysAdded = 5108;
-constexpr uint16_t CmdCancelPending = 5203;
-constexpr uint16_t CmdModifyBill = 5205;
-constexpr uint16_t CmdNewBill = 5301;
-constexpr uint16_t CmdResultNew = 5302;
-constexpr uint16_t CmdResultClose = 5303;
-constexpr uint16_t CmdCloseBill = 5304;
-constexpr uint16_t CmdResultPending = 5305;
-constexpr uint16_t CmdResultCloseAll = 5306;
-constexpr uint16_t CmdCloseAll = 5307;
-constexpr uint16_t CmdFundSummary = 6001;
-constexpr uint16_t CmdFunds = 6003;
-constexpr uint16_t CmdBills = 6021;
-constexpr uint16_t CmdHistorys = 6022;
-constexpr uint16_t CmdClientReady = 6501;
-constexpr uint16_t CmdMails = 6514;
-
 // Every command the dealing answers (the probe is the desk's own).
-constexpr uint16_t DealingCommands[] = { CmdChangePassword,  CmdCustomer,   CmdRegister, CmdLogin,     CmdRelogin,
-                                         CmdCustomerRefresh, CmdCompany,    CmdProducts, CmdSYSParams, CmdCompParams,
-                                         CmdCancelPending,   CmdModifyBill, CmdNewBill,  CmdCloseBill, CmdCloseAll,
-                                         CmdFundSummary,     CmdFunds,      CmdBills,    CmdHistorys,  CmdClientReady };
+constexpr uint16_t DealingCommands[] = {
+    TradeCmd::ChangePassword,  TradeCmd::Customer,   TradeCmd::Register, TradeCmd::Login,     TradeCmd::Relogin,
+    TradeCmd::CustomerRefresh, TradeCmd::Company,    TradeCmd::Products, TradeCmd::SYSParams, TradeCmd::CompParams,
+    TradeCmd::CancelPending,   TradeCmd::ModifyBill, TradeCmd::NewBill,  TradeCmd::CloseBill, TradeCmd::CloseAll,
+    TradeCmd::FundSummary,     TradeCmd::Funds,      TradeCmd::Bills,    TradeCmd::Historys,  TradeCmd::ClientReady
+};
 
 constexpr int32_t StateOpen = 1;
 constexpr int32_t StatePending = 2;
@@ -263,63 +234,63 @@ void TDeskTrading::Handle(TDeskSim& Desk, const TDeskRequest& Request)
     if (TakeFailure(Desk, Request))
         return;
     switch (Request.Cmd) {
-    case CmdLogin:
+    case TradeCmd::Login:
         if (!SilentLogin)
             SignIn(Desk, Request);
         break;
-    case CmdRelogin:
+    case TradeCmd::Relogin:
         SignIn(Desk, Request);
         break;
-    case CmdRegister:
+    case TradeCmd::Register:
         Register(Desk, Request);
         break;
-    case CmdChangePassword:
+    case TradeCmd::ChangePassword:
         ChangePassword(Desk, Request);
         break;
-    case CmdCustomer:
+    case TradeCmd::Customer:
         SendCustomer(Desk, Request);
         break;
-    case CmdCustomerRefresh:
+    case TradeCmd::CustomerRefresh:
         if (const TDeskAccount* Account = SignedIn(Desk, Request))
             PushAccount(Account->CustId);
         break;
-    case CmdCompany:
+    case TradeCmd::Company:
         SendCompany(Desk, Request);
         break;
-    case CmdSYSParams:
+    case TradeCmd::SYSParams:
         SendSysParams(Desk, Request);
         break;
-    case CmdProducts:
+    case TradeCmd::Products:
         SendProducts(Desk, Request);
         break;
-    case CmdCompParams:
+    case TradeCmd::CompParams:
         SendCompParams(Desk, Request);
         break;
-    case CmdBills:
+    case TradeCmd::Bills:
         SendBills(Desk, Request);
         break;
-    case CmdHistorys:
+    case TradeCmd::Historys:
         SendHistory(Desk, Request);
         break;
-    case CmdFundSummary:
+    case TradeCmd::FundSummary:
         SendFundSummary(Desk, Request);
         break;
-    case CmdFunds:
+    case TradeCmd::Funds:
         SendFunds(Desk, Request);
         break;
-    case CmdNewBill:
+    case TradeCmd::NewBill:
         NewBill(Desk, Request);
         break;
-    case CmdCloseBill:
+    case TradeCmd::CloseBill:
         CloseBill(Desk, Request);
         break;
-    case CmdCloseAll:
+    case TradeCmd::CloseAll:
         CloseAll(Desk, Request);
         break;
-    case CmdCancelPending:
+    case TradeCmd::CancelPending:
         CancelPending(Desk, Request);
         break;
-    case CmdModifyBill:
+    case TradeCmd::ModifyBill:
         ModifyBill(Desk, Request);
         break;
     default: // the client's ready notice needs no answer
@@ -340,7 +311,7 @@ bool TDeskTrading::TakeFailure(TDeskSim& Desk, const TDeskRequest& Request)
 
 void TDeskTrading::ReplyCode(TDeskSim& Desk, const TDeskRequest& Request, int32_t Code)
 {
-    Desk.Reply(Request, CmdError, Int32Bytes(Code));
+    Desk.Reply(Request, TradeCmd::Error, Int32Bytes(Code));
 }
 
 TDeskAccount* TDeskTrading::SignedIn(TDeskSim& Desk, const TDeskRequest& Request)
@@ -353,6 +324,19 @@ TDeskAccount* TDeskTrading::SignedIn(TDeskSim& Desk, const TDeskRequest& Request
     if (Request.Id != 0)
         ReplyCode(Desk, Request, ErrNoAccount);
     return nullptr;
+}
+
+template <class TQuery>
+const TDeskAccount* TDeskTrading::QueryAccount(TDeskSim& Desk, const TDeskRequest& Request, TQuery& Query)
+{
+    const TDeskAccount* Account = SignedIn(Desk, Request);
+    if (!Account)
+        return nullptr;
+    if (!ReadItem(Request, Query) || !SameText(Query.CustId, Account->CustId)) {
+        ReplyCode(Desk, Request, ErrUnknownAccount);
+        return nullptr;
+    }
+    return Account;
 }
 
 void TDeskTrading::PushTo(const std::string& CustId, uint16_t Cmd, const std::string& Data)
@@ -383,7 +367,7 @@ void TDeskTrading::SignIn(TDeskSim& Desk, const TDeskRequest& Request)
     }
     std::erase_if(FSessions, [&](const TSession& S) { return !S.Link || S.Link == Request.Link; });
     FSessions.push_back({ Request.Link, &Desk, Account->CustId });
-    Desk.Reply(Request, CmdLoginOk, "");
+    Desk.Reply(Request, TradeCmd::LoginOk, "");
 }
 
 void TDeskTrading::Register(TDeskSim& Desk, const TDeskRequest& Request)
@@ -401,7 +385,7 @@ void TDeskTrading::Register(TDeskSim& Desk, const TDeskRequest& Request)
     const std::string Id = "D" + NextTicket();
     const std::string CompId = FConfig.Accounts.empty() ? "C01" : FConfig.Accounts.front().CompId;
     FConfig.Accounts.push_back(TDeskTradingConfig::MakeAccount(Id, 0, Id, CompId, 10000, NewCustomer.FirstName));
-    Desk.Reply(Request, CmdOk, CustomerRecord(FConfig.Accounts.back()));
+    Desk.Reply(Request, TradeCmd::Ok, CustomerRecord(FConfig.Accounts.back()));
 }
 
 void TDeskTrading::ChangePassword(TDeskSim& Desk, const TDeskRequest& Request)
@@ -420,7 +404,7 @@ void TDeskTrading::ChangePassword(TDeskSim& Desk, const TDeskRequest& Request)
         return;
     }
     Account->PasswordDigest = Digest;
-    Desk.Reply(Request, CmdOk, "");
+    Desk.Reply(Request, TradeCmd::Ok, "");
 }
 
 std::string TDeskTrading::CustomerRecord(const TDeskAccount& Account) const
@@ -451,7 +435,7 @@ void TDeskTrading::SendCustomer(TDeskSim& Desk, const TDeskRequest& Request)
         ReplyCode(Desk, Request, ErrUnknownAccount);
         return;
     }
-    Desk.Reply(Request, CmdCustomer, CustomerRecord(*Account));
+    Desk.Reply(Request, TradeCmd::Customer, CustomerRecord(*Account));
 }
 
 void TDeskTrading::SendCompany(TDeskSim& Desk, const TDeskRequest& Request)
@@ -465,7 +449,7 @@ void TDeskTrading::SendCompany(TDeskSim& Desk, const TDeskRequest& Request)
     Company.PCompID = Company.CompId == "root" ? "" : "root";
     Company.QtyList = "1;2;5;10;20;50";
     Company.state = 1;
-    Desk.Reply(Request, CmdCompany, RecordBytes(Company));
+    Desk.Reply(Request, TradeCmd::Company, RecordBytes(Company));
 }
 
 void TDeskTrading::SendSysParams(TDeskSim& Desk, const TDeskRequest& Request)
@@ -480,7 +464,7 @@ void TDeskTrading::SendSysParams(TDeskSim& Desk, const TDeskRequest& Request)
         Param.State = 1;
         Data += RecordBytes(Param);
     }
-    Desk.Reply(Request, CmdSYSParams, Data);
+    Desk.Reply(Request, TradeCmd::SYSParams, Data);
 }
 
 void TDeskTrading::SendProducts(TDeskSim& Desk, const TDeskRequest& Request)
@@ -514,7 +498,7 @@ void TDeskTrading::SendProducts(TDeskSim& Desk, const TDeskRequest& Request)
         Product.reserved_4 = std::to_string(Desked.StartPrice);
         Data += RecordBytes(Product);
     }
-    Desk.Reply(Request, CmdProducts, Data);
+    Desk.Reply(Request, TradeCmd::Products, Data);
 }
 
 void TDeskTrading::SendCompParams(TDeskSim& Desk, const TDeskRequest& Request)
@@ -531,37 +515,29 @@ void TDeskTrading::SendCompParams(TDeskSim& Desk, const TDeskRequest& Request)
         Param.CanTrade = Desked.CanTrade;
         Data += RecordBytes(Param);
     }
-    Desk.Reply(Request, CmdCompParams, Data);
+    Desk.Reply(Request, TradeCmd::CompParams, Data);
 }
 
 void TDeskTrading::SendBills(TDeskSim& Desk, const TDeskRequest& Request)
 {
-    const TDeskAccount* Account = SignedIn(Desk, Request);
+    TCustBill_Query Query;
+    const TDeskAccount* Account = QueryAccount(Desk, Request, Query);
     if (!Account)
         return;
-    TCustBill_Query Query;
-    if (!ReadItem(Request, Query) || !SameText(Query.CustId, Account->CustId)) {
-        ReplyCode(Desk, Request, ErrUnknownAccount);
-        return;
-    }
     const TCustBills& List = Query.BillState == StatePending ? *FPending : *FOpen;
     std::string Data;
     for (int I = 0; I < List.GetCount(); ++I)
         if (SameText(List.GetItem(I)->CustId, Account->CustId))
             Data += RecordBytes(*List.GetItem(I));
-    Desk.Reply(Request, CmdBills, Data);
+    Desk.Reply(Request, TradeCmd::Bills, Data);
 }
 
 void TDeskTrading::SendHistory(TDeskSim& Desk, const TDeskRequest& Request)
 {
-    const TDeskAccount* Account = SignedIn(Desk, Request);
+    TCustBill_Query Query;
+    const TDeskAccount* Account = QueryAccount(Desk, Request, Query);
     if (!Account)
         return;
-    TCustBill_Query Query;
-    if (!ReadItem(Request, Query) || !SameText(Query.CustId, Account->CustId)) {
-        ReplyCode(Desk, Request, ErrUnknownAccount);
-        return;
-    }
     std::string Data;
     for (int I = 0; I < FHistory->GetCount(); ++I) {
         const TCustHistoryItem* Item = FHistory->GetItem(I);
@@ -570,19 +546,15 @@ void TDeskTrading::SendHistory(TDeskSim& Desk, const TDeskRequest& Request)
         if (SameText(Item->CUSTID, Account->CustId) && InPeriod)
             Data += RecordBytes(*Item);
     }
-    Desk.Reply(Request, CmdHistorys, Data);
+    Desk.Reply(Request, TradeCmd::Historys, Data);
 }
 
 void TDeskTrading::SendFundSummary(TDeskSim& Desk, const TDeskRequest& Request)
 {
-    const TDeskAccount* Account = SignedIn(Desk, Request);
+    TCustFund_Query Query;
+    const TDeskAccount* Account = QueryAccount(Desk, Request, Query);
     if (!Account)
         return;
-    TCustFund_Query Query;
-    if (!ReadItem(Request, Query)) {
-        ReplyCode(Desk, Request, ErrUnknownAccount);
-        return;
-    }
     TCustFundSummItem Summary;
     Summary.CustId = Account->CustId;
     Summary.custname = Account->Name;
@@ -592,19 +564,15 @@ void TDeskTrading::SendFundSummary(TDeskSim& Desk, const TDeskRequest& Request)
     Summary.Balance = Account->Balance;
     Summary.Balance_End = Account->Balance;
     Summary.Equity = Account->Balance;
-    Desk.Reply(Request, CmdFundSummary, RecordBytes(Summary));
+    Desk.Reply(Request, TradeCmd::FundSummary, RecordBytes(Summary));
 }
 
 void TDeskTrading::SendFunds(TDeskSim& Desk, const TDeskRequest& Request)
 {
-    const TDeskAccount* Account = SignedIn(Desk, Request);
+    TCustFund_Query Query;
+    const TDeskAccount* Account = QueryAccount(Desk, Request, Query);
     if (!Account)
         return;
-    TCustFund_Query Query;
-    if (!ReadItem(Request, Query)) {
-        ReplyCode(Desk, Request, ErrUnknownAccount);
-        return;
-    }
     TCustFundItem Deposit;
     Deposit.CUSTID = Account->CustId;
     Deposit.CustName = Account->Name;
@@ -614,7 +582,7 @@ void TDeskTrading::SendFunds(TDeskSim& Desk, const TDeskRequest& Request)
     Deposit.LASTAMOUNT = Account->Balance;
     Deposit.DTLOG = Query.dtStart;
     Deposit.ACTIVE = 1;
-    Desk.Reply(Request, CmdFunds, RecordBytes(Deposit));
+    Desk.Reply(Request, TradeCmd::Funds, RecordBytes(Deposit));
 }
 
 const TDeskProduct* TDeskTrading::FindProduct(const std::string& Symbol) const
@@ -644,12 +612,12 @@ void TDeskTrading::NewBill(TDeskSim& Desk, const TDeskRequest& Request)
         return;
     TCustBillItem Order;
     if (!ReadItem(Request, Order)) {
-        PushTradeResult(Account->CustId, CmdResultNew, "", 0, ErrBadBill);
+        PushTradeResult(Account->CustId, TradeCmd::ResultNew, "", 0, ErrBadBill);
         return;
     }
     const TDeskProduct* Product = FindProduct(Order.Symbol);
     const bool Pending = Order.stype == "EL" || Order.stype == "ES";
-    const uint16_t ResultCmd = Pending ? CmdResultPending : CmdResultNew;
+    const uint16_t ResultCmd = Pending ? TradeCmd::ResultPending : TradeCmd::ResultNew;
     if (!Product) {
         PushTradeResult(Account->CustId, ResultCmd, "", 0, ErrBadSymbol);
         return;
@@ -678,7 +646,7 @@ void TDeskTrading::NewBill(TDeskSim& Desk, const TDeskRequest& Request)
     const std::string Record = RecordBytes(*Bill);
     const double Price = Bill->OpenPrice;
     PushTradeResult(Account->CustId, ResultCmd, Ticket, Price, 0);
-    PushTo(Account->CustId, Pending ? CmdPendBillsChanged : CmdBillsChanged, Record);
+    PushTo(Account->CustId, Pending ? TradeCmd::PendBillsChanged : TradeCmd::BillsChanged, Record);
     PushAccount(Account->CustId);
 }
 
@@ -722,8 +690,8 @@ void TDeskTrading::ClosePosition(TDeskAccount& Account, const std::string& BillI
     const std::string Ticket = Closed->CLOSEBILLID;
     FOpen->RemoveBillId(BillId);
     PushTradeResult(Account.CustId, ResultCmd, Ticket, ClosePrice, 0);
-    PushTo(Account.CustId, CmdBillsChanged, BillRecord);
-    PushTo(Account.CustId, CmdHistorysAdded, HistoryRecord);
+    PushTo(Account.CustId, TradeCmd::BillsChanged, BillRecord);
+    PushTo(Account.CustId, TradeCmd::HistorysAdded, HistoryRecord);
     PushAccount(Account.CustId);
 }
 
@@ -734,10 +702,10 @@ void TDeskTrading::CloseBill(TDeskSim& Desk, const TDeskRequest& Request)
         return;
     TCustBillItem Order;
     if (!ReadItem(Request, Order)) {
-        PushTradeResult(Account->CustId, CmdResultClose, "", 0, ErrBadBill);
+        PushTradeResult(Account->CustId, TradeCmd::ResultClose, "", 0, ErrBadBill);
         return;
     }
-    ClosePosition(*Account, Order.RefBillId.empty() ? Order.BillId : Order.RefBillId, CmdResultClose);
+    ClosePosition(*Account, Order.RefBillId.empty() ? Order.BillId : Order.RefBillId, TradeCmd::ResultClose);
 }
 
 void TDeskTrading::CloseAll(TDeskSim& Desk, const TDeskRequest& Request)
@@ -750,7 +718,7 @@ void TDeskTrading::CloseAll(TDeskSim& Desk, const TDeskRequest& Request)
         if (SameText(FOpen->GetItem(I)->CustId, Account->CustId))
             Tickets.push_back(FOpen->GetItem(I)->BillId);
     for (const std::string& Ticket : Tickets)
-        ClosePosition(*Account, Ticket, CmdResultCloseAll);
+        ClosePosition(*Account, Ticket, TradeCmd::ResultCloseAll);
 }
 
 void TDeskTrading::CancelPending(TDeskSim& Desk, const TDeskRequest& Request)
@@ -762,15 +730,15 @@ void TDeskTrading::CancelPending(TDeskSim& Desk, const TDeskRequest& Request)
     TCustBillItem* Bill = nullptr;
     if (!ReadItem(Request, Order) || !FPending->FindBillId(Order.BillId, Bill)
         || !SameText(Bill->CustId, Account->CustId)) {
-        Desk.Reply(Request, CmdOk, TradeResultBytes(Order.BillId, 0, ErrBillGone));
+        Desk.Reply(Request, TradeCmd::Ok, TradeResultBytes(Order.BillId, 0, ErrBillGone));
         return;
     }
     Bill->State = StateCancelled;
     const std::string Record = RecordBytes(*Bill);
     const double Price = Bill->Price;
     FPending->RemoveBillId(Order.BillId);
-    Desk.Reply(Request, CmdOk, TradeResultBytes(Order.BillId, Price, 0));
-    PushTo(Account->CustId, CmdPendBillsChanged, Record);
+    Desk.Reply(Request, TradeCmd::Ok, TradeResultBytes(Order.BillId, Price, 0));
+    PushTo(Account->CustId, TradeCmd::PendBillsChanged, Record);
 }
 
 void TDeskTrading::ModifyBill(TDeskSim& Desk, const TDeskRequest& Request)
@@ -783,7 +751,7 @@ void TDeskTrading::ModifyBill(TDeskSim& Desk, const TDeskRequest& Request)
     const bool Read = ReadItem(Request, Order);
     const bool Pending = Read && FPending->FindBillId(Order.BillId, Bill);
     if (!Read || (!Pending && !FOpen->FindBillId(Order.BillId, Bill)) || !SameText(Bill->CustId, Account->CustId)) {
-        Desk.Reply(Request, CmdOk, TradeResultBytes(Order.BillId, 0, ErrBadBill));
+        Desk.Reply(Request, TradeCmd::Ok, TradeResultBytes(Order.BillId, 0, ErrBadBill));
         return;
     }
     Bill->Stop = Order.Stop;
@@ -791,8 +759,8 @@ void TDeskTrading::ModifyBill(TDeskSim& Desk, const TDeskRequest& Request)
     if (Pending && Order.Price > 0)
         Bill->Price = Bill->OpenPrice = Order.Price;
     const std::string Record = RecordBytes(*Bill);
-    Desk.Reply(Request, CmdOk, TradeResultBytes(Bill->BillId, Bill->OpenPrice, 0));
-    PushTo(Account->CustId, Pending ? CmdPendBillsChanged : CmdBillsChanged, Record);
+    Desk.Reply(Request, TradeCmd::Ok, TradeResultBytes(Bill->BillId, Bill->OpenPrice, 0));
+    PushTo(Account->CustId, Pending ? TradeCmd::PendBillsChanged : TradeCmd::BillsChanged, Record);
 }
 
 void TDeskTrading::PushMail(const std::string& CustId, const std::string& Subject, const std::string& Content)
@@ -804,16 +772,16 @@ void TDeskTrading::PushMail(const std::string& CustId, const std::string& Subjec
     Mail.mailto = CustId;
     Mail.dt = NowDateTime();
     Mail.state = 1;
-    PushTo(CustId, CmdMails, RecordBytes(Mail));
+    PushTo(CustId, TradeCmd::Mails, RecordBytes(Mail));
 }
 
 void TDeskTrading::PushAccount(const std::string& CustId)
 {
     if (const TDeskAccount* Account = FindAccount(CustId))
-        PushTo(CustId, CmdCustomer, CustomerRecord(*Account));
+        PushTo(CustId, TradeCmd::Customer, CustomerRecord(*Account));
 }
 
 void TDeskTrading::ForceLogout(const std::string& CustId)
 {
-    PushTo(CustId, CmdForcedLogout, "");
+    PushTo(CustId, TradeCmd::ForcedLogout, "");
 }

@@ -5,6 +5,7 @@
 // mail and forced log-out pushes on demand. One dealing state may serve several desks (line A and line B).
 
 #include "UDeskSim.h"
+#include "UTradeCommands.h"
 
 #include <QObject>
 #include <QPointer>
@@ -62,7 +63,6 @@ class TDeskTrading : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr uint16_t CmdError = 102;
     static constexpr int32_t ErrUnknownAccount = 20003;
     static constexpr int32_t ErrWrongPassword = 20005;
     static constexpr int32_t ErrSystem = 40001;
@@ -105,6 +105,9 @@ private:
     void ReplyCode(TDeskSim& Desk, const TDeskRequest& Request, int32_t Code);
     // The account signed in on the request's link, or null (then an error reply has gone out).
     TDeskAccount* SignedIn(TDeskSim& Desk, const TDeskRequest& Request);
+    // The same for a query record of the signed-in account's own records (read into Query).
+    template <class TQuery>
+    const TDeskAccount* QueryAccount(TDeskSim& Desk, const TDeskRequest& Request, TQuery& Query);
     void PushTo(const std::string& CustId, uint16_t Cmd, const std::string& Data);
 
     void SignIn(TDeskSim& Desk, const TDeskRequest& Request);
