@@ -108,30 +108,14 @@ TEST(TCompanyItem, RecordHoldsEveryFieldInWireOrder)
     TCompanyItem Company;
     TRecordBytes Expected;
     FillCompany(Company, Expected);
-    EXPECT_EQ(RecordOf(Company), Expected.Bytes());
-
-    TCompanyItem Copy;
-    size_t Used = 0;
-    ASSERT_TRUE(Copy.ReadFromBuf(Expected.Bytes().data(), Expected.Bytes().size(), Used));
-    EXPECT_EQ(Used, Expected.Bytes().size());
-    EXPECT_EQ(Copy.QtyList, "QtyList#32");
-    EXPECT_EQ(RecordOf(Copy), Expected.Bytes());
-}
-
-TEST(TCompanyItem, CutOffRecordIsRefused)
-{
-    TCompanyItem Company;
-    TRecordBytes Golden;
-    FillCompany(Company, Golden);
-    TCompanyItem Copy;
-    size_t Used = 0;
-    EXPECT_FALSE(Copy.ReadFromBuf(Golden.Bytes().data(), Golden.Bytes().size() - 1, Used));
+    // A record cut short is refused too.
+    EXPECT_EQ(ExpectRecordRoundTrip(Company, Expected.Bytes())->QtyList, "QtyList#32");
 }
 
 TEST(TCompanys, CompanyLayoutNeverCarriesThePassword)
 {
     using F = TFieldType;
-    const std::vector<std::tuple<const char*, TFieldType, int>> Expected {
+    const TLayout Expected {
         { "CompId", F::String, 20 },      { "PCompID", F::String, 20 },      { "Password", F::String, 50 },
         { "Grade", F::Integer, 0 },       { "CName", F::String, 100 },       { "ShortName", F::String, 100 },
         { "HomePage", F::String, 100 },   { "Email", F::String, 100 },       { "Address", F::String, 100 },
@@ -142,15 +126,7 @@ TEST(TCompanys, CompanyLayoutNeverCarriesThePassword)
     };
     TMemTable Table;
     TCompanys::BuildCompanyFieldDefs(Table);
-    ASSERT_EQ(Table.FieldCount(), int(Expected.size()));
-    for (int I = 0; I < Table.FieldCount(); ++I) {
-        const auto& [Name, Type, Size] = Expected[I];
-        EXPECT_EQ(Table.Fields(I).FieldName(), Name);
-        EXPECT_EQ(Table.Fields(I).DataType(), Type) << Name;
-        if (Type == F::String) {
-            EXPECT_EQ(Table.Fields(I).Size(), Size) << Name;
-        }
-    }
+    ExpectLayout(Table, Expected);
 
     TCompanyItem Company;
     Company.CName = "Brantmoor";

@@ -149,21 +149,9 @@ TEST(TCustBillItem, RecordHoldsEveryFieldInWireOrder)
     TCustBillItem* Bill = List.Add();
     TRecordBytes Expected;
     FillBill(*Bill, Expected);
-    EXPECT_EQ(RecordOf(*Bill), Expected.Bytes());
-}
-
-TEST(TCustBillItem, ReadsItsRecordBack)
-{
-    TCustBills List;
-    TRecordBytes Golden;
-    FillBill(*List.Add(), Golden);
-    TCustBillItem* Copy = List.Add();
-    size_t Used = 0;
-    ASSERT_TRUE(Copy->ReadFromBuf(Golden.Bytes().data(), Golden.Bytes().size(), Used));
-    EXPECT_EQ(Used, Golden.Bytes().size());
+    const auto Copy = ExpectRecordRoundTrip(*Bill, Expected.Bytes());
     EXPECT_EQ(Copy->BillId, "BillId#4");
     EXPECT_EQ(Copy->validDt, 45040.75);
-    EXPECT_EQ(RecordOf(*Copy), Golden.Bytes());
 }
 
 TEST(TCustBills, ListRoundTripKeepsTicketOrder)
@@ -176,9 +164,8 @@ TEST(TCustBills, ListRoundTripKeepsTicketOrder)
     EXPECT_EQ(Bytes, RecordOf(*List.GetItem(0)) + RecordOf(*List.GetItem(1)) + RecordOf(*List.GetItem(2)));
 
     TCustBills Copy(true);
-    ASSERT_TRUE(Copy.ReadFromBuf(Bytes.data(), Bytes.size(), true));
+    ExpectListRoundTrip(List, Copy);
     EXPECT_EQ(Tickets(Copy), Tickets(List));
-    EXPECT_EQ(ListBytes(Copy), Bytes);
     TCustBillItem* Found = nullptr;
     EXPECT_TRUE(Copy.FindBillId("T1", Found));
 }
@@ -444,7 +431,7 @@ TEST(TCustBills, MergeKeepsEachListToItsState)
 TEST(TCustBills, BillLayoutOfTheStatements)
 {
     using F = TFieldType;
-    const std::vector<std::tuple<const char*, TFieldType, int>> Expected {
+    const TLayout Expected {
         { "FId", F::Integer, 0 },        { "BillId", F::String, 20 },      { "CustId", F::String, 20 },
         { "Symbol", F::String, 20 },     { "itype", F::Integer, 0 },       { "stype", F::String, 4 },
         { "Qty", F::Integer, 0 },        { "CloseQty", F::Integer, 0 },    { "dUnit", F::Float, 0 },
@@ -460,15 +447,7 @@ TEST(TCustBills, BillLayoutOfTheStatements)
     TMemTable Table;
     Table.AddField("Old", F::Integer);
     TCustBills::BuildBillFieldDefs(Table);
-    ASSERT_EQ(Table.FieldCount(), int(Expected.size()));
-    for (int I = 0; I < Table.FieldCount(); ++I) {
-        const auto& [Name, Type, Size] = Expected[I];
-        EXPECT_EQ(Table.Fields(I).FieldName(), Name);
-        EXPECT_EQ(Table.Fields(I).DataType(), Type) << Name;
-        if (Type == F::String) {
-            EXPECT_EQ(Table.Fields(I).Size(), Size) << Name;
-        }
-    }
+    ExpectLayout(Table, Expected);
 
     // A bill copies into it by name; TradeNum stays for the report.
     TCustBills List;
@@ -488,7 +467,7 @@ TEST(TCustBill_Query, RecordHoldsEveryFieldInWireOrder)
     TCustBill_Query Query;
     TRecordBytes Expected;
     FillBillQuery(Query, Expected);
-    EXPECT_EQ(RecordOf(Query), Expected.Bytes());
+    ExpectRecordRoundTrip(Query, Expected.Bytes());
 }
 
 // The same record spelled out byte by byte.

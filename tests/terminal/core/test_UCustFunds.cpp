@@ -137,21 +137,6 @@ void FillFundSumm(TCustFundSummItem& X, TRecordBytes& B)
     B.F64(25.25);
 }
 
-using TLayout = std::vector<std::tuple<const char*, TFieldType, int>>;
-
-void ExpectLayout(const TMemTable& Table, const TLayout& Expected)
-{
-    ASSERT_EQ(Table.FieldCount(), int(Expected.size()));
-    for (int I = 0; I < Table.FieldCount(); ++I) {
-        const auto& [Name, Type, Size] = Expected[I];
-        EXPECT_EQ(Table.Fields(I).FieldName(), Name);
-        EXPECT_EQ(Table.Fields(I).DataType(), Type) << Name;
-        if (Type == TFieldType::String) {
-            EXPECT_EQ(Table.Fields(I).Size(), Size) << Name;
-        }
-    }
-}
-
 } // namespace
 
 TEST(TCustFund_Query, RecordHoldsEveryFieldInWireOrder)
@@ -159,7 +144,7 @@ TEST(TCustFund_Query, RecordHoldsEveryFieldInWireOrder)
     TCustFund_Query Query;
     TRecordBytes Expected;
     FillFundQuery(Query, Expected);
-    EXPECT_EQ(RecordOf(Query), Expected.Bytes());
+    ExpectRecordRoundTrip(Query, Expected.Bytes());
 }
 
 TEST(TCustFundItem, RecordHoldsEveryFieldInWireOrder)
@@ -167,7 +152,7 @@ TEST(TCustFundItem, RecordHoldsEveryFieldInWireOrder)
     TCustFundItem Fund;
     TRecordBytes Expected;
     FillFund(Fund, Expected);
-    EXPECT_EQ(RecordOf(Fund), Expected.Bytes());
+    ExpectRecordRoundTrip(Fund, Expected.Bytes());
 }
 
 // 25 values; the Amount_ sums in the order of their codes AD, CF, DP, DV, FC, PF, PL, WH.
@@ -177,7 +162,7 @@ TEST(TCustFundSummItem, RecordHoldsEveryFieldInWireOrder)
     TRecordBytes Expected;
     FillFundSumm(Summary, Expected);
     EXPECT_EQ(Summary.GetPropTable().Props().size(), 25u);
-    EXPECT_EQ(RecordOf(Summary), Expected.Bytes());
+    ExpectRecordRoundTrip(Summary, Expected.Bytes());
     EXPECT_EQ(Summary.GetPropTable().Props()[3].Name, "Amount_DV");
 }
 
@@ -193,13 +178,9 @@ TEST(TCustFunds, ListRoundTripAndACutOffPush)
     EXPECT_EQ(Bytes, First.Bytes() + RecordOf(*Second));
 
     TCustFunds Copy;
-    ASSERT_TRUE(Copy.ReadFromBuf(Bytes.data(), Bytes.size()));
+    ExpectListRoundTrip(List, Copy, 2);
     ASSERT_EQ(Copy.GetCount(), 2);
     EXPECT_EQ(Copy.GetItem(1)->FUNDTYPE, "XX");
-    EXPECT_EQ(ListBytes(Copy), Bytes);
-
-    EXPECT_FALSE(Copy.ReadFromBuf(Bytes.data(), Bytes.size() - 2, true));
-    EXPECT_EQ(Copy.GetCount(), 2);
     EXPECT_THROW(Copy.GetItem(2), std::out_of_range);
 }
 
@@ -209,14 +190,12 @@ TEST(TCustFundSumms, ListRoundTrip)
     TRecordBytes First;
     FillFundSumm(*List.Add(), First);
     List.Add()->CustId = "8002";
-    const std::string Bytes = ListBytes(List);
 
     TCustFundSumms Copy;
-    ASSERT_TRUE(Copy.ReadFromBuf(Bytes.data(), Bytes.size()));
+    ExpectListRoundTrip(List, Copy);
     ASSERT_EQ(Copy.GetCount(), 2);
     EXPECT_EQ(Copy.GetItem(0)->Amount_WH, 8.25);
     EXPECT_EQ(Copy.GetItem(1)->CustId, "8002");
-    EXPECT_EQ(ListBytes(Copy), Bytes);
 }
 
 TEST(TCustFunds, FundLayoutOfTheStatements)

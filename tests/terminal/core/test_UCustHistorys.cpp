@@ -91,7 +91,7 @@ TEST(TCustHistoryItem, RecordHoldsEveryFieldInWireOrder)
     TCustHistoryItem* Item = List.Add();
     TRecordBytes Expected;
     FillHistory(*Item, Expected);
-    EXPECT_EQ(RecordOf(*Item), Expected.Bytes());
+    ExpectRecordRoundTrip(*Item, Expected.Bytes());
 }
 
 // The history keeps the server's order; a cut-off push adds nothing.
@@ -107,20 +107,16 @@ TEST(TCustHistorys, ListRoundTripKeepsTheServersOrder)
     EXPECT_EQ(Bytes, First.Bytes() + RecordOf(*Second));
 
     TCustHistorys Copy;
-    ASSERT_TRUE(Copy.ReadFromBuf(Bytes.data(), Bytes.size()));
+    ExpectListRoundTrip(List, Copy);
     ASSERT_EQ(Copy.GetCount(), 2);
     EXPECT_EQ(Copy.GetItem(0)->OPENBILLID, "OPENBILLID#18");
     EXPECT_EQ(Copy.GetItem(1)->OPENBILLID, "A1");
-    EXPECT_EQ(ListBytes(Copy), Bytes);
-
-    EXPECT_FALSE(Copy.ReadFromBuf(Bytes.data(), Bytes.size() - 1));
-    EXPECT_EQ(Copy.GetCount(), 2);
 }
 
 TEST(TCustHistorys, HistoryLayoutOfTheStatements)
 {
     using F = TFieldType;
-    const std::vector<std::tuple<const char*, TFieldType, int>> Expected {
+    const TLayout Expected {
         { "FId", F::Integer, 0 },      { "OPENBILLID", F::String, 20 }, { "CLOSEBILLID", F::String, 20 },
         { "CustId", F::String, 20 },   { "Symbol", F::String, 20 },     { "itype", F::Integer, 0 },
         { "Qty", F::Integer, 0 },      { "dUnit", F::Float, 0 },        { "UnitSize", F::Integer, 0 },
@@ -132,15 +128,7 @@ TEST(TCustHistorys, HistoryLayoutOfTheStatements)
     };
     TMemTable Table;
     TCustHistorys::BuildHistoryFieldDefs(Table);
-    ASSERT_EQ(Table.FieldCount(), int(Expected.size()));
-    for (int I = 0; I < Table.FieldCount(); ++I) {
-        const auto& [Name, Type, Size] = Expected[I];
-        EXPECT_EQ(Table.Fields(I).FieldName(), Name);
-        EXPECT_EQ(Table.Fields(I).DataType(), Type) << Name;
-        if (Type == F::String) {
-            EXPECT_EQ(Table.Fields(I).Size(), Size) << Name;
-        }
-    }
+    ExpectLayout(Table, Expected);
 
     // Upper-case wire names fill the mixed-case columns.
     TCustHistorys List;

@@ -183,13 +183,7 @@ TEST(TCustomerItem, RecordHoldsEveryFieldInWireOrder)
     TCustomerItem Customer;
     TRecordBytes Expected;
     FillCustomer(Customer, Expected);
-    EXPECT_EQ(RecordOf(Customer), Expected.Bytes());
-
-    TCustomerItem Copy;
-    size_t Used = 0;
-    ASSERT_TRUE(Copy.ReadFromBuf(Expected.Bytes().data(), Expected.Bytes().size(), Used));
-    EXPECT_EQ(Used, Expected.Bytes().size());
-    EXPECT_EQ(RecordOf(Copy), Expected.Bytes());
+    ExpectRecordRoundTrip(Customer, Expected.Bytes());
 }
 
 TEST_F(TAccountFigures, SumsTheAccountsOpenPositions)
@@ -324,7 +318,7 @@ TEST(TCustomerItem, LotFactorIsTheUnitSizeOverOneHundredThousand)
 TEST(TCustomers, AccountLayoutNeverCarriesThePassword)
 {
     using F = TFieldType;
-    const std::vector<std::tuple<const char*, TFieldType, int>> Expected {
+    const TLayout Expected {
         { "CustId", F::String, 20 },     { "password", F::String, 20 },   { "itype", F::Integer, 0 },
         { "CompId", F::String, 20 },     { "FirstName", F::String, 20 },  { "LastName", F::String, 20 },
         { "IDCard", F::String, 20 },     { "BankName", F::String, 50 },   { "BankCode", F::String, 50 },
@@ -343,15 +337,7 @@ TEST(TCustomers, AccountLayoutNeverCarriesThePassword)
     };
     TMemTable Table;
     TCustomers::BuildCustomerFieldDefs(Table);
-    ASSERT_EQ(Table.FieldCount(), int(Expected.size()));
-    for (int I = 0; I < Table.FieldCount(); ++I) {
-        const auto& [Name, Type, Size] = Expected[I];
-        EXPECT_EQ(Table.Fields(I).FieldName(), Name);
-        EXPECT_EQ(Table.Fields(I).DataType(), Type) << Name;
-        if (Type == F::String) {
-            EXPECT_EQ(Table.Fields(I).Size(), Size) << Name;
-        }
-    }
+    ExpectLayout(Table, Expected);
 
     TCustomerItem Customer;
     Customer.CustId = "8001";

@@ -47,7 +47,7 @@ TEST(TMailItem, RecordHoldsEveryFieldInWireOrder)
     TMailItem Mail;
     TRecordBytes Expected;
     FillMail(Mail, Expected);
-    EXPECT_EQ(RecordOf(Mail), Expected.Bytes());
+    ExpectRecordRoundTrip(Mail, Expected.Bytes());
 }
 
 // Pushed mails are appended behind the ones already shown; a cut-off push adds none.

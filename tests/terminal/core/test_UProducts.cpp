@@ -1,5 +1,6 @@
 #include "UProducts.h"
 
+#include "ModelTestUtils.h"
 #include "TestRecordBytes.h"
 #include "USysDebugLog.h"
 
@@ -8,30 +9,15 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
+using namespace ModelTest;
+
 namespace {
 
-TTickRec Tick(const char* Symbol, double Bid, double Ask, int8_t Trend = 1)
+// A product with no prices and no rates yet, so every rate a test sees comes from a tick.
+TProductItem* AddBare(TProducts& List, const char* Symbol, int32_t IType, int32_t Digit, const char* Ref = "",
+                      const char* CurrRef = "")
 {
-    TTickRec T {};
-    std::strncpy(T.Symbol, Symbol, sizeof(T.Symbol));
-    T.Bid = Bid;
-    T.Ask = Ask;
-    T.High = Ask + 1;
-    T.Low = Bid - 1;
-    T.Trend = Trend;
-    return T;
-}
-
-TProductItem* AddProduct(TProducts& List, const char* Symbol, int32_t IType, int32_t Digit, const char* Ref = "",
-                         const char* CurrRef = "")
-{
-    TProductItem* P = List.Add();
-    P->Symbol = Symbol;
-    P->itype = IType;
-    P->Digit = Digit;
-    P->RefSymbol = Ref;
-    P->CurrRefSymbol = CurrRef;
-    return P;
+    return ModelTest::AddProduct(List, Symbol, IType, Digit, 0, 0, 0, Ref, CurrRef);
 }
 
 void Feed(TProducts& List, const TTickRec& T)
@@ -172,7 +158,7 @@ TEST(ProductItem, RecordBytesFollowTheFieldOrder)
 TEST(ProductItem, CutRecordLeavesTheListAsItWas)
 {
     TProducts List;
-    AddProduct(List, "EURUSD", 1, 4);
+    AddBare(List, "EURUSD", 1, 4);
     const std::string Bytes = ProductBytes() + ProductBytes().substr(0, 100);
     EXPECT_FALSE(List.ReadFromBuf(Bytes.data(), Bytes.size(), true));
     ASSERT_EQ(List.GetCount(), 1);
@@ -252,9 +238,9 @@ TEST(CompParams, CanTradeByCompanyAndSymbol)
 TEST(Products, TickRoundsPricesTiesToEvenAndSetsDollarRates)
 {
     TProducts List;
-    TProductItem* EurUsd = AddProduct(List, "EURUSD", 1, 4);
-    TProductItem* UsdJpy = AddProduct(List, "USDJPY", 2, 2);
-    TProductItem* Gold = AddProduct(List, "XAUUSD", 4, 2);
+    TProductItem* EurUsd = AddBare(List, "EURUSD", 1, 4);
+    TProductItem* UsdJpy = AddBare(List, "USDJPY", 2, 2);
+    TProductItem* Gold = AddBare(List, "XAUUSD", 4, 2);
 
     Feed(List, Tick("eurusd", 1.23445, 1.23455, -1));
     EXPECT_EQ(EurUsd->Bid, 1.2344);
@@ -283,9 +269,9 @@ TEST(Products, TickRoundsPricesTiesToEvenAndSetsDollarRates)
 TEST(Products, CrossTakesItsRatesFromTheReferenceProducts)
 {
     TProducts List;
-    AddProduct(List, "EURUSD", 1, 4);
-    AddProduct(List, "USDJPY", 2, 3);
-    TProductItem* EurJpy = AddProduct(List, "EURJPY", 3, 3, "usdjpy", "EURUSD");
+    AddBare(List, "EURUSD", 1, 4);
+    AddBare(List, "USDJPY", 2, 3);
+    TProductItem* EurJpy = AddBare(List, "EURJPY", 3, 3, "usdjpy", "EURUSD");
 
     Feed(List, Tick("EURJPY", 135.1234, 135.1256));
     EXPECT_EQ(EurJpy->Bid, 135.123);
@@ -308,8 +294,8 @@ TEST(Products, CrossTakesItsRatesFromTheReferenceProducts)
 TEST(Products, ReferenceOfTheWrongKindGivesZeroAndALogLine)
 {
     TProducts List;
-    AddProduct(List, "GBPJPY", 3, 3, "GBPUSD", "GBPUSD");
-    TProductItem* Bad = AddProduct(List, "CHFJPY", 3, 3, "GBPJPY", "GBPJPY");
+    AddBare(List, "GBPJPY", 3, 3, "GBPUSD", "GBPUSD");
+    TProductItem* Bad = AddBare(List, "CHFJPY", 3, 3, "GBPJPY", "GBPJPY");
     Bad->Rate = 5;
     Bad->MRate = 5;
     const std::string Usd = "Error, GetSymbolUSDPrice symbol:GBPJPY itype:3";
@@ -327,10 +313,10 @@ TEST(Products, ReferenceOfTheWrongKindGivesZeroAndALogLine)
 TEST(Products, OtherKindsAndUnknownSymbolsKeepTheirRates)
 {
     TProducts List;
-    TProductItem* Odd = AddProduct(List, "ABCDEFGH", 7, 1);
+    TProductItem* Odd = AddBare(List, "ABCDEFGH", 7, 1);
     Odd->Rate = 2;
     Odd->MRate = 3;
-    TProductItem* UsdX = AddProduct(List, "USDX", 2, 2);
+    TProductItem* UsdX = AddBare(List, "USDX", 2, 2);
     Feed(List, Tick("ABCDEFGH", 1.25, 1.35)); // a symbol that fills all 8 bytes
     EXPECT_EQ(Odd->Bid, 1.2);
     EXPECT_EQ(Odd->Ask, 1.4);
@@ -348,7 +334,7 @@ TEST(Products, OtherKindsAndUnknownSymbolsKeepTheirRates)
 TEST(Products, LookupsBySymbol)
 {
     TProducts List;
-    TProductItem* P = AddProduct(List, "EURUSD", 1, 4);
+    TProductItem* P = AddBare(List, "EURUSD", 1, 4);
     P->sName = "Euro";
     P->DAmount = 100000;
     TProductItem* Found = nullptr;
