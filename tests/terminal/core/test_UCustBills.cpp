@@ -133,6 +133,22 @@ TCustBillItem* AddOpen(TCustBills& List, const char* BillId, const char* Symbol,
     return B;
 }
 
+// EURUSD at 1.2050 / 1.2052 with the profit rate 1, and the two bill lists priced from it.
+class TPricedBills : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AddProduct(Products, "EURUSD", 1, 4, 1.2050, 1.2052, 1);
+        Open.Products = &Products;
+        Pending.Products = &Products;
+    }
+
+    TProducts Products;
+    TCustBills Open;
+    TCustBills Pending { true };
+};
+
 std::vector<std::string> Tickets(const TCustBills& List)
 {
     std::vector<std::string> Result;
@@ -210,29 +226,21 @@ TEST(TCustBills, FindsAddsAndRemovesByTicketIgnoringCase)
     EXPECT_EQ(Tickets(List), std::vector<std::string> { "a10" });
 }
 
-TEST(TCustBills, BuyClosesAtTheBid)
+TEST_F(TPricedBills, BuyClosesAtTheBid)
 {
-    TProducts Products;
-    AddProduct(Products, "EURUSD", 1, 4, 1.2050, 1.2052, 1);
-    TCustBills List;
-    List.Products = &Products;
-    TCustBillItem* Bill = AddOpen(List, "1", "eurusd", 1, 10000, 1.2000, 0.0001);
-    List.RecalcBill(*Bill);
+    TCustBillItem* Bill = AddOpen(Open, "1", "eurusd", 1, 10000, 1.2000, 0.0001);
+    Open.RecalcBill(*Bill);
     EXPECT_EQ(Bill->ClosePrice, 1.2050);
     EXPECT_EQ(Bill->pips, 50);
     EXPECT_EQ(Bill->MTMpl, 50);
-    EXPECT_TRUE(List.TickChanged());
+    EXPECT_TRUE(Open.TickChanged());
 }
 
-TEST(TCustBills, OnlyTheOpenPartOfAPositionCounts)
+TEST_F(TPricedBills, OnlyTheOpenPartOfAPositionCounts)
 {
-    TProducts Products;
-    AddProduct(Products, "EURUSD", 1, 4, 1.2050, 1.2052, 1);
-    TCustBills List;
-    List.Products = &Products;
-    TCustBillItem* Bill = AddOpen(List, "1", "EURUSD", 1, 30000, 1.2000, 0.0001);
+    TCustBillItem* Bill = AddOpen(Open, "1", "EURUSD", 1, 30000, 1.2000, 0.0001);
     Bill->CloseAmount = 10000;
-    List.RecalcBill(*Bill);
+    Open.RecalcBill(*Bill);
     EXPECT_EQ(Bill->MTMpl, 100);
 }
 
@@ -294,54 +302,42 @@ TEST(TCustBills, PipQuotientsHalfwayRoundToEven)
     }
 }
 
-TEST(TCustBills, ZeroUnitGivesNoPipsButAProfit)
+TEST_F(TPricedBills, ZeroUnitGivesNoPipsButAProfit)
 {
-    TProducts Products;
-    AddProduct(Products, "EURUSD", 1, 4, 1.2050, 1.2052, 1);
-    TCustBills List;
-    List.Products = &Products;
-    TCustBillItem* Bill = AddOpen(List, "1", "EURUSD", 1, 10000, 1.2000, 0);
+    TCustBillItem* Bill = AddOpen(Open, "1", "EURUSD", 1, 10000, 1.2000, 0);
     Bill->pips = 7;
-    List.RecalcBill(*Bill);
+    Open.RecalcBill(*Bill);
     EXPECT_EQ(Bill->pips, 0);
     EXPECT_EQ(Bill->ClosePrice, 1.2050);
     EXPECT_EQ(Bill->MTMpl, 50);
 
     // A unit so small that the pips leave the int32: held at its bound.
     Bill->dUnit = 1e-300;
-    List.RecalcBill(*Bill);
+    Open.RecalcBill(*Bill);
     EXPECT_EQ(Bill->pips, INT32_MAX);
 }
 
-TEST(TCustBills, BillWithoutItsProductKeepsItsFigures)
+TEST_F(TPricedBills, BillWithoutItsProductKeepsItsFigures)
 {
-    TProducts Products;
-    AddProduct(Products, "EURUSD", 1, 4, 1.2050, 1.2052, 1);
-    TCustBills List;
-    List.Products = &Products;
-    TCustBillItem* Bill = AddOpen(List, "1", "GBPUSD", 1, 10000, 1.5, 0.0001);
+    TCustBillItem* Bill = AddOpen(Open, "1", "GBPUSD", 1, 10000, 1.5, 0.0001);
     Bill->ClosePrice = 1.6;
     Bill->MTMpl = 3;
-    List.RecalcBill(*Bill);
+    Open.RecalcBill(*Bill);
     EXPECT_EQ(Bill->ClosePrice, 1.6);
     EXPECT_EQ(Bill->MTMpl, 3);
-    EXPECT_FALSE(List.TickChanged());
+    EXPECT_FALSE(Open.TickChanged());
 }
 
-TEST(TCustBills, TickRepricesOnlyTheOpenBillsOfItsSymbol)
+TEST_F(TPricedBills, TickRepricesOnlyTheOpenBillsOfItsSymbol)
 {
-    TProducts Products;
-    AddProduct(Products, "EURUSD", 1, 4, 1.2050, 1.2052, 1);
     AddProduct(Products, "GBPUSD", 1, 4, 1.5, 1.5002, 1);
-    TCustBills List;
-    List.Products = &Products;
-    TCustBillItem* Eur = AddOpen(List, "1", "EURUSD", 0, 10000, 1.2060, 0.0001);
-    TCustBillItem* Gbp = AddOpen(List, "2", "GBPUSD", 1, 10000, 1.4, 0.0001);
+    TCustBillItem* Eur = AddOpen(Open, "1", "EURUSD", 0, 10000, 1.2060, 0.0001);
+    TCustBillItem* Gbp = AddOpen(Open, "2", "GBPUSD", 1, 10000, 1.4, 0.0001);
 
     bool Changed = false;
-    List.OnTickUpdate(Tick("eurusd", 1.2050, 1.2052), Changed);
+    Open.OnTickUpdate(Tick("eurusd", 1.2050, 1.2052), Changed);
     EXPECT_TRUE(Changed);
-    EXPECT_TRUE(List.TickChanged());
+    EXPECT_TRUE(Open.TickChanged());
     EXPECT_EQ(Eur->ClosePrice, 1.2052);
     EXPECT_EQ(Eur->pips, 8);
     EXPECT_EQ(Gbp->ClosePrice, 0);
@@ -351,28 +347,24 @@ TEST(TCustBills, TickRepricesOnlyTheOpenBillsOfItsSymbol)
     AddProduct(Products, "AUDUSD", 1, 4, 0.7, 0.7002, 1);
     for (const char* Symbol : { "AUDUSD", "XAUUSD" }) {
         Changed = true;
-        List.OnTickUpdate(Tick(Symbol, 1, 1), Changed);
+        Open.OnTickUpdate(Tick(Symbol, 1, 1), Changed);
         EXPECT_FALSE(Changed) << Symbol;
-        EXPECT_FALSE(List.TickChanged()) << Symbol;
+        EXPECT_FALSE(Open.TickChanged()) << Symbol;
     }
     EXPECT_EQ(Eur->ClosePrice, 1.2052);
 }
 
-TEST(TCustBills, PendingOrdersTakeOnlyTheirOpeningPrice)
+TEST_F(TPricedBills, PendingOrdersTakeOnlyTheirOpeningPrice)
 {
-    TProducts Products;
-    AddProduct(Products, "EURUSD", 1, 4, 1.2050, 1.2052, 1);
-    TCustBills List(true);
-    List.Products = &Products;
-    TCustBillItem* Sell = AddOpen(List, "1", "EURUSD", 0, 10000, 1.2100, 0.0001);
-    TCustBillItem* Buy = AddOpen(List, "2", "EURUSD", 1, 10000, 1.2000, 0.0001);
+    TCustBillItem* Sell = AddOpen(Pending, "1", "EURUSD", 0, 10000, 1.2100, 0.0001);
+    TCustBillItem* Buy = AddOpen(Pending, "2", "EURUSD", 1, 10000, 1.2000, 0.0001);
     Buy->pips = 9;
     Buy->MTMpl = 9;
 
     bool Changed = true;
-    List.OnTickUpdate(Tick("EURUSD", 1.2050, 1.2052), Changed);
+    Pending.OnTickUpdate(Tick("EURUSD", 1.2050, 1.2052), Changed);
     EXPECT_FALSE(Changed);
-    EXPECT_FALSE(List.TickChanged());
+    EXPECT_FALSE(Pending.TickChanged());
     EXPECT_EQ(Sell->ClosePrice, 1.2050);
     EXPECT_EQ(Buy->ClosePrice, 1.2052);
     EXPECT_EQ(Buy->pips, 9);
@@ -390,14 +382,8 @@ TEST(TCustBills, TickWithoutProductListChangesNothing)
     EXPECT_EQ(Bill->ClosePrice, 0);
 }
 
-TEST(TCustBills, MergeKeepsEachListToItsState)
+TEST_F(TPricedBills, MergeKeepsEachListToItsState)
 {
-    TProducts Products;
-    AddProduct(Products, "EURUSD", 1, 4, 1.2050, 1.2052, 1);
-    TCustBills Open;
-    TCustBills Pending(true);
-    Open.Products = &Products;
-    Pending.Products = &Products;
     AddOpen(Open, "A", "EURUSD", 1, 10000, 1.2000, 0.0001);
     AddOpen(Open, "B", "EURUSD", 1, 10000, 1.2000, 0.0001);
     AddOpen(Open, "K", "EURUSD", 1, 10000, 1.2000, 0.0001);
