@@ -15,9 +15,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -228,6 +230,13 @@ TEST_F(LoginWindow, OnlyTheTopBandDragsAndTheCloseGlyphCloses)
     QTest::mouseMove(&W, QPoint(150, 230));
     QTest::mouseRelease(&W, Qt::LeftButton, {}, QPoint(150, 230));
     EXPECT_EQ(W.pos(), Start);
+    // Inside the band the window follows the mouse.
+    QTest::mousePress(&W, Qt::LeftButton, {}, QPoint(100, 50));
+    QMouseEvent Move(QEvent::MouseMove, QPointF(140, 70), W.mapToGlobal(QPointF(140, 70)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&W, &Move);
+    QTest::mouseRelease(&W, Qt::LeftButton, {}, QPoint(140, 70));
+    EXPECT_EQ(W.pos(), Start + QPoint(40, 20));
     QTest::mouseClick(W.Image2, Qt::LeftButton);
     EXPECT_EQ(W.result(), QDialog::Rejected);
     EXPECT_FALSE(W.isVisible());
@@ -275,6 +284,40 @@ TEST_F(LoginWindow, AWrongPasswordShowsTheServersTextAndKeepsTheWindowOpen)
     EXPECT_TRUE(W.BitBtn4->isEnabled());
     EXPECT_EQ(W.focusWidget(), W.edtPwd);
     EXPECT_FALSE(QFile::exists(Path("user.cfg")));
+}
+
+TEST_F(LoginWindow, AProxyPortThatIsNotANumberStopsTheSignInBeforeAnythingIsSent)
+{
+    WriteDistribution(0);
+    TfrmLoginX& W = Open();
+    const int SavedPort = FDM->Config->ProxyPort;
+    W.cmbUser->setEditText(QString::fromStdString(SessionTest::PracticeId));
+    W.edtPwd->setText(QString::fromStdString(SessionTest::PracticePassword));
+    W.Edit2->setText(QStringLiteral("80x"));
+    QTest::mouseClick(W.BitBtn4, Qt::LeftButton);
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(FMessages[0].contains(QStringLiteral("80x"))) << FMessages[0].toStdString();
+    QTest::qWait(50);
+    EXPECT_EQ(FDesk.Desk->Accepted(TDeskPort::Trade), 0);
+    EXPECT_EQ(FDM->Config->ProxyPort, SavedPort);
+    EXPECT_TRUE(W.BitBtn4->isEnabled());
+    EXPECT_NE(W.result(), QDialog::Accepted);
+}
+
+TEST_F(LoginWindow, UnwritableUserSettingsStopTheSignInBeforeTheAccountLoad)
+{
+    WriteDistribution(0);
+    ASSERT_TRUE(QDir(FDir.path()).mkdir(QStringLiteral("user.cfg"))); // cannot be written as a file
+    TfrmLoginX& W = Open();
+    W.cmbUser->setEditText(QString::fromStdString(SessionTest::PracticeId));
+    W.edtPwd->setText(QString::fromStdString(SessionTest::PracticePassword));
+    QTest::mouseClick(W.BitBtn4, Qt::LeftButton);
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(FMessages[0].contains(QStringLiteral("user.cfg"))) << FMessages[0].toStdString();
+    EXPECT_TRUE(FDesk.Trading->IsOnline(SessionTest::PracticeId)) << "the sign-in itself went through";
+    EXPECT_EQ(FDesk.Trading->Requests(2041), 0) << "the account load did not run";
+    EXPECT_NE(W.result(), QDialog::Accepted);
+    EXPECT_TRUE(W.BitBtn4->isEnabled());
 }
 
 // The registration form checks its fields in a fixed order and marks the first wrong one.
