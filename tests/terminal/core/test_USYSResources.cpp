@@ -1,5 +1,7 @@
 #include "USYSResources.h"
 
+#include "UTextCodec.h"
+
 #include <QTemporaryDir>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -102,6 +104,95 @@ TEST(SYSResources, BuiltInTextsInCodePageAndOrder)
               "\xC3\xDC\xC2\xEB: %s");
     EXPECT_EQ(Res.GetResById("", 30051, ""), "Account Register failed, please check AccountId.");
     EXPECT_EQ(Res.GetCount(), 74);
+}
+
+// Every built-in text, key and code in the order they are added, as the code page holds them.
+TEST(SYSResources, EveryBuiltInTextAsItStands)
+{
+    const std::pair<const char*, const char*> Expected[] = {
+        { "PRACTICE", "模拟账户" },
+        { "LIVE", "真实账户" },
+        { "Bid", "卖价" },
+        { "Ask", "买价" },
+        { "Sell", "卖出" },
+        { "Buy", "买入" },
+        { "SellES", "卖出止损" },
+        { "SellEL", "卖出限价" },
+        { "BuyES", "买入止损" },
+        { "BuyEL", "买入限价" },
+        { "MarketBill", "市价订单" },
+        { "PendingBill", "委托交易" },
+        { "MarketClose", "市价平仓" },
+        { "StopLimit", "止损止盈" },
+        { "Low", "最低" },
+        { "High", "最高" },
+        { "Open", "开" },
+        { "Close", "收" },
+        { "Date", "时间" },
+        { "SymbolCloseAll", "平仓所有开仓" },
+        { "ConfirmSymbolCloseAll2", "平仓所有开仓%s%s仓位?" },
+        { "ChangePasswordSucc", "修改密码成功。" },
+        { "ResSigoffSysConfirmMessage", "你确定退出 %s ?" },
+        { "AccountSimpleInfoShow",
+          "账户 <B>%s</B>  余额 <B>%s</B> 净值 <B>%s</B> 浮动盈亏 <B>%s</B>"
+          " 可用保证金 <B>%s</B> 风险率 <B>%s</B>" },
+        { "Pricepanel", "交易面板-报价交易" },
+        { "MarketCharting", "行情图表" },
+        { "AccInfo", "账户信息" },
+        { "RegistCustFailed", "注册账户失败,请稍后再试." },
+        { "RegistCustSuccess", "注册账户成功, 登录名: %s  密码: %s" },
+        { "10001", "未知的错误." },
+        { "10002", "网络连接无效或操作超时网络连接无效或操作超时" },
+        { "10003", "对象序列化错误" },
+        { "20002", "帐号为空，操作失败." },
+        { "20003", "帐号不存在,操作失败" },
+        { "20004", "帐号被禁用或过期,登录失败" },
+        { "20005", "密码错误,登录失败" },
+        { "20006", "修改密码失败" },
+        { "20007", "设置账户规则失败。" },
+        { "20100", "新建账户未知错误." },
+        { "20101", "客户名称不能为空." },
+        { "20102", "归属代理不能为空." },
+        { "20103", "不允许注册模拟账户." },
+        { "20104", "新建账户重复." },
+        { "30000", "交易发生未知错误." },
+        { "30001", "停止交易，操作不能完成." },
+        { "30002", "未知的交易类型，操作失败." },
+        { "30003", "未知的错误，交易无法进行." },
+        { "30004", "订单号为空，操作失败." },
+        { "30005", "无效的商品品种." },
+        { "30006", "无效的交易帐号." },
+        { "30007", "无效的交易数量." },
+        { "30008", "交易保证金不足，交易失败." },
+        { "30009", "无效的订单，操作失败." },
+        { "30010", "无效的订单号，订单已经被平仓." },
+        { "30011", "无效的订单号，订单已经被取消或生效." },
+        { "30012", "该订单不能被取消." },
+        { "30013", "操作被拒绝." },
+        { "30014", "该订单不能被删除." },
+        { "30030", "超过交易限制" },
+        { "30051", "Account Register failed, please check AccountId." },
+        { "40000", "Stop Trading" },
+        { "40001", "System error." },
+        { "30015", "价格已发生改变,操作失败." },
+        { "50001", "拒绝操作" },
+        { "50002", "系统拒绝登录" },
+        { "60001", "价格发生变化,操作失败." },
+        { "60002", "60002" },
+        { "60003", "60003" },
+        { "60004", "60004" },
+        { "60005", "60005" },
+        { "60006", "60006" },
+        { "60007", "60007" },
+        { "60008", "60008" },
+        { "60009", "60009" },
+    };
+    TSYSResources Res;
+    ASSERT_EQ(Res.GetCount(), int(std::size(Expected)));
+    for (int I = 0; I < Res.GetCount(); ++I) {
+        EXPECT_EQ(Res.GetItem(I)->ResID, Expected[I].first) << I;
+        EXPECT_EQ(ToQString(Res.GetItem(I)->Resource), QString::fromUtf8(Expected[I].second)) << Expected[I].first;
+    }
 }
 
 TEST(SYSResources, MissingKeyIsLearnedWithTheFirstDefault)
