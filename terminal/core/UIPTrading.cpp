@@ -37,9 +37,11 @@ int TIPClientTrading::SlotOfId(uint32_t Id)
 
 bool TIPClientTrading::EnsureConnected()
 {
+    // The connect waits: the client may be gone when it returns.
+    QPointer<TIPClientTrading> Self(this);
     if (!GetConnected())
         SetActive(true);
-    return GetConnected();
+    return Self && GetConnected();
 }
 
 int TIPClientTrading::GetFreeSlot()
@@ -71,7 +73,7 @@ bool TIPClientTrading::Request(uint16_t Cmd, const void* Data, size_t Len, uint1
     ReplyLen = 0;
     ReplyData = nullptr;
     QPointer<TIPClientTrading> Self(this);
-    if (!EnsureConnected() || !Self)
+    if (!EnsureConnected())
         return false;
     const int Index = GetFreeSlot();
     if (Index < 0)

@@ -1,8 +1,8 @@
 // The trading link: request ids and reply slots, nested requests, late replies, posts, pushes and the probe.
 
-#include "UIPTrading.h"
 #include "LinkTestSupport.h"
 #include "UDeskSim.h"
+#include "UIPTrading.h"
 
 #include <QTimer>
 
@@ -205,6 +205,26 @@ TEST(TTradingWire, RequestAndPostBytes)
         + Bytes({ 0x00, 0x00, 0x00, 0x00, 0x47, 0x01, 'z' }) + "SendOK";
     ASSERT_TRUE(Peer.WaitReceived(Expected.size()));
     EXPECT_EQ(Peer.Received, Expected);
+}
+
+TEST(TTradingWire, ClientClosedDuringItsConnectWait)
+{
+    EnsureApp();
+    TRawPeer Peer;
+    auto* Client = new TIPClientTrading;
+    Client->RemoteHost = "127.0.0.1";
+    Client->RemotePort = Peer.Port();
+    Client->Timeout = 200;
+    // The window that owns the link closes while the request still connects.
+    QTimer::singleShot(0, [&] {
+        delete Client;
+        Client = nullptr;
+    });
+    uint16_t ReplyCmd;
+    const char* ReplyData;
+    size_t ReplyLen;
+    EXPECT_FALSE(Client->Request(0x1234, "xy", 2, ReplyCmd, ReplyData, ReplyLen));
+    EXPECT_EQ(Client, nullptr);
 }
 
 } // namespace
