@@ -216,6 +216,8 @@ private:
     bool LiftCalls(std::string& E, const std::string& Head, int LineIndex, std::vector<std::string>& Program);
 
     void RegisterFunctions();
+    // The series X and the length N of a window or statistics call; null (and ErrorText) when one is missing.
+    const Tbian* SeriesAndLength(const TFuncArgs& Args, double& Length);
     bool WindowFunc(std::string& Name, TFuncArgs& Args, const std::string& Func);
     bool StatFunc(std::string& Name, TFuncArgs& Args, const std::string& Func);
     bool UnaryFunc(std::string& Name, TFuncArgs& Args, const std::string& Func);

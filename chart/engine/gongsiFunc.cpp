@@ -306,15 +306,26 @@ void TGS::RegisterFunctions()
     }
 }
 
-bool TGS::WindowFunc(std::string& Name, TFuncArgs& Args, const std::string& Func)
+const Tbian* TGS::SeriesAndLength(const TFuncArgs& Args, double& Length)
 {
-    double length = 0;
-    if (!TryConst(Args[1], length)) {
-        return Fail(Args[1] + FormulaText(TFormulaText::Undefined));
+    // The length is resolved first, so a formula missing both is told about the length.
+    if (!TryConst(Args[1], Length)) {
+        Fail(Args[1] + FormulaText(TFormulaText::Undefined));
+        return nullptr;
     }
     const Tbian* source = GetVar(Args[0]);
     if (!source) {
-        return Fail(Args[0] + FormulaText(TFormulaText::Undefined));
+        Fail(Args[0] + FormulaText(TFormulaText::Undefined));
+    }
+    return source;
+}
+
+bool TGS::WindowFunc(std::string& Name, TFuncArgs& Args, const std::string& Func)
+{
+    double length = 0;
+    const Tbian* source = SeriesAndLength(Args, length);
+    if (!source) {
+        return false;
     }
     const std::int64_t N = SafeTrunc(length);
     static constexpr std::array<std::string_view, 7> NeedLength
@@ -420,12 +431,9 @@ bool TGS::WindowFunc(std::string& Name, TFuncArgs& Args, const std::string& Func
 bool TGS::StatFunc(std::string& Name, TFuncArgs& Args, const std::string& Func)
 {
     double length = 0;
-    if (!TryConst(Args[1], length)) {
-        return Fail(Args[1] + FormulaText(TFormulaText::Undefined));
-    }
-    const Tbian* source = GetVar(Args[0]);
+    const Tbian* source = SeriesAndLength(Args, length);
     if (!source) {
-        return Fail(Args[0] + FormulaText(TFormulaText::Undefined));
+        return false;
     }
     const std::int64_t N = SafeTrunc(length);
     const bool sample = Func == "STD" || Func == "VAR";
