@@ -46,8 +46,10 @@ size_t AnsiFind(std::string_view S, std::string_view Sub, size_t From)
 {
     if (Sub.empty())
         return std::string_view::npos;
+    // A match must start and end on whole characters: it never takes half of a double-byte character.
     for (size_t I = 0; I < S.size(); I += CharSizeAt(S, I))
-        if (I >= From && S.compare(I, Sub.size(), Sub) == 0)
+        if (I >= From && S.compare(I, Sub.size(), Sub) == 0
+            && (I + Sub.size() >= S.size() || !IsTrailByte(S, I + Sub.size())))
             return I;
     return std::string_view::npos;
 }

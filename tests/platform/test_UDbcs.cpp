@@ -34,6 +34,9 @@ TEST(UDbcs, SearchNeverMatchesATrailByte)
     EXPECT_EQ(AnsiPos("\\", "\xAB\x5C"), 0u);
     EXPECT_EQ(AnsiFind(Zhong + Zhong, Zhong, 1), 2u);
     EXPECT_EQ(AnsiFind("abc", ""), std::string::npos);
+    // A pattern that ends on a lead byte never takes half of the character it begins.
+    EXPECT_EQ(AnsiFind("a\xB1\x5C", "a\xB1"), std::string::npos);
+    EXPECT_EQ(AnsiFind("a\xB1\x5C" "a\xB1", "a\xB1"), 3u);
     EXPECT_TRUE(AnsiContains("ab" + Zhong, Zhong));
 }
 
