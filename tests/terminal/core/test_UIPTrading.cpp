@@ -207,6 +207,40 @@ TEST(TTradingWire, RequestAndPostBytes)
     EXPECT_EQ(Peer.Received, Expected);
 }
 
+TEST(TTradingWire, LateReplyIsNotTakenForTheNextRequestOfItsSlot)
+{
+    EnsureApp();
+    TRawPeer Peer;
+    TIPClientTrading Client;
+    Client.RemoteHost = "127.0.0.1";
+    Client.RemotePort = Peer.Port();
+    std::vector<TMessage> Messages;
+    Client.OnRecvMessage = [&](TIPClientTrading*, uint16_t Cmd, const char* Data, size_t Len) {
+        Messages.push_back({ Cmd, std::string(Data, Len) });
+    };
+    uint16_t ReplyCmd;
+    const char* ReplyData;
+    size_t ReplyLen;
+    // One unanswered request on every slot: slot 1 (id 0x102) first, slot 0 last.
+    Client.Timeout = 0;
+    for (int I = 0; I < TIPClientTrading::SlotCount; ++I)
+        ASSERT_FALSE(Client.Request(7, nullptr, 0, ReplyCmd, ReplyData, ReplyLen));
+    ASSERT_TRUE(Peer.WaitConnected());
+    // Slot 1 serves again, now as id 0x202; the answer to its first use comes before its own.
+    Client.Timeout = 2000;
+    QTimer::singleShot(0, [&] {
+        Peer.Write(Bytes({ 0x02, 0x01, 0x00, 0x00, 0x07, 0x00, 'o', 'l', 'd' }) + "SendOK"
+                   + Bytes({ 0x02, 0x02, 0x00, 0x00, 0x08, 0x00, 'n', 'e', 'w' }) + "SendOK");
+    });
+    ASSERT_TRUE(Client.Request(8, nullptr, 0, ReplyCmd, ReplyData, ReplyLen));
+    EXPECT_EQ(ReplyCmd, 8);
+    EXPECT_EQ(std::string(ReplyData, ReplyLen), "new");
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Cmd, 7);
+    EXPECT_EQ(Messages[0].Data, "old");
+    EXPECT_TRUE(Peer.Received.ends_with(Bytes({ 0x02, 0x02, 0x00, 0x00, 0x08, 0x00 }) + "SendOK"));
+}
+
 TEST(TTradingWire, ClientClosedDuringItsConnectWait)
 {
     EnsureApp();
