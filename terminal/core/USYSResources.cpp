@@ -121,10 +121,14 @@ int CompareBytes(std::string_view A, std::string_view B)
     return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
 }
 
+// After the last separator that is a whole character: a "\" byte can end a double-byte character.
 std::string FileNamePart(const std::string& Path)
 {
-    const size_t P = Path.find_last_of("/\\:");
-    return P == std::string::npos ? Path : Path.substr(P + 1);
+    size_t Start = 0;
+    for (size_t I = 0; I < Path.size(); I += CharSizeAt(Path, I))
+        if (Path[I] == '/' || Path[I] == '\\' || Path[I] == ':')
+            Start = I + 1;
+    return Path.substr(Start);
 }
 
 } // namespace

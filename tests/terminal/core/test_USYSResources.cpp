@@ -306,10 +306,16 @@ TEST_F(SYSResourcesTest, SaveAndLoadGiveTheSameSortedList)
 TEST(SYSResources, LanguageFromTheFileName)
 {
     const std::pair<const char*, int> Cases[] = {
-        { "/opt/zub/Simplified.lng", 1 },     { "/opt/zub/English.lng", 0 },
-        { "/opt/zub/Traditional.lng", 2 },    { "/opt/zub/simplified.lng", 2 },
-        { "/opt/zub/english.lng", 2 },        { "C:\\zub\\MySimplified.lng", 1 },
-        { "/opt/Simplified/English.lng", 0 }, { "", 2 },
+        { "/opt/zub/Simplified.lng", 1 },
+        { "/opt/zub/English.lng", 0 },
+        { "/opt/zub/Traditional.lng", 2 },
+        { "/opt/zub/simplified.lng", 2 },
+        { "/opt/zub/english.lng", 2 },
+        { "C:\\zub\\MySimplified.lng", 1 },
+        { "/opt/Simplified/English.lng", 0 },
+        { "", 2 },
+        // 0x5C here is the second byte of a double-byte character, not a separator.
+        { "C:\\zub\\Simplified\xB1\x5C.lng", 1 },
     };
     TSYSResources Res;
     for (const auto& [Name, Language] : Cases) {
