@@ -95,6 +95,8 @@ public:
             }
         }
         FlushBytes();
+        // Input cut inside a hidden destination still ends the text read so far.
+        FStack.assign(1, TState {});
         EndParagraph();
         // A trailing empty paragraph is the document's final \par.
         while (!FParas.empty() && FParas.back().empty())
@@ -142,6 +144,9 @@ private:
 
     void EndParagraph()
     {
+        // A paragraph mark inside a hidden destination (a footnote, a header) ends nothing shown.
+        if (State().Skip)
+            return;
         FlushBytes();
         FParas.push_back(std::move(FCurrent));
         FCurrent.clear();

@@ -11,6 +11,13 @@ TEST(RtfReader, ParagraphsTablesAndDestinationsAreHandled)
     EXPECT_EQ(RtfToPlainText(Rtf), QStringLiteral("First line\nSecond\ttabbed\nbroken"));
 }
 
+TEST(RtfReader, AParagraphMarkInAHiddenDestinationDoesNotSplitTheText)
+{
+    const char* Rtf = "{\\rtf1 one{\\footnote note\\par more}two{\\header top\\par}\\par next\\par}";
+    EXPECT_EQ(RtfToPlainText(Rtf), QStringLiteral("onetwo\nnext"));
+    EXPECT_EQ(RtfToPlainText("{\\rtf1 kept{\\footnote cut"), QStringLiteral("kept"));
+}
+
 TEST(RtfReader, CodePageBytesDecodeAsWholeCharacters)
 {
     // 入市协议 in GBK, written as \'hh escapes: every pair must decode as one character.
