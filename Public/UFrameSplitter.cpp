@@ -30,7 +30,11 @@ void TFrameSplitter::Feed(const char* Data, size_t Len)
         FStart = Pos + EndMarker.size();
         FScanFrom = FStart;
         FDiscarding = false;
-        if (!Discard)
+        // A frame that came whole in one piece never met the check on a growing frame below.
+        const bool Oversize = !Discard && Pos - Begin > FMaxFrameSize;
+        if (Oversize && OnOversize)
+            OnOversize(Pos - Begin);
+        if (!Discard && !Oversize)
             DeliverFrame(Begin, Pos);
         if (Generation != FGeneration)
             return; // cleared by the handler: the rest belongs to a closed connection

@@ -73,6 +73,18 @@ TEST(TFrameSplitter, OversizedFrameIsDroppedUpToItsMarker)
     EXPECT_GT(C.OversizeDrops[0], 16u);
 }
 
+TEST(TFrameSplitter, OversizedFrameThatArrivesWholeIsDroppedToo)
+{
+    TFrameSplitter S;
+    S.SetMaxFrameSize(16);
+    TCollector C(S);
+    const std::string Bytes = std::string(10, 'a') + std::string(20, 'b') + "SendOKsmallSendOK";
+    S.Feed(Bytes.data(), 10);
+    S.Feed(Bytes.data() + 10, Bytes.size() - 10);
+    EXPECT_EQ(C.Frames, std::vector<std::string> { "small" });
+    EXPECT_EQ(C.OversizeDrops, std::vector<size_t> { 30 });
+}
+
 TEST(TFrameSplitter, MarkerAtTheEdgeOfTheCapStillEndsTheFrame)
 {
     TFrameSplitter S;
