@@ -167,7 +167,7 @@ void TfrmCustRegister::Button1Click()
     Edit9->setText(ToQString(Customer.CustId));
     FNewLogin = Customer.CustId;
     ShowInfo(this,
-             FillText(GetRes("RegistCustSuccess", FromUtf8("注册成功, 您的账户: %s 密码: %s")),
+             FillText(GetRes("RegistCustSuccess", FromUtf8("注册账户成功, 登录名: %s  密码: %s")),
                       { Customer.CustId, Customer.CustId }));
     AdvGlowButton1->setEnabled(false);
     accept();

@@ -294,7 +294,7 @@ void TfrmLoginX::cmblanguageChange()
     LocalizeControl(Res, this, "");
     const int Kind = cmbtype->currentIndex();
     cmbtype->setItemText(0, ToQString(Res.GetRes("", "PRACTICE", FromUtf8("模拟账户"))));
-    cmbtype->setItemText(1, ToQString(Res.GetRes("", "LIVE", FromUtf8("实盘账户"))));
+    cmbtype->setItemText(1, ToQString(Res.GetRes("", "LIVE", FromUtf8("真实账户"))));
     cmbtype->setCurrentIndex(Kind);
 }
 
@@ -469,7 +469,7 @@ bool TfrmLoginX::eventFilter(QObject* Watched, QEvent* Event)
     return QDialog::eventFilter(Watched, Event);
 }
 
-bool TfrmLoginX::IsCaptionPoint(const QPoint& ClientPos) const
+bool TfrmLoginX::WMNCHitTest(const QPoint& ClientPos) const
 {
     if (ClientPos.y() < 0 || ClientPos.y() >= CaptionBand || ClientPos.x() < 0 || ClientPos.x() >= width())
         return false;
@@ -478,7 +478,7 @@ bool TfrmLoginX::IsCaptionPoint(const QPoint& ClientPos) const
 
 void TfrmLoginX::mousePressEvent(QMouseEvent* Event)
 {
-    if (Event->button() == Qt::LeftButton && IsCaptionPoint(Event->position().toPoint())) {
+    if (Event->button() == Qt::LeftButton && WMNCHitTest(Event->position().toPoint())) {
         FDragging = true;
         FDragOffset = Event->globalPosition().toPoint() - frameGeometry().topLeft();
         Event->accept();

@@ -83,8 +83,9 @@ private:
     void BuildComponents();
     void FormCreate();
     void SetLabelColor(QLabel* Label, const QColor& Color);
-    // True inside the band that drags the window (the caption of a borderless window).
-    bool IsCaptionPoint(const QPoint& ClientPos) const;
+    // The hit test of the borderless window: true where it answers "caption", the band the window is
+    // dragged by (the top 120 pixels, less the close glyph).
+    bool WMNCHitTest(const QPoint& ClientPos) const;
 
     TAppDM* FDM;
     QColor FNormalColor;
