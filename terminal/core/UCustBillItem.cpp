@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -41,11 +40,6 @@ void RepriceOpen(TCustBillItem& Bill, const TProductItem& Product)
     Bill.pips = Bill.dUnit == 0 ? 0 : PipsToInt(RoundPrice(Diff / Bill.dUnit, 0));
     const long double Open = static_cast<long double>(Bill.Amount) - Bill.CloseAmount;
     Bill.MTMpl = static_cast<double>(Open * Product.Rate * Diff);
-}
-
-std::string TickSymbol(const TTickRec& Tick)
-{
-    return std::string(Tick.Symbol, strnlen(Tick.Symbol, sizeof Tick.Symbol));
 }
 
 } // namespace
@@ -198,7 +192,7 @@ void TCustBills::OnTickUpdate(const TTickRec& Tick, bool& Changed)
     Changed = false;
     FTickChanged = false;
     TProductItem* Product = nullptr;
-    const std::string Symbol = TickSymbol(Tick);
+    const std::string Symbol = Tick.SymbolText();
     if (!Products || !Products->FindSymbol(Symbol, Product))
         return;
     if (FIsPending) {

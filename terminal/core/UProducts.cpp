@@ -5,8 +5,6 @@
 #include "USerializer.h"
 #include "USysDebugLog.h"
 
-#include <cstring>
-
 namespace {
 
 // Levels are sums of a rounded price and whole pips: cut the binary noise so 1.2345 + 30 x 0.0001 is 1.2375.
@@ -18,11 +16,6 @@ double PipOffset(double Price, int32_t Pips, double Unit, int Sign)
 double Mid(const TProductItem& P)
 {
     return (static_cast<long double>(P.Ask) + P.Bid) / 2;
-}
-
-std::string TickSymbol(const TTickRec& Tick)
-{
-    return std::string(Tick.Symbol, strnlen(Tick.Symbol, sizeof(Tick.Symbol)));
 }
 
 } // namespace
@@ -174,7 +167,7 @@ void TProducts::OnTickUpdate(const TTickRec& Tick, bool& /*Changed*/)
 {
     TListLock<TVeskCollection> Guard(*this);
     TProductItem* P = nullptr;
-    if (!FindSymbol(TickSymbol(Tick), P))
+    if (!FindSymbol(Tick.SymbolText(), P))
         return;
     FLastUpdate = NowUnix();
     P->FLastUpdate = FLastUpdate;
@@ -183,6 +176,7 @@ void TProducts::OnTickUpdate(const TTickRec& Tick, bool& /*Changed*/)
     P->Ask = RoundPrice(Tick.Ask, P->Digit);
     switch (P->itype) {
     case 1:
+    case 4:
         P->Rate = 1.0;
         P->MRate = RoundPrice(Mid(*P), P->Digit);
         break;
@@ -193,10 +187,6 @@ void TProducts::OnTickUpdate(const TTickRec& Tick, bool& /*Changed*/)
     case 3:
         P->Rate = RoundPrice(GetSymbolUSDPrice(P->RefSymbol), 4);
         P->MRate = RoundPrice(GetCrossSymbolMUSDPrice(P->CurrRefSymbol), P->Digit);
-        break;
-    case 4:
-        P->Rate = 1.0;
-        P->MRate = RoundPrice(Mid(*P), P->Digit);
         break;
     default:
         break;
