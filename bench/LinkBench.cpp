@@ -17,24 +17,48 @@ namespace {
 
 constexpr int FramesPerBatch = 1000;
 
-// The terminal's link sends packed frames; the desk splits and unpacks them and counts.
-void BM_FramesToDesk(benchmark::State& State)
+TDeskConfig QuietDesk()
 {
     TDeskConfig Config;
     Config.QuoteRate = 0;
-    TDeskSim Desk(Config);
-    std::string Error;
-    if (!Desk.Start(Error)) {
-        State.SkipWithError(Error.c_str());
-        return;
-    }
-    long Received = 0;
-    Desk.OnRequest = [&](const TDeskRequest&) { ++Received; };
+    return Config;
+}
+
+// A desk without a quote stream and a packed link to its trading port.
+struct TLoopback
+{
+    TDeskSim Desk { QuietDesk() };
     TIPClientBase Client;
-    Client.Packed = true;
-    Client.RemoteHost = "127.0.0.1";
-    Client.RemotePort = Desk.Port(TDeskPort::Trade);
-    Client.SetActive(true);
+
+    // False (and the benchmark skipped) when the link does not come up.
+    bool Start(benchmark::State& State)
+    {
+        std::string Error;
+        if (!Desk.Start(Error)) {
+            State.SkipWithError(Error.c_str());
+            return false;
+        }
+        Client.Packed = true;
+        Client.RemoteHost = "127.0.0.1";
+        Client.RemotePort = Desk.Port(TDeskPort::Trade);
+        Client.SetActive(true);
+        if (!UWaitPump::WaitFor([&] { return Desk.LinkCount(TDeskPort::Trade) == 1; }, 2000)) {
+            State.SkipWithError("the link did not come up");
+            return false;
+        }
+        return true;
+    }
+};
+
+// The terminal's link sends packed frames; the desk splits and unpacks them and counts.
+void BM_FramesToDesk(benchmark::State& State)
+{
+    TLoopback L;
+    long Received = 0;
+    L.Desk.OnRequest = [&](const TDeskRequest&) { ++Received; };
+    if (!L.Start(State))
+        return;
+    TIPClientBase& Client = L.Client;
     std::string Payload(static_cast<size_t>(State.range(0)), '\0');
     for (size_t I = 0; I < Payload.size(); ++I)
         Payload[I] = static_cast<char>("trade payload "[I % 14]);
@@ -53,22 +77,12 @@ BENCHMARK(BM_FramesToDesk)->Arg(64)->Arg(1024)->UseRealTime()->Unit(benchmark::k
 // The desk pushes packed frames; the terminal's link splits and unpacks them.
 void BM_FramesFromDesk(benchmark::State& State)
 {
-    TDeskConfig Config;
-    Config.QuoteRate = 0;
-    TDeskSim Desk(Config);
-    std::string Error;
-    if (!Desk.Start(Error)) {
-        State.SkipWithError(Error.c_str());
-        return;
-    }
-    TIPClientBase Client;
-    Client.Packed = true;
+    TLoopback L;
     long Received = 0;
-    Client.OnRecvData = [&](TIPClientBase*, const std::string&, int, const char*, size_t) { ++Received; };
-    Client.RemoteHost = "127.0.0.1";
-    Client.RemotePort = Desk.Port(TDeskPort::Trade);
-    Client.SetActive(true);
-    UWaitPump::WaitFor([&] { return Desk.LinkCount(TDeskPort::Trade) == 1; }, 2000);
+    L.Client.OnRecvData = [&](TIPClientBase*, const std::string&, int, const char*, size_t) { ++Received; };
+    if (!L.Start(State))
+        return;
+    TDeskSim& Desk = L.Desk;
     const std::string Data(static_cast<size_t>(State.range(0)), 'p');
     long Sent = 0;
     for (auto _ : State) {
