@@ -13,11 +13,6 @@
 
 namespace {
 
-std::string_view SymbolOf(const TTickRec& Tick)
-{
-    return std::string_view(Tick.Symbol, strnlen(Tick.Symbol, sizeof(Tick.Symbol)));
-}
-
 int32_t LocalClockSeconds()
 {
     return static_cast<int32_t>(DateTimeToUnix(NowDateTime()));
@@ -65,7 +60,7 @@ const TTickRec& TSymbolTicks::AppendTick(const TTickRec& Tick)
 
 void TSymbolTicks::AddTick(const TTickRec& Tick, bool& Matched)
 {
-    Matched = SameText(SymbolOf(Tick), Symbol);
+    Matched = SameText(Tick.SymbolText(), Symbol);
     if (Matched)
         AppendTick(Tick);
 }
