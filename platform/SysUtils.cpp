@@ -12,6 +12,8 @@ bool IsBlank(char C)
     return static_cast<unsigned char>(C) <= 32;
 }
 
+} // namespace
+
 int HexDigit(char C)
 {
     if (C >= '0' && C <= '9')
@@ -22,8 +24,6 @@ int HexDigit(char C)
         return C - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 std::string TrimLeft(std::string_view S)
 {

@@ -23,6 +23,9 @@ std::string TrimLeft(std::string_view S);
 std::string TrimRight(std::string_view S);
 
 // Decimal with optional sign and leading blanks, or hexadecimal after "$" or "0x".
+// The value of one hexadecimal digit, or -1.
+int HexDigit(char C);
+
 int32_t StrToInt(std::string_view S);
 int32_t StrToIntDef(std::string_view S, int32_t Default);
 bool TryStrToInt(std::string_view S, int32_t& Value);

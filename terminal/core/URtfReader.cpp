@@ -1,5 +1,7 @@
 #include "URtfReader.h"
 
+#include "SysUtils.h"
+
 #include <QStringDecoder>
 #include <QStringList>
 #include <cctype>
@@ -152,17 +154,6 @@ private:
         FCurrent.clear();
     }
 
-    static int HexValue(char C)
-    {
-        if (C >= '0' && C <= '9')
-            return C - '0';
-        if (C >= 'a' && C <= 'f')
-            return C - 'a' + 10;
-        if (C >= 'A' && C <= 'F')
-            return C - 'A' + 10;
-        return -1;
-    }
-
     // Skips what stands in for a \u character: N bytes, a \'hh escape counting as one.
     void SkipFallback(int Count)
     {
@@ -187,7 +178,7 @@ private:
             switch (C) {
             case '\'': {
                 if (FPos + 2 <= FIn.size()) {
-                    const int Hi = HexValue(FIn[FPos]), Lo = HexValue(FIn[FPos + 1]);
+                    const int Hi = HexDigit(FIn[FPos]), Lo = HexDigit(FIn[FPos + 1]);
                     if (Hi >= 0 && Lo >= 0) {
                         AddByte(char(Hi * 16 + Lo));
                         FPos += 2;
