@@ -6,6 +6,7 @@
 #include "UClientTrading.h"
 #include "UCustomers.h"
 #include "UFillText.h"
+#include "UNamedControl.h"
 #include "USYSResources.h"
 #include "UTextCodec.h"
 
@@ -18,15 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class T> T* Make(QWidget* Parent, const char* Name, const char* Text = nullptr)
-{
-    T* W = new T(Parent);
-    W->setObjectName(QString::fromLatin1(Name));
-    if (Text)
-        W->setText(QString::fromUtf8(Text));
-    return W;
-}
 
 // Restores the cursor however the registration ends.
 struct TWaitCursor
@@ -44,19 +36,19 @@ TfrmCustRegister::TfrmCustRegister(TAppDM* DM, QWidget* Parent)
     setWindowTitle(QStringLiteral("Customer Register"));
 
     auto* Top = new QVBoxLayout(this);
-    auto* Header = Make<QLabel>(this, "lblHeader", "个人资料");
+    auto* Header = MakeNamed<QLabel>(this, "lblHeader", "个人资料");
     QFont F = Header->font();
     F.setBold(true);
     Header->setFont(F);
     Top->addWidget(Header);
-    Top->addWidget(Make<QLabel>(this, "lblHeaderHint", "请填写下列所有字段以开设账户"));
+    Top->addWidget(MakeNamed<QLabel>(this, "lblHeaderHint", "请填写下列所有字段以开设账户"));
 
     auto* Grid = new QGridLayout;
     Top->addLayout(Grid);
     int Row = 0;
     auto AddRow = [&](QLabel*& L, const char* LName, const char* LText, QLineEdit*& E, const char* EName, int Max) {
-        L = Make<QLabel>(this, LName, LText);
-        E = Make<QLineEdit>(this, EName);
+        L = MakeNamed<QLabel>(this, LName, LText);
+        E = MakeNamed<QLineEdit>(this, EName);
         if (Max > 0)
             E->setMaxLength(Max);
         Grid->addWidget(L, Row, 0);
@@ -80,8 +72,8 @@ TfrmCustRegister::TfrmCustRegister(TAppDM* DM, QWidget* Parent)
     auto* Buttons = new QHBoxLayout;
     Top->addLayout(Buttons);
     Buttons->addStretch();
-    AdvGlowButton1 = Make<QPushButton>(this, "AdvGlowButton1", "提交");
-    AdvGlowButton2 = Make<QPushButton>(this, "AdvGlowButton2", "关闭");
+    AdvGlowButton1 = MakeNamed<QPushButton>(this, "AdvGlowButton1", "提交");
+    AdvGlowButton2 = MakeNamed<QPushButton>(this, "AdvGlowButton2", "关闭");
     Buttons->addWidget(AdvGlowButton1);
     Buttons->addWidget(AdvGlowButton2);
     AdvGlowButton1->setAutoDefault(false);

@@ -1,5 +1,7 @@
 #include "UWarningDlg.h"
 
+#include "UNamedControl.h"
+
 #include "ToolsUtils.h"
 #include "URtfReader.h"
 #include "UTextCodec.h"
@@ -16,11 +18,9 @@ TfrmWarningDlg::TfrmWarningDlg(TAppDM* DM, QWidget* Parent)
     setWindowTitle(QStringLiteral("文本内容"));
     resize(520, 420);
     auto* Layout = new QVBoxLayout(this);
-    Label1 = new QLabel(QStringLiteral("请认真阅读以下文字"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = MakeNamed<QLabel>(this, "Label1", "请认真阅读以下文字");
     Layout->addWidget(Label1);
-    edtContent = new QTextBrowser(this);
-    edtContent->setObjectName(QStringLiteral("edtContent"));
+    edtContent = MakeNamed<QTextBrowser>(this, "edtContent");
     // The agreement is a local file: nothing it names is fetched or opened.
     edtContent->setOpenLinks(false);
     edtContent->setOpenExternalLinks(false);

@@ -1,11 +1,13 @@
 #include "UloginX.h"
 
+#include "SysUtils.h"
 #include "ToolsUtils.h"
 #include "ToolsUtilsUI.h"
 #include "UAppDM.h"
 #include "UClientConfig.h"
 #include "UCustRegister.h"
 #include "ULocalizeControl.h"
+#include "UNamedControl.h"
 #include "USYSResources.h"
 #include "USoftDistribution.h"
 #include "UTextCodec.h"
@@ -30,16 +32,9 @@ constexpr int FormWidth = 403;
 constexpr int FormHeight = 324;
 constexpr int CaptionBand = 120;
 
-template <class T> T* Make(QWidget* Parent, const char* Name)
-{
-    T* W = new T(Parent);
-    W->setObjectName(QString::fromLatin1(Name));
-    return W;
-}
-
 QLabel* MakeLabel(QWidget* Parent, const char* Name, const char* Text, int X, int Y, bool Underlined = false)
 {
-    QLabel* L = Make<QLabel>(Parent, Name);
+    QLabel* L = MakeNamed<QLabel>(Parent, Name);
     L->setText(QString::fromUtf8(Text));
     L->move(X, Y);
     L->adjustSize();
@@ -113,12 +108,12 @@ QColor TfrmLoginX::MarkColor()
 
 void TfrmLoginX::BuildComponents()
 {
-    Image1 = Make<QLabel>(this, "Image1");
+    Image1 = MakeNamed<QLabel>(this, "Image1");
     Image1->setGeometry(0, 0, FormWidth, FormHeight);
     Image1->setPixmap(DrawBackground());
     Image1->setScaledContents(true);
 
-    Image2 = Make<QLabel>(this, "Image2");
+    Image2 = MakeNamed<QLabel>(this, "Image2");
     Image2->setGeometry(FormWidth - 17 - 4, 4, 17, 17);
     Image2->setPixmap(DrawCloseGlyph());
     Image2->setCursor(Qt::PointingHandCursor);
@@ -126,7 +121,7 @@ void TfrmLoginX::BuildComponents()
 
     const int LabelX = 70, FieldX = 150, FieldW = 170;
     Label9 = MakeLabel(this, "Label9", "用户账户", LabelX, 134);
-    cmbUser = Make<QComboBox>(this, "cmbUser");
+    cmbUser = MakeNamed<QComboBox>(this, "cmbUser");
     cmbUser->setEditable(true);
     cmbUser->setGeometry(FieldX, 130, FieldW, 22);
     // Account ids are typed in upper case.
@@ -140,26 +135,26 @@ void TfrmLoginX::BuildComponents()
     });
 
     Label10 = MakeLabel(this, "Label10", "用户密码", LabelX, 164);
-    edtPwd = Make<QLineEdit>(this, "edtPwd");
+    edtPwd = MakeNamed<QLineEdit>(this, "edtPwd");
     edtPwd->setEchoMode(QLineEdit::Password);
     edtPwd->setGeometry(FieldX, 160, FieldW, 22);
 
     Label3 = MakeLabel(this, "Label3", "帐号类型", LabelX, 194);
-    cmbtype = Make<QComboBox>(this, "cmbtype");
+    cmbtype = MakeNamed<QComboBox>(this, "cmbtype");
     cmbtype->addItems({ QStringLiteral("模拟账户"), QStringLiteral("实盘账户") });
     cmbtype->setGeometry(FieldX, 190, FieldW, 22);
 
-    chbRemind = Make<QCheckBox>(this, "chbRemind");
+    chbRemind = MakeNamed<QCheckBox>(this, "chbRemind");
     chbRemind->setChecked(true);
     chbRemind->move(FieldX, 218);
     Label12 = MakeLabel(this, "Label12", "记住我?", FieldX + 20, 220);
 
-    chbConfirm = Make<QCheckBox>(this, "chbConfirm");
+    chbConfirm = MakeNamed<QCheckBox>(this, "chbConfirm");
     chbConfirm->move(FieldX + 90, 218);
     lblConfirm = MakeLabel(this, "lblConfirm", "同意入市协议", FieldX + 110, 220, true);
     lblConfirm->installEventFilter(this);
 
-    BitBtn4 = Make<QPushButton>(this, "BitBtn4");
+    BitBtn4 = MakeNamed<QPushButton>(this, "BitBtn4");
     BitBtn4->setText(QStringLiteral("登录"));
     BitBtn4->setDefault(true);
     BitBtn4->setGeometry(FieldX, 248, 90, 28);
@@ -173,14 +168,14 @@ void TfrmLoginX::BuildComponents()
     lblHomePage->hide();
     lblHomePage->installEventFilter(this);
 
-    ProgressBar1 = Make<QProgressBar>(this, "ProgressBar1");
+    ProgressBar1 = MakeNamed<QProgressBar>(this, "ProgressBar1");
     ProgressBar1->setGeometry(0, FormHeight - 10, FormWidth, 10);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->hide();
 
     // The language choice sits outside the visible area: it is set from the remembered language.
     Label2 = MakeLabel(this, "Label2", "选择语言", LabelX, FormHeight + 40);
-    cmblanguage = Make<QComboBox>(this, "cmblanguage");
+    cmblanguage = MakeNamed<QComboBox>(this, "cmblanguage");
     cmblanguage->addItems({ QStringLiteral("English"), QStringLiteral("简体中文"), QStringLiteral("繁體中文") });
     cmblanguage->setCurrentIndex(1);
     cmblanguage->setGeometry(FieldX, FormHeight + 36, FieldW, 22);
@@ -190,35 +185,35 @@ void TfrmLoginX::BuildComponents()
     Label13->hide();
     Label13->installEventFilter(this);
 
-    pnOption = Make<QWidget>(this, "pnOption");
+    pnOption = MakeNamed<QWidget>(this, "pnOption");
     pnOption->setGeometry(0, 0, FormWidth, 184);
     pnOption->setAutoFillBackground(true);
     pnOption->hide();
     Label1 = MakeLabel(pnOption, "Label1", "网络线路", 10, 10);
-    cmbNet = Make<QComboBox>(pnOption, "cmbNet");
+    cmbNet = MakeNamed<QComboBox>(pnOption, "cmbNet");
     cmbNet->addItems({ QStringLiteral("自动选择"), QStringLiteral("电信线路"), QStringLiteral("联通线路") });
     cmbNet->setGeometry(80, 6, 110, 22);
     Label11 = MakeLabel(pnOption, "Label11", "服务器", 205, 10);
-    cmbServer = Make<QComboBox>(pnOption, "cmbServer");
+    cmbServer = MakeNamed<QComboBox>(pnOption, "cmbServer");
     cmbServer->setGeometry(265, 6, 120, 22);
     Label5 = MakeLabel(pnOption, "Label5", "代理类型", 10, 40);
-    ComboBox1 = Make<QComboBox>(pnOption, "ComboBox1");
+    ComboBox1 = MakeNamed<QComboBox>(pnOption, "ComboBox1");
     ComboBox1->addItems(
         { QStringLiteral("None"), QStringLiteral("HTTP"), QStringLiteral("SOCKS4"), QStringLiteral("SOCKS5") });
     ComboBox1->setGeometry(80, 36, 110, 22);
     Label6 = MakeLabel(pnOption, "Label6", "主机名称", 10, 70);
-    Edit1 = Make<QLineEdit>(pnOption, "Edit1");
+    Edit1 = MakeNamed<QLineEdit>(pnOption, "Edit1");
     Edit1->setGeometry(80, 66, 200, 22);
-    Edit2 = Make<QLineEdit>(pnOption, "Edit2");
+    Edit2 = MakeNamed<QLineEdit>(pnOption, "Edit2");
     Edit2->setGeometry(290, 66, 95, 22);
     Label7 = MakeLabel(pnOption, "Label7", "用户名称", 10, 100);
-    Edit3 = Make<QLineEdit>(pnOption, "Edit3");
+    Edit3 = MakeNamed<QLineEdit>(pnOption, "Edit3");
     Edit3->setGeometry(80, 96, 110, 22);
     Label8 = MakeLabel(pnOption, "Label8", "用户密码", 200, 100);
-    Edit4 = Make<QLineEdit>(pnOption, "Edit4");
+    Edit4 = MakeNamed<QLineEdit>(pnOption, "Edit4");
     Edit4->setEchoMode(QLineEdit::Password);
     Edit4->setGeometry(265, 96, 120, 22);
-    AdvGlowButton2 = Make<QPushButton>(pnOption, "AdvGlowButton2");
+    AdvGlowButton2 = MakeNamed<QPushButton>(pnOption, "AdvGlowButton2");
     AdvGlowButton2->setText(QStringLiteral("确定"));
     AdvGlowButton2->setGeometry(300, 140, 85, 26);
     connect(AdvGlowButton2, &QPushButton::clicked, this, &TfrmLoginX::BitBtn1Click);
@@ -321,11 +316,12 @@ void TfrmLoginX::BitBtn4Click()
         PlayWaveFile(Wave);
         return;
     }
-    bool PortOk = false;
-    const int Port = Edit2->text().trimmed().toInt(&PortOk);
-    if (!PortOk) {
+    int32_t Port = 0;
+    try {
+        Port = StrToInt(FromQString(Edit2->text()));
+    } catch (const EConvertError& E) {
         // Nothing is sent with a proxy port that is not a whole number.
-        ShowInfo(this, FromQString(QStringLiteral("'%1' is not a valid integer value").arg(Edit2->text())));
+        ShowInfo(this, E.what());
         Edit2->setFocus();
         return;
     }
