@@ -263,14 +263,13 @@ bool TCollectionEx::ReadFromBuf(const char* Buf, size_t Len, bool ClearFirst, bo
 {
     TListLock Guard(*this);
     std::vector<std::unique_ptr<TCollectionItemEx>> Read;
-    for (size_t Pos = 0; Pos < Len;) {
-        std::unique_ptr<TCollectionItemEx> Item = NewItem();
-        size_t Used = 0;
-        if (!Item->ReadObjectFromBuf(Buf + Pos, Len - Pos, Used) || Used == 0)
-            return false;
-        Read.push_back(std::move(Item));
-        Pos += Used;
-    }
+    if (!ReadOwnedItems(
+            Buf, Len, [this] { return NewItem(); },
+            [](TCollectionItemEx& Item, const char* Data, size_t Left, size_t& Used) {
+                return Item.ReadObjectFromBuf(Data, Left, Used);
+            },
+            Read))
+        return false;
     if (ClearFirst)
         Clear();
     AddItems(std::move(Read), InsertAtFront);

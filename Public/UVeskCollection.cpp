@@ -256,14 +256,13 @@ bool TVeskCollection::ReadFromBuf(const char* Buf, size_t Len, bool ClearFirst)
 {
     TListLock Guard(*this);
     TItems Read;
-    for (size_t Pos = 0; Pos < Len;) {
-        std::unique_ptr<TVeskCollectionItem> Item = FItemClass.Create();
-        size_t Used = 0;
-        if (!Item->ReadFromBuf(Buf + Pos, Len - Pos, Used) || Used == 0)
-            return false;
-        Read.push_back(std::move(Item));
-        Pos += Used;
-    }
+    if (!ReadOwnedItems(
+            Buf, Len, [this] { return FItemClass.Create(); },
+            [](TVeskCollectionItem& Item, const char* Data, size_t Left, size_t& Used) {
+                return Item.ReadFromBuf(Data, Left, Used);
+            },
+            Read))
+        return false;
     if (ClearFirst)
         Clear();
     for (auto& Item : Read)

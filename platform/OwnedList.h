@@ -22,3 +22,22 @@ template <class T> int OwnedListIndexOf(const std::vector<std::unique_ptr<T>>& I
             return static_cast<int>(i);
     return -1;
 }
+
+// Reads the records that stand back to back in Buf's Len bytes into new items: Make gives an empty item,
+// Read(Item, Data, Left, Used) fills it. All or nothing: when a record does not read (or takes no bytes)
+// the result is false and Out is left empty, so the caller's list stays as it was.
+template <class T, class TMake, class TRead>
+bool ReadOwnedItems(const char* Buf, size_t Len, TMake Make, TRead Read, std::vector<std::unique_ptr<T>>& Out)
+{
+    std::vector<std::unique_ptr<T>> Items;
+    for (size_t Pos = 0; Pos < Len;) {
+        std::unique_ptr<T> Item = Make();
+        size_t Used = 0;
+        if (!Read(*Item, Buf + Pos, Len - Pos, Used) || Used == 0)
+            return false;
+        Items.push_back(std::move(Item));
+        Pos += Used;
+    }
+    Out = std::move(Items);
+    return true;
+}
