@@ -6,6 +6,7 @@
 #include "UClientTrading.h"
 #include "UCustomers.h"
 #include "UFillText.h"
+#include "ULabelColor.h"
 #include "UNamedControl.h"
 #include "USYSResources.h"
 #include "UTextCodec.h"
@@ -115,9 +116,7 @@ void TfrmCustRegister::Button1Click()
                    { Edit5, Label7, Phone } };
     for (const auto& C : Checks) {
         if (!C.Check(C.Edit)) {
-            QPalette P = C.Label->palette();
-            P.setColor(QPalette::WindowText, QColor(255, 0, 0));
-            C.Label->setPalette(P);
+            SetLabelColor(C.Label, QColor(255, 0, 0));
             C.Edit->setFocus();
             return;
         }

@@ -6,6 +6,7 @@
 #include "UAppDM.h"
 #include "UClientConfig.h"
 #include "UCustRegister.h"
+#include "ULabelColor.h"
 #include "ULocalizeControl.h"
 #include "UNamedControl.h"
 #include "USYSResources.h"
@@ -291,13 +292,6 @@ void TfrmLoginX::cmblanguageChange()
     cmbtype->setItemText(0, ToQString(Res.GetRes("", "PRACTICE", FromUtf8("模拟账户"))));
     cmbtype->setItemText(1, ToQString(Res.GetRes("", "LIVE", FromUtf8("真实账户"))));
     cmbtype->setCurrentIndex(Kind);
-}
-
-void TfrmLoginX::SetLabelColor(QLabel* Label, const QColor& Color)
-{
-    QPalette P = Label->palette();
-    P.setColor(QPalette::WindowText, Color);
-    Label->setPalette(P);
 }
 
 void TfrmLoginX::BitBtn4Click()

@@ -82,7 +82,6 @@ protected:
 private:
     void BuildComponents();
     void FormCreate();
-    void SetLabelColor(QLabel* Label, const QColor& Color);
     // The hit test of the borderless window: true where it answers "caption", the band the window is
     // dragged by (the top 120 pixels, less the close glyph).
     bool WMNCHitTest(const QPoint& ClientPos) const;
