@@ -6,6 +6,7 @@
 #include "UCompanys.h"
 #include "UDecimalSpinEdit.h"
 #include "UNamedControl.h"
+#include "UProducts.h"
 #include "UTextCodec.h"
 
 #include <QApplication>
@@ -115,6 +116,41 @@ TResultPages MakeResultPages(QStackedWidget* PageControl1)
     F->addWidget(R.RzButton6);
     PageControl1->addWidget(tbsFailed);
     return R;
+}
+
+void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Symbols)
+{
+    Combo->clear();
+    Symbols.clear();
+    if (!DM || !DM->Products)
+        return;
+    for (int I = 0; I < DM->Products->GetCount(); ++I) {
+        const TProductItem* P = DM->Products->GetItem(I);
+        if (P->State != 1)
+            continue;
+        Symbols.push_back(P->Symbol);
+        Combo->addItem(ToQString(P->sName));
+    }
+}
+
+TProductItem* FindProduct(TAppDM* DM, const std::string& Symbol)
+{
+    if (Symbol.empty() || !DM || !DM->Products)
+        return nullptr;
+    return DM->Products->GetBySymbol(Symbol);
+}
+
+QString LevelHint(const char* Utf8Prefix, int32_t Pips, const TProductItem& Product)
+{
+    return ToQString(FromUtf8(Utf8Prefix) + FormatAmountPlain(Product.Digit, true, "", Pips * Product.dUnit));
+}
+
+void SetLevelEdits(const TProductItem& Product, std::initializer_list<TDecimalSpinEdit*> Edits)
+{
+    for (TDecimalSpinEdit* E : Edits) {
+        E->SetDecimalPlaces(Product.Digit);
+        E->SetIncrement(Product.dUnit * 100);
+    }
 }
 
 void OnLotEdited(QComboBox* Combo, const std::function<void()>& Handler)

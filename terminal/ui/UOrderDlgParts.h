@@ -8,6 +8,9 @@
 #include <QColor>
 
 #include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -17,6 +20,7 @@ class QStackedWidget;
 class QWidget;
 class TAppDM;
 class TDecimalSpinEdit;
+class TProductItem;
 class TTradeResultReceiver;
 
 // Windows colour values ($BBGGRR) of the dialogs: bid and sell, ask and buy.
@@ -40,6 +44,15 @@ struct TResultPages
 };
 // Adds tbsWaiting, tbsOK and tbsFailed, in this order, to the page control.
 TResultPages MakeResultPages(QStackedWidget* PageControl1);
+
+// The products that may be traded (State 1), in list order: names into the combo, symbols into Symbols.
+void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Symbols);
+// The product of a symbol, looked up at each use (a list push may have replaced it); null when gone.
+TProductItem* FindProduct(TAppDM* DM, const std::string& Symbol);
+// Prefix followed by Pips x dUnit with the product's digits (the prefix alone for 0).
+QString LevelHint(const char* Utf8Prefix, int32_t Pips, const TProductItem& Product);
+// Digits and increment (dUnit x 100) of the product for each edit.
+void SetLevelEdits(const TProductItem& Product, std::initializer_list<TDecimalSpinEdit*> Edits);
 
 // Handler runs when the user picks a lot or types one.
 void OnLotEdited(QComboBox* Combo, const std::function<void()>& Handler);

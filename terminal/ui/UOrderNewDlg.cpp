@@ -37,15 +37,7 @@ TfrmOrderNewDlg::TfrmOrderNewDlg(TAppDM* DM, QWidget* Parent)
     BuildComponents();
     FormCreate();
 
-    // The product list: products that may be traded, in list order.
-    if (DM && DM->Products)
-        for (int I = 0; I < DM->Products->GetCount(); ++I) {
-            const TProductItem* P = DM->Products->GetItem(I);
-            if (P->State != 1)
-                continue;
-            FSymbols.push_back(P->Symbol);
-            cmbPro->addItem(ToQString(P->sName));
-        }
+    FillProductCombo(DM, cmbPro, FSymbols);
     for (TDecimalSpinEdit* E : { edtStop, edtStop2, edtLimit, edtLimit2 })
         E->setReadOnly(true);
     const TCustomerItem* Customer = DM ? DM->Customer.get() : nullptr;
@@ -295,9 +287,7 @@ void TfrmOrderNewDlg::SelectProduct(const std::string& Symbol)
 
 TProductItem* TfrmOrderNewDlg::Product() const
 {
-    if (FSymbol.empty() || !DM() || !DM()->Products)
-        return nullptr;
-    return DM()->Products->GetBySymbol(FSymbol);
+    return FindProduct(DM(), FSymbol);
 }
 
 void TfrmOrderNewDlg::cmbProChange()
@@ -318,10 +308,7 @@ void TfrmOrderNewDlg::ProductChanged()
     ShowPrices(*P);
     cmbQtyChange();
     cmbQty2Change();
-    for (TDecimalSpinEdit* E : { edtStop, edtLimit, edtStopLimit, edtStop2, edtLimit2 }) {
-        E->SetDecimalPlaces(P->Digit);
-        E->SetIncrement(P->dUnit * 100);
-    }
+    SetLevelEdits(*P, { edtStop, edtLimit, edtStopLimit, edtStop2, edtLimit2 });
     HintsAndBounds(*P);
 }
 
@@ -337,14 +324,11 @@ void TfrmOrderNewDlg::ShowPrices(const TProductItem& P)
 
 void TfrmOrderNewDlg::HintsAndBounds(const TProductItem& P)
 {
-    const auto Hint = [&](const char* Prefix, int32_t Pips) {
-        return ToQString(FromUtf8(Prefix) + FormatAmountPlain(P.Digit, true, "", Pips * P.dUnit));
-    };
-    edtStopHint->setText(Hint("距离当前价格 ", P.StopPips));
-    edtLimitHint->setText(Hint("距离当前价格 ", P.LimitPips));
-    edtStopHint2->setText(Hint("距离委托价 ", P.StopPips));
-    edtLimitHint2->setText(Hint("距离委托价 ", P.LimitPips));
-    edtStopLimitHint->setText(Hint("距离当前价格 ", P.HangPips));
+    edtStopHint->setText(LevelHint("距离当前价格 ", P.StopPips, P));
+    edtLimitHint->setText(LevelHint("距离当前价格 ", P.LimitPips, P));
+    edtStopHint2->setText(LevelHint("距离委托价 ", P.StopPips, P));
+    edtLimitHint2->setText(LevelHint("距离委托价 ", P.LimitPips, P));
+    edtStopLimitHint->setText(LevelHint("距离当前价格 ", P.HangPips, P));
     bool AtOrAbove = false;
     const bool Sell0 = rbSell0->isChecked();
     double Level = P.GetStopLimitLevel(Sell0, true, AtOrAbove);
