@@ -494,7 +494,11 @@ bool TClientTrading::CustomerReceived(const char* Data, size_t Len, TCustomerIte
     size_t Used = 0;
     if (!Copy.ReadFromBuf(Data, Len, Used))
         return false;
-    Target->AssignExcept(&Copy, { "bOnline" });
+    // A record without a password must not clear the digest the next automatic sign-in sends.
+    if (Copy.password.empty())
+        Target->AssignExcept(&Copy, { "bOnline", "password" });
+    else
+        Target->AssignExcept(&Copy, { "bOnline" });
     Target->Recalc(false);
     RaiseEvent(OnCustomerChanged);
     return true;

@@ -205,6 +205,42 @@ TEST_F(ClientTradingTest, ADroppedLinkIsReconnectedAndSignsInAgainOnce)
     EXPECT_TRUE(Desk.Trading->IsOnline(PracticeId));
 }
 
+// Whatever account record arrived meanwhile, the automatic sign-in after a drop sends the digest the
+// account signed in with, so the new link serves requests.
+TEST_F(ClientTradingTest, AfterAnAccountPushTheReloginOfADroppedLinkStillSignsIn)
+{
+    SignIn();
+    std::string ErrMsg;
+    TCustomerItem Fresh;
+    ASSERT_TRUE(Session.GetCustomer(PracticeId, &Fresh, ErrMsg)) << ErrMsg;
+    EXPECT_EQ(Fresh.password, GetPasswordHash(PracticePassword)) << "the desk's account record carries the digest";
+    Session.Client()->SetTimerInterval(50);
+    Session.SetActive(false);
+    Session.SetActive(true);
+    TCustomerItem WithoutPassword;
+    WithoutPassword.CustId = PracticeId;
+    WithoutPassword.CompId = "C01";
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Push;
+    } Cases[] = {
+        { "the desk's own account push", [&] { Desk.Trading->PushAccount(PracticeId); } },
+        { "a record with an empty password", [&] { Desk.Desk->Push(301, ModelTest::RecordOf(WithoutPassword)); } },
+    };
+    for (const auto& C : Cases) {
+        const int Events = CustomerEvents;
+        C.Push();
+        ASSERT_TRUE(WaitFor([&] { return CustomerEvents == Events + 1; })) << C.Name;
+        EXPECT_EQ(Customer.password, GetPasswordHash(PracticePassword)) << C.Name;
+        const int Relogins = Desk.Trading->Requests(307);
+        Desk.Desk->DropLinks(TDeskPort::Trade);
+        ASSERT_TRUE(WaitFor([&] { return Desk.Trading->Requests(307) == Relogins + 1; })) << C.Name;
+        TCustBills Queried(false);
+        EXPECT_TRUE(Session.QueryBills(PracticeId, 1, &Queried)) << C.Name << ": the new link is signed in";
+    }
+}
+
 TEST_F(ClientTradingTest, AReconnectBeforeTheFirstSignInSendsNothing)
 {
     Session.Client()->SetTimerInterval(50);
