@@ -280,6 +280,45 @@ TEST_F(ClientTradingTest, PositionPushesMergeOrReplaceTheOpenList)
     EXPECT_EQ(OpenBills.GetCount(), 0);
 }
 
+// A push cut short is logged and changes nothing that a window would be told about.
+TEST_F(ClientTradingTest, APushThatDoesNotReadIsLoggedAndRaisesNoEvent)
+{
+    SignIn();
+    TCustBills Full(false);
+    SetBill(*Full.AddBill("A1"), "A1", PracticeId, 1, 1.1);
+    SetBill(*Full.AddBill("A2"), "A2", PracticeId, 1, 1.2);
+    const std::string Positions = ModelTest::ListBytes(Full);
+    Desk.Desk->Push(6030, Positions);
+    ASSERT_TRUE(WaitFor([&] { return BillsEvents == 1; }));
+    TCustomerItem Account;
+    Account.CustId = PracticeId;
+    TProducts Pushed;
+    Pushed.Add()->Symbol = "AUDUSD";
+    const auto Cut = [](const std::string& Bytes) { return Bytes.substr(0, Bytes.size() - 1); };
+    const struct
+    {
+        uint16_t Cmd;
+        std::string Data;
+    } Cases[] = {
+        { 6030, Cut(Positions) },
+        { 5105, Cut(Positions) },
+        { 5106, Cut(Positions) },
+        { 301, Cut(ModelTest::RecordOf(Account)) },
+        { 2012, Cut(ModelTest::ListBytes(Pushed)) },
+        { 5302, std::string(23, '\0') },
+    };
+    for (const auto& C : Cases) {
+        const LinkTest::TLogTail Log;
+        const int Before = BillsEvents + PendEvents + CustomerEvents + ProductEvents;
+        Desk.Desk->Push(C.Cmd, C.Data);
+        const std::string Line = "unreadable push " + std::to_string(C.Cmd);
+        ASSERT_TRUE(WaitFor([&] { return Log.Count(Line) >= 1; })) << C.Cmd;
+        EXPECT_EQ(BillsEvents + PendEvents + CustomerEvents + ProductEvents, Before) << C.Cmd;
+    }
+    ASSERT_EQ(OpenBills.GetCount(), 2) << "the old positions stay";
+    EXPECT_EQ(Products.GetCount(), 0);
+}
+
 TEST_F(ClientTradingTest, PendingPushesMergeAndAFullListStartsEmpty)
 {
     SignIn();
