@@ -308,6 +308,8 @@ bool TAppDM::Login(const std::string& CustId, const std::string& Password, uint8
 
 bool TAppDM::RunLoadStep(const std::function<bool(std::string&)>& Step, std::string& ErrMsg)
 {
+    // A text an earlier step left behind must not stand for this step's failure.
+    ErrMsg.clear();
     for (int Try = 0; Try < LoadTries; ++Try)
         if (Step(ErrMsg))
             return true;
@@ -330,7 +332,6 @@ bool TAppDM::LoadAccountData(std::string& ErrMsg, const TLoadStartedEvent& OnSta
 {
     QElapsedTimer Clock;
     Clock.start();
-    ErrMsg.clear();
     if (OnStarted)
         OnStarted(this, LoadSteps);
     TClientTrading& S = *ClientTrading;
