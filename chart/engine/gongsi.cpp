@@ -95,6 +95,12 @@ double Finite(double Value)
     return std::isfinite(Value) ? Value : 0.0;
 }
 
+// The integer that "&" and "|" combine bit by bit: truncated, and 0 for a value that is not finite.
+std::int64_t BitValue(double Value)
+{
+    return std::isfinite(Value) ? SafeTrunc(Value) : 0;
+}
+
 } // namespace
 
 // --- TResult ---
@@ -206,7 +212,9 @@ Tbian* TGS::FindVar(std::string_view Name) const
 {
     const std::string name = AnsiLowerCase(Name);
     if (Tbian* series = FInputs->Find(name)) {
-        return series;
+        const auto shadow = std::find_if(FShadows.begin(), FShadows.end(),
+                                         [series](const auto& s) { return s.first == series; });
+        return shadow == FShadows.end() ? series : shadow->second;
     }
     return Vars.Find(name);
 }
@@ -238,7 +246,18 @@ Tbian* TGS::Resolve(std::string_view Name, bool DeriveMissing)
 
 Tbian* TGS::NewVar(std::string_view Name, int Count)
 {
-    if (Tbian* series = Resolve(Name, false)) {
+    Tbian* series = Resolve(Name, false);
+    if (series && FRunning && FInputs->Find(series->Name) == series) {
+        // An input assigned in a run: later lines of the run read a computed copy under a name of its own.
+        const std::string shadowName = "@" + series->Name;
+        Tbian* shadow = Vars.Find(shadowName);
+        if (!shadow) {
+            shadow = Vars.Add(std::make_unique<Tbian>(shadowName, Count));
+        }
+        FShadows.emplace_back(series, shadow);
+        series = shadow;
+    }
+    if (series) {
         series->SetCount(Count);
         std::erase_if(FDerived, [series](const TDerivedSeries& d) { return d.Series == series; });
         return series;
@@ -362,8 +381,9 @@ bool TGS::TryConst(std::string_view Name, double& Value)
         }
     }
     if (!IndexData.empty()) {
-        if ((name == "advance" || name == "decline") && !GetVar(name)) {
-            return entry(IndexData, name == "advance" ? 1 : 2, Value);
+        if (name == "advance" || name == "decline") {
+            // A series of that name takes the word: it is then no constant.
+            return !GetVar(name) && entry(IndexData, name == "advance" ? 1 : 2, Value);
         }
         static constexpr std::array<std::string_view, 8> IndexWords
             = { "indexa", "indexadv", "indexdec", "indexc", "indexh", "indexl", "indexo", "indexv" };
@@ -452,10 +472,10 @@ bool TGS::BinaryOp(const std::string& ResultName, const std::string& A, const st
     const bool orEqual = Op.size() == 2 && Op[1] == '=';
     switch (c0) {
     case '|':
-        apply([](double x, double y) { return double(x != 0 || y != 0); });
+        apply([](double x, double y) { return double(BitValue(x) | BitValue(y)); });
         break;
     case '&':
-        apply([](double x, double y) { return double(x != 0 && y != 0); });
+        apply([](double x, double y) { return double(BitValue(x) & BitValue(y)); });
         break;
     case '>':
         orEqual ? apply([](double x, double y) { return double(x >= y); })
@@ -515,6 +535,16 @@ int TGS::Execute()
     }
     FColorTurn = 0;
     RefreshDerived();
+    FShadows.clear();
+    FRunning = true;
+    const int result = RunLines();
+    FRunning = false;
+    FShadows.clear();
+    return result;
+}
+
+int TGS::RunLines()
+{
     for (std::size_t line = 0; line < Program.size(); ++line) {
         const int i = int(line);
         const std::string lower = AnsiLowerCase(Program[line]);

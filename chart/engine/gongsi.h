@@ -210,6 +210,7 @@ private:
         TDerived Kind;
     };
 
+    int RunLines();
     void QueueMessage(const std::string& Text);
     Tbian* Resolve(std::string_view Name, bool Derive);
     Tbian* Derive(std::string_view LowerName);
@@ -250,6 +251,10 @@ private:
     bool FShared = false;
     int FColorTurn = 0;
     std::vector<TDerivedSeries> FDerived;
+    // During a run, the inputs assigned so far and the computed series that stand for them: a run starts from
+    // the bars as loaded, and the bars every pane shares are never written.
+    std::vector<std::pair<const Tbian*, Tbian*>> FShadows;
+    bool FRunning = false;
     std::vector<double> FScratch;
     std::vector<int> FWork;
     std::vector<std::string> FPendingMessages;

@@ -328,8 +328,7 @@ bool TGS::WindowFunc(std::string& Name, TFuncArgs& Args, const std::string& Func
         return false;
     }
     const std::int64_t N = SafeTrunc(length);
-    static constexpr std::array<std::string_view, 7> NeedLength
-        = { "MA", "EMA", "EXPMA", "WMA", "FORECAST", "XMA", "SLOPE" };
+    static constexpr std::array<std::string_view, 5> NeedLength = { "MA", "WMA", "FORECAST", "XMA", "SLOPE" };
     if (N < 1 && std::find(NeedLength.begin(), NeedLength.end(), Func) != NeedLength.end()) {
         return Fail(Func + "(X,N) " + FormulaText(TFormulaText::BelowOne));
     }
@@ -382,6 +381,10 @@ bool TGS::WindowFunc(std::string& Name, TFuncArgs& Args, const std::string& Func
         for (int i = 0; i < n; ++i) {
             const std::int64_t j = i - N;
             r.Set(i, N >= 0 && i < N ? X[0] : j < n ? X[j] : 0.0);
+        }
+    } else if ((Func == "HHV" || Func == "LLV") && N == 0) {
+        for (int i = 0; i < n; ++i) {
+            r.Set(i, X[i]);
         }
     } else if (Func == "HHV" || Func == "HHVBARS") {
         const bool bars = Func == "HHVBARS";
@@ -636,8 +639,8 @@ bool TGS::RunFunc(std::string& Name, TFuncArgs& Args, const std::string& Func)
         }
     }
     const std::int64_t N = SafeTrunc(values[0]);
-    if (N < 1 && (Func == "EXIST" || Func == "EVERY" || Func == "NDAY")) {
-        return Fail(Func + (Func == "NDAY" ? "(X,Y,N) " : "(X,N) ") + FormulaText(TFormulaText::BelowOne));
+    if (N < 1 && Func == "EXIST") {
+        return Fail("EXIST(X,N) " + FormulaText(TFormulaText::BelowOne));
     }
     const double* X = xs[0]->Values.data();
     const double* Y = xs[1] ? xs[1]->Values.data() : nullptr;
@@ -662,7 +665,8 @@ bool TGS::RunFunc(std::string& Name, TFuncArgs& Args, const std::string& Func)
         auto hit = [&](std::int64_t j) { return nday ? X[j] > Y[j] : X[j] > 0; };
         std::int64_t c = 0;
         for (int i = 0; i < n; ++i) {
-            c += hit(i) - (i >= N && hit(i - N));
+            // With N below 1 the window is empty: no bar is counted.
+            c += N < 1 ? 0 : hit(i) - (i >= N && hit(i - N));
             r.Set(i, nday ? c == N : c > 0);
         }
     } else if (Func == "EVERY") {
