@@ -5,6 +5,7 @@
 #include "ToolsUtils.h"
 #include "UfrmUpdateClient.h"
 
+#include "TestApp.h"
 #include <QApplication>
 #include <QBuffer>
 #include <QDeadlineTimer>
@@ -13,6 +14,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,11 +23,7 @@ using namespace TestRecords;
 
 QApplication& App()
 {
-    static int Argc = 1;
-    static char Name[] = "updater_tests";
-    static char* Argv[] = { Name, nullptr };
-    static QApplication* Instance = new QApplication(Argc, Argv);
-    return *Instance;
+    return TestSupport::TestApp();
 }
 
 QByteArray BitmapBytes()
