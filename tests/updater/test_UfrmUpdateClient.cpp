@@ -2,11 +2,10 @@
 
 #include "TTestFtpServer.h"
 #include "TTestRecords.h"
+#include "TestApp.h"
 #include "ToolsUtils.h"
 #include "UfrmUpdateClient.h"
 
-#include "TestApp.h"
-#include <QApplication>
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QImage>
@@ -14,17 +13,11 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QThread>
-
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace TestRecords;
-
-QApplication& App()
-{
-    return TestSupport::TestApp();
-}
 
 QByteArray BitmapBytes()
 {
@@ -42,7 +35,7 @@ class UpdateClientTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        App();
+        TestSupport::TestApp();
         SetAppDir(FProgramDir.path().toStdString());
         FSettings.FtpUserName = "tester";
         FSettings.FtpPassword = "s3cret";
@@ -112,12 +105,13 @@ TEST_F(UpdateClientTest, ProgressBarFollowsTheLastSizeQuery)
 
     TfrmUpdateClient Form(FSettings);
     Form.show();
-    Form.CheckForUpdates();
+    Form.UpdateClient().CheckForUpdates();
     const auto* Bar = Form.findChild<QProgressBar*>("ProgressBar1");
     EXPECT_FALSE(Bar->isHidden());
     EXPECT_EQ(Bar->maximum(), Small.size());
     EXPECT_EQ(Bar->value(), 0);
     EXPECT_EQ(Form.findChild<QLabel*>("Label2")->text(), "Check finished.");
+    EXPECT_FALSE(Form.isVisible()); // the run ended the updater
     EXPECT_EQ(ReadFile(FProgramDir.filePath("big.dat")), Big);
     EXPECT_EQ(ReadFile(FProgramDir.filePath("small.dat")), Small);
     const QDeadlineTimer Deadline(10000);
