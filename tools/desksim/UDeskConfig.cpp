@@ -129,7 +129,7 @@ bool TDeskConfig::ApplyArguments(const QStringList& Args, std::string& Error)
 
 std::string TDeskConfig::Usage()
 {
-    std::string Text = "desksim [--config=FILE] [--name=VALUE ...]; names:";
+    std::string Text = "desksim [--config=FILE] [--install=FOLDER] [--name=VALUE ...]; names:";
     for (const TOption& O : Options())
         Text += std::string(" ") + O.Switch;
     return Text;

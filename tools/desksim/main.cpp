@@ -1,5 +1,6 @@
 // desksim: the simulated dealing desk as a program, for the demo and for trying the terminal by hand.
 
+#include "UDeskInstall.h"
 #include "UDeskSim.h"
 #include "UDeskTrading.h"
 
@@ -14,9 +15,13 @@ int main(int argc, char* argv[])
     QCoreApplication App(argc, argv);
     QStringList Args = App.arguments().mid(1);
     QString ConfigFile = QDir(App.applicationDirPath()).filePath("desksim.ini");
+    QString InstallFolder;
     for (qsizetype I = Args.size() - 1; I >= 0; --I)
         if (Args[I].startsWith("--config=")) {
             ConfigFile = Args[I].mid(9);
+            Args.removeAt(I);
+        } else if (Args[I].startsWith("--install=")) {
+            InstallFolder = Args[I].mid(10);
             Args.removeAt(I);
         } else if (Args[I] == "--help") {
             std::printf("%s\n", TDeskConfig::Usage().c_str());
@@ -43,6 +48,15 @@ int main(int argc, char* argv[])
         std::fflush(stdout);
     };
     if (!Desk.Start(Error)) {
+        std::fprintf(stderr, "desksim: %s\n", Error.c_str());
+        return 1;
+    }
+    // A terminal's installation files for the ports the desk got, written before it says it listens.
+    if (!InstallFolder.isEmpty()
+        && !UDeskInstall::WriteInstallation(
+            InstallFolder.toStdString(),
+            { Config.Host, Desk.Port(TDeskPort::Trade), Desk.Port(TDeskPort::Quote), Desk.Port(TDeskPort::Chart) },
+            Error)) {
         std::fprintf(stderr, "desksim: %s\n", Error.c_str());
         return 1;
     }

@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCompileCase { "A:=1;;B:=2", { "A:=1" } },
         TCompileCase { "TECHNAME:=KDJ;\nTECHTITLE:=KDJ(9,3,3);", { "TECHNAME:=KDJ", "TECHTITLE:=KDJ(9,3,3)" } },
         // a double-byte character whose trail bytes are letters keeps them as they are
-        TCompileCase { "techtitle:=\x81\x41\x81\x61x;", { "TECHTITLE:=\x81\x41\x81\x61X" } }));
+        TCompileCase { "techtitle:=\x81\x41\x81\x61x;", { "TECHTITLE:=\x81\x41\x81\x61X" } }),
+    TestSupport::TNameBy<&TCompileCase::Text>());
 
 TEST_F(TEngineTest, HundredStatementsPerLine)
 {

@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuncCase { "COUNT(C>O,3)", { 0, 1, 1, 2, 1 } }, TFuncCase { "COUNT(C>O,0)", { 0, 1, 1, 2, 2 } },
                       TFuncCase { "FILTER(C>0,2)", { 1, 0, 0, 1, 0 } },
                       TFuncCase { "BACKSET(C>O,1)", { 1, 1, 1, 1, 0 } },
-                      TFuncCase { "SUMBARS(C,4)", { 0, 1, 1, 0, 1 } }));
+                      TFuncCase { "SUMBARS(C,4)", { 0, 1, 1, 0, 1 } }),
+    TestSupport::TNameBy<&TFuncCase::Expression>());
 
 INSTANTIATE_TEST_SUITE_P(
     Statistics, TFunctionTest,
@@ -65,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuncCase { "VARP(C,3)", { 2.0 / 3, 2.0 / 3, 2.0 / 3, 14.0 / 9, 14.0 / 9 } },
                       TFuncCase { "DEVSQ(C,3)", { 2, 2, 2, 42.0 / 9, 42.0 / 9 } },
                       TFuncCase { "AVEDEV(C,3)", { 2.0 / 3, 2.0 / 3, 2.0 / 3, 10.0 / 9, 10.0 / 9 } },
-                      TFuncCase { "STD(C,6)", { 0, 0, 0, 0, 0 } }));
+                      TFuncCase { "STD(C,6)", { 0, 0, 0, 0, 0 } }),
+    TestSupport::TNameBy<&TFuncCase::Expression>());
 
 INSTANTIATE_TEST_SUITE_P(
     Unary, TFunctionTest,
@@ -81,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFuncCase { "FLOOR(0-C/2)", { -1, -2, -1, -3, -2 } }, TFuncCase { "INTPART(0-C/2)", { 0, -1, -1, -2, -2 } },
         TFuncCase { "NOT(C>O)", { 1, 0, 1, 0, 1 } }, TFuncCase { "SGN(C-O)", { -1, 1, -1, 1, -1 } },
         TFuncCase { "BARSCOUNT(C)", { 1, 2, 3, 4, 5 } }, TFuncCase { "BARSLAST(C>O)", { 0, 0, 1, 2, 1 } },
-        TFuncCase { "BARSSINCE(C>O)", { 0, 0, 1, 2, 3 } }, TFuncCase { "BARSLAST(1)", { 0, 1, 1, 1, 1 } }));
+        TFuncCase { "BARSSINCE(C>O)", { 0, 0, 1, 2, 3 } }, TFuncCase { "BARSLAST(1)", { 0, 1, 1, 1, 1 } }),
+    TestSupport::TNameBy<&TFuncCase::Expression>());
 
 INSTANTIATE_TEST_SUITE_P(
     PairsAndConditions, TFunctionTest,
@@ -100,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFuncCase { "LAST(C>1.5,3,1)", { 0, 0, 0, 0, 1 } }, TFuncCase { "LAST(C>1.5,1,3)", { 0, 0, 0, 0, 0 } },
         TFuncCase { "BETWEEN(C,L,H)", { 1, 1, 1, 1, 0 } }, TFuncCase { "BETWEEN(C,H,L)", { 1, 1, 1, 1, 0 } },
         TFuncCase { "BETWEEN(2.5,C,O)", { 0, 1, 1, 0, 0 } }, TFuncCase { "RANGE(C,L,H)", { 1, 1, 1, 1, 0 } },
-        TFuncCase { "RANGE(C,H,L)", { 0, 0, 0, 0, 0 } }));
+        TFuncCase { "RANGE(C,H,L)", { 0, 0, 0, 0, 0 } }),
+    TestSupport::TNameBy<&TFuncCase::Expression>());
 
 TEST_F(TEngineTest, ExamplesOnFourBars)
 {
@@ -210,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
         // failures without a text
         TErrorCase { "SIN(Q)", u8"" }, TErrorCase { "MAX(C,Q)", u8"" }, TErrorCase { "IF(1,C,O)", u8"" },
         TErrorCase { "IF(C,Q,O)", u8"" }, TErrorCase { "BETWEEN(C,Q,H)", u8"" }, TErrorCase { "DYNAINFO(3)", u8"" },
-        TErrorCase { "DYNAINFO(0)", u8"" }, TErrorCase { "FINANCE(1)", u8"" }));
+        TErrorCase { "DYNAINFO(0)", u8"" }, TErrorCase { "FINANCE(1)", u8"" }),
+    TestSupport::TNameBy<&TErrorCase::Formula>());
 
 TEST_F(TEngineTest, RefDateNeedsDateInput)
 {
