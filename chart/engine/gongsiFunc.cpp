@@ -487,7 +487,7 @@ bool TGS::StatFunc(std::string& Name, TFuncArgs& Args, const std::string& Func)
             squares = std::max(0.0, squares + (in - out) * (in - next + out - mean));
             mean = next;
             // A carried sum of squares that is small beside the values has lost its digits: work it out afresh.
-            exact = squares < 1e-4 * w * std::max(1.0, mean * mean);
+            exact = squares < 1e-7 * w * std::max(1.0, mean * mean);
         }
         if (exact) {
             double sum = 0;
