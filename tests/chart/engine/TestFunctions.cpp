@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // N below 1: 2X[i] + (N-1)R[i-1] over N+1; a division by zero gives 0
                       TFuncCase { "EMA(C,0)", { 1, 5, -1, 11, -3 } }, TFuncCase { "EXPMA(C,-1)", { 1, 0, 0, 0, 0 } },
                       TFuncCase { "DMA(C,0.5)", { 1, 2, 2, 3.5, 3.75 } },
+                      // every later bar overflows and is stored as 0
+                      TFuncCase { "DMA(POW(10,307)*C,50)", { 1e307, 0, 0, 0, 0 } },
                       TFuncCase { "SMA(C,3,1)", { 1.0 / 3, 11.0 / 9, 40.0 / 27, 215.0 / 81, 754.0 / 243 } },
                       TFuncCase { "WMA(C,2)", { 1, 7.0 / 3, 7.0 / 3, 4, 13.0 / 3 } },
                       TFuncCase { "FORECAST(C,2)", { 1, 3, 2, 5, 4 } },
