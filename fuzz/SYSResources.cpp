@@ -10,8 +10,9 @@ TARNVALE_FUZZ_TARGET(SYSResources)
 {
     TSYSResources Texts;
     Texts.FileName = FuzzSupport::WriteInput("Simplified.lng", Data, Size);
+    const int Before = Texts.GetCount();
     if (!Texts.LoadLanguageFile()) {
-        if (Texts.GetCount() != 0)
+        if (Texts.GetCount() != Before)
             std::abort();
         return 0;
     }

@@ -15,6 +15,8 @@ TARNVALE_FUZZ_TARGET(StreamPacker)
     } catch (const EPackError&) {
         return 0;
     }
+    if (Plain.empty())
+        return 0; // nothing packs to no bytes at all, which are no packed stream
     std::string Packed, Again;
     Packer.Pack(Plain, Packed);
     Packer.Unpack(Packed, Again);

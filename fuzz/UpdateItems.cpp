@@ -19,8 +19,7 @@ TARNVALE_FUZZ_TARGET(UpdateItems)
     Items.LoadFromStream(TMemoryStream(std::string(FuzzSupport::Text(Data, Size))));
     for (int I = 0; I < Items.GetCount(); ++I) {
         const TUpdateItem& Item = *Items.Items(I);
-        std::string Remote;
-        UUpdatePaths::RemoteFileName(Item.SourcePath, Item.FileName, Remote);
+        UUpdatePaths::RemoteFileName(Item.SourcePath, Item.FileName);
         QString Local;
         if (!UUpdatePaths::LocalFileName(AppDir, Item.DesPath, Item.FileName, Local))
             continue;
