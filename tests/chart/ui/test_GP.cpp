@@ -322,7 +322,9 @@ TEST_F(TGPTest, WithoutTheFocusMovesChangeNothing)
     QTest::mouseMove(&Gp, { 100, 100 });
     EXPECT_EQ(Gp.CursorX(), -1);
     EXPECT_EQ(Gp.WeiStyle(), TWeiStyle::wsNone);
+    other.hide();
     Gp.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Gp));
     QTest::mouseClick(&Gp, Qt::LeftButton, {}, { 100, 250 });
     EXPECT_TRUE(Gp.hasFocus());
     EXPECT_EQ(Gp.CurWindow(), 1);
