@@ -1,6 +1,7 @@
 #include "UOrderDlgParts.h"
 
 #include "ToolsUtils.h"
+#include "ToolsUtilsUI.h"
 #include "UAppDM.h"
 #include "UClientTrading.h"
 #include "UCompanys.h"
@@ -151,6 +152,17 @@ void SetLevelEdits(const TProductItem& Product, std::initializer_list<TDecimalSp
         E->SetDecimalPlaces(Product.Digit);
         E->SetIncrement(Product.dUnit * 100);
     }
+}
+
+int OrderPageIndex(int Page)
+{
+    static constexpr int Index[] = { 0, 1, 2, 4, 3 };
+    return Page >= 0 && Page < 5 ? Index[Page] : 0;
+}
+
+bool ConfirmLeaveWaiting(QWidget* Owner)
+{
+    return AskYesNo(Owner, FromUtf8("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行"));
 }
 
 void OnLotEdited(QComboBox* Combo, const std::function<void()>& Handler)

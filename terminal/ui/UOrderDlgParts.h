@@ -54,6 +54,11 @@ QString LevelHint(const char* Utf8Prefix, int32_t Pips, const TProductItem& Prod
 // Digits and increment (dUnit x 100) of the product for each edit.
 void SetLevelEdits(const TProductItem& Product, std::initializer_list<TDecimalSpinEdit*> Edits);
 
+// The page control's index of a dialog page (0, 1 entry, 2 waiting, 3 failed, 4 OK).
+int OrderPageIndex(int Page);
+// The waiting page's cancel: the order stays with the server; true when the user still wants to leave.
+bool ConfirmLeaveWaiting(QWidget* Owner);
+
 // Handler runs when the user picks a lot or types one.
 void OnLotEdited(QComboBox* Combo, const std::function<void()>& Handler);
 // Fills both combos with the account company's lot list (Maximum 0: all) and selects Preselect in both.

@@ -256,8 +256,7 @@ bool TfrmOrderNewDlg::Execute(const std::string& Symbol, TTradeType TradeType, b
 void TfrmOrderNewDlg::ShowPage(int Page)
 {
     FPage = Page;
-    static constexpr int Index[] = { 0, 1, 2, 4, 3 };
-    PageControl1->setCurrentIndex(Index[Page]);
+    PageControl1->setCurrentIndex(OrderPageIndex(Page));
 }
 
 // Esc and the window's close box do nothing while the order is with the server.
@@ -503,7 +502,7 @@ void TfrmOrderNewDlg::DoTradeResult(const TTradeResultRec& Result)
 
 void TfrmOrderNewDlg::RzButton4Click()
 {
-    if (AskYesNo(this, FromUtf8("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行")))
+    if (ConfirmLeaveWaiting(this))
         TfrmBaseDlgEx::done(QDialog::Rejected);
 }
 
