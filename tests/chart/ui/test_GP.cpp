@@ -1,6 +1,6 @@
 // The chart control shown offscreen and driven by QTest: layout, splitters, scrolling, zoom, keys, the board,
 // the drawing tools with their preview, and the images it renders.
-#include "../../Public/TestApp.h"
+#include "TestApp.h"
 #include "AddString.h"
 #include "FlatGP.h"
 #include "GP.h"
@@ -108,7 +108,7 @@ protected:
         return out;
     }
 
-    QApplication& App = TestApp();
+    QApplication& App = TestSupport::TestApp();
     TGP Gp;
     TBars Bars;
 };
@@ -600,7 +600,7 @@ TEST_F(TGPToolTest, TheObjectInProgressIsPreviewedWhileDragging)
 
 TEST(TFlatGP, TheGradientStartsAtItsSide)
 {
-    TestApp();
+    TestSupport::TestApp();
     TFlatGP button;
     button.resize(100, 40);
     button.SetBeginColor(0x808080);
@@ -621,7 +621,7 @@ TEST(TFlatGP, TheGradientStartsAtItsSide)
 
 TEST(TFlatGP, AClickGivesItsModalResultToTheDialog)
 {
-    TestApp();
+    TestSupport::TestApp();
     QDialog dialog;
     auto* button = new TFlatGP(&dialog);
     button->SetModalResult(QDialog::Accepted);
@@ -634,7 +634,7 @@ TEST(TFlatGP, AClickGivesItsModalResultToTheDialog)
 
 TEST(TAddStr, TheSizeIsAWholeNumberAndTheSwatchTakesTheChosenColour)
 {
-    TestApp();
+    TestSupport::TestApp();
     TAddStr dialog;
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("添加文字"));
     EXPECT_EQ(dialog.Size(), 8);
