@@ -12,6 +12,7 @@
 #include "UProducts.h"
 #include "USYSParams.h"
 #include "UTradeCommands.h"
+#include "UTextCodec.h"
 #include "UTradeResultRec.h"
 
 #include <QSettings>
@@ -467,20 +468,19 @@ void TDeskTrading::SendSysParams(TDeskSim& Desk, const TDeskRequest& Request)
     Desk.Reply(Request, TradeCmd::SYSParams, Data);
 }
 
-void TDeskTrading::SendProducts(TDeskSim& Desk, const TDeskRequest& Request)
+std::string TDeskTrading::ProductRecords(const TDeskSim& Desk) const
 {
-    if (!SignedIn(Desk, Request))
-        return;
     std::string Data;
-    int32_t Seq = 0;
+    int32_t Position = 0;
     for (const TDeskProduct& Desked : Desk.Config().Products) {
+        const std::string StartPrice = std::to_string(Desked.StartPrice);
         TProductItem Product;
         Product.Symbol = Desked.Symbol;
         Product.DSymbol = Desked.Symbol;
-        Product.sName = Desked.Symbol;
+        Product.sName = Desked.Name.empty() ? Desked.Symbol : FromUtf8(Desked.Name);
         Product.Digit = Desked.Digits;
-        Product.dUnit = PipOf(Desked.Digits);
-        Product.Pips = 1;
+        Product.dUnit = Desked.Unit > 0 ? Desked.Unit : PipOf(Desked.Digits);
+        Product.Pips = Desked.Pips;
         Product.DAmount = ContractSize;
         Product.itype = ConversionKind(Desked.Symbol);
         Product.Bid = Desked.StartPrice;
@@ -491,14 +491,22 @@ void TDeskTrading::SendProducts(TDeskSim& Desk, const TDeskRequest& Request)
         Product.StopPips = 10;
         Product.LimitPips = 10;
         Product.HangPips = 10;
-        Product.Seq = Seq++;
-        Product.State = 1;
+        Product.Seq = Desked.Seq >= 0 ? Desked.Seq : Position;
+        ++Position;
+        Product.State = Desked.State;
         Product.Currency = "USD";
-        Product.reserved_3 = std::to_string(Desked.StartPrice);
-        Product.reserved_4 = std::to_string(Desked.StartPrice);
+        Product.reserved_3 = Desked.Ref3.empty() ? StartPrice : Desked.Ref3;
+        Product.reserved_4 = Desked.Ref4.empty() ? StartPrice : Desked.Ref4;
         Data += RecordBytes(Product);
     }
-    Desk.Reply(Request, TradeCmd::Products, Data);
+    return Data;
+}
+
+void TDeskTrading::SendProducts(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    if (!SignedIn(Desk, Request))
+        return;
+    Desk.Reply(Request, TradeCmd::Products, ProductRecords(Desk));
 }
 
 void TDeskTrading::SendCompParams(TDeskSim& Desk, const TDeskRequest& Request)
@@ -518,18 +526,23 @@ void TDeskTrading::SendCompParams(TDeskSim& Desk, const TDeskRequest& Request)
     Desk.Reply(Request, TradeCmd::CompParams, Data);
 }
 
+std::string TDeskTrading::BillRecords(const std::string& CustId, bool Pending) const
+{
+    const TCustBills& List = Pending ? *FPending : *FOpen;
+    std::string Data;
+    for (int I = 0; I < List.GetCount(); ++I)
+        if (SameText(List.GetItem(I)->CustId, CustId))
+            Data += RecordBytes(*List.GetItem(I));
+    return Data;
+}
+
 void TDeskTrading::SendBills(TDeskSim& Desk, const TDeskRequest& Request)
 {
     TCustBill_Query Query;
     const TDeskAccount* Account = QueryAccount(Desk, Request, Query);
     if (!Account)
         return;
-    const TCustBills& List = Query.BillState == StatePending ? *FPending : *FOpen;
-    std::string Data;
-    for (int I = 0; I < List.GetCount(); ++I)
-        if (SameText(List.GetItem(I)->CustId, Account->CustId))
-            Data += RecordBytes(*List.GetItem(I));
-    Desk.Reply(Request, TradeCmd::Bills, Data);
+    Desk.Reply(Request, TradeCmd::Bills, BillRecords(Account->CustId, Query.BillState == StatePending));
 }
 
 void TDeskTrading::SendHistory(TDeskSim& Desk, const TDeskRequest& Request)
@@ -784,4 +797,37 @@ void TDeskTrading::PushAccount(const std::string& CustId)
 void TDeskTrading::ForceLogout(const std::string& CustId)
 {
     PushTo(CustId, TradeCmd::ForcedLogout, "");
+}
+
+void TDeskTrading::PushProducts()
+{
+    for (const TSession& Session : FSessions)
+        if (Session.Link && Session.Desk)
+            Session.Desk->PushTo(*Session.Link, TradeCmd::Products, ProductRecords(*Session.Desk));
+}
+
+void TDeskTrading::PushBillList(const std::string& CustId, bool Pending)
+{
+    PushTo(CustId, Pending ? TradeCmd::PendBillsFull : TradeCmd::BillsFull, BillRecords(CustId, Pending));
+}
+
+bool TDeskTrading::SetBalance(const std::string& CustId, double Balance)
+{
+    for (TDeskAccount& Account : FConfig.Accounts)
+        if (SameText(Account.CustId, CustId)) {
+            Account.Balance = Balance;
+            return true;
+        }
+    return false;
+}
+
+void TDeskTrading::AddBill(const TCustBillItem& Bill)
+{
+    TCustBills& List = Bill.State == StatePending ? *FPending : *FOpen;
+    List.AddBill(Bill.BillId)->AssignExcept(&Bill, {});
+}
+
+void TDeskTrading::AddHistory(const TCustHistoryItem& Item)
+{
+    FHistory->Add()->AssignExcept(&Item, {});
 }

@@ -91,6 +91,15 @@ public:
     void PushMail(const std::string& CustId, const std::string& Subject, const std::string& Content);
     void PushAccount(const std::string& CustId);
     void ForceLogout(const std::string& CustId);
+    // The product list (2012) to every signed-in link, as after a change of the desk's products.
+    void PushProducts();
+    // The whole open (6030) or pending (6031) list of CustId.
+    void PushBillList(const std::string& CustId, bool Pending);
+    // False when there is no such account.
+    bool SetBalance(const std::string& CustId, double Balance);
+    // Records the desk holds from the start: a position (State 1) or pending order (State 2), a closed trade.
+    void AddBill(const TCustBillItem& Bill);
+    void AddHistory(const TCustHistoryItem& Item);
 
 private:
     struct TSession
@@ -134,6 +143,8 @@ private:
     void PushTradeResult(const std::string& CustId, uint16_t Cmd, const std::string& Ticket, double Price,
                          uint16_t ErrorCode);
     std::string CustomerRecord(const TDeskAccount& Account) const;
+    std::string ProductRecords(const TDeskSim& Desk) const;
+    std::string BillRecords(const std::string& CustId, bool Pending) const;
     const TDeskProduct* FindProduct(const std::string& Symbol) const;
     std::string NextTicket();
 

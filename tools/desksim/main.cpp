@@ -1,5 +1,6 @@
 // desksim: the simulated dealing desk as a program, for the demo and for trying the terminal by hand.
 
+#include "UDeskControl.h"
 #include "UDeskSim.h"
 #include "UDeskTrading.h"
 
@@ -41,8 +42,15 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "desksim: %s\n", Error.c_str());
         return 1;
     }
-    std::printf("desksim listening on 127.0.0.1: trade %d quote %d chart %d\n", Desk.Port(TDeskPort::Trade),
-                Desk.Port(TDeskPort::Quote), Desk.Port(TDeskPort::Chart));
+    TDeskControl Control(Desk, Trading);
+    if (Config.ControlPort > 0 && !Control.Listen(Config.ControlPort, Error)) {
+        std::fprintf(stderr, "desksim: %s\n", Error.c_str());
+        return 1;
+    }
+    if (Config.ControlStdin)
+        Control.ReadStandardInput();
+    std::printf("desksim listening on 127.0.0.1: trade %d quote %d chart %d control %d\n", Desk.Port(TDeskPort::Trade),
+                Desk.Port(TDeskPort::Quote), Desk.Port(TDeskPort::Chart), Control.Port());
     std::fflush(stdout);
     return App.exec();
 }
