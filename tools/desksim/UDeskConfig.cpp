@@ -43,6 +43,7 @@ const std::vector<TOption>& Options()
         { "Desk/ChartPort", "chart-port", DESK_FIELD(ChartPort) },
         { "Desk/ControlPort", "control-port", DESK_FIELD(ControlPort) },
         { "Desk/ControlStdin", "control-stdin", DESK_FIELD(ControlStdin) },
+        { "Desk/NewsPort", "news-port", DESK_FIELD(NewsPort) },
         { "Desk/Packed", "packed", DESK_FIELD(Packed) },
         { "Desk/QuoteRate", "quote-rate", DESK_FIELD(QuoteRate) },
         { "Desk/TicksPerFrame", "ticks-per-frame", DESK_FIELD(TicksPerFrame) },
@@ -152,7 +153,8 @@ bool TDeskConfig::LoadFromFile(const std::string& FileName, std::string& Error)
         Ini.beginGroup(QString::fromStdString(Product.Symbol));
         for (const QString& Key : Ini.childKeys()) {
             const QVariant Value = Ini.value(Key);
-            const QString Text = Value.typeId() == QMetaType::QStringList ? Value.toStringList().join(",") : Value.toString();
+            const QString Text
+                = Value.typeId() == QMetaType::QStringList ? Value.toStringList().join(",") : Value.toString();
             if (!SetProductValue(Product, Key, Text)) {
                 Error = "bad product setting: " + Product.Symbol + "\\" + Key.toStdString();
                 return false;

@@ -57,6 +57,8 @@ struct TDeskConfig
     // The control channel (UDeskControl) of the desk program: a port (0: none) and standard input (1: read).
     int ControlPort = 0;
     int ControlStdin = 0;
+    // The news host (UDeskNews) of the desk program: a port, 0 none.
+    int NewsPort = 0;
     bool Packed = true;
     int QuoteRate = 10; // quote frames per second (0: no stream)
     int TicksPerFrame = 1; // ticks in one quote frame

@@ -39,9 +39,8 @@ bool NeedWords(const TDeskCommandLine& Command, qsizetype Count, std::string& Re
 
 bool PortByName(const QString& Name, TDeskPort& Port)
 {
-    static const std::pair<const char*, TDeskPort> Names[] = { { "trade", TDeskPort::Trade },
-                                                                { "quote", TDeskPort::Quote },
-                                                                { "chart", TDeskPort::Chart } };
+    static const std::pair<const char*, TDeskPort> Names[]
+        = { { "trade", TDeskPort::Trade }, { "quote", TDeskPort::Quote }, { "chart", TDeskPort::Chart } };
     for (const auto& [Text, Which] : Names)
         if (Name.compare(QLatin1String(Text), Qt::CaseInsensitive) == 0) {
             Port = Which;

@@ -11,8 +11,8 @@
 #include "UMails.h"
 #include "UProducts.h"
 #include "USYSParams.h"
-#include "UTradeCommands.h"
 #include "UTextCodec.h"
+#include "UTradeCommands.h"
 #include "UTradeResultRec.h"
 
 #include <QSettings>
@@ -108,6 +108,25 @@ std::string SettingText(const QSettings& Ini, const QString& Key)
     return (Value.typeId() == QMetaType::QStringList ? Value.toStringList().join(",") : Value.toString()).toStdString();
 }
 
+// The leading whole numbers into Ints, the rest into Doubles (the missing ones stay as they are).
+bool ToNumbers(const QStringList& Parts, std::initializer_list<int32_t*> Ints, std::initializer_list<double*> Doubles)
+{
+    qsizetype I = 0;
+    bool Ok = true;
+    for (int32_t* Value : Ints) {
+        *Value = Parts.value(I++).trimmed().toInt(&Ok);
+        if (!Ok)
+            return false;
+    }
+    for (double* Value : Doubles)
+        if (I < Parts.size()) {
+            *Value = Parts[I++].trimmed().toDouble(&Ok);
+            if (!Ok)
+                return false;
+        }
+    return true;
+}
+
 } // namespace
 
 TDeskAccount TDeskTradingConfig::MakeAccount(const std::string& CustId, int32_t Kind, const std::string& Password,
@@ -160,6 +179,41 @@ bool TDeskTradingConfig::LoadFromFile(const std::string& FileName, std::string& 
     for (const QString& Key : Ini.childKeys())
         SysParams.emplace_back(Key.toStdString(), SettingText(Ini, Key));
     Ini.endGroup();
+    Ini.beginGroup("Bills");
+    for (const QString& Id : Ini.childKeys()) {
+        const QStringList P = QString::fromStdString(SettingText(Ini, Id)).split(',');
+        TDeskSeedBill B;
+        bool Ok = P.size() >= 7 && P.size() <= 9 && (P[3] == "MO" || P[3] == "ES" || P[3] == "EL");
+        if (Ok) {
+            B = { Id.toStdString(), P[0].toStdString(), P[1].toStdString(), P[2].toInt(&Ok), P[3].toStdString() };
+            Ok = Ok && (B.Type == 0 || B.Type == 1)
+                && ToNumbers(P.mid(4), { &B.Amount, &B.ClosedAmount }, { &B.Price, &B.Stop, &B.Limit });
+        }
+        if (!Ok) {
+            Error
+                = "bad bill line " + Id.toStdString() + " (account,symbol,side,kind,amount,closed,price[,stop,limit])";
+            return false;
+        }
+        Bills.push_back(B);
+    }
+    Ini.endGroup();
+    Ini.beginGroup("History");
+    for (const QString& Id : Ini.childKeys()) {
+        const QStringList P = QString::fromStdString(SettingText(Ini, Id)).split(',');
+        TDeskSeedTrade T;
+        bool Ok = P.size() == 7;
+        if (Ok) {
+            T = { Id.toStdString(), P[0].toStdString(), P[1].toStdString(), P[2].toInt(&Ok) };
+            Ok = Ok && (T.Type == 0 || T.Type == 1)
+                && ToNumbers(P.mid(3), { &T.Amount }, { &T.OpenPrice, &T.ClosePrice, &T.Profit });
+        }
+        if (!Ok) {
+            Error = "bad history line " + Id.toStdString() + " (account,symbol,side,amount,open,close,profit)";
+            return false;
+        }
+        History.push_back(T);
+    }
+    Ini.endGroup();
     return true;
 }
 
@@ -170,6 +224,48 @@ TDeskTrading::TDeskTrading(TDeskTradingConfig Config, QObject* Parent)
     , FPending(std::make_unique<TCustBills>(true))
     , FHistory(std::make_unique<TCustHistorys>())
 {
+    for (const TDeskSeedBill& Seed : FConfig.Bills) {
+        TCustBillItem Bill;
+        Bill.BillId = Seed.BillId;
+        Bill.CustId = Seed.CustId;
+        Bill.Symbol = Seed.Symbol;
+        Bill.itype = Seed.Type;
+        Bill.stype = Seed.Kind;
+        Bill.State = Seed.Kind == "MO" ? StateOpen : StatePending;
+        Bill.Amount = Seed.Amount;
+        Bill.CloseAmount = Seed.ClosedAmount;
+        Bill.Qty = Seed.Amount / ContractSize;
+        Bill.UnitSize = ContractSize;
+        Bill.OpenPrice = Bill.Price = Seed.Price;
+        Bill.Stop = Seed.Stop;
+        Bill.Limit = Seed.Limit;
+        Bill.dtOpen = NowDateTime();
+        if (const TDeskAccount* Account = FindAccount(Seed.CustId)) {
+            Bill.Leverage = Account->Leverage;
+            Bill.usedMrg = Bill.State == StateOpen ? (Seed.Amount - Seed.ClosedAmount) * Seed.Price
+                    * DollarRate(Seed.Symbol, Seed.Price) / Account->Leverage
+                                                   : 0;
+        }
+        AddBill(Bill);
+    }
+    for (const TDeskSeedTrade& Seed : FConfig.History) {
+        TCustHistoryItem Trade;
+        Trade.OPENBILLID = Seed.BillId;
+        Trade.CLOSEBILLID = "C" + Seed.BillId;
+        Trade.CUSTID = Seed.CustId;
+        Trade.SYMBOL = Seed.Symbol;
+        Trade.ITYPE = Seed.Type;
+        Trade.AMOUNT = Seed.Amount;
+        Trade.QTY = Seed.Amount / ContractSize;
+        Trade.UNITSIZE = ContractSize;
+        Trade.OPENPRICE = Seed.OpenPrice;
+        Trade.CLOSEPRICE = Seed.ClosePrice;
+        Trade.MTMPL = Trade.Netpl = Seed.Profit;
+        Trade.OPENDT = NowDateTime() - 1;
+        Trade.CLOSEDT = NowDateTime();
+        Trade.STATE = StateClosed;
+        AddHistory(Trade);
+    }
 }
 
 TDeskTrading::~TDeskTrading()

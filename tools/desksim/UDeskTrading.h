@@ -18,6 +18,7 @@
 
 class TCustBillItem;
 class TCustBills;
+class TCustHistoryItem;
 class TCustHistorys;
 class TCustomerItem;
 
@@ -39,17 +40,49 @@ struct TDeskCompParam
     int32_t CanTrade = 1;
 };
 
+// A position or pending order the desk holds from the start ([Bills]).
+struct TDeskSeedBill
+{
+    std::string BillId;
+    std::string CustId;
+    std::string Symbol;
+    int32_t Type = 1; // 0 sell, 1 buy
+    std::string Kind = "MO"; // MO a position; ES, EL a pending stop or limit order
+    int32_t Amount = 0;
+    int32_t ClosedAmount = 0;
+    double Price = 0;
+    double Stop = 0;
+    double Limit = 0;
+};
+
+// A closed trade the desk holds from the start ([History]).
+struct TDeskSeedTrade
+{
+    std::string BillId;
+    std::string CustId;
+    std::string Symbol;
+    int32_t Type = 1;
+    int32_t Amount = 0;
+    double OpenPrice = 0;
+    double ClosePrice = 0;
+    double Profit = 0;
+};
+
 struct TDeskTradingConfig
 {
     std::vector<TDeskAccount> Accounts;
     std::vector<TDeskCompParam> CompParams;
     std::vector<std::pair<std::string, std::string>> SysParams;
+    std::vector<TDeskSeedBill> Bills;
+    std::vector<TDeskSeedTrade> History;
 
     // The account with the digest of Password; the clear password is not kept.
     static TDeskAccount MakeAccount(const std::string& CustId, int32_t Kind, const std::string& Password,
                                     const std::string& CompId, double Balance, const std::string& Name = "");
-    // Sections [Accounts] (id=kind,password,company,balance[,name]), [CompParams] (company.symbol=1 or 0)
-    // and [SysParams] (name=value). False with Error on a malformed line.
+    // Sections [Accounts] (id=kind,password,company,balance[,name]), [CompParams] (company.symbol=1 or 0),
+    // [SysParams] (name=value), [Bills] (ticket=account,symbol,side,kind,amount,closed amount,price[,stop,limit])
+    // and [History] (ticket=account,symbol,side,amount,open price,close price,profit). False with Error on a
+    // malformed line.
     bool LoadFromFile(const std::string& FileName, std::string& Error);
 };
 

@@ -1,6 +1,7 @@
 // desksim: the simulated dealing desk as a program, for the demo and for trying the terminal by hand.
 
 #include "UDeskControl.h"
+#include "UDeskNews.h"
 #include "UDeskSim.h"
 #include "UDeskTrading.h"
 
@@ -47,10 +48,17 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "desksim: %s\n", Error.c_str());
         return 1;
     }
+    TDeskNews News;
+    News.AddCommands(Control);
+    if (Config.NewsPort > 0 && !News.Listen(Config.Host, Config.NewsPort, Error)) {
+        std::fprintf(stderr, "desksim: %s\n", Error.c_str());
+        return 1;
+    }
     if (Config.ControlStdin)
         Control.ReadStandardInput();
-    std::printf("desksim listening on 127.0.0.1: trade %d quote %d chart %d control %d\n", Desk.Port(TDeskPort::Trade),
-                Desk.Port(TDeskPort::Quote), Desk.Port(TDeskPort::Chart), Control.Port());
+    std::printf("desksim listening on 127.0.0.1: trade %d quote %d chart %d control %d news %d\n",
+                Desk.Port(TDeskPort::Trade), Desk.Port(TDeskPort::Quote), Desk.Port(TDeskPort::Chart), Control.Port(),
+                News.Port());
     std::fflush(stdout);
     return App.exec();
 }

@@ -2,6 +2,7 @@
 // and the product settings of the desk's ini file as the product list carries them.
 
 #include "UDeskControl.h"
+#include "UDeskNews.h"
 #include "UDeskSim.h"
 #include "UDeskTrading.h"
 
@@ -266,6 +267,21 @@ TEST_F(DeskControlTest, AddedCommandsAnswerLikeTheBuiltIns)
     Console->Received.clear();
     Console->Write("echo a\necho b\n");
     ASSERT_TRUE(UWaitPump::WaitFor([&] { return Console->Received == "OK a\nOK b\n"; }, 2000)) << Console->Received;
+}
+
+TEST_F(DeskControlTest, TheNewsHostsFaultsAreSetOverTheChannel)
+{
+    TDeskNews News;
+    News.AddCommands(*Control);
+    EXPECT_EQ(Ask("news fault delay 700"), "OK");
+    EXPECT_EQ(News.Fault, TDeskNewsFault::Delay);
+    EXPECT_EQ(News.DelayMs, 700);
+    EXPECT_EQ(Ask("news fault 404"), "OK");
+    EXPECT_EQ(News.Fault, TDeskNewsFault::NotFound);
+    EXPECT_EQ(Ask("news fault sideways").substr(0, 3), "ERR");
+    EXPECT_EQ(Ask("news fault delay -5").substr(0, 3), "ERR");
+    EXPECT_EQ(News.Fault, TDeskNewsFault::NotFound) << "a refused line changes nothing";
+    EXPECT_EQ(Ask("news requests"), "OK 0");
 }
 
 TEST(DeskProductSettingsTest, TheIniNamesAProductsListSettings)
