@@ -4,6 +4,7 @@
 #include "USysDebugLog.h"
 #include "UTextCodec.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -30,10 +31,9 @@ TStartProgramHandler& StartProgramHandler()
     return Handler;
 }
 
-QMessageBox::StandardButton RunBox(QWidget* Owner, QMessageBox::Icon Icon, const char* TitleUtf8,
+QMessageBox::StandardButton RunBox(QWidget* Owner, QMessageBox::Icon Icon, const QString& Title,
                                    const std::string& Text, QMessageBox::StandardButtons Buttons)
 {
-    const QString Title = QString::fromUtf8(TitleUtf8);
     if (MessageBoxHandler())
         return MessageBoxHandler()(Owner, Icon, Title, ToQString(Text), Buttons);
     QMessageBox Box(Icon, Title, ToQString(Text), Buttons, Owner);
@@ -57,14 +57,20 @@ void SetStartProgramHandler(TStartProgramHandler Handler)
     StartProgramHandler() = std::move(Handler);
 }
 
+void ShowMessage(QWidget* Owner, const std::string& Text)
+{
+    RunBox(Owner, QMessageBox::NoIcon, QCoreApplication::applicationName(), Text, QMessageBox::Ok);
+}
+
 void ShowInfo(QWidget* Owner, const std::string& Text)
 {
-    RunBox(Owner, QMessageBox::Information, "信息", Text, QMessageBox::Ok);
+    RunBox(Owner, QMessageBox::Information, QStringLiteral("信息"), Text, QMessageBox::Ok);
 }
 
 bool AskYesNo(QWidget* Owner, const std::string& Text)
 {
-    return RunBox(Owner, QMessageBox::Question, "询问", Text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return RunBox(Owner, QMessageBox::Question, QStringLiteral("询问"), Text, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 bool OpenURL(const std::string& Address)

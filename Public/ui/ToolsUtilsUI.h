@@ -21,6 +21,8 @@ void SetMessageBoxHandler(TMessageBoxHandler Handler);
 void SetOpenUrlHandler(TOpenUrlHandler Handler);
 void SetStartProgramHandler(TStartProgramHandler Handler);
 
+// Plain modal box titled with the application's name, no icon, OK.
+void ShowMessage(QWidget* Owner, const std::string& Text);
 // Modal box titled "信息", information icon, OK.
 void ShowInfo(QWidget* Owner, const std::string& Text);
 // Modal box titled "询问", question icon, Yes and No; true only for Yes.

@@ -617,6 +617,7 @@ void TGS::ClearVars()
     StkLabel.clear();
     Week.clear();
     DRAWK = -1;
+    FQueuedMessages.clear();
 }
 
 void TGS::ClearAll()

@@ -2,6 +2,7 @@
 // its built-in functions, the parameter list, the draw list for the pane renderer and the pane's display state.
 #pragma once
 
+#include "ChartCanvas.h"
 #include "Comm.h"
 #include "Funclist.h"
 #include "bian.h"
@@ -101,6 +102,15 @@ public:
     void ClearAll();
     void ClearDrawings();
     bool SetAdjustMode(TQuanStyle Mode);
+
+    // --- renderer ---
+    // Paints the pane and writes back PlotRect, Max, Min, BarWidth, FirstBar and CursorBar; always false.
+    // CursorY -1: no horizontal crosshair; -2: keyboard crosshair with CursorX a bar index; else pixels.
+    bool Draw(TChartCanvas& Canvas, int FirstBar, double BarWidth, int CursorX, int CursorY);
+    // Pen solid, white, 1 pixel and a clear brush, then the style words (dash, dot, colour, thickness).
+    void ApplyLineStyle(TChartCanvas& Canvas, std::string_view StyleText) const;
+    // Messages the renderer met (each text once per program), to be shown outside painting.
+    std::vector<std::string> TakeMessages();
     // Hands Text to OnShowMessage; always false.
     bool ShowError(const std::string& Text);
 
@@ -200,6 +210,7 @@ private:
         TDerived Kind;
     };
 
+    void QueueMessage(const std::string& Text);
     Tbian* Resolve(std::string_view Name, bool Derive);
     Tbian* Derive(std::string_view LowerName);
     void ComputeDerived(const TDerivedSeries& Item);
@@ -241,4 +252,9 @@ private:
     std::vector<TDerivedSeries> FDerived;
     std::vector<double> FScratch;
     std::vector<int> FWork;
+    std::vector<std::string> FPendingMessages;
+    std::vector<std::string> FQueuedMessages; // every text queued since the program was installed
 };
+
+// Where the ray from (X1, Y1) through (X2, Y2) leaves Rect; false for a vertical or horizontal ray.
+bool ExtendLineToRect(int X1, int Y1, int X2, int Y2, const TCanvasRect& Rect, int& X, int& Y);

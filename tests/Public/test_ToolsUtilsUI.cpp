@@ -41,6 +41,13 @@ TEST(ToolsUtilsUI, MessageBoxesThroughTheHandler)
     EXPECT_EQ(Call.Text, QString::fromUtf8("密码错误"));
     EXPECT_EQ(Call.Buttons, QMessageBox::Ok);
 
+    QCoreApplication::setApplicationName(QStringLiteral("Tarnvale"));
+    ShowMessage(nullptr, FromUtf8("编译通过"));
+    EXPECT_EQ(Call.Icon, QMessageBox::NoIcon);
+    EXPECT_EQ(Call.Title, QStringLiteral("Tarnvale"));
+    EXPECT_EQ(Call.Text, QString::fromUtf8("编译通过"));
+    EXPECT_EQ(Call.Buttons, QMessageBox::Ok);
+
     EXPECT_TRUE(AskYesNo(nullptr, "Quit?"));
     EXPECT_EQ(Call.Icon, QMessageBox::Question);
     EXPECT_EQ(Call.Title, QString::fromUtf8("询问"));

@@ -48,11 +48,18 @@ const std::vector<TOption>& Options()
         { "Desk/QuoteRate", "quote-rate", DESK_FIELD(QuoteRate) },
         { "Desk/TicksPerFrame", "ticks-per-frame", DESK_FIELD(TicksPerFrame) },
         { "Desk/Seed", "seed", DESK_FIELD(Seed) },
+        { "Desk/HistoryBars", "history-bars", DESK_FIELD(HistoryBars) },
         { "Faults/ReplyDelayMs", "reply-delay", DESK_FIELD(Faults.ReplyDelayMs) },
         { "Faults/DropAfterMs", "drop-after", DESK_FIELD(Faults.DropAfterMs) },
         { "Faults/ChunkSize", "chunk-size", DESK_FIELD(Faults.ChunkSize) },
         { "Faults/ChunkDelayMs", "chunk-delay", DESK_FIELD(Faults.ChunkDelayMs) },
         { "Faults/BadFrameEvery", "bad-frame-every", DESK_FIELD(Faults.BadFrameEvery) },
+        { "Faults/ChartDelayMs", "chart-delay", DESK_FIELD(Faults.ChartDelayMs) },
+        { "Faults/ChartNoAnswer", "chart-no-answer", DESK_FIELD(Faults.ChartNoAnswer) },
+        { "Faults/ChartWrongEcho", "chart-wrong-echo", DESK_FIELD(Faults.ChartWrongEcho) },
+        { "Faults/ChartJunkBars", "chart-junk-bars", DESK_FIELD(Faults.ChartJunkBars) },
+        { "Faults/ChartUnsorted", "chart-unsorted", DESK_FIELD(Faults.ChartUnsorted) },
+        { "Faults/ChartTrailingBytes", "chart-trailing-bytes", DESK_FIELD(Faults.ChartTrailingBytes) },
     };
     return Table;
 }

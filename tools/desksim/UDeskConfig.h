@@ -44,6 +44,12 @@ struct TDeskFaults
     size_t ChunkSize = 0; // outgoing frames go out in pieces of this many bytes (0: whole)
     int ChunkDelayMs = 2; // pause between two pieces
     int BadFrameEvery = 0; // every Nth quote frame is replaced by one that does not unpack (0: never)
+    int ChartDelayMs = 0; // every history answer waits this long
+    bool ChartNoAnswer = false; // history requests are received and never answered
+    int ChartWrongEcho = 0; // 1: the echo names another period; 2: the echo spells the symbol in lower case
+    bool ChartJunkBars = false; // a bar with a zero low and one older than five years among the bars
+    bool ChartUnsorted = false; // bars sent newest first
+    int ChartTrailingBytes = 0; // bytes after the last whole bar record
 };
 
 struct TDeskConfig
@@ -63,6 +69,7 @@ struct TDeskConfig
     int QuoteRate = 10; // quote frames per second (0: no stream)
     int TicksPerFrame = 1; // ticks in one quote frame
     unsigned Seed = 1;
+    int HistoryBars = 300; // bars in one history answer (above 1489 they no longer fit a 16-bit length)
     std::vector<TDeskProduct> Products;
     TDeskFaults Faults;
 

@@ -48,6 +48,7 @@ TDeskSim::TDeskSim(TDeskConfig Config, QObject* Parent)
     : QObject(Parent)
     , FConfig(std::move(Config))
     , FWalk(FConfig.Products, FConfig.Seed)
+    , FChart(FConfig.Products, FConfig.Seed, LocalSeconds())
 {
     SetHandler(ProbeCmd, [](TDeskSim& Desk, const TDeskRequest& R) { Desk.Reply(R, ProbeCmd, R.Data); });
     connect(&FQuoteTimer, &QTimer::timeout, this, [this] { QuoteTick(); });
@@ -126,6 +127,8 @@ void TDeskSim::Accept(TDeskPort Which)
         };
         if (Which == TDeskPort::Trade)
             Link->OnPayload = [this](TDeskLink& From, std::string_view Payload) { TradePayload(From, Payload); };
+        if (Which == TDeskPort::Chart)
+            Link->OnPayload = [this](TDeskLink& From, std::string_view Payload) { ChartPayload(From, Payload); };
         if (FConfig.Faults.DropAfterMs > 0)
             QTimer::singleShot(FConfig.Faults.DropAfterMs, Link, [Link] { Link->Close(); });
     }
@@ -190,6 +193,8 @@ void TDeskSim::SendQuotes(const TTickRec* Ticks, size_t Count)
     AppendValue<uint16_t>(FPayload, 0);
     AppendValue<uint8_t>(FPayload, 0);
     FPayload.append(reinterpret_cast<const char*>(Ticks), Count * sizeof(TTickRec));
+    for (size_t I = 0; I < Count; ++I)
+        FChart.RecordTick(Ticks[I]);
     ForEachLink(TDeskPort::Quote, [this](TDeskLink& Link) { SendTo(Link, FPayload); });
 }
 
@@ -255,6 +260,24 @@ void TDeskSim::QuoteTick()
     for (int I = 0; I < std::max(1, FConfig.TicksPerFrame); ++I)
         FTicks.push_back(FWalk.Next(Now));
     SendQuotes(FTicks.data(), FTicks.size());
+}
+
+void TDeskSim::ChartPayload(TDeskLink& Link, std::string_view Payload)
+{
+    FLastChartRequest.assign(Payload);
+    ++FChartRequests;
+    std::string Answer;
+    if (FConfig.Faults.ChartNoAnswer || !FChart.Answer(Payload, FConfig, LocalSeconds(), Answer))
+        return;
+    if (FConfig.Faults.ChartDelayMs <= 0) {
+        SendTo(Link, Answer);
+        return;
+    }
+    QPointer<TDeskLink> Target(&Link);
+    QTimer::singleShot(FConfig.Faults.ChartDelayMs, this, [this, Target, Answer] {
+        if (Target)
+            SendTo(*Target, Answer);
+    });
 }
 
 void TDeskSim::SendTo(TDeskLink& Link, std::string_view Payload)

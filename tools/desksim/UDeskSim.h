@@ -1,8 +1,10 @@
 #pragma once
 // The simulated dealing desk on 127.0.0.1: a trading port (requests answered through a table of command
-// handlers, pushes), a quote port (401 frames of a random walk) and a chart port (accepted, kept alive).
+// handlers, pushes), a quote port (401 frames of a random walk) and a chart port (history requests answered
+// from the same walk).
 // It frames and packs as the terminal does and produces faults on request, for tests and the demo.
 
+#include "UDeskChart.h"
 #include "UDeskConfig.h"
 #include "UDeskLink.h"
 #include "UQuoteWalk.h"
@@ -83,6 +85,10 @@ public:
     int LinkCount(TDeskPort Which) const;
     int KeepAlives(TDeskPort Which) const;
     int Accepted(TDeskPort Which) const { return FAccepted[static_cast<size_t>(Which)]; }
+    // The last payload the chart port received, and how many it received.
+    const std::string& LastChartRequest() const { return FLastChartRequest; }
+    int ChartRequests() const { return FChartRequests; }
+    const TDeskChart& Chart() const { return FChart; }
 
     // Every trading request, before its handler runs.
     std::function<void(const TDeskRequest& Request)> OnRequest;
@@ -99,6 +105,7 @@ private:
     void Accept(TDeskPort Which);
     void TradePayload(TDeskLink& Link, std::string_view Payload);
     void QuoteTick();
+    void ChartPayload(TDeskLink& Link, std::string_view Payload);
     void SendTo(TDeskLink& Link, std::string_view Payload);
     void BuildPush(uint16_t Cmd, std::string_view Data);
     void ForEachLink(TDeskPort Which, const std::function<void(TDeskLink&)>& Action);
@@ -111,6 +118,9 @@ private:
     std::array<int, 3> FClosedKeepAlives {};
     std::unordered_map<uint16_t, THandler> FHandlers;
     TQuoteWalk FWalk;
+    TDeskChart FChart;
+    std::string FLastChartRequest;
+    int FChartRequests = 0;
     QTimer FQuoteTimer;
     unsigned FQuoteFrames = 0;
     std::string FPayload;

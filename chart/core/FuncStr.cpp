@@ -1,0 +1,381 @@
+#include "FuncStr.h"
+
+#include "SysUtils.h"
+#include "ToolsUtils.h"
+#include "UDbcs.h"
+#include "USysDebugLog.h"
+#include "UXmlTree.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <initializer_list>
+
+namespace {
+
+constexpr const char* CRLF = "\r\n";
+// A library file is a few kilobytes; anything this large is not one.
+constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+
+// The element order of each class in the file (the declaration order of its published properties).
+constexpr std::initializer_list<const char*> IndicatorElements
+    = { "GroupName", "SName", "STitle", "MainWin", "SProgram", "Remark" };
+constexpr std::initializer_list<const char*> ParaElements
+    = { "SName", "STitle", "VRangeS", "VRangeE", "Value", "VDefault", "Remark" };
+constexpr std::initializer_list<const char*> SerieElements = { "SName", "STitle", "SProgram", "Remark" };
+
+void WriteProps(const TRecordObject& Obj, std::initializer_list<const char*> Names, TXmlNode& Node)
+{
+    const TPropTable& Table = Obj.GetPropTable();
+    for (const char* Name : Names) {
+        const TPropInfo* Info = Table.Find(Name);
+        if (Info->Kind == TPropKind::Enum)
+            Node.AddTextElement(Name, Info->GetOrd(Obj) ? "True" : "False", false);
+        else
+            Node.AddTextElement(Name, Info->GetText(Obj));
+    }
+}
+
+// A stored text: blanks and control bytes off both ends, every line break a CR LF.
+std::string ReadValue(const std::string& Stored)
+{
+    const std::string Text = Trim(Stored);
+    std::string Out;
+    Out.reserve(Text.size());
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n')
+            continue;
+        if (Text[i] == '\n')
+            Out += '\r';
+        Out += Text[i];
+    }
+    return Out;
+}
+
+void ReadProps(TRecordObject& Obj, std::initializer_list<const char*> Names, const TXmlNode& Node)
+{
+    const TPropTable& Table = Obj.GetPropTable();
+    for (const char* Name : Names) {
+        const TXmlNode* Element = Node.FindElement(Name);
+        if (!Element)
+            continue;
+        const TPropInfo* Info = Table.Find(Name);
+        const std::string Value = ReadValue(Element->Value());
+        if (Info->Kind != TPropKind::Enum)
+            Info->SetText(Obj, Value);
+        else if (SameText(Value, "True"))
+            Info->SetOrd(Obj, 1);
+        else if (SameText(Value, "False"))
+            Info->SetOrd(Obj, 0);
+    }
+}
+
+// One item per child node, of whatever kind (a text node gives an item that stays empty).
+template <class TList, class TReadItem> void ReadCollection(TList& List, const TXmlNode& Node, TReadItem ReadItem)
+{
+    List.Clear();
+    for (const auto& Child : Node.Children()) {
+        auto* Item = List.Add();
+        if (Child->IsElement())
+            ReadItem(*Item, *Child);
+    }
+}
+
+// A nested list is read only when its element carries its class name as written: "(TIndParas)".
+template <class TList>
+void ReadNestedCollection(TList& List, const TXmlNode& Owner, const char* Name,
+                          std::initializer_list<const char*> ItemElements)
+{
+    const TXmlNode* Node = Owner.FindElement(Name);
+    if (!Node)
+        return;
+    const std::string Text = Trim(Node->Value());
+    const std::string_view Class = List.ClassName();
+    if (Text.size() != Class.size() + 2 || Text[0] != '(' || Text.compare(1, Class.size(), Class) != 0)
+        return;
+    ReadCollection(List, *Node,
+                   [&](TCollectionItemEx& Item, const TXmlNode& Child) { ReadProps(Item, ItemElements, Child); });
+}
+
+template <class TList>
+void WriteNestedCollection(const TList& List, TXmlNode& Owner, const char* Name, const char* ItemName,
+                           std::initializer_list<const char*> Elements)
+{
+    TXmlNode* Node = Owner.AddElement(Name);
+    Node->AddText(std::string("(") + List.ClassName() + ")");
+    for (int i = 0; i < List.GetCount(); ++i)
+        WriteProps(*List.GetItem(i), Elements, *Node->AddElement(ItemName));
+}
+
+// The text reading puts back the item that a collection's own text node stands for: unnamed ones go.
+template <class TList> void DeleteUnnamed(TList& List)
+{
+    for (int i = List.GetCount() - 1; i >= 0; --i)
+        if (List.GetItem(i)->SName.empty())
+            List.Delete(i);
+}
+
+template <class TList> void CopyItems(const TList& Source, TList& Dest)
+{
+    Dest.Clear();
+    for (int i = 0; i < Source.GetCount(); ++i)
+        Dest.Add()->Assign(*Source.GetItem(i));
+}
+
+std::string Extracted(const std::string& Line)
+{
+    std::string Rest = Line;
+    std::string Value;
+    ExtractBetween(Rest, ":=", ";", Value);
+    return Value;
+}
+
+std::string Statement(const char* Name, const std::string& Value)
+{
+    return std::string(Name) + ":=" + Value + ";" + CRLF;
+}
+
+void LogLoadFailure(const std::string& FileName, const std::string& Why)
+{
+    USysDebugLog::LogMsg("TIndicators.LoadFromFile " + FileName + ": " + Why + "; the library is empty");
+}
+
+} // namespace
+
+// --- TIndPara ---
+
+const TPropTable& TIndPara::GetPropTable() const
+{
+    static const TPropTable Table({
+        Prop("SName", &TIndPara::SName),
+        Prop("STitle", &TIndPara::STitle),
+        Prop("VRangeS", &TIndPara::VRangeS),
+        Prop("VRangeE", &TIndPara::VRangeE),
+        Prop("Value", &TIndPara::Value),
+        Prop("VDefault", &TIndPara::VDefault),
+        Prop("Remark", &TIndPara::Remark),
+    });
+    return Table;
+}
+
+std::string TIndPara::ToInputLine() const
+{
+    return SName + ":=INPUT(" + VRangeS + "," + VRangeE + "," + VDefault + "," + Value + ");";
+}
+
+void TIndPara::ParseInputLine(const std::string& Line)
+{
+    std::string Rest = Line;
+    SplitHeadStr(Rest, ":=", SName);
+    STitle = SName;
+    std::string Arguments;
+    ExtractBetween(Rest, "(", ")", Arguments);
+    SplitHead(Arguments, ',', VRangeS);
+    SplitHead(Arguments, ',', VRangeE);
+    SplitHead(Arguments, ',', VDefault);
+    SplitHead(Arguments, ',', Value);
+}
+
+TIndPara* TIndParas::Find(std::string_view Name) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (SameText(GetItem(i)->SName, Name))
+            return GetItem(i);
+    return nullptr;
+}
+
+// --- TIndSerie ---
+
+const TPropTable& TIndSerie::GetPropTable() const
+{
+    static const TPropTable Table({
+        Prop("SName", &TIndSerie::SName),
+        Prop("STitle", &TIndSerie::STitle),
+        Prop("SProgram", &TIndSerie::SProgram),
+        Prop("Remark", &TIndSerie::Remark),
+    });
+    return Table;
+}
+
+// --- TIndicator ---
+
+const TPropTable& TIndicator::GetPropTable() const
+{
+    static const TPropTable Table({
+        Prop("GroupName", &TIndicator::GroupName),
+        Prop("SName", &TIndicator::SName),
+        Prop("STitle", &TIndicator::STitle),
+        Prop("MainWin", &TIndicator::MainWin),
+        Prop("SProgram", &TIndicator::SProgram),
+        Prop("Remark", &TIndicator::Remark),
+    });
+    return Table;
+}
+
+void TIndicator::AssignTo(TRecordObject& Dest) const
+{
+    TCollectionItemEx::AssignTo(Dest);
+    if (auto* Target = dynamic_cast<TIndicator*>(&Dest); Target && Target != this) {
+        CopyItems(Parameters, Target->Parameters);
+        CopyItems(Serieses, Target->Serieses);
+    }
+}
+
+std::string TIndicator::GetFullText() const
+{
+    std::string Text = Statement("TECHNAME", SName) + Statement("TECHTITLE", STitle) + Statement("TECHGROUP", GroupName)
+        + Statement("TECHWIN", MainWin ? "0" : "1");
+    for (int i = 0; i < Parameters.GetCount(); ++i)
+        Text += Parameters.GetItem(i)->ToInputLine() + CRLF;
+    return Text + SProgram + CRLF + Remark + CRLF;
+}
+
+std::string TIndicator::GetProgramText() const
+{
+    std::string Text = Statement("TECHNAME", SName) + Statement("TECHTITLE", STitle);
+    for (int i = 0; i < Parameters.GetCount(); ++i)
+        Text += Parameters.GetItem(i)->ToInputLine() + CRLF;
+    return Text + SProgram + CRLF;
+}
+
+void TIndicator::SetText(const std::string& Text)
+{
+    Parameters.Clear();
+    Serieses.Clear();
+    Remark.clear();
+    SProgram.clear();
+    std::size_t Start = 0;
+    while (Start <= Text.size()) {
+        std::size_t End = Text.find_first_of("\r\n", Start);
+        if (End == std::string::npos)
+            End = Text.size();
+        const std::string Line = Trim(std::string_view(Text).substr(Start, End - Start));
+        Start = End + (Text.compare(End, 2, CRLF) == 0 ? 2 : 1);
+        if (Line.empty())
+            continue;
+        if (AnsiContains(Line, "TECHGROUP"))
+            GroupName = Extracted(Line);
+        else if (AnsiContains(Line, "TECHNAME"))
+            SName = Extracted(Line);
+        else if (AnsiContains(Line, "TECHTITLE"))
+            STitle = Extracted(Line);
+        else if (AnsiContains(Line, "TECHWIN"))
+            MainWin = StrToIntDef(Extracted(Line), 0) == 0;
+        else if (Line[0] == '*')
+            Remark += Line + CRLF;
+        else if (AnsiContains(Line, "INPUT"))
+            Parameters.Add()->ParseInputLine(Line);
+        else
+            SProgram += Line + CRLF;
+    }
+}
+
+// --- TIndicators ---
+
+int TIndicators::IndexOf(std::string_view Name) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (SameText(GetItem(i)->SName, Name))
+            return i;
+    return -1;
+}
+
+TIndicator* TIndicators::Find(std::string_view Name) const
+{
+    const int Index = IndexOf(Name);
+    return Index < 0 ? nullptr : GetItem(Index);
+}
+
+TIndicator* TIndicators::AddIndicator(const std::string& Name, const std::string& Text)
+{
+    TIndicator* Indicator = Add();
+    Indicator->SName = Name;
+    Indicator->SetText(Text);
+    return Indicator;
+}
+
+void TIndicators::Assign(const TIndicators& Source)
+{
+    if (&Source != this)
+        CopyItems(Source, *this);
+}
+
+std::string TIndicators::SaveToText() const
+{
+    const auto Root = TXmlNode::Element("StyleSheets");
+    TXmlNode* List = Root->AddElement("ChartIndicators");
+    for (int i = 0; i < GetCount(); ++i) {
+        const TIndicator& Indicator = *GetItem(i);
+        TXmlNode* Node = List->AddElement("TIndicator");
+        WriteProps(Indicator, IndicatorElements, *Node);
+        WriteNestedCollection(Indicator.Parameters, *Node, "Parameters", "TIndPara", ParaElements);
+        WriteNestedCollection(Indicator.Serieses, *Node, "Serieses", "TIndSerie", SerieElements);
+    }
+    return XmlTree::WriteDocument(*Root);
+}
+
+bool TIndicators::LoadFromText(std::string_view Bytes, std::string& Error)
+{
+    const std::unique_ptr<TXmlNode> Root = XmlTree::ReadDocument(Bytes, Error);
+    if (!Root) {
+        if (!Error.empty())
+            return false;
+        Clear();
+        return true;
+    }
+    const TXmlNode* List = Root->FindElement("ChartIndicators");
+    if (!List)
+        return true;
+    ReadCollection(*this, *List, [](TIndicator& Indicator, const TXmlNode& Node) {
+        ReadProps(Indicator, IndicatorElements, Node);
+        ReadNestedCollection(Indicator.Parameters, Node, "Parameters", ParaElements);
+        ReadNestedCollection(Indicator.Serieses, Node, "Serieses", SerieElements);
+    });
+    for (int i = 0; i < GetCount(); ++i) {
+        DeleteUnnamed(GetItem(i)->Parameters);
+        DeleteUnnamed(GetItem(i)->Serieses);
+    }
+    return true;
+}
+
+bool TIndicators::LoadFromFile(const std::string& Name)
+{
+    if (!Name.empty())
+        FileName = Name;
+    if (FileName.empty())
+        return true;
+    QFile File(QString::fromStdString(FileName));
+    if (!File.exists())
+        return true;
+    std::string Error;
+    if (!File.open(QIODevice::ReadOnly)) {
+        Error = File.errorString().toStdString();
+    } else if (File.size() > MaxFileSize) {
+        Error = "larger than " + std::to_string(MaxFileSize) + " bytes";
+    } else {
+        const QByteArray Bytes = File.readAll();
+        if (File.error() != QFileDevice::NoError)
+            Error = File.errorString().toStdString();
+        else if (LoadFromText(std::string_view(Bytes.constData(), std::size_t(Bytes.size())), Error))
+            return true;
+    }
+    Clear();
+    LogLoadFailure(FileName, Error);
+    return false;
+}
+
+bool TIndicators::SaveToFile(const std::string& Name)
+{
+    const std::string Target = Name.empty() ? FileName : Name;
+    if (Target.empty()) {
+        USysDebugLog::LogMsg("TIndicators.SaveToFile: no file name");
+        return false;
+    }
+    const std::string Bytes = SaveToText();
+    QSaveFile File(QString::fromStdString(Target));
+    const bool Ok = File.open(QIODevice::WriteOnly)
+        && File.write(Bytes.data(), qint64(Bytes.size())) == qint64(Bytes.size()) && File.commit();
+    if (!Ok)
+        USysDebugLog::LogMsg("TIndicators.SaveToFile " + Target + ": " + File.errorString().toStdString());
+    return Ok;
+}

@@ -1,0 +1,260 @@
+#include "ImageCanvas.h"
+
+#include "ChartIcons.h"
+#include "UTextCodec.h"
+
+#include <QFontMetrics>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+const char* const TImageCanvas::FontFamily = "WenQuanYi Zen Hei";
+
+namespace {
+
+// The dash patterns of the desk's thin pens, in pixels on and off.
+QList<qreal> DashPattern(TPenStyle Style)
+{
+    switch (Style) {
+    case TPenStyle::Dash:
+        return { 18, 6 };
+    case TPenStyle::Dot:
+        return { 3, 3 };
+    case TPenStyle::DashDot:
+        return { 9, 6, 3, 6 };
+    case TPenStyle::DashDotDot:
+        return { 9, 3, 3, 3, 3, 3 };
+    case TPenStyle::Solid:
+        break;
+    }
+    return {};
+}
+
+QRect Normalised(const TCanvasRect& R)
+{
+    const int left = std::min(R.Left, R.Right), right = std::max(R.Left, R.Right);
+    const int top = std::min(R.Top, R.Bottom), bottom = std::max(R.Top, R.Bottom);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+} // namespace
+
+TImageCanvas::TImageCanvas(QImage& Image)
+    : FImage(Image)
+    , FPainter(&Image)
+{
+    FPainter.setRenderHint(QPainter::Antialiasing, false);
+    FPainter.setRenderHint(QPainter::TextAntialiasing, false);
+}
+
+TImageCanvas::~TImageCanvas() = default;
+
+QFont TImageCanvas::ChartFont(int PointSize)
+{
+    QFont font(FontFamily);
+    font.setPixelSize(std::max(1, int(std::lround(PointSize * 96.0 / 72.0))));
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
+void TImageCanvas::SyncPen()
+{
+    if (FPenVersion == StateVersion()) {
+        return;
+    }
+    FPenVersion = StateVersion();
+    const TCanvasState& s = State();
+    QPen pen(QColor(ToQRgb(s.PenColor)));
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    if (s.PenWidth > 1) {
+        pen.setWidth(s.PenWidth); // wide pens are always solid
+    } else {
+        pen.setWidth(1);
+        pen.setCosmetic(true);
+        if (s.PenStyle != TPenStyle::Solid) {
+            pen.setDashPattern(DashPattern(s.PenStyle));
+        }
+    }
+    FPainter.setPen(pen);
+    FPainter.setBrush(Qt::NoBrush);
+}
+
+void TImageCanvas::SyncFont()
+{
+    if (FFontVersion == StateVersion()) {
+        return;
+    }
+    FFontVersion = StateVersion();
+    if (State().FontSize != FFontSize) {
+        FFontSize = State().FontSize;
+        const QFont font = ChartFont(FFontSize);
+        FPainter.setFont(font);
+        const QFontMetrics metrics(font);
+        FAscent = metrics.ascent();
+        FHeight = metrics.height();
+    }
+}
+
+void TImageCanvas::Line(TCanvasPoint From, TCanvasPoint To)
+{
+    const TCanvasLine line { From, To };
+    Lines({ &line, 1 });
+}
+
+void TImageCanvas::Lines(std::span<const TCanvasLine> Lines)
+{
+    SyncPen();
+    FLines.clear();
+    const bool fast = State().PenWidth <= 1 && State().PenStyle == TPenStyle::Solid;
+    const QRgb colour = ToQRgb(State().PenColor);
+    for (const TCanvasLine& l : Lines) {
+        if (l.From == l.To) {
+            continue;
+        }
+        // Straight thin lines are spans of pixels: the start is in, the end is out.
+        if (fast && l.From.Y == l.To.Y) {
+            const int a = std::min(l.From.X, l.To.X + 1), b = std::max(l.From.X + 1, l.To.X);
+            FPainter.fillRect(QRect(a, l.From.Y, b - a, 1), colour);
+        } else if (fast && l.From.X == l.To.X) {
+            const int a = std::min(l.From.Y, l.To.Y + 1), b = std::max(l.From.Y + 1, l.To.Y);
+            FPainter.fillRect(QRect(l.From.X, a, 1, b - a), colour);
+        } else {
+            FLines.emplace_back(l.From.X, l.From.Y, l.To.X, l.To.Y);
+        }
+    }
+    if (!FLines.empty()) {
+        FPainter.drawLines(FLines.data(), int(FLines.size()));
+    }
+}
+
+void TImageCanvas::Polyline(std::span<const TCanvasPoint> Points)
+{
+    if (Points.size() < 2) {
+        return;
+    }
+    SyncPen();
+    FPoints.clear();
+    for (const TCanvasPoint& p : Points) {
+        FPoints.emplace_back(p.X, p.Y);
+    }
+    FPainter.drawPolyline(FPoints.data(), int(FPoints.size()));
+}
+
+void TImageCanvas::OneRectangle(const TCanvasRect& Rect)
+{
+    const QRect r = Normalised(Rect);
+    if (r.width() <= 0 || r.height() <= 0) {
+        return;
+    }
+    const TCanvasState& s = State();
+    if (s.BrushSolid) {
+        FPainter.fillRect(r, ToQRgb(s.BrushColor));
+    }
+    if (s.BrushSolid && s.BrushColor == s.PenColor && s.PenWidth <= 1) {
+        return;
+    }
+    if (s.PenWidth <= 1 && s.PenStyle == TPenStyle::Solid) {
+        const QRgb pen = ToQRgb(s.PenColor);
+        FPainter.fillRect(QRect(r.left(), r.top(), r.width(), 1), pen);
+        FPainter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), pen);
+        FPainter.fillRect(QRect(r.left(), r.top(), 1, r.height()), pen);
+        FPainter.fillRect(QRect(r.right(), r.top(), 1, r.height()), pen);
+        return;
+    }
+    SyncPen();
+    FPainter.drawRect(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
+}
+
+void TImageCanvas::Rectangle(const TCanvasRect& Rect)
+{
+    OneRectangle(Rect);
+}
+
+void TImageCanvas::Rectangles(std::span<const TCanvasRect> Rects)
+{
+    for (const TCanvasRect& r : Rects) {
+        OneRectangle(r);
+    }
+}
+
+void TImageCanvas::FillRect(const TCanvasRect& Rect)
+{
+    FillRects({ &Rect, 1 });
+}
+
+void TImageCanvas::FillRects(std::span<const TCanvasRect> Rects)
+{
+    if (!State().BrushSolid) {
+        return;
+    }
+    const QRgb colour = ToQRgb(State().BrushColor);
+    for (const TCanvasRect& r : Rects) {
+        const QRect q = Normalised(r);
+        if (q.width() > 0 && q.height() > 0) {
+            FPainter.fillRect(q, colour);
+        }
+    }
+}
+
+void TImageCanvas::TextOut(int X, int Y, std::string_view Text)
+{
+    if (Text.empty()) {
+        return;
+    }
+    SyncFont();
+    const QString text = ToQString(Text);
+    if (State().BrushSolid) {
+        const int width = FPainter.fontMetrics().horizontalAdvance(text);
+        FPainter.fillRect(QRect(X, Y, width, FHeight), ToQRgb(State().BrushColor));
+    }
+    FPainter.setPen(QColor(ToQRgb(State().FontColor)));
+    FPenVersion = 0; // the text colour replaced the pen
+    FPainter.drawText(QPoint(X, Y + FAscent), text);
+}
+
+int TImageCanvas::TextWidth(std::string_view Text)
+{
+    SyncFont();
+    return FPainter.fontMetrics().horizontalAdvance(ToQString(Text));
+}
+
+int TImageCanvas::TextHeight(std::string_view /*Text*/)
+{
+    SyncFont();
+    return FHeight;
+}
+
+void TImageCanvas::Arc(const TCanvasRect& Box, TCanvasPoint Start, TCanvasPoint End)
+{
+    const QRect r = Normalised(Box);
+    if (r.width() < 1 || r.height() < 1) {
+        return;
+    }
+    SyncPen();
+    const double cx = r.left() + r.width() / 2.0, cy = r.top() + r.height() / 2.0;
+    const double rx = r.width() / 2.0, ry = r.height() / 2.0;
+    // The rays through Start and End cut the ellipse where its parameter has these angles.
+    const auto angle
+        = [&](TCanvasPoint P) { return std::atan2(-(P.Y - cy) / ry, (P.X - cx) / rx) * 180 / std::numbers::pi; };
+    const double from = angle(Start);
+    double span = angle(End) - from;
+    while (span <= 0) {
+        span += 360;
+    }
+    FPainter.drawArc(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1), int(std::lround(from * 16)),
+                     int(std::lround(span * 16)));
+}
+
+bool TImageCanvas::DrawIcon(int X, int Y, int Number)
+{
+    const QImage* icon = ChartIcon(Number);
+    if (!icon) {
+        return false;
+    }
+    FPainter.drawImage(QPoint(X, Y), *icon);
+    return true;
+}

@@ -1,0 +1,72 @@
+// The chart canvas on a QImage: every drawing rule the pane renderer relies on lives here. A line leaves out
+// its end pixel, a rectangle its right and bottom edges; text stands by the top-left of its cell; styled
+// pens follow the desk's dash patterns and wide pens are drawn solid; text is never antialiased.
+#pragma once
+
+#include "ChartCanvas.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include <memory>
+#include <vector>
+
+// $00BBGGRR to Qt's colour: the one place where the byte order is turned.
+inline QRgb ToQRgb(TColor Colour)
+{
+    return qRgb(int(Colour & 0xFF), int((Colour >> 8) & 0xFF), int((Colour >> 16) & 0xFF));
+}
+
+inline TColor FromQRgb(QRgb Rgb)
+{
+    return TColor(qRed(Rgb)) | (TColor(qGreen(Rgb)) << 8) | (TColor(qBlue(Rgb)) << 16);
+}
+
+class TImageCanvas : public TChartCanvas
+{
+public:
+    // The family every chart font maps to: fixed, with Chinese glyphs, the same on every machine.
+    static const char* const FontFamily;
+
+    // Paints into Image (32-bit formats) until destroyed.
+    explicit TImageCanvas(QImage& Image);
+    ~TImageCanvas() override;
+    TImageCanvas(const TImageCanvas&) = delete;
+    TImageCanvas& operator=(const TImageCanvas&) = delete;
+
+    int Width() const override { return FImage.width(); }
+    int Height() const override { return FImage.height(); }
+
+    void Line(TCanvasPoint From, TCanvasPoint To) override;
+    void Lines(std::span<const TCanvasLine> Lines) override;
+    void Polyline(std::span<const TCanvasPoint> Points) override;
+    void Rectangle(const TCanvasRect& Rect) override;
+    void Rectangles(std::span<const TCanvasRect> Rects) override;
+    void FillRect(const TCanvasRect& Rect) override;
+    void FillRects(std::span<const TCanvasRect> Rects) override;
+    void TextOut(int X, int Y, std::string_view Text) override;
+    int TextWidth(std::string_view Text) override;
+    int TextHeight(std::string_view Text) override;
+    void Arc(const TCanvasRect& Box, TCanvasPoint Start, TCanvasPoint End) override;
+    bool DrawIcon(int X, int Y, int Number) override;
+
+    // The font a chart font name and size become (size in points at 96 dots per inch).
+    static QFont ChartFont(int PointSize);
+
+private:
+    void SyncPen();
+    void SyncFont();
+    void OneRectangle(const TCanvasRect& Rect);
+
+    QImage& FImage;
+    QPainter FPainter;
+    unsigned FPenVersion = 0;
+    unsigned FFontVersion = 0;
+    int FFontSize = -1;
+    int FAscent = 0;
+    int FHeight = 0;
+    std::vector<QLine> FLines;
+    std::vector<QPoint> FPoints;
+};

@@ -1,0 +1,1205 @@
+// The pane renderer: title, value axis, candles, the draw list's directives, date axis and crosshair.
+#include "DrawnObjects.h"
+#include "FormulaText.h"
+#include "PaneMath.h"
+#include "UDbcs.h"
+#include "gongsi.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+constexpr double NoValue = -1e7;
+constexpr TColor Black = 0x000000;
+constexpr TColor Red = 0x0000FF;
+constexpr TColor Lime = 0x00FF00;
+constexpr TColor Blue = 0xFF0000;
+constexpr TColor Cyan = 0xFFFF00;
+constexpr TColor Yellow = 0x00FFFF;
+constexpr TColor Silver = 0xC0C0C0;
+constexpr TColor White = 0xFFFFFF;
+constexpr TColor LightRed = 0x5050FF;
+constexpr TColor FocusBack = 0x800040;
+constexpr TColor TowerColours[6] = { 0x0221F7, 0x009900, 0xEE00EE, 0x03F163, 0xFCFCFC, Yellow };
+using PaneMath::FarCoord;
+using PaneMath::Format;
+using PaneMath::Trunc;
+
+bool Contains(std::string_view Text, std::string_view Part)
+{
+    return Text.find(Part) != std::string_view::npos;
+}
+
+// The value format of step "value format": the printf pattern and the divisor of every value label.
+struct TValueFormat
+{
+    std::string Pattern = "%7.2f";
+    long long Divisor = 1;
+};
+
+TValueFormat BuildValueFormat(int Width, double Max, int Digits)
+{
+    TValueFormat out;
+    const int n = int(Format("%.0f", Max).size());
+    if (n > 12) {
+        out.Pattern = "%8.2f";
+        return out;
+    }
+    if (n > Width) {
+        for (int k = 0; k < n - Width; ++k) {
+            out.Divisor *= 10;
+        }
+    }
+    const int w = n >= 6 ? Width : n;
+    out.Pattern = Format("%%%d.%df", w, std::clamp(Digits, 0, 30));
+    return out;
+}
+
+// Segments whose ends lie beyond the saturation range are cut to the bitmap (in double) before drawing, so
+// a huge value never turns into a wrapped integer and the visible part keeps its slope.
+bool ClipSegment(double& X1, double& Y1, double& X2, double& Y2, double W, double H)
+{
+    const double left = -2, top = -2, right = W + 2, bottom = H + 2;
+    double t0 = 0, t1 = 1;
+    const double dx = X2 - X1, dy = Y2 - Y1;
+    const double p[4] = { -dx, dx, -dy, dy };
+    const double q[4] = { X1 - left, right - X1, Y1 - top, bottom - Y1 };
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0) {
+                return false;
+            }
+            continue;
+        }
+        const double r = q[k] / p[k];
+        if (p[k] < 0) {
+            t0 = std::max(t0, r);
+        } else {
+            t1 = std::min(t1, r);
+        }
+        if (t0 > t1) {
+            return false;
+        }
+    }
+    const double x1 = X1 + t0 * dx, y1 = Y1 + t0 * dy;
+    X2 = X1 + t1 * dx;
+    Y2 = Y1 + t1 * dy;
+    X1 = x1;
+    Y1 = y1;
+    return true;
+}
+
+// Reusable buffers, so a paint allocates nothing per bar once they have grown.
+struct TScratch
+{
+    std::vector<TCanvasPoint> Points;
+    std::vector<TCanvasLine> LinesA;
+    std::vector<TCanvasLine> LinesB;
+    std::vector<TCanvasRect> RectsA;
+    std::vector<TCanvasRect> RectsB;
+    std::vector<const Tbian*> Series;
+};
+
+TScratch& Scratch()
+{
+    static thread_local TScratch scratch;
+    return scratch;
+}
+
+class TPaneRenderer
+{
+public:
+    TPaneRenderer(TGS& Engine, TChartCanvas& Canvas, std::vector<std::string>& Messages)
+        : E(Engine)
+        , C(Canvas)
+        , S(Scratch())
+        , Messages(Messages)
+    {
+    }
+
+    void Run(int FirstBar, double BarWidth, int CursorX, int CursorY);
+
+private:
+    struct TDirective
+    {
+        std::string Kind;
+        std::string ArgText;
+        std::string Style;
+        std::string Arg(int Index) const { return TGS::GetField(ArgText, ",", Index); }
+    };
+
+    static TDirective Split(const std::string& Line);
+    double RowD(double Value) const;
+    int Row(double Value) const { return Trunc(RowD(Value)); }
+    int BarX(int Bar) const { return Trunc((Bar - First) * BarW) + L; }
+    int Centre(int Bar) const { return BarX(Bar) + Trunc(BarW / 2); }
+    int BodyCentre(int Bar) const { return BarX(Bar) + Trunc(BodyW / 2); }
+    std::string ValueText(double Value) const { return Format(Fmt.Pattern.c_str(), Value); }
+    // A line that may reach far beyond the bitmap: into Lines when it stays in range, else cut and drawn.
+    void AddSegment(std::vector<TCanvasLine>& Lines, double X1, double Y1, double X2, double Y2);
+    // A polyline in the current pen; a point out of range splits it, its segments cut to the bitmap.
+    void BeginPolyline();
+    void PolyPoint(double X, double Y);
+    void EndPolyline();
+    void AddBody(std::vector<TCanvasRect>& Rects, int Bar, int RowA, int RowB) const;
+    void StrokeLines(std::vector<TCanvasLine>& Lines, TColor Colour);
+    void FillBodies(std::vector<TCanvasRect>& Rects, TColor Colour);
+
+    bool GatherRange();
+    void ValueAxis();
+    void InsertCandles();
+    void LastPrice();
+    void Directives();
+    void Directive(const TDirective& D);
+    bool Candles(const TDirective& D);
+    bool Syline(const TDirective& D);
+    bool Stickline(const TDirective& D);
+    bool Volstick(const TDirective& D);
+    bool Colorstick(const TDirective& D);
+    bool Partline(const TDirective& D);
+    bool Ployline(const TDirective& D);
+    bool Drawicon(const TDirective& D);
+    bool Drawtext(const TDirective& D);
+    bool Twr(const TDirective& D);
+    bool Btx(const TDirective& D);
+    void SeriesLabel(const TDirective& D);
+    void DateAxis();
+    void Crosshair(int CursorY);
+    void Drawings();
+
+    TGS& E;
+    TChartCanvas& C;
+    TScratch& S;
+    std::vector<std::string>& Messages;
+    TColor Bg = 0;
+    int W = 0, H = 0, lh = 0, T = 0, B = 0, L = 0, R = 0, Wp = 0;
+    int First = 0, Count = 0, Vis = 0, Last = 0;
+    double BarW = 1, BodyW = 1;
+    double Max = 0, Min = 0, Ppu = 0;
+    int cx = 0;
+    int LabelOffset = 0;
+    TValueFormat Fmt;
+    bool FHavePrev = false;
+    bool FPrevFar = false;
+    double FPrevX = 0;
+    double FPrevY = 0;
+};
+
+TPaneRenderer::TDirective TPaneRenderer::Split(const std::string& Line)
+{
+    TDirective d;
+    d.Style = TGS::GetField(Line, "::", 2);
+    const std::string head = TGS::GetField(Line, "::", 1);
+    d.Kind = TGS::GetField(head, "=", 1);
+    d.ArgText = TGS::GetField(head, "=", 2);
+    return d;
+}
+
+double TPaneRenderer::RowD(double Value) const
+{
+    double scaled = std::trunc((Value - Min) * Ppu);
+    if (!(scaled == scaled)) {
+        scaled = 0;
+    }
+    return double(H) - (std::clamp(scaled, -1e15, 1e15) + B);
+}
+
+void TPaneRenderer::AddSegment(std::vector<TCanvasLine>& Lines, double X1, double Y1, double X2, double Y2)
+{
+    if (std::abs(Y1) < FarCoord && std::abs(Y2) < FarCoord && std::abs(X1) < FarCoord && std::abs(X2) < FarCoord) {
+        Lines.push_back({ { int(X1), int(Y1) }, { int(X2), int(Y2) } });
+        return;
+    }
+    if (ClipSegment(X1, Y1, X2, Y2, W, H)) {
+        Lines.push_back(
+            { { int(std::lround(X1)), int(std::lround(Y1)) }, { int(std::lround(X2)), int(std::lround(Y2)) } });
+    }
+}
+
+void TPaneRenderer::BeginPolyline()
+{
+    S.Points.clear();
+    FHavePrev = false;
+}
+
+void TPaneRenderer::PolyPoint(double X, double Y)
+{
+    const bool far = !(std::abs(X) < FarCoord && std::abs(Y) < FarCoord);
+    if (FHavePrev && (far || FPrevFar)) {
+        if (S.Points.size() >= 2) {
+            C.Polyline(S.Points);
+        }
+        S.Points.clear();
+        S.LinesA.clear();
+        AddSegment(S.LinesA, FPrevX, FPrevY, X, Y);
+        C.Lines(S.LinesA);
+    }
+    if (!far) {
+        S.Points.push_back({ int(X), int(Y) });
+    }
+    FHavePrev = true;
+    FPrevFar = far;
+    FPrevX = X;
+    FPrevY = Y;
+}
+
+void TPaneRenderer::EndPolyline()
+{
+    if (S.Points.size() >= 2) {
+        C.Polyline(S.Points);
+    }
+    S.Points.clear();
+    FHavePrev = false;
+}
+
+void TPaneRenderer::AddBody(std::vector<TCanvasRect>& Rects, int Bar, int RowA, int RowB) const
+{
+    const int x = BarX(Bar);
+    int top = std::min(RowA, RowB);
+    int bottom = std::max(RowA, RowB);
+    if (top == bottom) {
+        --top;
+    }
+    // Rows far outside are cut to just beyond the bitmap: the visible part of the body stays the same.
+    top = std::clamp(top, -2, H + 2);
+    bottom = std::clamp(bottom, -2, H + 2);
+    Rects.push_back({ x, top, x + Trunc(BodyW), bottom });
+}
+
+void TPaneRenderer::StrokeLines(std::vector<TCanvasLine>& Lines, TColor Colour)
+{
+    if (!Lines.empty()) {
+        C.SetPenColor(Colour);
+        C.Lines(Lines);
+        Lines.clear();
+    }
+}
+
+void TPaneRenderer::FillBodies(std::vector<TCanvasRect>& Rects, TColor Colour)
+{
+    if (!Rects.empty()) {
+        C.SetBrushColor(Colour);
+        C.FillRects(Rects);
+        Rects.clear();
+    }
+}
+
+void TPaneRenderer::Run(int FirstBar, double BarWidth, int CursorX, int CursorY)
+{
+    W = C.Width();
+    H = C.Height();
+    Bg = C.State().BrushColor;
+    BarW = BarWidth > 0 ? BarWidth : 1;
+    BodyW = BarW > 8 ? BarW - 2 : (BarW > 2 ? BarW - 1 : BarW);
+
+    // 1. layout
+    lh = C.TextHeight("H") + 2;
+    T = E.ShowTop ? lh : lh / 2;
+    B = E.ShowBottom ? 18 : lh / 2;
+    L = E.ShowLeft ? 55 : 0;
+    R = E.ShowRight ? 55 : 0;
+    Wp = W - R;
+    E.PlotRect.Left += L;
+    E.PlotRect.Right = E.PlotRect.Left + W - L - R + 1;
+    E.PlotRect.Top += T;
+    E.PlotRect.Bottom = E.PlotRect.Top + H - T - B - 1;
+    Vis = Trunc((Wp - L) / BarW);
+    First = std::max(FirstBar, 0);
+    Count = E.GetDataCount();
+    Last = std::min(First + std::max(Vis, 0), Count);
+
+    // 2. crosshair x
+    cx = CursorX;
+    int keyBar = CursorX;
+    if (CursorY == -2) {
+        keyBar = std::max(std::min(CursorX, Last - 1), First);
+        cx = Trunc((keyBar - First) * BarW) + L + Trunc(BarW / 2) - (BarW > 8 ? 1 : 0);
+    }
+    E.BarWidth = float(BarW);
+    E.FirstBar = First;
+    E.CursorBar = 0;
+
+    // 3. title
+    std::string title = E.StkName.empty() ? E.StkLabel : E.StkName;
+    if (!E.Week.empty()) {
+        title += "(" + E.Week;
+        if (E.QuanStyle == qsBack) {
+            title += FromUtf8(u8".后复权");
+        } else if (E.QuanStyle == qsBefore) {
+            title += FromUtf8(u8".前复权");
+        }
+        title += ")";
+    }
+    if (!E.TECHNAME.empty()) {
+        title += " " + AnsiUpperCase(E.TECHNAME) + " ";
+    }
+    LabelOffset = C.TextWidth(title);
+    if (E.ShowTop) {
+        C.SetFontColor(~Bg & 0xFFFFFF);
+        if (E.Focused) {
+            C.SetBrushColor(FocusBack);
+        } else {
+            C.SetBrushClear();
+        }
+        C.TextOut(L + 2, 2, title);
+    }
+
+    // 4. axis strip and early exit
+    if (E.ShowLeft || E.ShowRight) {
+        C.SetPenColor(E.LineColor);
+        C.SetPenStyle(TPenStyle::Solid);
+        C.SetPenWidth(1);
+        C.SetBrushColor(Black);
+        if (E.ShowLeft) {
+            C.Rectangle({ 0, 0, L + 1, H });
+        } else {
+            C.Rectangle({ Wp, 0, Wp + R, H });
+        }
+        C.SetBrushColor(Bg);
+    }
+    // Without a visible bar (a pane narrower than one bar, or First beyond the bars) nothing reads a bar.
+    if (T + B + 5 > H || Count <= 0 || Last <= First) {
+        return;
+    }
+
+    // 5. value range
+    if (!GatherRange()) {
+        return;
+    }
+    // 6. value format
+    Fmt = BuildValueFormat(7, Max, E.Digits);
+    // 7 to 14
+    ValueAxis();
+    InsertCandles();
+    LastPrice();
+    Directives();
+    // 11. cursor bar
+    E.CursorBar = keyBar;
+    if (CursorY != -2) {
+        int bar = Trunc((cx - L) / BarW) + First;
+        if (bar < 0) {
+            bar = First;
+        }
+        if (bar >= Count) {
+            bar = Count - 1;
+        }
+        E.CursorBar = bar;
+    }
+    DateAxis();
+    Crosshair(CursorY);
+    Drawings();
+}
+
+bool TPaneRenderer::GatherRange()
+{
+    std::vector<const Tbian*>& series = S.Series;
+    series.clear();
+    bool zero = false;
+    auto add = [&](const std::string& Name) {
+        if (const Tbian* found = E.GetVar(Name)) {
+            series.push_back(found);
+            return true;
+        }
+        return false;
+    };
+    for (const std::string& line : E.DrawList) {
+        const TDirective d = Split(line);
+        if (Contains(d.Style, "stick,") || d.Kind == "volstick") {
+            zero = true;
+        }
+        if (d.Kind == "ployline" || d.Kind == "drawicon" || d.Kind == "drawtext") {
+            const std::string name = d.Arg(2);
+            if (!add(name) && d.Kind != "ployline") {
+                Messages.push_back(FromUtf8(u8"变量名: ") + name + " " + FormulaText(TFormulaText::NotDefined));
+            }
+        } else if (d.Kind == "drawkline") {
+            for (int k = 1; k <= 4; ++k) {
+                add(d.Arg(k));
+            }
+        } else if (d.Kind == "stickline") {
+            add(d.Arg(1));
+            add(d.Arg(2));
+        } else {
+            add(d.Arg(1));
+        }
+    }
+    if (E.DRAWK == 1 || (E.DRAWK == -1 && E.PricePane)) {
+        for (const char* name : { "open", "close", "high", "low" }) {
+            if (const Tbian* found = E.FindVar(name)) {
+                series.push_back(found);
+            }
+        }
+    }
+    if (series.empty()) {
+        return false;
+    }
+    Max = -1e10;
+    Min = 1e10;
+    for (const Tbian* item : series) {
+        const double* v = item->Values.data();
+        for (int i = First; i < Last; ++i) {
+            if (v[i] != NoValue && std::isfinite(v[i])) {
+                Max = std::max(Max, v[i]);
+                Min = std::min(Min, v[i]);
+            }
+        }
+    }
+    if (zero && Min > 0) {
+        Min = 0;
+    }
+    Max *= 1.002;
+    if (std::trunc(Max * 10000) == 0) {
+        Max = 0;
+    }
+    if (std::trunc(Min * 10000) == 0) {
+        Min = -0.001;
+    }
+    E.Max = float(Max);
+    E.Min = float(Min);
+    Ppu = double(H - T - B) / (Max - Min);
+    if (!std::isfinite(Ppu)) {
+        Ppu = 0;
+    }
+    return true;
+}
+
+void TPaneRenderer::ValueAxis()
+{
+    C.SetFontName("Tahoma");
+    C.SetFontSize(8);
+    const int span = H - T - B;
+    int g = Trunc(span / 40.0);
+    if (g == 0) {
+        g = std::min(6, Trunc(double(span) / (lh + 6)) + 1);
+    }
+    const double step = double(span) / g;
+    C.SetPenColor(E.LineColor);
+    C.SetPenStyle(TPenStyle::Solid);
+    S.LinesA.clear();
+    S.LinesB.clear();
+    for (int k = 0; k <= g; ++k) {
+        const int y = Trunc(k * step) + T;
+        S.LinesA.push_back({ { Wp, y }, { Wp + 8, y } });
+        S.LinesB.push_back({ { 0, y }, { Wp, y } });
+    }
+    C.Lines(S.LinesA);
+    C.SetPenStyle(TPenStyle::Dot);
+    C.Lines(S.LinesB);
+    C.SetPenStyle(TPenStyle::Solid);
+    C.SetBrushClear();
+    C.SetFontColor(E.LineColor);
+    for (int k = 0; k <= g; ++k) {
+        const int y = std::max(Trunc(k * step) + T - 6, 0);
+        double value = k == 0 ? Max : (k == g ? Min : Max - k * step / Ppu);
+        const std::string text = ValueText(std::abs(value) / double(Fmt.Divisor));
+        if (E.ShowLeft) {
+            C.TextOut(L - C.TextWidth(text) - 2, y, text);
+        }
+        if (E.ShowRight) {
+            C.TextOut(Wp + 6, y, text);
+        }
+    }
+    if (Fmt.Divisor > 1) {
+        const std::string tag = Fmt.Divisor < 10000
+            ? FromUtf8(u8"×") + std::to_string(Fmt.Divisor)
+            : FromUtf8(u8"×") + std::to_string(Fmt.Divisor / 10000) + FromUtf8(u8"万");
+        C.SetPenColor(Red);
+        C.Rectangle({ 1, H - lh - 2, L, H - 1 });
+        C.SetFontColor(Red);
+        const int tw = C.TextWidth(tag);
+        if (E.ShowLeft) {
+            C.TextOut((L - tw) / 2, H - lh, tag);
+        }
+        if (E.ShowRight) {
+            C.TextOut(Wp + 1, H - lh, tag);
+        }
+    }
+}
+
+void TPaneRenderer::InsertCandles()
+{
+    if (!(E.DRAWK == 1 || (E.DRAWK == -1 && E.PricePane))) {
+        return;
+    }
+    for (const char* name : { "high", "low", "open", "close" }) {
+        if (!E.FindVar(name)) {
+            return;
+        }
+    }
+    static const std::string candles = "drawkline=high,low,open,close";
+    if (E.DrawList.empty() || E.DrawList.front() != candles) {
+        E.DrawList.insert(E.DrawList.begin(), candles);
+    }
+}
+
+void TPaneRenderer::LastPrice()
+{
+    const Tbian* close = E.PricePane ? E.FindVar("close") : nullptr;
+    if (!close) {
+        return;
+    }
+    const double v = close->Values[std::size_t(Last - 1)];
+    if (!(Min <= v && v <= Max)) {
+        return;
+    }
+    const int y = Row(v);
+    C.SetPenColor(Silver);
+    C.SetPenStyle(TPenStyle::Solid);
+    C.Line({ L, y }, { Wp, y });
+    int t = y;
+    if (t - 7 < T) {
+        t = T + 7;
+    }
+    if (t - 6 + lh + 2 > H) {
+        t = H + 4 - lh;
+    }
+    const std::string text = ValueText(v / double(Fmt.Divisor));
+    C.SetFontColor(Silver);
+    if (E.ShowLeft) {
+        C.SetBrushClear();
+        C.Rectangle({ 1, t - 7, L - 1, t - 6 + lh + 2 });
+        C.TextOut(L - C.TextWidth(text) - 2, t - 4, text);
+    }
+    if (E.ShowRight) {
+        C.SetBrushColor(Blue);
+        C.FillRect({ Wp, t - 4, Wp + R - 12, t - 8 + lh + 2 });
+        C.TextOut(Wp + 6, t - 4, text);
+    }
+}
+
+void TPaneRenderer::Directives()
+{
+    // Directives may not change the list while it is walked; the candles line was inserted before.
+    for (std::size_t index = 0; index < E.DrawList.size(); ++index) {
+        const TDirective d = Split(E.DrawList[index]);
+        C.SetPenStyle(TPenStyle::Solid);
+        C.SetPenWidth(1);
+        C.SetBrushClear();
+        Directive(d);
+    }
+}
+
+void TPaneRenderer::Directive(const TDirective& D)
+{
+    bool label = true;
+    const std::string& k = D.Kind;
+    if (k == "drawkline") {
+        Candles(D);
+        return;
+    }
+    if (k == "syline") {
+        label = Syline(D);
+    } else if (k == "stickline") {
+        label = Stickline(D);
+    } else if (k == "volstick") {
+        label = Volstick(D);
+    } else if (k == "colorstick") {
+        label = Colorstick(D);
+    } else if (k == "partline") {
+        label = Partline(D);
+    } else if (k == "ployline") {
+        label = Ployline(D);
+    } else if (k == "drawicon") {
+        label = Drawicon(D);
+    } else if (k == "drawtext") {
+        label = Drawtext(D);
+    } else if (k == "twr") {
+        label = Twr(D);
+    } else if (k == "btx") {
+        label = Btx(D);
+    }
+    if (label) {
+        SeriesLabel(D);
+    }
+}
+
+void TPaneRenderer::SeriesLabel(const TDirective& D)
+{
+    if (!E.ShowTop) {
+        return;
+    }
+    const std::string name = D.Arg(1);
+    const Tbian* series = E.GetVar(name);
+    if (!series) {
+        return;
+    }
+    int bar = Last - 1;
+    if (E.ShowCursor && cx != -1) {
+        const int at = Trunc((cx - L) / BarW) + First;
+        if (at >= 0 && at <= Last - 1) {
+            bar = at;
+        }
+    }
+    const std::string text = AnsiUpperCase(name) + ":" + ValueText(series->Values[std::size_t(bar)]);
+    C.SetBrushClear();
+    C.SetFontColor(C.State().PenColor);
+    C.TextOut(L + 2 + LabelOffset, 2, text);
+    LabelOffset += C.TextWidth(text) + 3;
+}
+
+bool TPaneRenderer::Candles(const TDirective& D)
+{
+    const Tbian* high = E.GetVar(D.Arg(1));
+    const Tbian* low = E.GetVar(D.Arg(2));
+    const Tbian* open = E.GetVar(D.Arg(3));
+    const Tbian* close = E.GetVar(D.Arg(4));
+    if (!high || !low || !open || !close) {
+        return false;
+    }
+    std::vector<TCanvasLine>& upWicks = S.LinesA;
+    std::vector<TCanvasLine>& downWicks = S.LinesB;
+    std::vector<TCanvasRect>& upBodies = S.RectsA;
+    std::vector<TCanvasRect>& downBodies = S.RectsB;
+    upWicks.clear();
+    downWicks.clear();
+    upBodies.clear();
+    downBodies.clear();
+    const bool bars = E.KStyle == ksAmericia;
+    std::vector<TCanvasLine>& upTicks = upWicks;
+    std::vector<TCanvasLine>& downTicks = downWicks;
+    double hi = 0, lo = 0;
+    TCanvasPoint hiPoint, loPoint;
+    for (int i = First; i < Last; ++i) {
+        const double o = open->Values[std::size_t(i)], c = close->Values[std::size_t(i)];
+        const double h = high->Values[std::size_t(i)], l = low->Values[std::size_t(i)];
+        const bool up = c > o;
+        const int xc = BodyCentre(i);
+        const double yh = RowD(h), yl = RowD(l);
+        AddSegment(up ? upWicks : downWicks, xc, yh, xc, yl);
+        if (i == First || h > hi) {
+            hi = h;
+            hiPoint = { xc, Trunc(yh) };
+        }
+        if (i == First || l < lo) {
+            lo = l;
+            loPoint = { xc, Trunc(yl) };
+        }
+        const int x = BarX(i);
+        if (bars) {
+            const int half = x + Trunc(BodyW / 2);
+            AddSegment(up ? upTicks : downTicks, x, RowD(c), half, RowD(c));
+            AddSegment(up ? upTicks : downTicks, half, RowD(o), x + Trunc(BodyW), RowD(o));
+        } else {
+            int yo = Row(o), yc = Row(c);
+            if (yo == yc) {
+                ++yc;
+            }
+            TCanvasRect body { x, std::clamp(std::min(yo, yc), -2, H + 2), x + Trunc(BodyW),
+                               std::clamp(std::max(yo, yc), -2, H + 2) };
+            (up ? upBodies : downBodies).push_back(body);
+        }
+    }
+    // One batch per colour: the bars of one colour never overlap those of the other.
+    C.SetPenStyle(TPenStyle::Solid);
+    StrokeLines(upWicks, LightRed);
+    if (!upBodies.empty()) {
+        C.SetPenColor(LightRed);
+        C.SetBrushColor(Bg);
+        C.Rectangles(upBodies);
+        upBodies.clear();
+    }
+    StrokeLines(downWicks, Cyan);
+    FillBodies(downBodies, Cyan);
+
+    C.SetPenColor(Cyan);
+    C.SetBrushColor(Black);
+    C.SetFontColor(Cyan);
+    const std::string highText = Format("%.15g", hi);
+    const std::string lowText = Format("%.15g", lo);
+    C.Line(hiPoint, { hiPoint.X + 15, hiPoint.Y + 20 });
+    C.Line({ hiPoint.X + 15, hiPoint.Y + 20 }, { hiPoint.X + 60, hiPoint.Y + 20 });
+    C.TextOut(hiPoint.X + 17, hiPoint.Y + 5, highText);
+    C.Line(loPoint, { loPoint.X + 60, loPoint.Y });
+    C.TextOut(loPoint.X + 2, loPoint.Y - 15, lowText);
+    return true;
+}
+
+bool TPaneRenderer::Syline(const TDirective& D)
+{
+    E.ApplyLineStyle(C, D.Style);
+    const std::string name = D.Arg(1);
+    if (const Tbian* series = E.GetVar(name)) {
+        BeginPolyline();
+        for (int i = First; i < Last; ++i) {
+            PolyPoint(Centre(i), RowD(series->Values[std::size_t(i)]));
+        }
+        EndPolyline();
+        return true;
+    }
+    double constant = 0;
+    if (E.TryConst(name, constant)) {
+        S.LinesA.clear();
+        AddSegment(S.LinesA, L, RowD(constant), Wp, RowD(constant));
+        C.Lines(S.LinesA);
+    }
+    return false;
+}
+
+bool TPaneRenderer::Stickline(const TDirective& D)
+{
+    const Tbian* a = E.GetVar(D.Arg(1));
+    const Tbian* b = E.GetVar(D.Arg(2));
+    if (!a || !b) {
+        return false;
+    }
+    const TColor up = E.ColorFromName(D.Arg(3)), down = E.ColorFromName(D.Arg(4));
+    S.LinesA.clear();
+    S.LinesB.clear();
+    bool rising = false;
+    for (int i = First; i < Last; ++i) {
+        const double va = a->Values[std::size_t(i)], vb = b->Values[std::size_t(i)];
+        const int x = BodyCentre(i);
+        rising = va > vb;
+        AddSegment(rising ? S.LinesA : S.LinesB, x, RowD(va), x, RowD(vb));
+    }
+    StrokeLines(S.LinesB, down);
+    StrokeLines(S.LinesA, up);
+    // The label takes the colour of the last bar, as if the bars had been drawn one by one.
+    C.SetPenColor(rising ? up : down);
+    return true;
+}
+
+bool TPaneRenderer::Volstick(const TDirective& D)
+{
+    const Tbian* vol = E.GetVar(D.Arg(1));
+    const Tbian* open = E.GetVar(D.Arg(2));
+    const Tbian* close = E.GetVar(D.Arg(3));
+    if (!vol || !open || !close) {
+        return false;
+    }
+    const TColor up = E.ColorFromName(D.Arg(4)), down = E.ColorFromName(D.Arg(5));
+    const int bottom = H - B;
+    S.RectsA.clear();
+    S.RectsB.clear();
+    S.LinesA.clear();
+    S.LinesB.clear();
+    bool rising = false;
+    for (int i = First; i < Last; ++i) {
+        rising = close->Values[std::size_t(i)] > open->Values[std::size_t(i)];
+        const double top = RowD(vol->Values[std::size_t(i)]);
+        const int x = BarX(i);
+        if (BarW >= 1) {
+            (rising ? S.RectsA : S.RectsB)
+                .push_back({ x, Trunc(std::clamp(top, -2.0, H + 2.0)), x + Trunc(BodyW), bottom });
+        } else {
+            AddSegment(rising ? S.LinesA : S.LinesB, x, top, x, bottom);
+        }
+    }
+    if (!S.RectsA.empty()) {
+        C.SetPenColor(up);
+        C.SetBrushColor(Bg);
+        C.Rectangles(S.RectsA);
+    }
+    if (!S.RectsB.empty()) {
+        C.SetPenColor(down);
+        C.SetBrushColor(down);
+        C.Rectangles(S.RectsB);
+    }
+    StrokeLines(S.LinesA, up);
+    StrokeLines(S.LinesB, down);
+    C.SetPenColor(rising ? up : down);
+    C.SetBrushClear();
+    return true;
+}
+
+bool TPaneRenderer::Colorstick(const TDirective& D)
+{
+    const Tbian* series = E.GetVar(D.Arg(1));
+    if (!series) {
+        return false;
+    }
+    const TColor up = E.ColorFromName(D.Arg(2)), down = E.ColorFromName(D.Arg(3));
+    const double zero = RowD(0);
+    S.LinesA.clear();
+    AddSegment(S.LinesA, L, zero, Wp, zero);
+    StrokeLines(S.LinesA, White);
+    S.LinesB.clear();
+    bool rising = false;
+    for (int i = First; i < Last; ++i) {
+        const double v = series->Values[std::size_t(i)];
+        const int x = BodyCentre(i);
+        rising = v > 0;
+        AddSegment(rising ? S.LinesA : S.LinesB, x, RowD(v), x, zero);
+    }
+    StrokeLines(S.LinesB, down);
+    StrokeLines(S.LinesA, up);
+    C.SetPenColor(rising ? up : down);
+    return true;
+}
+
+bool TPaneRenderer::Partline(const TDirective& D)
+{
+    const Tbian* series = E.GetVar(D.Arg(1));
+    if (!series) {
+        return false;
+    }
+    const TColor up = E.ColorFromName(D.Arg(2)), down = E.ColorFromName(D.Arg(3));
+    S.LinesA.clear();
+    S.LinesB.clear();
+    bool rising = false;
+    for (int i = First + 1; i < Last; ++i) {
+        const double prev = series->Values[std::size_t(i - 1)], v = series->Values[std::size_t(i)];
+        rising = v > prev;
+        AddSegment(rising ? S.LinesA : S.LinesB, Centre(i - 1), RowD(prev), Centre(i), RowD(v));
+    }
+    StrokeLines(S.LinesB, down);
+    StrokeLines(S.LinesA, up);
+    C.SetPenColor(rising ? up : down);
+    return true;
+}
+
+bool TPaneRenderer::Ployline(const TDirective& D)
+{
+    const Tbian* cond = E.GetVar(D.Arg(1));
+    const Tbian* price = E.GetVar(D.Arg(2));
+    if (!cond || !price) {
+        return false;
+    }
+    C.SetPenColor(White);
+    C.SetPenWidth(1);
+    BeginPolyline();
+    int start = First;
+    while (start > 0 && cond->Values[std::size_t(start)] == 0) {
+        --start;
+    }
+    for (int i = start; i < Last; ++i) {
+        if (cond->Values[std::size_t(i)] != 0) {
+            PolyPoint(Centre(i), RowD(price->Values[std::size_t(i)]));
+        }
+    }
+    EndPolyline();
+    return true;
+}
+
+bool TPaneRenderer::Drawicon(const TDirective& D)
+{
+    const Tbian* cond = E.GetVar(D.Arg(1));
+    const Tbian* price = E.GetVar(D.Arg(2));
+    if (!cond || !price) {
+        return false;
+    }
+    const std::string number = D.Arg(3);
+    int icon = 0;
+    const auto parsed = std::from_chars(number.data(), number.data() + number.size(), icon);
+    if (parsed.ec != std::errc() || parsed.ptr != number.data() + number.size()) {
+        return true;
+    }
+    for (int i = First; i < Last; ++i) {
+        if (cond->Values[std::size_t(i)] == 1) {
+            C.DrawIcon(BarX(i), Row(price->Values[std::size_t(i)]), icon);
+        }
+    }
+    return true;
+}
+
+bool TPaneRenderer::Drawtext(const TDirective& D)
+{
+    E.ApplyLineStyle(C, D.Style);
+    const Tbian* cond = E.GetVar(D.Arg(1));
+    const Tbian* price = E.GetVar(D.Arg(2));
+    if (!cond || !price) {
+        return false;
+    }
+    const std::string text = D.Arg(3);
+    for (int i = First; i < Last; ++i) {
+        if (cond->Values[std::size_t(i)] == 1) {
+            C.TextOut(BarX(i), Row(price->Values[std::size_t(i)]), text);
+        }
+    }
+    return true;
+}
+
+bool TPaneRenderer::Twr(const TDirective& D)
+{
+    const Tbian* series = E.GetVar(D.Arg(1));
+    if (!series) {
+        return false;
+    }
+    const double* v = series->Values.data();
+    S.RectsA.clear();
+    S.RectsB.clear();
+    for (int i = First + 1; i < Last; ++i) {
+        const double a = v[i], b = v[i - 1];
+        AddBody(a >= b ? S.RectsA : S.RectsB, i, Row(a), Row(b));
+        if (i - First > 2) {
+            const double c = v[i - 2];
+            const int other = Row(std::max(a, c));
+            if (b >= c && a < b) {
+                AddBody(S.RectsA, i, Row(b), other);
+            } else if (b < c && a >= b) {
+                AddBody(S.RectsB, i, Row(b), other);
+            }
+        }
+    }
+    FillBodies(S.RectsA, Red);
+    FillBodies(S.RectsB, Lime);
+    C.SetBrushClear();
+    return true;
+}
+
+bool TPaneRenderer::Btx(const TDirective& D)
+{
+    const Tbian* series = E.GetVar(D.Arg(1));
+    if (!series) {
+        return false;
+    }
+    const double* v = series->Values.data();
+    for (int i = std::max(First, 4); i < Last; ++i) {
+        const double a = v[i], b = v[i - 1], c = v[i - 2], d = v[i - 3], e = v[i - 4];
+        const double hi = std::max({ a, b, c, d }), lo = std::min({ a, b, c, d });
+        const bool tests[6] = {
+            (a == hi && (b >= c || b >= d)) || (b == hi && (c == lo || d == lo) && a >= c)
+                || (c == hi && d == lo && a >= b) || (d == hi && a >= b && a >= c),
+            b == hi && a == lo,
+            a == hi && b == lo,
+            (a == lo && (b < c || b < d)) || (b == lo && (c == lo || d == lo) && a < c) || (c == lo && d == lo && a < b)
+                || (d == lo && a < b && a < c),
+            (b == lo && a >= c) || (((c == lo && b <= d) || (d == lo && b <= c)) && c < e && a >= b),
+            (b == hi && a < c) || (((c == hi && b > d) || (d == hi && b > c)) && c >= e && a < b),
+        };
+        const double from[6] = { b, c, c, b, b, b };
+        const double to[6] = { a, a, a, a, c, c };
+        for (int k = 0; k < 6; ++k) {
+            if (tests[k]) {
+                S.RectsA.clear();
+                AddBody(S.RectsA, i, Row(from[k]), Row(to[k]));
+                FillBodies(S.RectsA, TowerColours[k]);
+            }
+        }
+    }
+    C.SetBrushClear();
+    return true;
+}
+
+void TPaneRenderer::DateAxis()
+{
+    const Tbian* date = E.ShowBottom ? E.GetVar("date") : nullptr;
+    if (!date) {
+        return;
+    }
+    const Tbian* time = E.GetVar("time");
+    C.SetPenColor(E.LineColor);
+    C.SetPenStyle(TPenStyle::Solid);
+    C.SetFontSize(7);
+    C.SetFontColor(Silver);
+    C.SetBrushClear();
+    const int base = H - B;
+    C.Line({ L, base }, { Wp, base });
+    S.LinesA.clear();
+    for (int i = First; i < Last; ++i) {
+        if (i % 4 == 0) {
+            const int xc = Centre(i);
+            S.LinesA.push_back({ { xc, base }, { xc, base + (i % 8 == 0 ? 5 : 3) } });
+        }
+    }
+    C.Lines(S.LinesA);
+    for (int i = First; i < Last; ++i) {
+        if (i % 8 != 0) {
+            continue;
+        }
+        const int d = PaneMath::TruncInt(date->Values[std::size_t(i)]);
+        const int t = time ? PaneMath::TruncInt(time->Values[std::size_t(i)]) : 0;
+        std::string text;
+        switch (E.ZhouQi) {
+        case wsDay:
+        case wsWeek:
+            text = Format("%d.%.2d.%.2d", d / 10000, d % 10000 / 100, d % 100);
+            break;
+        case wsMonth:
+            text = Format("%d.%.2d", d / 10000, d % 10000 / 100);
+            break;
+        default:
+            text = Format("%.2d:%.2d", t / 100, t % 100);
+            break;
+        }
+        C.TextOut(Centre(i) - 2, base + 6, text);
+    }
+}
+
+void TPaneRenderer::Crosshair(int CursorY)
+{
+    if (!(E.ShowCursor || CursorY == -2)) {
+        return;
+    }
+    C.SetPenStyle(TPenStyle::Solid);
+    C.SetPenWidth(1);
+    C.SetPenColor(Silver);
+    int cy = CursorY;
+    if (CursorY == -2 && E.PricePane) {
+        const int bar = Trunc((cx - L) / BarW) + First;
+        const Tbian* close = E.FindVar("close");
+        if (close && bar >= 0 && bar < close->Count) {
+            cy = Row(close->Values[std::size_t(bar)]);
+        }
+    }
+    if (T < cy && cy < H - B) {
+        C.Line({ L, cy }, { Wp, cy });
+        const double value = Ppu != 0 ? Max - (cy - T) / Ppu : Max;
+        int t = cy;
+        if (t - 6 + lh + 2 > H) {
+            t = H + 3 - lh;
+        }
+        if (t < 7) {
+            t = 7;
+        }
+        if (E.ShowLeft || E.ShowRight) {
+            const std::string text = ValueText(std::abs(value) / double(Fmt.Divisor));
+            C.SetBrushColor(Blue);
+            C.SetFontColor(Silver);
+            if (E.ShowLeft) {
+                C.Rectangle({ 1, t - 7, L, t - 6 + lh + 2 });
+                C.TextOut(L - C.TextWidth(text) - 2, t - 4, text);
+            }
+            if (E.ShowRight) {
+                C.TextOut(Wp + 6, t - 4, text);
+            }
+        }
+    }
+    if (cx < L) {
+        return;
+    }
+    C.SetPenColor(~Bg & 0xFFFFFF);
+    C.Line({ cx, T }, { cx, H });
+    const int j = Trunc((cx - L) / BarW) + First;
+    const Tbian* date = E.GetVar("date");
+    if (j >= Count || !date) {
+        return;
+    }
+    std::string text = Format("%08d", PaneMath::TruncInt(date->Values[std::size_t(j)]));
+    if (const Tbian* time = E.GetVar("time")) {
+        const int t = PaneMath::TruncInt(time->Values[std::size_t(j)]);
+        text += " " + Format("%.02d:%.02d", t / 100, t % 100);
+    }
+    const int h = C.TextWidth(text) / 2 + 3;
+    int centre = cx;
+    if (cx + h + 3 > Wp) {
+        centre = Wp - h - 2;
+    }
+    if (cx - h < L) {
+        centre = L + h + 1;
+    }
+    if (B >= lh && j < Last) {
+        C.SetFontColor(Black);
+        C.SetBrushColor(White);
+        C.TextOut(centre - h + 3, H - B + 8, text);
+    }
+}
+
+void TPaneRenderer::Drawings()
+{
+    if (!E.ShowDrawings) {
+        return;
+    }
+    E.HotDrawing = nullptr;
+    TPaneGeometry pane;
+    pane.First = First;
+    pane.BarW = BarW;
+    pane.BodyW = BodyW;
+    pane.L = L;
+    pane.T = T;
+    pane.B = B;
+    pane.H = H;
+    pane.Min = Min;
+    pane.Ppu = Ppu;
+    pane.StoredMax = E.Max;
+    pane.StoredMin = E.Min;
+    pane.PL = E.PlotRect.Left;
+    pane.PR = E.PlotRect.Right;
+    for (const auto& object : E.Drawings) {
+        PaintDrawnObject(C, pane, *object);
+    }
+}
+
+// Words as a comma list splits them: commas and blanks separate, a comma right after a comma gives an
+// empty word, and the first empty word ends the list.
+std::vector<std::string_view> StyleWords(std::string_view Text)
+{
+    std::vector<std::string_view> words;
+    std::size_t p = 0;
+    const auto blank = [&](std::size_t at) { return at < Text.size() && static_cast<unsigned char>(Text[at]) <= ' '; };
+    while (blank(p)) {
+        ++p;
+    }
+    while (p < Text.size()) {
+        const std::size_t start = p;
+        while (p < Text.size() && static_cast<unsigned char>(Text[p]) > ' ' && Text[p] != ',') {
+            ++p;
+        }
+        words.push_back(Text.substr(start, p - start));
+        while (blank(p)) {
+            ++p;
+        }
+        if (p < Text.size() && Text[p] == ',') {
+            ++p;
+            if (p == Text.size()) {
+                words.push_back({});
+            }
+            while (blank(p)) {
+                ++p;
+            }
+        }
+    }
+    return words;
+}
+
+} // namespace
+
+bool TGS::Draw(TChartCanvas& Canvas, int FirstBar, double BarWidth, int CursorX, int CursorY)
+{
+    std::vector<std::string> messages;
+    TPaneRenderer(*this, Canvas, messages).Run(FirstBar, BarWidth, CursorX, CursorY);
+    for (const std::string& text : messages) {
+        QueueMessage(text);
+    }
+    return false;
+}
+
+void TGS::ApplyLineStyle(TChartCanvas& Canvas, std::string_view StyleText) const
+{
+    Canvas.SetPenStyle(TPenStyle::Solid);
+    Canvas.SetPenColor(White);
+    Canvas.SetPenWidth(1);
+    Canvas.SetBrushClear();
+    for (std::string_view word : StyleWords(StyleText)) {
+        if (word.empty()) {
+            break;
+        }
+        if (word.starts_with("linedash")) {
+            Canvas.SetPenStyle(TPenStyle::Dash);
+        }
+        if (word.starts_with("linedot")) {
+            Canvas.SetPenStyle(TPenStyle::Dot);
+        }
+        if (word.starts_with("linedashdot")) {
+            Canvas.SetPenStyle(TPenStyle::DashDot);
+        }
+        if (word.starts_with("linedashdotdot")) {
+            Canvas.SetPenStyle(TPenStyle::DashDotDot);
+        }
+        if (word.starts_with("color")) {
+            const TColor colour = ColorFromName(word);
+            Canvas.SetPenColor(colour);
+            Canvas.SetFontColor(colour);
+        }
+        if (word.starts_with("linethick") && word.size() >= 10 && word[9] >= '1' && word[9] <= '9') {
+            Canvas.SetPenWidth(word[9] - '0');
+        }
+    }
+}
+
+void TGS::QueueMessage(const std::string& Text)
+{
+    if (std::find(FQueuedMessages.begin(), FQueuedMessages.end(), Text) == FQueuedMessages.end()) {
+        FQueuedMessages.push_back(Text);
+        FPendingMessages.push_back(Text);
+    }
+}
+
+std::vector<std::string> TGS::TakeMessages()
+{
+    return std::exchange(FPendingMessages, {});
+}

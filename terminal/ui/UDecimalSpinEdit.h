@@ -1,0 +1,52 @@
+#pragma once
+// The order dialogs' decimal spin edit: a value with bounds, decimals and an increment. Setting the value
+// clamps it while MinValue is below MaxValue; setting the bounds leaves the value as it is. A read-only edit
+// does not step (it beeps); the up and down events, when set, replace the edit's own step.
+
+#include <QAbstractSpinBox>
+#include <QColor>
+
+#include <functional>
+
+class TDecimalSpinEdit : public QAbstractSpinBox
+{
+    Q_OBJECT
+public:
+    explicit TDecimalSpinEdit(QWidget* Parent = nullptr);
+
+    double Value() const { return FValue; }
+    void SetValue(double Value);
+    double MinValue() const { return FMinValue; }
+    double MaxValue() const { return FMaxValue; }
+    void SetMinValue(double Value) { FMinValue = Value; }
+    void SetMaxValue(double Value) { FMaxValue = Value; }
+    void SetRange(double Min, double Max);
+    int DecimalPlaces() const { return FDecimalPlaces; }
+    void SetDecimalPlaces(int Value);
+    double Increment() const { return FIncrement; }
+    void SetIncrement(double Value) { FIncrement = Value; }
+
+    // The colour of the value's text (red marks a refused value).
+    void SetFontColor(const QColor& Color);
+    QColor FontColor() const;
+
+    using TClickEvent = std::function<void(TDecimalSpinEdit* Sender)>;
+    TClickEvent OnUpClick;
+    TClickEvent OnDownClick;
+
+    void stepBy(int Steps) override;
+    QValidator::State validate(QString& Input, int& Pos) const override;
+
+protected:
+    StepEnabled stepEnabled() const override;
+
+private:
+    void ShowValue();
+    void TextEdited(const QString& Text);
+
+    double FValue = 0;
+    double FMinValue = 0;
+    double FMaxValue = 0;
+    int FDecimalPlaces = 2;
+    double FIncrement = 1;
+};

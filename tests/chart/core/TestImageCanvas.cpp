@@ -1,0 +1,241 @@
+// The image canvas: its drawing rules probed pixel by pixel, the icons, and a pane drawn into an image.
+#include "ChartIcons.h"
+#include "GuiTestApp.h"
+#include "ImageCanvas.h"
+#include "gongsi.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+namespace {
+
+constexpr TColor Black = 0x000000, Red = 0x0000FF, Blue = 0xFF0000, Cyan = 0xFFFF00, Silver = 0xC0C0C0,
+                 White = 0xFFFFFF, Lime = 0x00FF00;
+
+class TImageCanvasTest : public ::testing::Test
+{
+protected:
+    TImageCanvasTest()
+        : Image(60, 40, QImage::Format_RGB32)
+    {
+        GuiTestApp();
+        Image.fill(ToQRgb(Black));
+    }
+
+    TColor At(int X, int Y) const { return FromQRgb(Image.pixel(X, Y)); }
+    // The pixels of row Y from X0 to X1 (inclusive) that are not black.
+    std::vector<int> Lit(int Y, int X0, int X1) const
+    {
+        std::vector<int> out;
+        for (int x = X0; x <= X1; ++x) {
+            if (At(x, Y) != Black) {
+                out.push_back(x);
+            }
+        }
+        return out;
+    }
+
+    QImage Image;
+};
+
+TEST_F(TImageCanvasTest, ColoursAreGivenBlueGreenRed)
+{
+    EXPECT_EQ(ToQRgb(0x0000FF), qRgb(255, 0, 0));
+    EXPECT_EQ(ToQRgb(0xFF0000), qRgb(0, 0, 255));
+    EXPECT_EQ(ToQRgb(0x800040), qRgb(0x40, 0, 0x80));
+    EXPECT_EQ(FromQRgb(qRgb(0x40, 0, 0x80)), 0x800040u);
+}
+
+TEST_F(TImageCanvasTest, ALineLeavesOutItsEndPixel)
+{
+    {
+        TImageCanvas c(Image);
+        c.SetPenColor(Red);
+        c.Line({ 2, 5 }, { 8, 5 });
+        c.Line({ 8, 7 }, { 2, 7 });
+        c.Line({ 20, 2 }, { 20, 6 });
+        c.Line({ 30, 0 }, { 35, 5 });
+        const TCanvasPoint points[] = { { 40, 10 }, { 45, 10 }, { 45, 15 } };
+        c.Polyline(points);
+    }
+    EXPECT_EQ(Lit(5, 0, 12), (std::vector<int> { 2, 3, 4, 5, 6, 7 }));
+    EXPECT_EQ(Lit(7, 0, 12), (std::vector<int> { 3, 4, 5, 6, 7, 8 }));
+    EXPECT_EQ(At(20, 2), Red);
+    EXPECT_EQ(At(20, 5), Red);
+    EXPECT_EQ(At(20, 6), Black);
+    EXPECT_EQ(At(30, 0), Red);
+    EXPECT_EQ(At(34, 4), Red);
+    EXPECT_EQ(At(35, 5), Black);
+    // A polyline: its corner once, its last point left out.
+    EXPECT_EQ(Lit(10, 38, 47), (std::vector<int> { 40, 41, 42, 43, 44, 45 }));
+    EXPECT_EQ(At(45, 14), Red);
+    EXPECT_EQ(At(45, 15), Black);
+}
+
+TEST_F(TImageCanvasTest, ARectangleLeavesOutItsRightAndBottomEdges)
+{
+    {
+        TImageCanvas c(Image);
+        c.SetPenColor(Red);
+        c.SetBrushColor(Blue);
+        c.Rectangle({ 2, 2, 7, 6 });
+        c.SetBrushClear();
+        c.Rectangle({ 20, 12, 10, 8 }); // corners in any order
+        c.SetBrushColor(Lime);
+        c.FillRect({ 30, 30, 33, 32 });
+    }
+    EXPECT_EQ(At(2, 2), Red);
+    EXPECT_EQ(At(6, 5), Red);
+    EXPECT_EQ(At(7, 5), Black);
+    EXPECT_EQ(At(6, 6), Black);
+    EXPECT_EQ(At(4, 4), Blue);
+    EXPECT_EQ(At(10, 8), Red);
+    EXPECT_EQ(At(19, 11), Red);
+    EXPECT_EQ(At(15, 10), Black); // a clear brush leaves the inside
+    EXPECT_EQ(Lit(30, 28, 35), (std::vector<int> { 30, 31, 32 }));
+    EXPECT_EQ(At(31, 31), Lime);
+    EXPECT_EQ(At(31, 32), Black);
+}
+
+TEST_F(TImageCanvasTest, SettingABrushColourMakesAClearBrushSolid)
+{
+    TImageCanvas c(Image);
+    c.SetBrushClear();
+    EXPECT_FALSE(c.State().BrushSolid);
+    c.SetBrushColor(Blue);
+    EXPECT_TRUE(c.State().BrushSolid);
+}
+
+TEST_F(TImageCanvasTest, DottedPensFollowTheirPatternAndWidePensAreSolid)
+{
+    {
+        TImageCanvas c(Image);
+        c.SetPenColor(White);
+        c.SetPenStyle(TPenStyle::Dot);
+        c.Line({ 0, 3 }, { 20, 3 });
+        c.SetPenStyle(TPenStyle::Dash);
+        c.Line({ 0, 6 }, { 40, 6 });
+        c.SetPenStyle(TPenStyle::Dot);
+        c.SetPenWidth(3);
+        c.Line({ 0, 20 }, { 20, 20 });
+    }
+    EXPECT_EQ(Lit(3, 0, 11), (std::vector<int> { 0, 1, 2, 6, 7, 8 }));
+    EXPECT_EQ(At(17, 6), White);
+    EXPECT_EQ(At(18, 6), Black);
+    EXPECT_EQ(At(24, 6), White);
+    EXPECT_EQ(Lit(20, 0, 19).size(), 20u); // solid
+    EXPECT_EQ(At(5, 19), White);
+    EXPECT_EQ(At(5, 21), White);
+}
+
+TEST_F(TImageCanvasTest, TextStandsByTheTopLeftOfItsCellWithoutSmoothing)
+{
+    QImage big(120, 60, QImage::Format_RGB32);
+    big.fill(ToQRgb(Black));
+    int height = 0, width = 0;
+    {
+        TImageCanvas c(big);
+        c.SetFontSize(9);
+        c.SetFontColor(Silver);
+        c.SetBrushClear();
+        height = c.TextHeight("H");
+        width = c.TextWidth("H88");
+        c.TextOut(10, 10, "H88");
+        c.SetBrushColor(Blue);
+        c.TextOut(60, 10, "H");
+    }
+    ASSERT_GT(height, 8);
+    ASSERT_GT(width, 10);
+    bool glyph = false;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 58; ++x) {
+            const TColor p = FromQRgb(big.pixel(x, y));
+            EXPECT_TRUE(p == Black || p == Silver) << x << "," << y; // no blended pixels
+            if (p == Silver) {
+                glyph = true;
+                EXPECT_GE(y, 10);
+                EXPECT_LT(y, 10 + height);
+                EXPECT_GE(x, 10);
+                EXPECT_LT(x, 10 + width);
+            }
+        }
+    }
+    EXPECT_TRUE(glyph);
+    EXPECT_EQ(FromQRgb(big.pixel(60, 10)), Blue); // the cell stands on a solid brush
+    EXPECT_EQ(FromQRgb(big.pixel(60, 9)), Black);
+}
+
+TEST_F(TImageCanvasTest, IconsAreSixteenPixelsAndDrawnTransparently)
+{
+    for (int n = 1; n <= ChartIconCount; ++n) {
+        const QImage* icon = ChartIcon(n);
+        ASSERT_NE(icon, nullptr) << n;
+        EXPECT_EQ(icon->size(), QSize(16, 16));
+        const QImage picture = ChartIconPicture(n);
+        EXPECT_EQ(FromQRgb(picture.pixel(0, 15)), n == 21 ? Black : White) << n;
+        EXPECT_EQ(qAlpha(icon->pixel(0, 15)), 0) << n;
+        int drawn = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                drawn += qAlpha(icon->pixel(x, y)) != 0;
+            }
+        }
+        EXPECT_GT(drawn, 10) << n; // a picture, not a blank
+        EXPECT_LT(drawn, 256) << n; // with a transparent ground
+    }
+    EXPECT_EQ(ChartIcon(0), nullptr);
+    EXPECT_EQ(ChartIcon(22), nullptr);
+
+    Image.fill(ToQRgb(Lime));
+    TImageCanvas c(Image);
+    EXPECT_TRUE(c.DrawIcon(4, 4, 1));
+    EXPECT_FALSE(c.DrawIcon(30, 4, 22));
+    EXPECT_EQ(At(4, 19), Lime); // the ground of the icon stays transparent
+    EXPECT_EQ(FromQRgb(Image.pixel(4 + 8, 4 + 10)), FromQRgb(ChartIconPicture(1).pixel(8, 10)));
+}
+
+TEST_F(TImageCanvasTest, APaneDrawnIntoAnImageShowsBodyLastPriceAndCrosshair)
+{
+    QImage pane(400, 300, QImage::Format_RGB32);
+    pane.fill(ToQRgb(Black));
+    TGS engine;
+    engine.FsMode = false;
+    engine.PricePane = true;
+    engine.ShowCursor = true;
+    engine.SetAxes(true, true, false, true);
+    // Bar 1 falls from 120 to 90: a filled cyan body; the last close is 100.
+    const double date[3] = { 20240101, 20240102, 20240103 }, time[3] = { 0, 0, 0 };
+    const double open[3] = { 100, 120, 95 }, high[3] = { 110, 125, 105 }, low[3] = { 95, 85, 92 },
+                 close[3] = { 105, 90, 100 };
+    engine.AppendData("date", date, 3);
+    engine.AppendData("time", time, 3);
+    engine.AppendData("open", open, 3);
+    engine.AppendData("high", high, 3);
+    engine.AppendData("low", low, 3);
+    engine.AppendData("close", close, 3);
+    {
+        TImageCanvas canvas(pane);
+        canvas.SetBrushColor(Black);
+        engine.Draw(canvas, 0, 20, 250, 100);
+    }
+    const double max = 125 * 1.002, min = 85;
+    const int top = engine.PlotRect.Top, h = 300, b = 18;
+    const double ppu = (h - top - b) / (max - min);
+    const auto row = [&](double V) { return h - (int((V - min) * ppu) + b); };
+    const auto px = [&](int X, int Y) { return FromQRgb(pane.pixel(X, Y)); };
+    // Body of bar 1 spans x 20 .. 37 (body width 18).
+    const int mid = (row(120) + row(90)) / 2;
+    EXPECT_EQ(px(25, mid), Cyan);
+    EXPECT_EQ(px(37, mid), Cyan);
+    EXPECT_EQ(px(38, mid), Black);
+    // The last-price line at close 100, across the plot beyond the candles.
+    EXPECT_EQ(px(200, row(100)), Silver);
+    EXPECT_NE(px(200, row(100) - 1), Silver); // a one-pixel line
+    EXPECT_NE(px(200, row(100) + 1), Silver);
+    // The crosshair: a vertical line in the inverse of the background, a horizontal one in silver.
+    EXPECT_EQ(px(250, 60), White);
+    EXPECT_EQ(px(150, 100), Silver);
+}
+
+} // namespace

@@ -1,0 +1,367 @@
+#include "UOrderRules.h"
+
+#include "UCustBillItem.h"
+#include "UCustomers.h"
+#include "UProducts.h"
+#include "USysDebugLog.h"
+#include "UTextCodec.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+
+using namespace OrderRules;
+
+namespace {
+
+// EURUSD at 1.2345 / 1.2347, 4 digits, 30 pips stop and limit distance, 20 pips entry distance.
+std::unique_ptr<TProductItem> MakeEuro()
+{
+    auto Made = std::make_unique<TProductItem>();
+    TProductItem& P = *Made;
+    P.Symbol = "EURUSD";
+    P.sName = "Euro";
+    P.Digit = 4;
+    P.dUnit = 0.0001;
+    P.Bid = 1.2345;
+    P.Ask = 1.2347;
+    P.StopPips = 30;
+    P.LimitPips = 30;
+    P.HangPips = 20;
+    P.DAmount = 100000;
+    P.MRate = 1.2346;
+    return Made;
+}
+
+const TProductItem& Euro()
+{
+    static const std::unique_ptr<TProductItem> P = MakeEuro();
+    return *P;
+}
+
+std::unique_ptr<TCustomerItem> MakeAccount(int32_t UnitSize)
+{
+    auto Made = std::make_unique<TCustomerItem>();
+    TCustomerItem& C = *Made;
+    C.CustId = "P100";
+    C.UnitSize = UnitSize;
+    C.Leverage = 100;
+    return Made;
+}
+
+const TCustomerItem& Account(int32_t UnitSize = 100000)
+{
+    static const std::unique_ptr<TCustomerItem> Full = MakeAccount(100000);
+    static const std::unique_ptr<TCustomerItem> Tenth = MakeAccount(10000);
+    return UnitSize == 10000 ? *Tenth : *Full;
+}
+
+std::string LogText()
+{
+    std::ifstream In(USysDebugLog::GetLogFileName(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+} // namespace
+
+TEST(OrderRules, ALotTextIsDividedByTheFactorAndRoundedBeforeItIsTruncated)
+{
+    // Plain double arithmetic truncates 0.3 / 0.1 to 2.
+    ASSERT_EQ(static_cast<int>(0.3 / 0.1), 2);
+    struct TCase
+    {
+        const char* Text;
+        double Factor;
+        int32_t Qty;
+    };
+    for (const TCase& C : { TCase { "0.3", 0.1, 3 }, TCase { "0.7", 0.1, 7 }, TCase { "0.29", 0.01, 29 },
+                            TCase { "1", 1, 1 }, TCase { "2.5", 1, 2 }, TCase { " 3 ", 1, 3 } }) {
+        int32_t Qty = -1;
+        ASSERT_TRUE(LotTextToQty(C.Text, C.Factor, Qty)) << C.Text;
+        EXPECT_EQ(Qty, C.Qty) << C.Text << " / " << C.Factor;
+    }
+    int32_t Qty = 42;
+    EXPECT_FALSE(LotTextToQty("abc", 1, Qty));
+    EXPECT_FALSE(LotTextToQty("", 1, Qty));
+    EXPECT_FALSE(LotTextToQty("1", 0, Qty));
+    EXPECT_EQ(Qty, 42);
+    EXPECT_EQ(LotTextAmount("0.29", 100000), "29000");
+    EXPECT_EQ(LotTextAmount("x", 100000), "0");
+}
+
+TEST(OrderRules, LotListsComeFromTheCompanyOrTheBuiltInCounts)
+{
+    struct TCase
+    {
+        const char* QtyList;
+        double Factor;
+        int32_t Maximum;
+        TStringList Expected;
+    };
+    const TStringList OneToTen { "1.0", "2.0", "3.0", "4.0", "5.0", "6.0", "7.0", "8.0", "9.0", "10" };
+    for (const TCase& C :
+         { TCase { "1;2;5", 1, 0, { "1.0", "2.0", "5.0" } }, TCase { "1;2;5", 0.1, 0, { "0.1", "0.2", "0.5" } },
+           TCase { "", 0.1, 3, { "0.1", "0.2", "0.3" } }, TCase { "", 1, 12, OneToTen },
+           TCase { "1;5;10", 1, 7, { "7.0", "1.0", "5.0" } } }) {
+        TStringList List;
+        FillLotList(C.QtyList, C.Factor, C.Maximum, List);
+        EXPECT_EQ(List, C.Expected) << C.QtyList << " max " << C.Maximum;
+    }
+    TStringList List;
+    FillLotList("", 1, 0, List);
+    ASSERT_EQ(List.size(), 22u);
+    EXPECT_EQ(List.back(), "100");
+}
+
+TEST(OrderRules, ALotListWithAPartThatIsNoNumberFallsBackToTheBuiltInCountsAndIsLogged)
+{
+    TStringList List;
+    FillLotList("1;x;5", 1, 0, List);
+    EXPECT_EQ(List.size(), 22u);
+    EXPECT_NE(LogText().find("Company lot list \"1;x;5\""), std::string::npos);
+}
+
+TEST(OrderRules, ALevelExactlyAtItsBoundPassesWithinTheTolerance)
+{
+    struct TCase
+    {
+        double Value;
+        double Level;
+        bool AtOrAbove;
+        bool Passes;
+    };
+    // 1.2347 + 30 x 0.0001 summed in doubles is 1.2377000000000002.
+    const double Summed = 1.2347 + 30 * 0.0001;
+    for (const TCase& C : { TCase { 1.2377, Summed, true, true }, TCase { 1.2376, 1.2377, true, false },
+                            TCase { 1.2378, 1.2377, true, true }, TCase { 1.2377, 1.2377, false, true },
+                            TCase { 1.2378, 1.2377, false, false }, TCase { 1.2377 - 2e-9, 1.2377, true, false } })
+        EXPECT_EQ(LevelSatisfied(C.Value, C.Level, C.AtOrAbove), C.Passes) << C.Value << " vs " << C.Level;
+    EXPECT_EQ(LevelRange(1.5, true).Min, 1.5);
+    EXPECT_EQ(LevelRange(1.5, true).Max, 1000000);
+    EXPECT_EQ(LevelRange(1.5, false).Min, 0);
+    EXPECT_EQ(LevelRange(1.5, false).Max, 1.5);
+}
+
+TEST(OrderRules, TheSpinStepJumpsFromZeroOrOneIncrementToTheBoundsElseSteps)
+{
+    struct TCase
+    {
+        double Value, Increment, Min, Max;
+        bool Up;
+        double Expected;
+    };
+    for (const TCase& C :
+         { TCase { 0, 0.01, 1.25, 1000000, true, 1.25 }, TCase { 0, 0.01, 0, 1.2, true, 1.2 },
+           TCase { 0, 0.01, 0, 0, false, 0 }, TCase { 0.01, 0.01, 1.25, 1000000, false, 1.25 },
+           TCase { 1.30, 0.01, 1.25, 1000000, true, 1.31 }, TCase { 1.30, 0.01, 1.25, 1000000, false, 1.29 } })
+        EXPECT_DOUBLE_EQ(SpinStep(C.Value, C.Increment, C.Min, C.Max, C.Up), C.Expected) << C.Value;
+}
+
+TEST(OrderRules, AMarketOrderCarriesTheSidesPricesAndTheLotsInUnits)
+{
+    const TProductItem& P = Euro();
+    const TCustomerItem& C = Account(10000); // lot factor 0.1
+    TCustBillItem Sell;
+    ASSERT_TRUE(FillNewOrder(Sell, P, C, { false, true, "0.3", true, 1.2400, false, 1.1 }));
+    EXPECT_EQ(Sell.Symbol, "EURUSD");
+    EXPECT_EQ(Sell.CustId, "P100");
+    EXPECT_EQ(Sell.itype, 0);
+    EXPECT_EQ(Sell.stype, "MO");
+    EXPECT_EQ(Sell.OpenPrice, 1.2345);
+    EXPECT_EQ(Sell.ClosePrice, 1.2347);
+    EXPECT_EQ(Sell.Stop, 1.2400);
+    EXPECT_EQ(Sell.Limit, 0); // unchecked box
+    EXPECT_EQ(Sell.UnitSize, 10000);
+    EXPECT_EQ(Sell.Qty, 3);
+    EXPECT_EQ(Sell.Amount, 30000);
+    EXPECT_EQ(Sell.Leverage, 100);
+    EXPECT_DOUBLE_EQ(Sell.usedMrg, 30000.0 / 100 * 1.2346);
+    EXPECT_EQ(Sell.State, 1);
+
+    TCustBillItem Buy;
+    ASSERT_TRUE(FillNewOrder(Buy, P, Account(), { false, false, "1" }));
+    EXPECT_EQ(Buy.itype, 1);
+    EXPECT_EQ(Buy.OpenPrice, 1.2347);
+    EXPECT_EQ(Buy.ClosePrice, 1.2345);
+    EXPECT_EQ(Buy.Qty, 1);
+    EXPECT_EQ(Buy.Amount, 100000);
+
+    TCustBillItem Untouched;
+    EXPECT_FALSE(FillNewOrder(Untouched, P, C, { false, true, "lots" }));
+    EXPECT_TRUE(Untouched.Symbol.empty());
+}
+
+TEST(OrderRules, APendingOrderIsClassifiedByItsEntryPriceAgainstItsSidesPrice)
+{
+    const TProductItem& P = Euro();
+    struct TCase
+    {
+        bool Sell;
+        double Entry;
+        const char* Kind;
+    };
+    for (const TCase& C :
+         { TCase { false, 1.2400, "ES" }, TCase { false, 1.2347, "EL" }, TCase { false, 1.2300, "EL" },
+           TCase { true, 1.2345, "ES" }, TCase { true, 1.2400, "EL" }, TCase { true, 1.2300, "ES" } }) {
+        TCustBillItem B;
+        ASSERT_TRUE(FillNewOrder(B, P, Account(), { true, C.Sell, "1", false, 0, false, 0, C.Entry }));
+        EXPECT_EQ(B.stype, C.Kind) << (C.Sell ? "sell at " : "buy at ") << C.Entry;
+        EXPECT_EQ(B.OpenPrice, C.Entry);
+        EXPECT_EQ(B.Price, C.Sell ? 1.2345 : 1.2347);
+        EXPECT_EQ(B.State, 2);
+    }
+}
+
+TEST(OrderRules, TheChecksOfANewOrderNameTheInputTheyRefuse)
+{
+    const TProductItem& P = Euro();
+    struct TCase
+    {
+        const char* Name;
+        TNewOrderInput Input;
+        TOrderField Expected;
+    };
+    const TCase Cases[] = {
+        { "no levels pass whatever the prices", { false, true, "1" }, TOrderField::None },
+        // a sell's stop lies at or above Ask + 30 x dUnit = 1.2377
+        { "sell stop at its bound", { false, true, "1", true, 1.2377 }, TOrderField::None },
+        { "sell stop one pip below", { false, true, "1", true, 1.2376 }, TOrderField::Stop },
+        { "sell limit at Ask - 30 x dUnit", { false, true, "1", false, 0, true, 1.2317 }, TOrderField::None },
+        { "sell limit above it", { false, true, "1", false, 0, true, 1.2318 }, TOrderField::Limit },
+        { "buy stop at Bid - 30 x dUnit", { false, false, "1", true, 1.2315 }, TOrderField::None },
+        { "buy stop above it", { false, false, "1", true, 1.2316 }, TOrderField::Stop },
+        { "buy limit below Bid + 30 x dUnit", { false, false, "1", false, 0, true, 1.2374 }, TOrderField::Limit },
+        // pending buy above Ask is a stop entry: at least Ask + 20 x dUnit = 1.2367
+        { "buy stop entry at its bound", { true, false, "1", false, 0, false, 0, 1.2367 }, TOrderField::None },
+        { "buy stop entry too close", { true, false, "1", false, 0, false, 0, 1.2366 }, TOrderField::EntryPrice },
+        // exactly at Ask it is a limit entry, which must not exceed Ask - 20 x dUnit
+        { "buy entry at Ask", { true, false, "1", false, 0, false, 0, 1.2347 }, TOrderField::EntryPrice },
+        { "buy limit entry at its bound", { true, false, "1", false, 0, false, 0, 1.2327 }, TOrderField::None },
+        { "sell entry at Bid is a stop", { true, true, "1", false, 0, false, 0, 1.2345 }, TOrderField::EntryPrice },
+        { "no entry price", { true, true, "1", false, 0, false, 0, 0 }, TOrderField::EntryPrice },
+        // levels of a pending order lie StopPips and LimitPips x 10^-Digit from the entry price
+        { "pending buy stop at o - 30 pips", { true, false, "1", true, 1.2337, false, 0, 1.2367 }, TOrderField::None },
+        { "pending buy stop one pip above", { true, false, "1", true, 1.2338, false, 0, 1.2367 }, TOrderField::Stop2 },
+        { "pending buy limit below o + 30 pips",
+          { true, false, "1", false, 0, true, 1.2396, 1.2367 },
+          TOrderField::Limit2 },
+        { "pending sell stop below o + 30 pips",
+          { true, true, "1", true, 1.2354, false, 0, 1.2325 },
+          TOrderField::Stop2 },
+        { "pending sell limit at o - 30 pips", { true, true, "1", false, 0, true, 1.2295, 1.2325 }, TOrderField::None },
+    };
+    for (const TCase& C : Cases) {
+        TCustBillItem B;
+        ASSERT_TRUE(FillNewOrder(B, P, Account(), C.Input)) << C.Name;
+        EXPECT_EQ(ValidateNewOrder(B, P), C.Expected) << C.Name;
+    }
+}
+
+TEST(OrderRules, TheEntryPriceIsKeptWhenItLiesOnTheTypesSideElseSetToItsBound)
+{
+    const TProductItem& P = Euro(); // h = 20 x 0.0001
+    struct TCase
+    {
+        bool Sell;
+        int PendType;
+        double Value;
+        double Expected;
+    };
+    for (const TCase& C :
+         { TCase { false, 0, 0, 1.2327 }, TCase { false, 0, 1.2300, 1.2300 }, TCase { false, 0, 1.2340, 1.2327 },
+           TCase { false, 1, 1.2340, 1.2367 }, TCase { false, 1, 1.2400, 1.2400 }, TCase { true, 0, 1.2300, 1.2365 },
+           TCase { true, 0, 1.2365, 1.2365 }, TCase { true, 1, 1.2400, 1.2325 } })
+        EXPECT_DOUBLE_EQ(PendingEntryPrice(C.Sell, C.PendType, C.Value, P), C.Expected)
+            << C.Sell << " " << C.PendType << " " << C.Value;
+}
+
+TEST(OrderRules, TheCloseRequestIsTheOppositeSideOfThePositionReferringToItsTicket)
+{
+    TCustBillItem Position;
+    Position.BillId = "100007";
+    Position.FId = 9;
+    Position.Symbol = "EURUSD";
+    Position.CustId = "P100";
+    Position.itype = 1;
+    Position.stype = "MO";
+    Position.Qty = 3;
+    Position.CloseQty = 1;
+    Position.UnitSize = 10000;
+    Position.Amount = 30000;
+    Position.CloseAmount = 10000;
+    Position.OpenPrice = 1.2;
+    Position.ClosePrice = 1.21;
+    Position.Stop = 1.1;
+    Position.Limit = 1.3;
+    TCustBillItem Request;
+    int32_t Qty = 0;
+    ASSERT_TRUE(LotTextToQty("0.3", 0.1, Qty));
+    FillCloseRequest(Request, Position, Qty, false);
+    EXPECT_EQ(Request.itype, 0);
+    EXPECT_EQ(Request.stype, "CT");
+    EXPECT_TRUE(Request.BillId.empty());
+    EXPECT_EQ(Request.FId, 0);
+    EXPECT_EQ(Request.RefBillId, "100007");
+    EXPECT_EQ(Request.reserved_1, 0);
+    EXPECT_EQ(Request.Qty, 3);
+    EXPECT_EQ(Request.Amount, 30000);
+    EXPECT_EQ(Request.CloseQty, 0);
+    EXPECT_EQ(Request.CloseAmount, 0);
+    EXPECT_EQ(Request.OpenPrice, 1.2);
+    EXPECT_EQ(Request.ClosePrice, 1.21);
+    EXPECT_EQ(Request.Stop, 1.1);
+    EXPECT_EQ(Request.Limit, 1.3);
+    EXPECT_EQ(Request.Symbol, "EURUSD");
+    FillCloseRequest(Request, Position, 1, true);
+    EXPECT_EQ(Request.reserved_1, 1);
+}
+
+TEST(OrderRules, ChangedLevelsOfAPositionOrAPendingOrderAreCheckedRemovedOnesAreNot)
+{
+    const TProductItem& P = Euro();
+    TCustBillItem Sell;
+    Sell.itype = 0;
+    Sell.Stop = 1.2500;
+    Sell.Limit = 0;
+    struct TCase
+    {
+        double Stop, Limit;
+        TOrderField Expected;
+    };
+    // a sell position's stop at the rounded Ask + 30 x dUnit = 1.2377 passes, one pip below fails
+    for (const TCase& C : { TCase { 1.2377, 0, TOrderField::None }, TCase { 1.2376, 0, TOrderField::Stop2 },
+                            TCase { 0, 0, TOrderField::None }, TCase { 1.2500, 1.2317, TOrderField::None },
+                            TCase { 1.2500, 1.2318, TOrderField::Limit2 } })
+        EXPECT_EQ(ValidatePositionLevels(Sell, P, C.Stop, C.Limit), C.Expected) << C.Stop << " " << C.Limit;
+    // an unchanged level is not checked even when the market has moved past it
+    Sell.Stop = 1.2350;
+    EXPECT_EQ(ValidatePositionLevels(Sell, P, 1.2350, 0), TOrderField::None);
+
+    TCustBillItem Buy;
+    Buy.itype = 1;
+    Buy.OpenPrice = 1.2000;
+    for (const TCase& C : { TCase { 1.1970, 0, TOrderField::None }, TCase { 1.1971, 0, TOrderField::Stop2 },
+                            TCase { 0, 1.2030, TOrderField::None }, TCase { 0, 1.2029, TOrderField::Limit2 } })
+        EXPECT_EQ(ValidatePendingLevels(Buy, P, C.Stop, C.Limit), C.Expected) << C.Stop << " " << C.Limit;
+    EXPECT_DOUBLE_EQ(PendingLevelDefault(Buy, P, true), 1.1970);
+    EXPECT_DOUBLE_EQ(PendingLevelRange(Buy, P, false).Min, 1.2030);
+    EXPECT_DOUBLE_EQ(PendingLevelRange(Buy, P, false).Max, PendLevelCeiling);
+    EXPECT_DOUBLE_EQ(PositionLevelDefault(Buy, P, true), 1.2315);
+    EXPECT_DOUBLE_EQ(PositionLevelDefault(Sell, P, false), 1.2317);
+}
+
+TEST(OrderRules, ConfirmationTextsAreBuiltFromTheirParts)
+{
+    EXPECT_EQ(SideKey("MO", 1), "Buy");
+    EXPECT_EQ(SideKey("EL", 0), "SellEL");
+    EXPECT_EQ(SideKey("ES", 1), "BuyES");
+    EXPECT_EQ(LotsText(100000, 100000), "1.00");
+    EXPECT_EQ(LotsText(0, 100000), "");
+    EXPECT_EQ(ToQString(TradeConfirmText(true, "100001", "Buy", "1.00", "Euro", 1.2347)),
+              QString::fromUtf8("市价订单 #100001 \n\nBuy 1.00 Euro \n\n于价位: 1.2347 成功"));
+    EXPECT_EQ(ToQString(TradeConfirmText(false, "7", "SellEL", "0.50", "Euro", 1.25)),
+              QString::fromUtf8("预约订单 #7 \n\nSellEL 0.50 Euro \n\n于价位: 1.25 成功"));
+    EXPECT_EQ(ToQString(CloseConfirmText("100009", "Buy", "3.00", "Euro", 1.2, "1.00", 1.2345)),
+              QString::fromUtf8("市价订单 #100009 \n\nBuy 3.00 Euro 于价位: 1.2 成功\n\n平仓 1.00 于价位 1.2345"));
+}
