@@ -336,14 +336,12 @@ void TrimAtNul(std::string& S)
         S.resize(P);
 }
 
-void SplitHead(std::string& Text, char Delimiter, std::string& Head)
-{
-    SplitHeadStr(Text, std::string_view(&Delimiter, 1), Head);
-}
+namespace {
 
-void SplitHeadStr(std::string& Text, std::string_view Delimiter, std::string& Head)
+// Head := the trimmed text before the first Delimiter, Text := the trimmed text after it; an absent
+// delimiter leaves the whole trimmed text as head.
+void CutAtFirst(std::string& Text, std::string_view Delimiter, std::string& Head)
 {
-    // An absent delimiter leaves the whole text as head (the cut position is not applied to it).
     const size_t P = AnsiFind(Text, Delimiter);
     if (P == std::string::npos) {
         Head = Trim(Text);
@@ -352,6 +350,19 @@ void SplitHeadStr(std::string& Text, std::string_view Delimiter, std::string& He
     }
     Head = Trim(std::string_view(Text).substr(0, P));
     Text = Trim(std::string_view(Text).substr(P + Delimiter.size()));
+}
+
+} // namespace
+
+void SplitHead(std::string& Text, char Delimiter, std::string& Head)
+{
+    CutAtFirst(Text, std::string_view(&Delimiter, 1), Head);
+}
+
+void SplitHeadStr(std::string& Text, std::string_view Delimiter, std::string& Head)
+{
+    CutAtFirst(Text, Delimiter, Head);
+    // Only the text form moves the rest up into an empty head.
     if (Head.empty()) {
         Head = std::move(Text);
         Text.clear();

@@ -55,6 +55,8 @@ std::string FormatLotValue(double Value);
 double RoundHalfAway(double Value, int Digits);
 // Ties to even (prices and pips).
 double RoundPrice(double Value, int Digits);
+// The most decimals a price can show: a double holds 15 significant decimal digits.
+inline constexpr int MaxPriceDigits = 15;
 // Prefix + value with thousands separators and exactly Decimals (0..7) decimals, half away from zero;
 // empty for 0 when BlankForZero.
 std::string FormatAmount(int Decimals, bool BlankForZero, std::string_view Prefix, double Value);

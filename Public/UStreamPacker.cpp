@@ -1,8 +1,16 @@
 #include "UStreamPacker.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <zlib.h>
+
+namespace {
+
+// The first output block of an unpack; it doubles while the data yields more, up to the declared size.
+constexpr size_t FirstUnpackStep = 64 * 1024;
+
+} // namespace
 
 struct TStreamPacker::TImpl
 {
@@ -71,14 +79,27 @@ void TStreamPacker::Unpack(std::string_view Packed, std::string& Plain)
         return;
     z_stream& Z = FImpl->Inflate;
     inflateReset(&Z);
-    Plain.resize(static_cast<size_t>(Size));
+    // The output grows with what the data really holds, so a short frame that declares a large size costs
+    // no more than its own bytes unpack to.
+    const size_t Declared = static_cast<size_t>(Size);
+    Plain.resize(std::min(Declared, FirstUnpackStep));
     Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Packed.data() + 4));
     Z.avail_in = static_cast<uInt>(Packed.size() - 4);
     Z.next_out = reinterpret_cast<Bytef*>(Plain.data());
-    Z.avail_out = static_cast<uInt>(Size);
-    const int Rc = inflate(&Z, Z_FINISH);
-    // Exactly the declared bytes are taken; a stream that holds more ends the read there.
-    const bool Complete = Z.avail_out == 0 && (Rc == Z_STREAM_END || Rc == Z_BUF_ERROR || Rc == Z_OK);
+    Z.avail_out = static_cast<uInt>(Plain.size());
+    int Rc = Z_OK;
+    while (Rc == Z_OK) {
+        if (Z.avail_out == 0 && Plain.size() < Declared) {
+            const size_t Have = Plain.size();
+            Plain.resize(std::min(Declared, Have * 2));
+            Z.next_out = reinterpret_cast<Bytef*>(Plain.data() + Have);
+            Z.avail_out = static_cast<uInt>(Plain.size() - Have);
+        }
+        // Once the declared bytes are out, the calls with no room left still read the stream's end and its
+        // checksum; a stream that holds more ends the read there (no progress).
+        Rc = inflate(&Z, Z_NO_FLUSH);
+    }
+    const bool Complete = Z.total_out == Declared && (Rc == Z_STREAM_END || Rc == Z_BUF_ERROR);
     if (!Complete) {
         Plain.clear();
         throw EPackError(Rc == Z_DATA_ERROR ? "Unpack: corrupt zlib data"

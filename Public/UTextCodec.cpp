@@ -33,6 +33,13 @@ QString ToQString(std::string_view Text)
     return Decoder.decode(QByteArrayView(Text.data(), static_cast<qsizetype>(Text.size())));
 }
 
+bool ToQStringWhole(std::string_view Text, QString& Decoded)
+{
+    // What was dropped or replaced does not come back when the text is encoded again.
+    Decoded = ToQString(Text);
+    return FromQString(Decoded) == Text;
+}
+
 std::string FromQString(const QString& Text)
 {
     QStringEncoder Encoder(CodePage().c_str());

@@ -11,6 +11,9 @@ bool SetTextCodePage(const std::string& Name);
 const std::string& TextCodePage();
 
 QString ToQString(std::string_view Text);
+// As ToQString, but false when some bytes are no whole character of the code page (a double-byte character cut
+// short, a sequence the code page does not have), which ToQString drops or replaces.
+bool ToQStringWhole(std::string_view Text, QString& Decoded);
 // Characters the code page cannot hold become "?".
 std::string FromQString(const QString& Text);
 // A UTF-8 literal of the source (the built-in Chinese defaults) as a text of the code page.

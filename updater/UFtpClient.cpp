@@ -123,6 +123,8 @@ void TFtpClient::Prepare(const std::string& RemoteName)
     const std::string Url = "ftp://" + Host + ":" + std::to_string(Port) + "/" + EncodePath(RemoteName);
     curl_easy_setopt(FCurl, CURLOPT_URL, Url.c_str());
     curl_easy_setopt(FCurl, CURLOPT_PROTOCOLS_STR, "ftp");
+    // The name is the server's: its ".." folders are for the server to resolve, not squashed here.
+    curl_easy_setopt(FCurl, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(FCurl, CURLOPT_USERNAME, Username.c_str());
     curl_easy_setopt(FCurl, CURLOPT_PASSWORD, Password.c_str());
     curl_easy_setopt(FCurl, CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));

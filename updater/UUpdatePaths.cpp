@@ -5,8 +5,7 @@
 #include "UTextCodec.h"
 
 #include <QFileInfo>
-
-#include <vector>
+#include <QStringList>
 
 namespace UUpdatePaths {
 
@@ -17,61 +16,40 @@ bool ProgramPresent(const std::string& AppDir, const char* Program)
     return QFileInfo(QString::fromLocal8Bit(JoinPath({ AppDir, Program }))).isFile();
 }
 
-// The folders and name of a relative path, "\" and "/" both separators, empty and "." parts dropped. False for
-// a ".." part, which could climb out of the folder the path is meant to stay in.
-bool SplitRelative(const std::string& Path, std::vector<std::string>& Parts)
+// The folders and name of a decoded relative path, "\\" and "/" both separators, empty and "." parts dropped.
+// False for a ".." part, which could climb out of the folder the path is meant to stay in.
+bool SplitRelative(const QString& Path, QStringList& Parts)
 {
-    const std::string Slashed = NormalizePath(Path);
-    size_t Start = 0;
-    while (Start <= Slashed.size()) {
-        size_t End = Slashed.find('/', Start);
-        if (End == std::string::npos)
-            End = Slashed.size();
-        const std::string Part = Slashed.substr(Start, End - Start);
+    for (const QString& Part : QString(Path).replace('\\', '/').split('/', Qt::SkipEmptyParts)) {
         if (Part == "..")
             return false;
-        if (!Part.empty() && Part != ".")
-            Parts.push_back(Part);
-        Start = End + 1;
+        if (Part != ".")
+            Parts.append(Part);
     }
     return true;
 }
 
-std::string JoinParts(const std::vector<std::string>& Parts)
-{
-    std::string Joined;
-    for (const std::string& Part : Parts)
-        Joined += (Joined.empty() ? "" : "/") + Part;
-    return Joined;
-}
-
-bool IsAbsolute(const std::string& Path)
-{
-    const std::string Slashed = NormalizePath(Path);
-    return (!Slashed.empty() && Slashed[0] == '/') || (Slashed.size() >= 2 && Slashed[1] == ':');
-}
-
 } // namespace
 
-bool RemoteFileName(const std::string& SourcePath, const std::string& FileName, std::string& Name)
+std::string RemoteFileName(const std::string& SourcePath, const std::string& FileName)
 {
-    std::vector<std::string> Folders, File;
-    if (IsAbsolute(SourcePath) || (SourcePath.empty() && IsAbsolute(FileName)) || !SplitRelative(SourcePath, Folders)
-        || !SplitRelative(FileName, File) || File.empty())
-        return false;
-    Folders.insert(Folders.end(), File.begin(), File.end());
-    Name = JoinParts(Folders);
-    return true;
+    std::string Name = NormalizePath(SourcePath.empty() ? FileName : SourcePath + "/" + FileName);
+    // NormalizePath halves a run of separators in one pass; the server gets single ones.
+    while (Name.find("//") != std::string::npos)
+        Name = NormalizePath(Name);
+    return Name;
 }
 
 bool LocalFileName(const std::string& AppDir, const std::string& DesPath, const std::string& FileName, QString& Name)
 {
+    // The check runs on the names as they will be used: a byte the decoding would drop could hide a "..".
     // A leading separator in DesPath still means below the program folder, as the path join always had it.
-    std::vector<std::string> Folders, File;
-    if (!SplitRelative(DesPath, Folders) || !SplitRelative(FileName, File) || File.empty())
+    QString Folder, File;
+    QStringList Parts, FileParts;
+    if (!ToQStringWhole(DesPath, Folder) || !ToQStringWhole(FileName, File) || !SplitRelative(Folder, Parts)
+        || !SplitRelative(File, FileParts) || FileParts.isEmpty())
         return false;
-    Folders.insert(Folders.end(), File.begin(), File.end());
-    Name = QString::fromLocal8Bit(ExcludeBackslash(AppDir)) + '/' + ToQString(JoinParts(Folders));
+    Name = QString::fromLocal8Bit(ExcludeBackslash(AppDir)) + '/' + (Parts + FileParts).join('/');
     return true;
 }
 

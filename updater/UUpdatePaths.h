@@ -1,6 +1,6 @@
 #pragma once
-// Where the updater looks: the server name and local name of an update-list entry (refusing names that would
-// reach outside the server folders or the program folder), which list to load and which program to start.
+// Where the updater looks: the server name and local name of an update-list entry (refusing local names that
+// would reach outside the program folder), which list to load and which program to start.
 
 #include <QString>
 #include <string>
@@ -14,10 +14,11 @@ inline constexpr const char* AdminProgram = "zubadmin";
 inline constexpr const char* ManagerProgram = "zubmanager";
 inline constexpr const char* TerminalProgram = "zubpro";
 
-// SourcePath + "/" + FileName with "/" between folders. False (Name untouched) for an empty file name, an
-// absolute name or a ".." folder.
-bool RemoteFileName(const std::string& SourcePath, const std::string& FileName, std::string& Name);
-// The file below AppDir (native separators). False when DesPath and FileName would leave AppDir or name no file.
+// SourcePath + "/" + FileName (FileName alone when SourcePath is empty) with single "/" between folders. The
+// server's namespace is its own: an absolute folder and ".." reach the server as they stand.
+std::string RemoteFileName(const std::string& SourcePath, const std::string& FileName);
+// The file below AppDir (native separators). False (Name untouched) when DesPath or FileName is no whole text of
+// the code page, or when, decoded, they would leave AppDir or name no file.
 bool LocalFileName(const std::string& AppDir, const std::string& DesPath, const std::string& FileName, QString& Name);
 
 // The list for the installation in AppDir: the administration program's, else the terminal's, else the

@@ -9,6 +9,14 @@ namespace {
 constexpr const char* UserNameKey = "FtpUserName";
 constexpr const char* PasswordKey = "FtpPassword";
 
+// A negative time falls back to the default: a start timer given one never fires, and the product would never
+// be started.
+int ReadTime(const TIniFile& Ini, const char* Key, int Default)
+{
+    const int Value = Ini.ReadInteger(TUpdaterSettings::Section, Key, Default);
+    return Value < 0 ? Default : Value;
+}
+
 } // namespace
 
 void TUpdaterSettings::Load(const std::string& IniFileName)
@@ -17,8 +25,8 @@ void TUpdaterSettings::Load(const std::string& IniFileName)
     const std::string UserName = Ini.ReadString(Section, UserNameKey, "");
     if (!UserName.empty())
         FtpUserName = UserName;
-    StartIntervalMs = Ini.ReadInteger(Section, "StartInterval", StartIntervalMs);
-    CreatePauseMs = Ini.ReadInteger(Section, "CreatePause", CreatePauseMs);
+    StartIntervalMs = ReadTime(Ini, "StartInterval", StartIntervalMs);
+    CreatePauseMs = ReadTime(Ini, "CreatePause", CreatePauseMs);
 
     const std::string Stored = Ini.ReadString(Section, PasswordKey, "");
     if (!UnprotectText(Stored, FtpPassword))

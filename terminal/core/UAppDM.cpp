@@ -184,6 +184,17 @@ std::unique_ptr<TIPClientTrading> TAppDM::NewProbeClient() const
     return Probe;
 }
 
+bool TAppDM::RunProbe(const std::function<void(TIPClientTrading&)>& Probes)
+{
+    if (FCancelled)
+        return false;
+    const auto Probe = NewProbeClient();
+    FProbe = Probe.get();
+    Probes(*Probe);
+    FProbe = nullptr;
+    return !FCancelled;
+}
+
 bool TAppDM::PickFasterHost(const std::string& HostA, const std::string& HostB, int Port, int& Line)
 {
     Line = 0;
@@ -191,10 +202,13 @@ bool TAppDM::PickFasterHost(const std::string& HostA, const std::string& HostB, 
         Line = 1;
         return true;
     }
-    const auto Probe = NewProbeClient();
     int ElapsedA = 0, ElapsedB = 0;
-    const bool A = Probe->TestServer(HostA, Port, ElapsedA);
-    const bool B = Probe->TestServer(HostB, Port, ElapsedB);
+    bool A = false, B = false;
+    if (!RunProbe([&](TIPClientTrading& Probe) {
+            A = Probe.TestServer(HostA, Port, ElapsedA);
+            B = Probe.TestServer(HostB, Port, ElapsedB);
+        }))
+        return false;
     if (A && B)
         Line = ElapsedA < ElapsedB ? 1 : 2;
     else if (A)
@@ -207,7 +221,23 @@ bool TAppDM::PickFasterHost(const std::string& HostA, const std::string& HostB, 
 bool TAppDM::TestHost(const std::string& Host, int Port)
 {
     int Elapsed = 0;
-    return NewProbeClient()->TestServer(Host, Port, Elapsed);
+    bool Answered = false;
+    return RunProbe([&](TIPClientTrading& Probe) { Answered = Probe.TestServer(Host, Port, Elapsed); }) && Answered;
+}
+
+void TAppDM::BeginSignIn()
+{
+    FCancelled = false;
+    ClientTrading->Client()->SetHalted(false);
+}
+
+void TAppDM::CancelSignIn()
+{
+    FCancelled = true;
+    if (FProbe)
+        FProbe->SetHalted(true);
+    if (ClientTrading)
+        ClientTrading->Client()->SetHalted(true);
 }
 
 void TAppDM::UseServer(const std::string& Host, int TradePort, int TickPort, const std::string& DataHost, int DataPort)
@@ -235,7 +265,7 @@ int TAppDM::ChooseLine(int Line, bool Live)
         L = LastAutoLine;
     else if (L == 0 && HasOwnHosts && PickFasterHost(Own.HostA, Own.HostB, Own.TradePort, L))
         LastAutoLine = L;
-    for (int Round = 0; L == 0 && Round < ProbeRounds; ++Round) {
+    for (int Round = 0; L == 0 && !FCancelled && Round < ProbeRounds; ++Round) {
         for (int G = 1; G <= GroupCount; ++G) {
             const TServerGroup Group = ServerGroup(G);
             if (G >= 2 && Group.HostA.empty())
@@ -249,6 +279,8 @@ int TAppDM::ChooseLine(int Line, bool Live)
 
 bool TAppDM::SignInOnGroup(int Group, int Line, int& Code)
 {
+    if (FCancelled)
+        return false;
     const TServerGroup G = ServerGroup(Group);
     UseServer(Line == 1 ? G.HostA : G.HostB, G.TradePort, G.TickPort,
               Line == 1 ? Distribution->DataHost : Distribution->DataHost2, Distribution->DataPort);
@@ -258,6 +290,7 @@ bool TAppDM::SignInOnGroup(int Group, int Line, int& Code)
 bool TAppDM::Login(const std::string& CustId, const std::string& Password, uint8_t AccountKind, int& Line,
                    int& ServerGroupOut, std::string& ErrMsg)
 {
+    BeginSignIn();
     Customer->CustId = CustId;
     Customer->password = GetPasswordHash(Password);
     Customer->itype = AccountKind;
@@ -308,7 +341,9 @@ bool TAppDM::Login(const std::string& CustId, const std::string& Password, uint8
 
 bool TAppDM::RunLoadStep(const std::function<bool(std::string&)>& Step, std::string& ErrMsg)
 {
-    for (int Try = 0; Try < LoadTries; ++Try)
+    // A text an earlier step left behind must not stand for this step's failure.
+    ErrMsg.clear();
+    for (int Try = 0; Try < LoadTries && !FCancelled; ++Try)
         if (Step(ErrMsg))
             return true;
     // Some requests fail without a text; the user must still be told something.
@@ -330,7 +365,6 @@ bool TAppDM::LoadAccountData(std::string& ErrMsg, const TLoadStartedEvent& OnSta
 {
     QElapsedTimer Clock;
     Clock.start();
-    ErrMsg.clear();
     if (OnStarted)
         OnStarted(this, LoadSteps);
     TClientTrading& S = *ClientTrading;
@@ -368,6 +402,7 @@ bool TAppDM::LoadAccountData(std::string& ErrMsg, const TLoadStartedEvent& OnSta
 
 bool TAppDM::ConnectFastest(std::string& ErrMsg)
 {
+    BeginSignIn();
     if (!DebugRun) {
         const TServerGroup Group = ServerGroup(1);
         int L = 0;

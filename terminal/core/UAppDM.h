@@ -112,6 +112,11 @@ public:
     bool LoadAccountData(std::string& ErrMsg, const TLoadStartedEvent& OnStarted, const TLoadFinishedEvent& OnFinished,
                          const TLoadProgressEvent& OnProgress);
 
+    // Gives up the sign-in or account load that is running: its waits end at once and nothing further is
+    // probed or sent. The next Login starts afresh.
+    void CancelSignIn();
+    bool SignInCancelled() const { return FCancelled; }
+
     // Connects the trading link to the faster line of group 1 (the practice registration calls it).
     bool ConnectFastest(std::string& ErrMsg);
     // Line 1 when HostA answers the probe faster, 2 when HostB does or both tie; false when neither answers.
@@ -130,6 +135,10 @@ public:
 
 private:
     std::unique_ptr<TIPClientTrading> NewProbeClient() const;
+    // A sign-in or connect of its own starts without an earlier cancel.
+    void BeginSignIn();
+    // Runs Probes on a new probe client that a cancel halts; false when the sign-in is cancelled.
+    bool RunProbe(const std::function<void(TIPClientTrading&)>& Probes);
     // Disconnects, points the configuration at Host and the ports, connects again.
     void UseServer(const std::string& Host, int TradePort, int TickPort, const std::string& DataHost, int DataPort);
     // Chooses the line for a sign-in (user choice, remembered line, automatic pick, probe rounds); 0 when
@@ -141,6 +150,9 @@ private:
     std::string ErrorText(int Code, const std::string& Default) const;
 
     bool FCreated = false;
+    bool FCancelled = false;
+    // The probe client of the probe that is running, or null.
+    TIPClientTrading* FProbe = nullptr;
 };
 
 // The one data module of the running terminal, or null.

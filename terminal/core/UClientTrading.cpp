@@ -494,7 +494,11 @@ bool TClientTrading::CustomerReceived(const char* Data, size_t Len, TCustomerIte
     size_t Used = 0;
     if (!Copy.ReadFromBuf(Data, Len, Used))
         return false;
-    Target->AssignExcept(&Copy, { "bOnline" });
+    // A record without a password must not clear the digest the next automatic sign-in sends.
+    if (Copy.password.empty())
+        Target->AssignExcept(&Copy, { "bOnline", "password" });
+    else
+        Target->AssignExcept(&Copy, { "bOnline" });
     Target->Recalc(false);
     RaiseEvent(OnCustomerChanged);
     return true;
@@ -527,26 +531,29 @@ bool TClientTrading::ProductsReceived(const char* Data, size_t Len, TProducts* T
     return true;
 }
 
-void TClientTrading::BillsReceived(uint16_t Cmd, const char* Data, size_t Len)
+bool TClientTrading::BillsReceived(uint16_t Cmd, const char* Data, size_t Len)
 {
     if (!OpenBills)
-        return;
+        return true;
+    // A full list that does not read leaves the old positions: no event may present them as current.
     if (Cmd == TradeCmd::BillsFull) {
-        OpenBills->ReadFromBuf(Data, Len, true);
+        if (!OpenBills->ReadFromBuf(Data, Len, true))
+            return false;
         RaiseEvent(OnBillsChanged);
-        return;
+        return true;
     }
     TCustBills Changed(false);
     if (!Changed.ReadFromBuf(Data, Len, false))
-        return;
+        return false;
     OpenBills->MergeFrom(Changed);
     RaiseEvent(OnBillsChanged);
+    return true;
 }
 
-void TClientTrading::PendBillsReceived(uint16_t Cmd, const char* Data, size_t Len)
+bool TClientTrading::PendBillsReceived(uint16_t Cmd, const char* Data, size_t Len)
 {
     if (!PendBills)
-        return;
+        return true;
     if (Cmd == TradeCmd::PendBillsFull) {
         PendBills->Lock();
         PendBills->Clear();
@@ -554,34 +561,37 @@ void TClientTrading::PendBillsReceived(uint16_t Cmd, const char* Data, size_t Le
     }
     TCustBills Changed(true);
     if (!Changed.ReadFromBuf(Data, Len, false))
-        return;
+        return false;
     PendBills->MergeFrom(Changed);
     RaiseEvent(OnPendBillsChanged);
+    return true;
 }
 
-void TClientTrading::HistorysReceived(uint16_t Cmd, const char* Data, size_t Len)
+bool TClientTrading::HistorysReceived(uint16_t Cmd, const char* Data, size_t Len)
 {
     if (!Historys)
-        return;
-    Historys->ReadFromBuf(Data, Len, Cmd == TradeCmd::Historys);
+        return true;
+    const bool Read = Historys->ReadFromBuf(Data, Len, Cmd == TradeCmd::Historys);
     RaiseEvent(OnHistorysChanged);
+    return Read;
 }
 
-void TClientTrading::MailsReceived(const char* Data, size_t Len)
+bool TClientTrading::MailsReceived(const char* Data, size_t Len)
 {
-    if (Mails)
-        Mails->ReadFromBuf(Data, Len, false);
+    const bool Read = !Mails || Mails->ReadFromBuf(Data, Len, false);
     RaiseEvent(OnMailsChanged);
+    return Read;
 }
 
-void TClientTrading::TradeResultReceived(const char* Data, size_t Len)
+bool TClientTrading::TradeResultReceived(const char* Data, size_t Len)
 {
     if (Len != sizeof(TTradeResultRec))
-        return;
+        return false;
     TTradeResultRec Result;
     std::memcpy(&Result, Data, sizeof(Result));
     if (FTradeDlg)
         FTradeDlg->DoTradeResult(Result);
+    return true;
 }
 
 void TClientTrading::ClientRecvMessage(uint16_t Cmd, const char* Data, size_t Len)
@@ -592,49 +602,45 @@ void TClientTrading::ClientRecvMessage(uint16_t Cmd, const char* Data, size_t Le
 
 void TClientTrading::DispatchPush(uint16_t Cmd, const char* Data, size_t Len)
 {
-    if (IsTradeResultPush(Cmd)) {
-        TradeResultReceived(Data, Len);
-        return;
-    }
+    if (!ReadPush(Cmd, Data, Len))
+        USysDebugLog::LogFmt("TClientTrading.ClientRecvMessage unreadable push %u of %zu bytes dropped",
+                             static_cast<unsigned>(Cmd), Len);
+}
+
+bool TClientTrading::ReadPush(uint16_t Cmd, const char* Data, size_t Len)
+{
+    if (IsTradeResultPush(Cmd))
+        return TradeResultReceived(Data, Len);
     switch (Cmd) {
     case TradeCmd::ForcedLogout:
         if (MainWindow)
             QMetaObject::invokeMethod(MainWindow, QuitRequestSlot, Qt::QueuedConnection);
-        break;
+        return true;
     case TradeCmd::Customer:
-        CustomerReceived(Data, Len, Customer);
-        break;
+        return CustomerReceived(Data, Len, Customer);
     case TradeCmd::Company:
-        CompanyReceived(Data, Len, Company);
-        break;
+        return CompanyReceived(Data, Len, Company);
     case TradeCmd::Products:
-        ProductsReceived(Data, Len, Products);
-        break;
+        return ProductsReceived(Data, Len, Products);
     case TradeCmd::SYSParams:
-        if (SYSParams)
-            SYSParams->ReadFromBuf(Data, Len, true);
-        break;
+        return !SYSParams || SYSParams->ReadFromBuf(Data, Len, true);
     case TradeCmd::BillsChanged:
     case TradeCmd::BillsFull:
-        BillsReceived(Cmd, Data, Len);
-        break;
+        return BillsReceived(Cmd, Data, Len);
     case TradeCmd::PendBillsChanged:
     case TradeCmd::PendBillsFull:
-        PendBillsReceived(Cmd, Data, Len);
-        break;
+        return PendBillsReceived(Cmd, Data, Len);
     case TradeCmd::HistorysAdded:
     case TradeCmd::Historys:
-        HistorysReceived(Cmd, Data, Len);
-        break;
+        return HistorysReceived(Cmd, Data, Len);
     case TradeCmd::Mails:
-        MailsReceived(Data, Len);
-        break;
+        return MailsReceived(Data, Len);
     case TradeCmd::RawMessage:
         if (OnMsg6600)
             OnMsg6600(Data, Len);
-        break;
+        return true;
     default:
-        break;
+        return true;
     }
 }
 

@@ -186,11 +186,14 @@ private:
     bool CustomerReceived(const char* Data, size_t Len, TCustomerItem* Target);
     bool CompanyReceived(const char* Data, size_t Len, TCompanyItem* Target);
     bool ProductsReceived(const char* Data, size_t Len, TProducts* Target);
-    void BillsReceived(uint16_t Cmd, const char* Data, size_t Len);
-    void PendBillsReceived(uint16_t Cmd, const char* Data, size_t Len);
-    void HistorysReceived(uint16_t Cmd, const char* Data, size_t Len);
-    void MailsReceived(const char* Data, size_t Len);
-    void TradeResultReceived(const char* Data, size_t Len);
+    // The readers of pushes: false when the data did not read.
+    bool BillsReceived(uint16_t Cmd, const char* Data, size_t Len);
+    bool PendBillsReceived(uint16_t Cmd, const char* Data, size_t Len);
+    bool HistorysReceived(uint16_t Cmd, const char* Data, size_t Len);
+    bool MailsReceived(const char* Data, size_t Len);
+    bool TradeResultReceived(const char* Data, size_t Len);
+    bool ReadPush(uint16_t Cmd, const char* Data, size_t Len);
+    // A push that does not read is logged.
     void DispatchPush(uint16_t Cmd, const char* Data, size_t Len);
 
     std::unique_ptr<TIPClientTrading> FClient;

@@ -73,7 +73,7 @@ bool TIPClientTrading::Request(uint16_t Cmd, const void* Data, size_t Len, uint1
     ReplyLen = 0;
     ReplyData = nullptr;
     QPointer<TIPClientTrading> Self(this);
-    if (!EnsureConnected())
+    if (FHalted || !EnsureConnected() || FHalted)
         return false;
     const int Index = GetFreeSlot();
     if (Index < 0)
@@ -90,11 +90,11 @@ bool TIPClientTrading::Request(uint16_t Cmd, const void* Data, size_t Len, uint1
         Slot.InUse = false;
         return false;
     }
-    const bool Got = UWaitPump::WaitFor([&] { return !Self || Slot.Replied; }, Timeout);
+    const bool Got = UWaitPump::WaitFor([&] { return !Self || Slot.Replied || FHalted; }, Timeout);
     if (!Self)
         return false;
     Slot.InUse = false;
-    if (!Got)
+    if (!Got || !Slot.Replied)
         return false;
     std::memcpy(&ReplyCmd, Slot.Reply.data() + sizeof(uint32_t), sizeof(ReplyCmd));
     ReplyData = Slot.Reply.data() + HeaderSize;
@@ -104,7 +104,7 @@ bool TIPClientTrading::Request(uint16_t Cmd, const void* Data, size_t Len, uint1
 
 bool TIPClientTrading::PostData(uint16_t Cmd, const void* Data, size_t Len)
 {
-    if (!EnsureConnected())
+    if (FHalted || !EnsureConnected() || FHalted)
         return false;
     try {
         BuildPayload(0, Cmd, Data, Len);
@@ -148,6 +148,11 @@ bool TIPClientTrading::TestServer(const std::string& Host, int Port, int& Elapse
     RemoteHost = SavedHost;
     RemotePort = SavedPort;
     return Ok;
+}
+
+void TIPClientTrading::SetHalted(bool Value)
+{
+    FHalted = Value;
 }
 
 void TIPClientTrading::DoClientRevData(const char* Data, size_t Len)

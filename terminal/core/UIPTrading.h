@@ -40,6 +40,11 @@ public:
     // Connects to Host:Port and times one probe request; the link's own host and port are restored.
     bool TestServer(const std::string& Host, int Port, int& ElapsedMs);
 
+    // While halted, requests and posts fail at once and send nothing; halting also ends the waits of the
+    // requests outstanding (as no reply). A sign-in that is given up halts its link.
+    void SetHalted(bool Value);
+    bool Halted() const { return FHalted; }
+
     std::function<void(TIPClientTrading* Sender, uint16_t Cmd, const char* Data, size_t Len)> OnRecvMessage;
 
     int LastSlot() const { return FLastSlot; }
@@ -58,4 +63,5 @@ private:
     std::array<TMessageSlot, SlotCount> FSlots;
     int FLastSlot = 0;
     std::string FPayload;
+    bool FHalted = false;
 };

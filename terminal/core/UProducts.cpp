@@ -5,6 +5,8 @@
 #include "USerializer.h"
 #include "USysDebugLog.h"
 
+#include <algorithm>
+
 namespace {
 
 // Levels are sums of a rounded price and whole pips: cut the binary noise so 1.2345 + 30 x 0.0001 is 1.2375.
@@ -69,6 +71,14 @@ const TPropTable& TProductItem::GetPropTable() const
         Prop("Symbol", &T::Symbol),
     };
     return Table;
+}
+
+bool TProductItem::ReadFromBuf(const char* Buf, size_t Len, size_t& Used)
+{
+    if (!TVeskCollectionItem::ReadFromBuf(Buf, Len, Used))
+        return false;
+    Digit = std::clamp(Digit, 0, MaxPriceDigits);
+    return true;
 }
 
 double TProductItem::GetPrice(bool Selling) const

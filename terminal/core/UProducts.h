@@ -59,6 +59,8 @@ public:
 
     const TPropTable& GetPropTable() const override;
     const char* ClassName() const override { return "TProductItem"; }
+    // Reads the record; the server's Digit is bounded to 0..MaxPriceDigits, since every tick rounds to it.
+    bool ReadFromBuf(const char* Buf, size_t Len, size_t& Used) override;
 
     // Bid when selling (closing a buy or opening a sell), Ask when buying.
     double GetPrice(bool Selling) const;

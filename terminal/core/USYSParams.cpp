@@ -4,6 +4,8 @@
 #include "ToolsUtils.h"
 #include "UDbcs.h"
 
+#include <algorithm>
+
 const TPropTable& TSYSParamItem::GetPropTable() const
 {
     static const TPropTable Table {
@@ -58,7 +60,7 @@ std::string TSYSParams::GetParamStr(const std::string& Name, const std::string& 
 int32_t TSYSParams::GetServerTimeZone()
 {
     if (FServerTimeZone == 0)
-        FServerTimeZone = GetParamInt("ServerTimeZone", -5);
+        FServerTimeZone = std::clamp(GetParamInt("ServerTimeZone", -5), -MaxZoneHours, MaxZoneHours);
     return FServerTimeZone;
 }
 

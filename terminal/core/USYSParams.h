@@ -32,7 +32,10 @@ public:
     bool GetParamBool(const std::string& Name, bool Default); // true exactly for "1"
     std::string GetParamStr(const std::string& Name, const std::string& Default);
 
-    // "ServerTimeZone" (default -5), read on first use; a value of 0 is read again on every use.
+    // A zone lies within a day of UTC.
+    static constexpr int32_t MaxZoneHours = 24;
+    // "ServerTimeZone" (default -5, bounded to +-MaxZoneHours), read on first use; a value of 0 is read again
+    // on every use.
     int32_t GetServerTimeZone();
     TDateTime LocalToServerTime(TDateTime Local);
     TDateTime ServerNow();

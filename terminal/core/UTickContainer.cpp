@@ -213,9 +213,14 @@ bool TTickContainer::WriteToBuf(char* Buf, size_t MaxLen, size_t& Len) const
 void TTickContainer::DoUpdateTick(const TTickRec& Tick)
 {
     const std::lock_guard<std::recursive_mutex> Guard(FObserverLock);
-    // By index: an observer may remove itself (or another) while the ticks go round.
-    for (size_t I = 0; I < FObservers.size() && FActive; ++I) {
-        TVeskCollection* Observer = FObservers[I];
+    // Over a copy: an observer may remove itself or another while the tick goes round; the others still
+    // get it, and a removed one is not called any more.
+    const std::vector<TVeskCollection*> Registered = FObservers;
+    for (TVeskCollection* Observer : Registered) {
+        if (!FActive)
+            break;
+        if (std::find(FObservers.begin(), FObservers.end(), Observer) == FObservers.end())
+            continue;
         try {
             bool Changed = false;
             Observer->OnTickUpdate(Tick, Changed);

@@ -1,6 +1,5 @@
 #include "UloginX.h"
 
-#include "SysUtils.h"
 #include "ToolsUtils.h"
 #include "ToolsUtilsUI.h"
 #include "UAppDM.h"
@@ -8,6 +7,7 @@
 #include "UCustRegister.h"
 #include "ULabelColor.h"
 #include "ULocalizeControl.h"
+#include "ULoginFlow.h"
 #include "UNamedControl.h"
 #include "USYSResources.h"
 #include "USoftDistribution.h"
@@ -86,9 +86,12 @@ std::string Trimmed(const QString& S)
 
 } // namespace
 
+TfrmLoginX::~TfrmLoginX() = default;
+
 TfrmLoginX::TfrmLoginX(TAppDM* DM, QWidget* Parent)
     : QDialog(Parent, Qt::FramelessWindowHint | Qt::Dialog)
     , FDM(DM)
+    , FLoginFlow(std::make_unique<TLoginFlow>(*DM))
 {
     setObjectName(QStringLiteral("frmLoginX"));
     // The window's own caption is not translated.
@@ -96,6 +99,10 @@ TfrmLoginX::TfrmLoginX(TAppDM* DM, QWidget* Parent)
     setFixedSize(FormWidth, FormHeight);
     BuildComponents();
     FNormalColor = Label3->palette().color(QPalette::WindowText);
+    FLoginFlow->OnLoadStarted = [this](int Count) { LoadStarted(Count); };
+    FLoginFlow->OnLoadProgress = [this](int Step) { LoadProgress(Step); };
+    FLoginFlow->OnLoadFinished = [this] { LoadFinished(); };
+    FLoginFlow->OnFailed = [this](TLoginStage Stage, const std::string& Text) { LoginFailed(Stage, Text); };
     FormCreate();
     if (const QScreen* S = QGuiApplication::primaryScreen())
         move(S->availableGeometry().center() - rect().center());
@@ -310,79 +317,43 @@ void TfrmLoginX::BitBtn4Click()
         PlayWaveFile(Wave);
         return;
     }
-    int32_t Port = 0;
-    try {
-        Port = StrToInt(FromQString(Edit2->text()));
-    } catch (const EConvertError& E) {
-        // Nothing is sent with a proxy port that is not a whole number.
-        ShowInfo(this, E.what());
-        Edit2->setFocus();
-        return;
-    }
-    TClientConfig& Config = *FDM->Config;
-    Config.ProxyIs = ComboBox1->currentIndex();
-    Config.ProxyHost = FromQString(Edit1->text());
-    Config.ProxyPort = Port;
-    Config.ProxyUser = FromQString(Edit3->text());
-    Config.ProxyPassword = FromQString(Edit4->text());
+    TLoginInput Input;
+    Input.CustId = Trimmed(cmbUser->currentText());
+    Input.Password = Trimmed(edtPwd->text());
+    Input.AccountKind = static_cast<uint8_t>(cmbtype->currentIndex());
+    Input.Line = cmbNet->currentIndex();
+    Input.Remember = chbRemind->isChecked();
+    Input.Language = FromQString(cmblanguage->currentText());
+    Input.ProxyIs = ComboBox1->currentIndex();
+    Input.ProxyHost = FromQString(Edit1->text());
+    Input.ProxyPort = FromQString(Edit2->text());
+    Input.ProxyUser = FromQString(Edit3->text());
+    Input.ProxyPassword = FromQString(Edit4->text());
 
     BitBtn4->setEnabled(false);
     QPointer<TfrmLoginX> Self(this);
-    struct TEnableAgain
-    {
-        QPointer<TfrmLoginX>& W;
-        ~TEnableAgain()
-        {
-            if (W)
-                W->BitBtn4->setEnabled(true);
-        }
-    } EnableAgain { Self };
+    const bool Done = FLoginFlow->Run(Input);
+    if (!Self)
+        return;
+    BitBtn4->setEnabled(true);
+    if (Done)
+        accept();
+}
 
-    int Line = cmbNet->currentIndex();
-    int Group = 0;
-    std::string ErrMsg;
-    const bool LoggedIn = FDM->Login(Trimmed(cmbUser->currentText()), Trimmed(edtPwd->text()),
-                                     uint8_t(cmbtype->currentIndex()), Line, Group, ErrMsg);
-    if (!Self)
-        return;
-    if (!LoggedIn) {
-        ShowInfo(this, ErrMsg);
+void TfrmLoginX::LoginFailed(TLoginStage Stage, const std::string& Text)
+{
+    ShowInfo(this, Text);
+    if (Stage == TLoginStage::ProxyPort)
+        Edit2->setFocus();
+    else if (Stage == TLoginStage::SignIn)
         edtPwd->setFocus();
-        return;
-    }
-    Config.SYSResourceFile = FromQString(cmblanguage->currentText());
-    Config.LastUserType = cmbtype->currentIndex();
-    Config.LastUser = chbRemind->isChecked() ? FromQString(cmbUser->currentText()) : std::string();
-    Config.LastServer = Group;
-    Config.LastNet = Line;
-    try {
-        Config.SaveUserConfig();
-    } catch (const std::exception& E) {
-        ShowInfo(this, E.what());
-        return;
-    }
-    ErrMsg.clear();
-    const bool Loaded = FDM->LoadAccountData(
-        ErrMsg,
-        [Self](TAppDM*, int Count) {
-            if (Self)
-                Self->LoadStarted(Count);
-        },
-        [Self](TAppDM*) {
-            if (Self)
-                Self->LoadFinished();
-        },
-        [Self](TAppDM*, int Step) {
-            if (Self)
-                Self->LoadProgress(Step);
-        });
-    if (!Self)
-        return;
-    if (!Loaded) {
-        ShowInfo(this, ErrMsg);
-        return;
-    }
-    accept();
+}
+
+void TfrmLoginX::reject()
+{
+    // Closing ends a sign-in under way; the terminal then ends without a main window.
+    FLoginFlow->Cancel();
+    QDialog::reject();
 }
 
 void TfrmLoginX::LoadStarted(int Count)

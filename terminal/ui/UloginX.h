@@ -4,6 +4,9 @@
 
 #include <QDialog>
 
+#include <memory>
+#include <string>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -12,12 +15,15 @@ class QProgressBar;
 class QPushButton;
 class QWidget;
 class TAppDM;
+class TLoginFlow;
+enum class TLoginStage;
 
 class TfrmLoginX : public QDialog
 {
     Q_OBJECT
 public:
     explicit TfrmLoginX(TAppDM* DM, QWidget* Parent = nullptr);
+    ~TfrmLoginX() override;
 
     // Modal; true when the sign-in and the account load both succeeded.
     bool Execute();
@@ -73,6 +79,10 @@ public:
     void LoadProgress(int Step);
     void LoadFinished();
 
+    // Every way of closing the window that is not OK (close glyph, system close, Escape) ends a sign-in
+    // under way.
+    void reject() override;
+
 protected:
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
@@ -85,8 +95,11 @@ private:
     // The hit test of the borderless window: true where it answers "caption", the band the window is
     // dragged by (the top 120 pixels, less the close glyph).
     bool WMNCHitTest(const QPoint& ClientPos) const;
+    // Shows why the sign-in stopped and focuses the field to look at.
+    void LoginFailed(TLoginStage Stage, const std::string& Text);
 
     TAppDM* FDM;
+    std::unique_ptr<TLoginFlow> FLoginFlow;
     QColor FNormalColor;
     QPoint FDragOffset;
     bool FDragging = false;

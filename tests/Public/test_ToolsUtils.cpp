@@ -55,16 +55,19 @@ TEST(ToolsUtils, SplitHeads)
     struct TCase
     {
         std::string Text, Delim, Head, Rest;
+        // SplitHead's answer where it differs: it never moves the rest into an empty head.
+        const char* CharHead = nullptr;
+        const char* CharRest = nullptr;
     };
-    const TCase Cases[]
-        = {
-              { " a , b , c ", ",", "a", "b , c" },
-              { "  whole  ", ",", "whole", "" },
-              { "=abc", "=", "abc", "" },
-              { "N:= INPUT(1,2)", ":=", "N", "INPUT(1,2)" },
-              { "ABC", ":=", "ABC", "" }, // an absent two-byte delimiter loses nothing
-              { "\xD0\x3D=x", "=", "\xD0\x3D", "x" },
-          };
+    const TCase Cases[] = {
+        { " a , b , c ", ",", "a", "b , c" },
+        { "  whole  ", ",", "whole", "" },
+        { "=abc", "=", "abc", "", "", "abc" },
+        { " , 1, 2", ",", "1, 2", "", "", "1, 2" },
+        { "N:= INPUT(1,2)", ":=", "N", "INPUT(1,2)" },
+        { "ABC", ":=", "ABC", "" }, // an absent two-byte delimiter loses nothing
+        { "\xD0\x3D=x", "=", "\xD0\x3D", "x" },
+    };
     for (const TCase& C : Cases) {
         std::string Text = C.Text, Head;
         SplitHeadStr(Text, C.Delim, Head);
@@ -73,8 +76,8 @@ TEST(ToolsUtils, SplitHeads)
         if (C.Delim.size() == 1) {
             std::string Text1 = C.Text, Head1;
             SplitHead(Text1, C.Delim[0], Head1);
-            EXPECT_EQ(Head1, C.Head) << C.Text;
-            EXPECT_EQ(Text1, C.Rest) << C.Text;
+            EXPECT_EQ(Head1, C.CharHead ? C.CharHead : C.Head) << C.Text;
+            EXPECT_EQ(Text1, C.CharRest ? C.CharRest : C.Rest) << C.Text;
         }
     }
     std::string Text = "prefix (1, 2 ,3) tail", Value;

@@ -103,6 +103,7 @@ TEST(UStreamPacker, RefusesBadInput)
         { "huge size", Int32Le(INT32_MAX) + Zlib },
         { "truncated data", Good.substr(0, Good.size() / 2) },
         { "fewer bytes than declared", Int32Le(1137) + Zlib },
+        { "the cap declared by a short frame", Int32Le(64 * 1024 * 1024) + Zlib },
         { "corrupt data", Int32Le(1136) + std::string("\x78\x9C\xFF\xFF\xFF\xFF\xFF\xFF", 8) },
         { "bad checksum", Good.substr(0, Good.size() - 1) + static_cast<char>(Good.back() ^ 1) },
     };
@@ -110,8 +111,8 @@ TEST(UStreamPacker, RefusesBadInput)
     for (const TCase& C : Cases) {
         std::string Out;
         EXPECT_THROW(Packer.Unpack(C.Bytes, Out), EPackError) << C.What;
-        // Nothing of a refused size stays allocated.
-        EXPECT_LT(Out.capacity(), 64u * 1024 * 1024) << C.What;
+        // The output grows only with what the data holds, never to the size a frame merely declares.
+        EXPECT_LT(Out.capacity(), 1024u * 1024) << C.What;
     }
     // The packer still works after refusals.
     std::string Out;

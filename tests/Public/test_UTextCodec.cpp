@@ -20,3 +20,30 @@ TEST(UTextCodec, CodePageIsASetting)
     EXPECT_EQ(FromQString(QString::fromUtf8("信息")), "信息");
     ASSERT_TRUE(SetTextCodePage("GBK"));
 }
+
+TEST(UTextCodec, WholeDecodingRefusesBytesThatAreNoCharacter)
+{
+    struct TCase
+    {
+        std::string Bytes;
+        bool Whole;
+        QString Decoded; // when whole
+    };
+    const TCase Cases[] = {
+        { "", true, "" },
+        { "a.txt", true, "a.txt" },
+        { "\xD6\xD0\xCE\xC4", true, QString::fromUtf8("中文") },
+        { "\x81\x5C", true, QString::fromUtf8("乗") }, // a trail byte that is a backslash
+        { "..\x81", false, {} }, // a double-byte character cut short
+        { "\xC2", false, {} },
+        { "a\x81 b", false, {} }, // a lead byte without its trail byte
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Bytes);
+        QString Decoded;
+        EXPECT_EQ(ToQStringWhole(Case.Bytes, Decoded), Case.Whole);
+        if (Case.Whole) {
+            EXPECT_EQ(Decoded, Case.Decoded);
+        }
+    }
+}

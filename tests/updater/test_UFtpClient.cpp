@@ -58,6 +58,7 @@ TEST_F(FtpClientTest, LogsInAndReportsSizesOverOneSession)
     EXPECT_EQ(FClient.Size("top.bin"), 10);
     EXPECT_EQ(FClient.Size("files/sub/big.bin"), 300000);
     EXPECT_EQ(FClient.Size("/files/sub/big.bin"), 300000);
+    EXPECT_EQ(FClient.Size("files/sub/../sub/big.bin"), 300000); // the server resolves its own ".."
     EXPECT_EQ(FClient.Size("files/with space %.txt"), 6);
     EXPECT_EQ(FClient.Size("empty.lst"), 0);
 }

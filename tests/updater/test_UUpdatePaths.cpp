@@ -8,32 +8,28 @@ struct TRemoteCase
 {
     const char* SourcePath;
     const char* FileName;
-    const char* Expected; // nullptr: refused
+    const char* Expected;
 };
 
-TEST(UpdatePaths, RemoteNamesStayBelowTheLoginFolder)
+TEST(UpdatePaths, RemoteNamesAreTheServersOwn)
 {
     const TRemoteCase Cases[] = {
         { "files", "zubpro", "files/zubpro" },
         { "", "zubtum.new", "zubtum.new" },
         { "files\\sub\\", "a.dll", "files/sub/a.dll" },
-        { "files//deep/./x", "a b%.txt", "files/deep/x/a b%.txt" },
+        { "files///deep/./x", "a b%.txt", "files/deep/./x/a b%.txt" },
         { "files", "sub\\a.txt", "files/sub/a.txt" },
-        { "/files", "a", nullptr },
-        { "\\files", "a", nullptr },
-        { "C:\\files", "a", nullptr },
-        { "", "/etc/passwd", nullptr },
-        { "files/../..", "a", nullptr },
-        { "files", "../a", nullptr },
-        { "files", "..", nullptr },
-        { "files", "", nullptr },
-        { "files", "/", nullptr },
+        // An ordinary FTP path from the server's root, and the server's own "..".
+        { "/files", "a", "/files/a" },
+        { "\\files", "a", "/files/a" },
+        { "", "/pub/a", "/pub/a" },
+        { "files/../other", "a", "files/../other/a" },
+        { "files", "../a", "files/../a" },
+        { "files", "\x81\x5C", "files/\x81\x5C" }, // a backslash that is a trail byte stays
     };
     for (const TRemoteCase& Case : Cases) {
         SCOPED_TRACE(std::string(Case.SourcePath) + " | " + Case.FileName);
-        std::string Name = "untouched";
-        EXPECT_EQ(UUpdatePaths::RemoteFileName(Case.SourcePath, Case.FileName, Name), Case.Expected != nullptr);
-        EXPECT_EQ(Name, Case.Expected ? Case.Expected : "untouched");
+        EXPECT_EQ(UUpdatePaths::RemoteFileName(Case.SourcePath, Case.FileName), Case.Expected);
     }
 }
 
@@ -57,6 +53,13 @@ TEST(UpdatePaths, LocalNamesStayInTheProgramFolder)
         { "data/..", "a.dat", {} },
         { "data", "", {} },
         { "", "..", {} },
+        { "", "/", {} },
+        // Checked as decoded: a double-byte character cut short would vanish and leave "..", or no name at all.
+        { "..\x81", "a.dat", {} },
+        { "data", "..\x81", {} },
+        { "", "\xC2", {} },
+        { "data\x81 x", "a.dat", {} },
+        { "", "\x81\x5C.txt", QString::fromUtf8("/opt/zub/乗.txt") }, // the trail byte is no separator
     };
     for (const TLocalCase& Case : Cases) {
         SCOPED_TRACE(std::string(Case.DesPath) + " | " + Case.FileName);

@@ -44,6 +44,29 @@ TEST_F(UpdaterSettingsTest, DefaultsWithoutAFile)
     EXPECT_EQ(Settings.CreatePauseMs, 500);
 }
 
+TEST_F(UpdaterSettingsTest, TimesAreReadAndANegativeOneKeepsItsDefault)
+{
+    struct TCase
+    {
+        const char* Ini;
+        int StartInterval, CreatePause;
+    };
+    const TCase Cases[] = {
+        { "[Update]\r\nStartInterval=0\r\nCreatePause=20\r\n", 0, 20 },
+        { "[Update]\r\nStartInterval=-1\r\nCreatePause=-500\r\n", 1000, 500 },
+        { "[Update]\r\nStartInterval=-2147483648\r\n", 1000, 500 },
+        { "[Update]\r\nStartInterval=soon\r\n", 1000, 500 },
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Ini);
+        TestRecords::WriteFile(QString::fromStdString(FIni), Case.Ini);
+        TUpdaterSettings Settings;
+        Settings.Load(FIni);
+        EXPECT_EQ(Settings.StartIntervalMs, Case.StartInterval);
+        EXPECT_EQ(Settings.CreatePauseMs, Case.CreatePause);
+    }
+}
+
 TEST_F(UpdaterSettingsTest, ClearPasswordIsWrittenBackProtected)
 {
     TestRecords::WriteFile(QString::fromStdString(FIni), "[update]\r\nftpusername=\r\nFtpPassword=Clear-9x\r\n");

@@ -1,11 +1,11 @@
 // The window itself, in this process: its layout and what the progress bar shows.
 
+#include "TTestApp.h"
 #include "TTestFtpServer.h"
 #include "TTestRecords.h"
 #include "ToolsUtils.h"
 #include "UfrmUpdateClient.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QImage>
@@ -18,15 +18,6 @@
 namespace {
 
 using namespace TestRecords;
-
-QApplication& App()
-{
-    static int Argc = 1;
-    static char Name[] = "updater_tests";
-    static char* Argv[] = { Name, nullptr };
-    static QApplication* Instance = new QApplication(Argc, Argv);
-    return *Instance;
-}
 
 QByteArray BitmapBytes()
 {
@@ -44,7 +35,7 @@ class UpdateClientTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        App();
+        TestApp();
         SetAppDir(FProgramDir.path().toStdString());
         FSettings.FtpUserName = "tester";
         FSettings.FtpPassword = "s3cret";
@@ -114,12 +105,13 @@ TEST_F(UpdateClientTest, ProgressBarFollowsTheLastSizeQuery)
 
     TfrmUpdateClient Form(FSettings);
     Form.show();
-    Form.CheckForUpdates();
+    Form.UpdateClient().CheckForUpdates();
     const auto* Bar = Form.findChild<QProgressBar*>("ProgressBar1");
     EXPECT_FALSE(Bar->isHidden());
     EXPECT_EQ(Bar->maximum(), Small.size());
     EXPECT_EQ(Bar->value(), 0);
     EXPECT_EQ(Form.findChild<QLabel*>("Label2")->text(), "Check finished.");
+    EXPECT_FALSE(Form.isVisible()); // the run ended the updater
     EXPECT_EQ(ReadFile(FProgramDir.filePath("big.dat")), Big);
     EXPECT_EQ(ReadFile(FProgramDir.filePath("small.dat")), Small);
     const QDeadlineTimer Deadline(10000);

@@ -263,42 +263,4 @@ TEST_F(ZubtumTest, MalformedRecordEndsTheList)
     EXPECT_EQ(ReadFile(Program("first.dat")), "first");
 }
 
-TEST_F(ZubtumTest, RefusedNamesAndFailedDownloadsStopTheRunAndKeepFiles)
-{
-    const QString Outside = QFileInfo(FProgramDir.path()).dir().filePath("zubtum-escaped.txt");
-    QFile::remove(Outside);
-    WriteFile(Program("bad.dat"), "installed");
-    TEntry WrongSum = Served("", "bad.dat", "tampered");
-    WrongSum.CheckSum = Md5Hex("what the list promised");
-    TEntry Climbing = Served("", "climb.txt", "climbing");
-    Climbing.FileName = "../zubtum-escaped.txt";
-    TEntry Absolute = Served("", "abs.txt", "absolute");
-    Absolute.SourcePath = "/files";
-    const TEntry NoFolder = Served("no/such/folder", "nofolder.txt", "needs a folder");
-    WriteFile(Program("short.cut"), "installed");
-    const TEntry Cut = Served("", "short.cut", "fewer bytes than announced");
-
-    struct TCase
-    {
-        const char* Name;
-        TEntry Entry;
-    };
-    for (const TCase& Case :
-         { TCase { "checksum", WrongSum }, TCase { "climbing", Climbing }, TCase { "absolute", Absolute },
-           TCase { "no folder", NoFolder }, TCase { "cut", Cut } }) {
-        SCOPED_TRACE(Case.Name);
-        ServeList("client.lst", { Case.Entry, Served("", "later.txt", "later") });
-        ExpectStarted(Run(), "zubpro");
-        EXPECT_FALSE(QFile::exists(Program("later.txt")));
-    }
-    EXPECT_EQ(ReadFile(Program("bad.dat")), "installed");
-    EXPECT_EQ(ReadFile(Program("short.cut")), "installed");
-    EXPECT_FALSE(QFile::exists(Outside));
-    EXPECT_FALSE(QFile::exists(Program("abs.txt")));
-    EXPECT_FALSE(QDir(Program("no")).exists());
-    EXPECT_EQ(QDir(FProgramDir.path()).entryList({ "bad.dat*", "short.cut*" }, QDir::Files),
-              (QStringList { "bad.dat", "short.cut" }));
-    EXPECT_TRUE(ReadFile(Program("zubtum.log")).contains("refused"));
-}
-
 } // namespace

@@ -510,6 +510,8 @@ std::string TDeskTrading::CustomerRecord(const TDeskAccount& Account) const
     Customer.CustId = Account.CustId;
     Customer.itype = Account.Kind;
     Customer.CompId = Account.CompId;
+    // As a real server, the account record carries the password digest.
+    Customer.password = Account.PasswordDigest;
     Customer.FirstName = Account.Name;
     Customer.Balance = Account.Balance;
     Customer.Leverage = Account.Leverage;

@@ -443,13 +443,17 @@ TEST_F(AccountLoadTest, AThirdFailureStopsTheLoadWithItsText)
         TDeskFailMode Mode;
         int Steps; // progress calls made
         int Code;
+        uint16_t EarlierSilentOnce = 0; // an earlier step whose first try gets no reply
     };
     const TCase Cases[] = {
         { 301, TDeskFailMode::ErrorReply, 3, 10001 },
         { 2041, TDeskFailMode::Silent, 1, 10002 },
         { 2501, TDeskFailMode::ErrorReply, 6, 10001 }, // fails without a text of its own
+        { 2501, TDeskFailMode::ErrorReply, 6, 10001, 2041 }, // no leftover text of the earlier step's retry
     };
     for (const TCase& C : Cases) {
+        if (C.EarlierSilentOnce)
+            Desk->Trading->FailNext(C.EarlierSilentOnce, 1, TDeskFailMode::Silent);
         Desk->Trading->FailNext(C.Cmd, 3, C.Mode);
         const int CompaniesBefore = Desk->Trading->Requests(2001);
         EXPECT_FALSE(Load()) << C.Cmd;

@@ -205,6 +205,42 @@ TEST_F(ClientTradingTest, ADroppedLinkIsReconnectedAndSignsInAgainOnce)
     EXPECT_TRUE(Desk.Trading->IsOnline(PracticeId));
 }
 
+// Whatever account record arrived meanwhile, the automatic sign-in after a drop sends the digest the
+// account signed in with, so the new link serves requests.
+TEST_F(ClientTradingTest, AfterAnAccountPushTheReloginOfADroppedLinkStillSignsIn)
+{
+    SignIn();
+    std::string ErrMsg;
+    TCustomerItem Fresh;
+    ASSERT_TRUE(Session.GetCustomer(PracticeId, &Fresh, ErrMsg)) << ErrMsg;
+    EXPECT_EQ(Fresh.password, GetPasswordHash(PracticePassword)) << "the desk's account record carries the digest";
+    Session.Client()->SetTimerInterval(50);
+    Session.SetActive(false);
+    Session.SetActive(true);
+    TCustomerItem WithoutPassword;
+    WithoutPassword.CustId = PracticeId;
+    WithoutPassword.CompId = "C01";
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Push;
+    } Cases[] = {
+        { "the desk's own account push", [&] { Desk.Trading->PushAccount(PracticeId); } },
+        { "a record with an empty password", [&] { Desk.Desk->Push(301, ModelTest::RecordOf(WithoutPassword)); } },
+    };
+    for (const auto& C : Cases) {
+        const int Events = CustomerEvents;
+        C.Push();
+        ASSERT_TRUE(WaitFor([&] { return CustomerEvents == Events + 1; })) << C.Name;
+        EXPECT_EQ(Customer.password, GetPasswordHash(PracticePassword)) << C.Name;
+        const int Relogins = Desk.Trading->Requests(307);
+        Desk.Desk->DropLinks(TDeskPort::Trade);
+        ASSERT_TRUE(WaitFor([&] { return Desk.Trading->Requests(307) == Relogins + 1; })) << C.Name;
+        TCustBills Queried(false);
+        EXPECT_TRUE(Session.QueryBills(PracticeId, 1, &Queried)) << C.Name << ": the new link is signed in";
+    }
+}
+
 TEST_F(ClientTradingTest, AReconnectBeforeTheFirstSignInSendsNothing)
 {
     Session.Client()->SetTimerInterval(50);
@@ -242,6 +278,45 @@ TEST_F(ClientTradingTest, PositionPushesMergeOrReplaceTheOpenList)
     Desk.Desk->Push(6030, ""); // an empty full list: the list empties, the event comes
     ASSERT_TRUE(WaitFor([&] { return BillsEvents == 3; }));
     EXPECT_EQ(OpenBills.GetCount(), 0);
+}
+
+// A push cut short is logged and changes nothing that a window would be told about.
+TEST_F(ClientTradingTest, APushThatDoesNotReadIsLoggedAndRaisesNoEvent)
+{
+    SignIn();
+    TCustBills Full(false);
+    SetBill(*Full.AddBill("A1"), "A1", PracticeId, 1, 1.1);
+    SetBill(*Full.AddBill("A2"), "A2", PracticeId, 1, 1.2);
+    const std::string Positions = ModelTest::ListBytes(Full);
+    Desk.Desk->Push(6030, Positions);
+    ASSERT_TRUE(WaitFor([&] { return BillsEvents == 1; }));
+    TCustomerItem Account;
+    Account.CustId = PracticeId;
+    TProducts Pushed;
+    Pushed.Add()->Symbol = "AUDUSD";
+    const auto Cut = [](const std::string& Bytes) { return Bytes.substr(0, Bytes.size() - 1); };
+    const struct
+    {
+        uint16_t Cmd;
+        std::string Data;
+    } Cases[] = {
+        { 6030, Cut(Positions) },
+        { 5105, Cut(Positions) },
+        { 5106, Cut(Positions) },
+        { 301, Cut(ModelTest::RecordOf(Account)) },
+        { 2012, Cut(ModelTest::ListBytes(Pushed)) },
+        { 5302, std::string(23, '\0') },
+    };
+    for (const auto& C : Cases) {
+        const LinkTest::TLogTail Log;
+        const int Before = BillsEvents + PendEvents + CustomerEvents + ProductEvents;
+        Desk.Desk->Push(C.Cmd, C.Data);
+        const std::string Line = "unreadable push " + std::to_string(C.Cmd);
+        ASSERT_TRUE(WaitFor([&] { return Log.Count(Line) >= 1; })) << C.Cmd;
+        EXPECT_EQ(BillsEvents + PendEvents + CustomerEvents + ProductEvents, Before) << C.Cmd;
+    }
+    ASSERT_EQ(OpenBills.GetCount(), 2) << "the old positions stay";
+    EXPECT_EQ(Products.GetCount(), 0);
 }
 
 TEST_F(ClientTradingTest, PendingPushesMergeAndAFullListStartsEmpty)

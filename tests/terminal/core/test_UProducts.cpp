@@ -2,12 +2,15 @@
 
 #include "ModelTestUtils.h"
 #include "TestRecordBytes.h"
+#include "ToolsUtils.h"
 #include "USysDebugLog.h"
 
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+
 #include <iterator>
+#include <limits>
 
 using namespace ModelTest;
 
@@ -163,6 +166,35 @@ TEST(ProductItem, CutRecordLeavesTheListAsItWas)
     EXPECT_FALSE(List.ReadFromBuf(Bytes.data(), Bytes.size(), true));
     ASSERT_EQ(List.GetCount(), 1);
     EXPECT_EQ(List.Items(0)->Symbol, "EURUSD");
+}
+
+// Every tick rounds to the product's digits: the server's value is bounded to what a price can show.
+TEST(ProductItem, TheServersDigitsAreBoundedWhenRead)
+{
+    const struct
+    {
+        int32_t Sent;
+        int32_t Kept;
+    } Cases[] = {
+        { std::numeric_limits<int32_t>::max(), MaxPriceDigits },
+        { 400000000, MaxPriceDigits },
+        { MaxPriceDigits + 1, MaxPriceDigits },
+        { MaxPriceDigits, MaxPriceDigits },
+        { 5, 5 },
+        { 0, 0 },
+        { -1, 0 },
+        { std::numeric_limits<int32_t>::min(), 0 },
+    };
+    for (const auto& C : Cases) {
+        TProducts Sent;
+        AddBare(Sent, "EURUSD", 1, C.Sent);
+        const std::string Bytes = ModelTest::ListBytes(Sent);
+        TProducts Read;
+        ASSERT_TRUE(Read.ReadFromBuf(Bytes.data(), Bytes.size(), true)) << C.Sent;
+        EXPECT_EQ(Read.Items(0)->Digit, C.Kept) << C.Sent;
+        Feed(Read, Tick("EURUSD", 1.2345678, 1.2345679));
+        EXPECT_NEAR(Read.Items(0)->Bid, 1.2345678, 0.5) << C.Sent;
+    }
 }
 
 TEST(CompParamItem, RecordBytesFollowTheFieldOrder)

@@ -96,6 +96,25 @@ TEST(SYSParams, ServerTimeZone)
     EXPECT_EQ(Zero.GetServerTimeZone(), 2);
 }
 
+TEST(SYSParams, AServerZoneBeyondADayIsBounded)
+{
+    const struct
+    {
+        const char* Value;
+        int32_t Zone;
+    } Cases[] = {
+        { "2147483647", 24 }, { "-2147483648", -24 }, { "25", 24 }, { "-24", -24 }, { "14", 14 },
+    };
+    for (const auto& C : Cases) {
+        TSYSParams List;
+        AddParam(List, "ServerTimeZone", C.Value, 1);
+        List.SetLocalTimeZone(-12);
+        EXPECT_EQ(List.GetServerTimeZone(), C.Zone) << C.Value;
+        const TDateTime Local = EncodeDateTime(2024, 3, 1, 10, 0, 0);
+        EXPECT_NEAR(List.LocalToServerTime(Local), Local + (C.Zone + 12) / 24.0, 1e-9) << C.Value;
+    }
+}
+
 TEST(SYSParams, LocalToServerTimeMovesByTheZoneDifference)
 {
     TSYSParams List;

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -58,12 +59,15 @@ public:
             Ticks.push_back(T);
             if (FOrder)
                 FOrder->push_back(FName);
+            if (During)
+                During();
             if (Throw)
                 throw std::runtime_error("observer broke");
         };
     }
     std::vector<TTickRec> Ticks;
     bool Throw = false;
+    std::function<void()> During; // runs inside the observer call
 
 private:
     std::vector<std::string>* FOrder;
@@ -197,6 +201,20 @@ TEST_F(TTickStoreTest, ThrowingObserverIsLoggedAndTheOthersStillRun)
     Feed(Frame({ MakeTick("EURUSD", 1.1), MakeTick("EURUSD", 1.2) }));
     EXPECT_EQ(Order, (std::vector<std::string> { "first", "broken", "last", "first", "broken", "last" }));
     EXPECT_EQ(Log.Count("!!! Except TTickContainer.DoUpdateTick  TTickUpdateObserver"), 2);
+}
+
+TEST_F(TTickStoreTest, AnObserverRemovedDuringATickIsSkippedAndTheOthersStillGetIt)
+{
+    std::vector<std::string> Order;
+    TRecorder Leaving(&Order, "leaving"), Next(&Order, "next"), Remover(&Order, "remover"), Removed(&Order, "removed");
+    Store.RemoveObserver(&Observer);
+    for (TRecorder* R : { &Leaving, &Next, &Remover, &Removed })
+        Store.AddObserver(R);
+    Leaving.During = [&] { Store.RemoveObserver(&Leaving); };
+    Remover.During = [&] { Store.RemoveObserver(&Removed); };
+    Feed(Frame({ MakeTick("EURUSD", 1.1), MakeTick("EURUSD", 1.2) }));
+    EXPECT_EQ(Order, (std::vector<std::string> { "leaving", "next", "remover", "next", "remover" }));
+    EXPECT_EQ(Store.ObserverCount(), 2);
 }
 
 TEST_F(TTickStoreTest, ObserversRegisterOnce)

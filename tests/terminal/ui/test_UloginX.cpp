@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,8 +25,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -318,6 +322,145 @@ TEST_F(LoginWindow, UnwritableUserSettingsStopTheSignInBeforeTheAccountLoad)
     EXPECT_EQ(FDesk.Trading->Requests(2041), 0) << "the account load did not run";
     EXPECT_NE(W.result(), QDialog::Accepted);
     EXPECT_TRUE(W.BitBtn4->isEnabled());
+}
+
+TEST_F(LoginWindow, AFailedAccountLoadIsShownAndTheWindowStaysOpen)
+{
+    WriteDistribution(0);
+    TfrmLoginX& W = Open();
+    FDesk.Trading->FailNext(2041, 3);
+    W.cmbUser->setEditText(QString::fromStdString(SessionTest::PracticeId));
+    W.edtPwd->setText(QString::fromStdString(SessionTest::PracticePassword));
+    QTest::mouseClick(W.BitBtn4, Qt::LeftButton);
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(FMessages[0], ToQString(FDM->Resources->GetResById("", 10001, "x")));
+    EXPECT_EQ(FDesk.Trading->Requests(2041), 3);
+    EXPECT_NE(W.result(), QDialog::Accepted);
+    EXPECT_TRUE(W.isVisible());
+    EXPECT_TRUE(W.BitBtn4->isEnabled());
+    // A new press signs in again and this time loads.
+    QTest::mouseClick(W.BitBtn4, Qt::LeftButton);
+    EXPECT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(W.result(), QDialog::Accepted);
+}
+
+TEST_F(LoginWindow, AnUntickedRememberMeForgetsTheAccountAndTheChosenLineIsUsed)
+{
+    WriteDistribution(0);
+    WriteFile(Path("user.cfg"),
+              QByteArray("[userConfig]\r\nlastuser=") + SessionTest::PracticeId.c_str() + "\r\n[userlisg]\r\n"
+                  + SessionTest::PracticeId.c_str() + "=" + SessionTest::PracticeId.c_str() + "\r\n");
+    {
+        TfrmLoginX& W = Open();
+        ASSERT_EQ(W.cmbUser->currentText(), QString::fromStdString(SessionTest::PracticeId));
+        W.edtPwd->setText(QString::fromStdString(SessionTest::PracticePassword));
+        W.chbRemind->setChecked(false);
+        W.cmbNet->setCurrentIndex(2);
+        QTest::mouseClick(W.BitBtn4, Qt::LeftButton);
+        ASSERT_EQ(W.result(), QDialog::Accepted) << FMessages.join(u'|').toStdString();
+        EXPECT_EQ(FDM->Config->LastNet, 2) << "line B was chosen, probed and used";
+    }
+    TfrmLoginX& Again = Open();
+    EXPECT_TRUE(Again.cmbUser->currentText().isEmpty());
+    EXPECT_EQ(Again.cmbUser->findText(QString::fromStdString(SessionTest::PracticeId)), 0) << "the list keeps it";
+}
+
+// Closing the window while the server stays silent ends the sign-in at once: no message later, no account
+// load, nothing remembered.
+TEST_F(LoginWindow, ClosingDuringASignInEndsIt)
+{
+    WriteDistribution(0);
+    FDesk.Trading->SilentLogin = true;
+    const struct
+    {
+        const char* Name;
+        std::function<void(TfrmLoginX&)> Close;
+    } Cases[] = {
+        { "close glyph", [](TfrmLoginX& W) { QTest::mouseClick(W.Image2, Qt::LeftButton); } },
+        { "system close", [](TfrmLoginX& W) { W.close(); } },
+        { "escape", [](TfrmLoginX& W) { QTest::keyClick(&W, Qt::Key_Escape); } },
+    };
+    for (const auto& C : Cases) {
+        TfrmLoginX& W = Open();
+        W.cmbUser->setEditText(QString::fromStdString(SessionTest::PracticeId));
+        W.edtPwd->setText(QString::fromStdString(SessionTest::PracticePassword));
+        QTimer::singleShot(200, &W, [&] { C.Close(W); });
+        QElapsedTimer Clock;
+        Clock.start();
+        QTest::mouseClick(W.BitBtn4, Qt::LeftButton);
+        EXPECT_LT(Clock.elapsed(), FDM->RequestTimeout) << C.Name;
+        EXPECT_EQ(W.result(), QDialog::Rejected) << C.Name;
+        EXPECT_FALSE(W.isVisible()) << C.Name;
+        QTest::qWait(50);
+        EXPECT_TRUE(FMessages.isEmpty()) << C.Name << ": " << FMessages.join(u'|').toStdString();
+        EXPECT_EQ(FDesk.Trading->Requests(2041), 0) << C.Name;
+        EXPECT_FALSE(QFile::exists(Path("user.cfg"))) << C.Name;
+    }
+}
+
+// The registration dialog runs modally from the login window; Fill answers it from inside its loop.
+class LoginWindowRegistration : public LoginWindow
+{
+protected:
+    void Register(TfrmLoginX& W, const std::function<void(TfrmCustRegister&)>& Fill)
+    {
+        QTimer::singleShot(0, [Fill] {
+            auto* Dlg = qobject_cast<TfrmCustRegister*>(QApplication::activeModalWidget());
+            ASSERT_NE(Dlg, nullptr);
+            Fill(*Dlg);
+        });
+        W.Label4Click();
+    }
+
+    static void FillFields(TfrmCustRegister& Dlg)
+    {
+        Dlg.Edit1->setText(QStringLiteral("Li Lei"));
+        Dlg.Edit3->setText(QStringLiteral("Beijing"));
+        Dlg.Edit2->setText(QStringLiteral("11010519491231002X"));
+        Dlg.Edit6->setText(QStringLiteral("li@example.com"));
+        Dlg.Edit7->setText(QStringLiteral("1 Road"));
+        Dlg.Edit4->setText(QStringLiteral("010-1234567"));
+        Dlg.Edit5->setText(QStringLiteral("13800138000"));
+    }
+};
+
+TEST_F(LoginWindowRegistration, AnAcceptedRegistrationFillsTheLoginAndSignsIn)
+{
+    WriteDistribution(0);
+    TfrmLoginX& W = Open();
+    W.cmbtype->setCurrentIndex(1);
+    Register(W, [](TfrmCustRegister& Dlg) {
+        FillFields(Dlg);
+        Dlg.Button1Click();
+    });
+    ASSERT_EQ(FMessages.size(), 1);
+    const QString Id = W.cmbUser->currentText();
+    ASSERT_FALSE(Id.isEmpty());
+    EXPECT_TRUE(FMessages[0].contains(Id)) << FMessages[0].toStdString();
+    EXPECT_EQ(W.edtPwd->text(), Id) << "a new practice account's password is its id";
+    EXPECT_EQ(W.cmbtype->currentIndex(), 0);
+    QTest::mouseClick(W.BitBtn4, Qt::LeftButton);
+    EXPECT_EQ(W.result(), QDialog::Accepted) << FMessages.join(u'|').toStdString();
+}
+
+TEST_F(LoginWindowRegistration, ARefusedRegistrationShowsItsTextAndChangesNothing)
+{
+    WriteDistribution(0);
+    TfrmLoginX& W = Open();
+    W.cmbtype->setCurrentIndex(1);
+    FDesk.Trading->FailNext(303, 1);
+    Register(W, [](TfrmCustRegister& Dlg) {
+        FillFields(Dlg);
+        Dlg.Button1Click();
+        EXPECT_TRUE(Dlg.isVisible()) << "the dialog stays open for another try";
+        EXPECT_TRUE(Dlg.Edit8->text().isEmpty());
+        Dlg.reject();
+    });
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(FMessages[0], QStringLiteral("注册账户失败,请稍后再试."));
+    EXPECT_TRUE(W.cmbUser->currentText().isEmpty());
+    EXPECT_TRUE(W.edtPwd->text().isEmpty());
+    EXPECT_EQ(W.cmbtype->currentIndex(), 1);
 }
 
 // The registration form checks its fields in a fixed order and marks the first wrong one.

@@ -1,4 +1,4 @@
-#include "UfrmUpdateClient.h"
+#include "UUpdateClient.h"
 
 #include "TMemoryStream.h"
 #include "ToolsUtils.h"
@@ -8,26 +8,17 @@
 #include "UTextCodec.h"
 #include "UUpdateItems.h"
 #include "UUpdatePaths.h"
-#include "UWaitPump.h"
 
-#include <QApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QLabel>
-#include <QPixmap>
 #include <QProcess>
-#include <QProgressBar>
 #include <QSaveFile>
-#include <QScreen>
 
 #include <algorithm>
 
 using USysDebugLog::LogFmt;
 
 namespace {
-
-constexpr int ClientWidth = 395;
-constexpr int ClientHeight = 307;
 
 // New program files must be runnable; a replaced file keeps the mode it had.
 bool IsProgramName(const QString& FileName)
@@ -45,79 +36,36 @@ bool SameDigest(const std::string& A, const std::string& B)
 
 } // namespace
 
-TfrmUpdateClient::TfrmUpdateClient(const TUpdaterSettings& Settings, QWidget* Parent)
-    : QWidget(Parent,
-              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                  | Qt::WindowCloseButtonHint)
-    , FSettings(Settings)
-    , FAppDir(GetAppDir())
+TUpdateClient::TUpdateClient(const TUpdaterSettings& Settings, const std::string& AppDir)
+    : FSettings(Settings)
+    , FAppDir(AppDir)
+    , FDistribution(std::make_unique<TSoftDistribution>())
+    , FUpdateItems(std::make_unique<TUpdateItems>())
 {
-    setObjectName("frmUpdateClient");
-    setFixedSize(ClientWidth, ClientHeight);
-
-    FImage1 = new QLabel(this);
-    FImage1->setObjectName("Image1");
-    FImage1->setGeometry(0, 0, ClientWidth, ClientHeight);
-    FImage1->setScaledContents(true);
-
-    FLabel2 = new QLabel(this);
-    FLabel2->setObjectName("Label2");
-    FLabel2->move(1, 279);
-    FLabel2->setStyleSheet("color: white; background: transparent;");
-
-    FProgressBar1 = new QProgressBar(this);
-    FProgressBar1->setObjectName("ProgressBar1");
-    FProgressBar1->setGeometry(0, 294, ClientWidth, 13);
-    FProgressBar1->setTextVisible(false);
-    FProgressBar1->hide();
-
-    FTimer1.setObjectName("Timer1");
-    FTimer1.setSingleShot(true);
-    connect(&FTimer1, &QTimer::timeout, this, &TfrmUpdateClient::Timer1Timer);
-
-    FFtpClient.OnWorkBegin = [this] { FtpClientWorkBegin(); };
-    FFtpClient.OnWork = [this](int64_t Bytes) { FtpClientWork(Bytes); };
-    FFtpClient.OnWorkEnd = [this] { FtpClientWorkEnd(); };
-
-    // FormCreate.
-    FDistribution = std::make_unique<TSoftDistribution>();
     FDistribution->LoadFromFile(JoinPath({ FAppDir, "Distribution.dst" }));
-    FImage1->setPixmap(QPixmap::fromImage(FDistribution->SoftTitlePicture()));
-    const QString Title = ToQString(FDistribution->SoftName);
-    QGuiApplication::setApplicationDisplayName(Title);
-    setWindowTitle(Title);
-    if (const QScreen* Screen = QGuiApplication::primaryScreen())
-        move(Screen->availableGeometry().center() - rect().center());
-
-    UWaitPump::Pump(FSettings.CreatePauseMs);
-    FUpdateItems = std::make_unique<TUpdateItems>();
-    UWaitPump::Pump(FSettings.CreatePauseMs);
-    FTimer1.setInterval(FSettings.StartIntervalMs);
-    FTimer1.start();
+    FFtpClient.OnWorkBegin = [this] {
+        if (OnWorkBegin)
+            OnWorkBegin(FFileSize);
+    };
+    FFtpClient.OnWork = [this](int64_t Bytes) {
+        if (OnWork)
+            OnWork(Bytes);
+    };
+    FFtpClient.OnWorkEnd = [this] {
+        if (OnWorkEnd)
+            OnWorkEnd();
+    };
 }
 
-TfrmUpdateClient::~TfrmUpdateClient() = default;
+TUpdateClient::~TUpdateClient() = default;
 
-void TfrmUpdateClient::Timer1Timer()
+void TUpdateClient::ShowStatus(const QString& Text)
 {
-    FTimer1.stop();
-    try {
-        CheckForUpdates();
-    } catch (const std::exception& E) {
-        LogFmt("Application Error: %s", E.what());
-    } catch (...) {
-        LogFmt("Application Error: %s", "unknown error");
-    }
+    if (OnStatus)
+        OnStatus(Text);
 }
 
-void TfrmUpdateClient::ShowStatus(const QString& Text)
-{
-    FLabel2->setText(Text);
-    FLabel2->adjustSize();
-    UWaitPump::ProcessMessages();
-}
-
-void TfrmUpdateClient::CheckForUpdates()
+void TUpdateClient::CheckForUpdates()
 {
     try {
         if (GetUpdateList())
@@ -131,13 +79,13 @@ void TfrmUpdateClient::CheckForUpdates()
     StartProductProgram();
 }
 
-void TfrmUpdateClient::QueryFileSize(const std::string& RemoteName)
+void TUpdateClient::QueryFileSize(const std::string& RemoteName)
 {
     const int64_t Size = FFtpClient.Size(RemoteName);
     FFileSize = static_cast<int32_t>(std::clamp<int64_t>(Size, -1, INT32_MAX));
 }
 
-bool TfrmUpdateClient::GetUpdateList()
+bool TUpdateClient::GetUpdateList()
 {
     FFtpClient.Username = FSettings.FtpUserName;
     FFtpClient.Password = FSettings.FtpPassword;
@@ -173,7 +121,7 @@ bool TfrmUpdateClient::GetUpdateList()
     return true;
 }
 
-bool TfrmUpdateClient::CheckUpdateFiles()
+bool TUpdateClient::CheckUpdateFiles()
 {
     for (int I = 0; I < FUpdateItems->GetCount(); ++I)
         if (!UpdateFile(*FUpdateItems->Items(I)))
@@ -181,25 +129,30 @@ bool TfrmUpdateClient::CheckUpdateFiles()
     return true;
 }
 
-bool TfrmUpdateClient::UpdateFile(const TUpdateItem& Item)
+bool TUpdateClient::UpdateFile(const TUpdateItem& Item)
 {
-    std::string RemoteName;
+    // An entry that names no file has nothing to bring up to date.
+    if (Item.FileName.empty()) {
+        LogFmt("Update entry without a file name skipped: source \"%s\", folder \"%s\"", Item.SourcePath.c_str(),
+               Item.DesPath.c_str());
+        return true;
+    }
     QString LocalName;
-    if (!UUpdatePaths::RemoteFileName(Item.SourcePath, Item.FileName, RemoteName)
-        || !UUpdatePaths::LocalFileName(FAppDir, Item.DesPath, Item.FileName, LocalName)) {
-        LogFmt("Update entry refused: source \"%s\", folder \"%s\", file \"%s\"", Item.SourcePath.c_str(),
-               Item.DesPath.c_str(), Item.FileName.c_str());
+    if (!UUpdatePaths::LocalFileName(FAppDir, Item.DesPath, Item.FileName, LocalName)) {
+        LogFmt("Update entry refused: folder \"%s\", file \"%s\" is not below the program folder", Item.DesPath.c_str(),
+               Item.FileName.c_str());
         return false;
     }
     if (QFileInfo::exists(LocalName) && SameDigest(GetFileMD5(LocalName), Item.CheckSum))
         return true;
+    const std::string RemoteName = UUpdatePaths::RemoteFileName(Item.SourcePath, Item.FileName);
     QueryFileSize(RemoteName);
     if (FFileSize < 1)
         return true;
     return DownloadFile(Item, RemoteName, LocalName);
 }
 
-bool TfrmUpdateClient::DownloadFile(const TUpdateItem& Item, const std::string& RemoteName, const QString& LocalName)
+bool TUpdateClient::DownloadFile(const TUpdateItem& Item, const std::string& RemoteName, const QString& LocalName)
 {
     const bool IsNew = !QFileInfo::exists(LocalName);
     // The bytes go to a temporary file beside the local one, which replaces it only once they are all there
@@ -218,16 +171,17 @@ bool TfrmUpdateClient::DownloadFile(const TUpdateItem& Item, const std::string& 
         Hash.addData(QByteArrayView(Data, static_cast<qsizetype>(Len)));
         return File.write(Data, static_cast<qint64>(Len)) == static_cast<qint64>(Len);
     });
-    const std::string Digest = Hash.result().toHex().toStdString();
     if (!Ok || Received != FFileSize) {
         LogFmt("Download of %s failed after %lld of %d bytes: %s", RemoteName.c_str(), static_cast<long long>(Received),
                FFileSize, FFtpClient.LastError().c_str());
         return false;
     }
+    // A file that is not what the list promised is not installed; the entries after it still are.
+    const std::string Digest = Hash.result().toHex().toStdString();
     if (!Item.CheckSum.empty() && !SameDigest(Digest, Item.CheckSum)) {
-        LogFmt("Download of %s refused: MD5 %s, list says %s", RemoteName.c_str(), Digest.c_str(),
+        LogFmt("Download of %s not installed: MD5 %s, list says %s", RemoteName.c_str(), Digest.c_str(),
                Item.CheckSum.c_str());
-        return false;
+        return true;
     }
     if (!File.commit()) {
         LogFmt("Update of %s: %s", FromQString(LocalName).c_str(), FromQString(File.errorString()).c_str());
@@ -239,30 +193,13 @@ bool TfrmUpdateClient::DownloadFile(const TUpdateItem& Item, const std::string& 
     return true;
 }
 
-void TfrmUpdateClient::StartProductProgram()
+void TUpdateClient::StartProductProgram()
 {
     const std::string Program = UUpdatePaths::ChooseProductProgram(FAppDir);
     const QString Dir = QString::fromLocal8Bit(FAppDir);
     // The program of the own folder, never one found on PATH, and no shell between.
     if (!QProcess::startDetached(Dir + '/' + QString::fromLatin1(Program), { "-ZUBUM" }, Dir))
         LogFmt("Cannot start %s in %s", Program.c_str(), FAppDir.c_str());
-    close();
-    QCoreApplication::quit();
-}
-
-void TfrmUpdateClient::FtpClientWorkBegin()
-{
-    FProgressBar1->setRange(0, std::max<int32_t>(FFileSize, 0));
-    FProgressBar1->show();
-}
-
-void TfrmUpdateClient::FtpClientWork(int64_t BytesSoFar)
-{
-    FProgressBar1->setValue(static_cast<int>(std::clamp<int64_t>(BytesSoFar, 0, FProgressBar1->maximum())));
-    UWaitPump::ProcessMessages();
-}
-
-void TfrmUpdateClient::FtpClientWorkEnd()
-{
-    FProgressBar1->setValue(0);
+    if (OnFinished)
+        OnFinished();
 }
