@@ -9,9 +9,13 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 constexpr qsizetype MaxRequest = 16 * 1024;
+constexpr qint64 Piece = 64 * 1024;
 
 std::string Response(int Status, const char* Reason, const std::string& Headers, const std::string& Body)
 {
@@ -141,14 +145,35 @@ void TDeskNews::Answer(QTcpSocket* Socket, const std::string& Path)
         Reply = Response(500, "Internal Server Error", "", "feed broken");
     else if (Fault == TDeskNewsFault::Malformed)
         Reply = Response(200, "OK", Xml, "<?xml version=\"1.0\"?><rss><channel><item><title>cut");
-    else if (Fault == TDeskNewsFault::Huge)
-        Reply = Response(200, "OK", Xml, Feed("UTF-8", "<!--" + std::string(HugeBytes, 'x') + "-->"));
-    else if (Fault == TDeskNewsFault::RedirectToFile)
+    else if (Fault == TDeskNewsFault::Huge) {
+        SendHuge(Socket);
+        return;
+    } else if (Fault == TDeskNewsFault::RedirectToFile)
         Reply = Response(302, "Found", "Location: file:///etc/passwd\r\n", "");
     else
         Reply = Response(200, "OK", Xml, Path == ChinesePath ? ChineseFeed() : EnglishFeed());
     Socket->write(Reply.data(), static_cast<qint64>(Reply.size()));
     Socket->disconnectFromHost();
+}
+
+void TDeskNews::SendHuge(QTcpSocket* Socket)
+{
+    // The body goes out in pieces as the socket drains, so the desk never holds it whole.
+    const std::string Head = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(HugeBytes)
+        + "\r\nConnection: close\r\nContent-Type: text/xml\r\n\r\n<rss><channel><!--";
+    Socket->write(Head.data(), static_cast<qint64>(Head.size()));
+    auto Sent = std::make_shared<qint64>(static_cast<qint64>(Head.size()));
+    const auto More = [Socket, Sent] {
+        while (*Sent < HugeBytes && Socket->bytesToWrite() < Piece) {
+            const qint64 Count = std::min(Piece, HugeBytes - *Sent);
+            Socket->write(QByteArray(static_cast<qsizetype>(Count), 'x'));
+            *Sent += Count;
+        }
+        if (*Sent >= HugeBytes)
+            Socket->disconnectFromHost();
+    };
+    connect(Socket, &QTcpSocket::bytesWritten, Socket, More);
+    More();
 }
 
 void TDeskNews::AddCommands(TDeskControl& Control)

@@ -21,7 +21,7 @@ class TDeskNews : public QObject
 public:
     static constexpr const char* ChinesePath = "/CHS/news/content/xml/rss.xml";
     static constexpr const char* EnglishPath = "/EN/news/content/xml/rss.xml";
-    static constexpr int HugeBytes = 20 * 1024 * 1024;
+    static constexpr qint64 HugeBytes = 20 * 1024 * 1024;
 
     explicit TDeskNews(QObject* Parent = nullptr);
     ~TDeskNews() override;
@@ -45,6 +45,7 @@ public:
 private:
     void Serve(QTcpSocket* Socket);
     void Answer(QTcpSocket* Socket, const std::string& Path);
+    void SendHuge(QTcpSocket* Socket);
 
     QTcpServer* FServer = nullptr;
     std::map<std::string, int> FRequests;

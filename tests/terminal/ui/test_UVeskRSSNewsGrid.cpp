@@ -104,7 +104,7 @@ protected:
     // Waits until the fetch that a pass or the activation started has ended.
     bool FetchEnded()
     {
-        return UWaitPump::WaitFor([&] { return !Grid->Thread().Fetching(); }, 5000);
+        return UWaitPump::WaitFor([&] { return !Grid->Thread().Fetching(); }, 20000);
     }
     QStringList Column(int Col) const
     {
