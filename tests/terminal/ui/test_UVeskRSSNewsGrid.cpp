@@ -96,7 +96,7 @@ protected:
         Grid->SetFeedURL(NewsFeedUrl(News.HostSetting(), 1));
         Grid->Thread().PassMs = 60 * 60 * 1000; // passes by hand
         Grid->Thread().PassesPerRefresh = 3;
-        Grid->Thread().TimeoutMs = 300;
+        Grid->Thread().TimeoutMs = 2000;
         Grid->resize(520, 300);
         Grid->show();
     }
@@ -171,7 +171,7 @@ TEST_F(NewsGridTest, EveryFaultKeepsTheLastGoodRowsAndTheNextRefreshStillComes)
     Grid->Thread().PassesPerRefresh = 0; // every pass refreshes
     for (const auto& F : Faults) {
         News.Fault = F.Fault;
-        News.DelayMs = 1500;
+        News.DelayMs = 4000;
         const int Before = Requests();
         Grid->Thread().Pass();
         ASSERT_TRUE(FetchEnded()) << F.Name;

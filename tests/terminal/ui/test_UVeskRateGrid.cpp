@@ -168,6 +168,7 @@ TEST_F(RateGridTest, TheRunningTimerEndsTheHighlight)
 
 TEST_F(RateGridTest, AZeroReferenceLeavesTheChangeEmptyAndAZeroAskBlank)
 {
+    Grid.HighlightTimerObject().stop(); // only the ticks change cells
     ASSERT_TRUE(Net.SendTick("USDJPY", 151.250, 0, 1));
     EXPECT_EQ(Text(2, TVeskRateGrid::ColBid), "151.250");
     EXPECT_EQ(Text(2, TVeskRateGrid::ColAsk), "");
