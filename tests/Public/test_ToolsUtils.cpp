@@ -171,6 +171,10 @@ TEST(ToolsUtils, Amounts)
         { 4, false, "", 1e-5, "0.0000", "0.0000" },
         { 2, false, "", 123456789012.345, "123,456,789,012.35", "123456789012.35" },
         { -1, false, "", 2.5, "3", "3" },
+        { 2, false, "", 9.996, "10.00", "10.00" },
+        { 2, false, "", -999.999, "-1,000.00", "-1000.00" },
+        { 5, false, "", 0.0000049, "0.00000", "0.00000" },
+        { 5, false, "", -0.0000051, "-0.00001", "-0.00001" },
     };
     for (const TCase& C : Cases) {
         EXPECT_EQ(FormatAmount(C.Decimals, C.Blank, C.Prefix, C.Value), C.Grouped) << C.Value;

@@ -39,6 +39,11 @@ void WriteCntConfig(const std::string& FileName, const TDeskAddress& Desk)
     C.TickCenter_Host = Desk.Host;
     C.TickCenter_Port = Desk.ChartPort;
     TIniSerializer().SaveToIni(FileName, &C, "SvrConfig");
+    if (Desk.NewsPort > 0) {
+        TIniFile Ini(FileName);
+        Ini.WriteString("SvrConfig", "News_Host", Desk.Host + ":" + std::to_string(Desk.NewsPort));
+        Ini.UpdateFile();
+    }
 }
 
 } // namespace

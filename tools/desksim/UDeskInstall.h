@@ -12,6 +12,7 @@ struct TDeskAddress
     int TradePort = 0;
     int QuotePort = 0;
     int ChartPort = 0;
+    int NewsPort = 0; // 0: the desk serves no news
 };
 
 // Writes both files into Folder (replacing them); false with Error when one cannot be written.

@@ -1,6 +1,8 @@
 // desksim: the simulated dealing desk as a program, for the demo and for trying the terminal by hand.
 
+#include "UDeskControl.h"
 #include "UDeskInstall.h"
+#include "UDeskNews.h"
 #include "UDeskSim.h"
 #include "UDeskTrading.h"
 
@@ -51,17 +53,31 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "desksim: %s\n", Error.c_str());
         return 1;
     }
-    // A terminal's installation files for the ports the desk got, written before it says it listens.
-    if (!InstallFolder.isEmpty()
-        && !UDeskInstall::WriteInstallation(
-            InstallFolder.toStdString(),
-            { Config.Host, Desk.Port(TDeskPort::Trade), Desk.Port(TDeskPort::Quote), Desk.Port(TDeskPort::Chart) },
-            Error)) {
+    TDeskControl Control(Desk, Trading);
+    if (Config.ControlPort > 0 && !Control.Listen(Config.ControlPort, Error)) {
         std::fprintf(stderr, "desksim: %s\n", Error.c_str());
         return 1;
     }
-    std::printf("desksim listening on 127.0.0.1: trade %d quote %d chart %d\n", Desk.Port(TDeskPort::Trade),
-                Desk.Port(TDeskPort::Quote), Desk.Port(TDeskPort::Chart));
+    TDeskNews News;
+    News.AddCommands(Control);
+    if (Config.NewsPort > 0 && !News.Listen(Config.Host, Config.NewsPort, Error)) {
+        std::fprintf(stderr, "desksim: %s\n", Error.c_str());
+        return 1;
+    }
+    // A terminal's installation files for the ports the desk got, written before it says it listens.
+    if (!InstallFolder.isEmpty()
+        && !UDeskInstall::WriteInstallation(InstallFolder.toStdString(),
+                                            { Config.Host, Desk.Port(TDeskPort::Trade), Desk.Port(TDeskPort::Quote),
+                                              Desk.Port(TDeskPort::Chart), News.Port() },
+                                            Error)) {
+        std::fprintf(stderr, "desksim: %s\n", Error.c_str());
+        return 1;
+    }
+    if (Config.ControlStdin)
+        Control.ReadStandardInput();
+    std::printf("desksim listening on 127.0.0.1: trade %d quote %d chart %d control %d news %d\n",
+                Desk.Port(TDeskPort::Trade), Desk.Port(TDeskPort::Quote), Desk.Port(TDeskPort::Chart), Control.Port(),
+                News.Port());
     std::fflush(stdout);
     return App.exec();
 }
