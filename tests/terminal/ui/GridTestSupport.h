@@ -4,7 +4,7 @@
 // observer hands every tick to the grids under test as the main window does.
 
 #include "SessionTestSupport.h"
-#include "UiTestApp.h"
+#include "TestApp.h"
 
 #include "SysUtils.h"
 #include "TDateTime.h"
@@ -77,7 +77,7 @@ inline void DoubleClickCell(QTableView& View, int Row, int Col)
 // The Qt application must exist before the fixture's sockets and timers do.
 struct TWithApp
 {
-    TWithApp() { UiTestApp(); }
+    TWithApp() { TestSupport::TestApp(); }
 };
 
 class TGridSession : private TWithApp

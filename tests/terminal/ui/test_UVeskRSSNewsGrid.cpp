@@ -89,7 +89,7 @@ class NewsGridTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        UiTestApp();
+        TestSupport::TestApp();
         std::string Error;
         ASSERT_TRUE(News.Listen("127.0.0.1", 0, Error)) << Error;
         Grid = std::make_unique<TVeskRSSNewsGrid>();
