@@ -7,6 +7,8 @@
 #include "UDeskSim.h"
 #include "UTradeCommands.h"
 
+#include "TDateTime.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -19,6 +21,7 @@
 class TCustBillItem;
 class TCustBills;
 class TCustHistorys;
+class TCustFunds;
 class TCustomerItem;
 
 struct TDeskAccount
@@ -44,6 +47,10 @@ struct TDeskTradingConfig
     std::vector<TDeskAccount> Accounts;
     std::vector<TDeskCompParam> CompParams;
     std::vector<std::pair<std::string, std::string>> SysParams;
+    // When not 0, every account starts with fund movements and closed trades of the weeks before this day
+    // (kinds out of time order, one unknown kind), so the statements have figures. [Statements] Seed=1
+    // sets it to today.
+    TDateTime StatementDay = 0;
 
     // The account with the digest of Password; the clear password is not kept.
     static TDeskAccount MakeAccount(const std::string& CustId, int32_t Kind, const std::string& Password,
@@ -136,6 +143,7 @@ private:
     std::string CustomerRecord(const TDeskAccount& Account) const;
     const TDeskProduct* FindProduct(const std::string& Symbol) const;
     std::string NextTicket();
+    void SeedStatements();
 
     TDeskTradingConfig FConfig;
     std::vector<TDeskSim*> FDesks;
@@ -145,5 +153,6 @@ private:
     std::unique_ptr<TCustBills> FOpen;
     std::unique_ptr<TCustBills> FPending;
     std::unique_ptr<TCustHistorys> FHistory;
+    std::unique_ptr<TCustFunds> FFunds;
     int FNextTicket = 100001;
 };
