@@ -3,6 +3,7 @@
 #include "UAppDM.h"
 #include "ULocalizeControl.h"
 #include "USYSResources.h"
+#include "USysDebugLog.h"
 #include "UTickContainer.h"
 #include "UTickUpdateObserver.h"
 
@@ -34,6 +35,17 @@ void TfrmBaseDlgEx::FormCreate()
         LocalizeControl(*FDM->Resources, this);
     InitDialog();
     FTicksAttached = false;
+}
+
+void TfrmBaseDlgEx::Guarded(const std::function<void()>& Handler)
+{
+    try {
+        Handler();
+    } catch (const std::exception& E) {
+        USysDebugLog::LogFmt("Application Error: %s", E.what());
+    } catch (...) {
+        USysDebugLog::LogFmt("Application Error: %s", "unknown error");
+    }
 }
 
 void TfrmBaseDlgEx::DoTickUpdate(TTickUpdateObserver*, const TTickRec&) { }

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,10 @@ public:
     void StartTicks();
     void DetachTicks();
     bool TicksAttached() const { return FTicksAttached; }
+
+    // Runs a handler of a user action or an event; what it raises is logged as "Application Error: %s" and
+    // goes no further, so no exception crosses Qt.
+    static void Guarded(const std::function<void()>& Handler);
 
 protected:
     // Subclasses build their components first (with their names), then call this.

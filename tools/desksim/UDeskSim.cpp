@@ -261,6 +261,38 @@ void TDeskSim::QuoteTick()
     for (int I = 0; I < std::max(1, FConfig.TicksPerFrame); ++I)
         FTicks.push_back(FWalk.Next(Now));
     SendQuotes(FTicks.data(), FTicks.size());
+    const std::vector<TTickRec> Sent = FTicks;
+    for (const TTickRec& Tick : Sent)
+        TellQuoteListeners(Tick);
+}
+
+void TDeskSim::TellQuoteListeners(const TTickRec& Tick)
+{
+    std::erase_if(FQuoteListeners, [](const TQuoteListener& L) { return !L.Owner; });
+    const std::vector<TQuoteListener> Listeners = FQuoteListeners;
+    for (const TQuoteListener& L : Listeners)
+        if (L.Owner)
+            L.Call(Tick);
+}
+
+bool TDeskSim::CurrentQuote(const std::string& Symbol, double& Bid, double& Ask) const
+{
+    return FWalk.Quote(Symbol, Bid, Ask);
+}
+
+bool TDeskSim::MoveQuote(const std::string& Symbol, double Bid)
+{
+    TTickRec Tick;
+    if (!FWalk.MoveTo(Symbol, Bid, LocalSeconds(), Tick))
+        return false;
+    SendQuotes(&Tick, 1);
+    TellQuoteListeners(Tick);
+    return true;
+}
+
+void TDeskSim::AddQuoteListener(QObject* Owner, std::function<void(const TTickRec& Tick)> Listener)
+{
+    FQuoteListeners.push_back({ Owner, std::move(Listener) });
 }
 
 void TDeskSim::ChartPayload(TDeskLink& Link, std::string_view Payload)

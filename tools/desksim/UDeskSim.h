@@ -11,6 +11,7 @@
 #include "UTickRec.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <array>
@@ -77,6 +78,12 @@ public:
     void SendBadFrame(TDeskPort Which, TBadFrame Kind);
     void DropLinks(TDeskPort Which);
     void SetQuoteRate(int FramesPerSecond);
+    // The present quote of a product; false when the desk does not quote it.
+    bool CurrentQuote(const std::string& Symbol, double& Bid, double& Ask) const;
+    // Moves a product's market to Bid and sends its tick to every quote link.
+    bool MoveQuote(const std::string& Symbol, double Bid);
+    // Called with every tick the desk quotes (walked or moved), after it went out, while Owner lives.
+    void AddQuoteListener(QObject* Owner, std::function<void(const TTickRec& Tick)> Listener);
 
     int LinkCount(TDeskPort Which) const;
     int KeepAlives(TDeskPort Which) const;
@@ -121,4 +128,11 @@ private:
     unsigned FQuoteFrames = 0;
     std::string FPayload;
     std::vector<TTickRec> FTicks;
+    struct TQuoteListener
+    {
+        QPointer<QObject> Owner;
+        std::function<void(const TTickRec&)> Call;
+    };
+    void TellQuoteListeners(const TTickRec& Tick);
+    std::vector<TQuoteListener> FQuoteListeners;
 };

@@ -11,13 +11,17 @@
 #include "UMails.h"
 #include "UProducts.h"
 #include "USYSParams.h"
+#include "UTickRec.h"
 #include "UTradeCommands.h"
 #include "UTradeResultRec.h"
 
 #include <QSettings>
 #include <QStringList>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -149,6 +153,34 @@ bool TDeskTradingConfig::LoadFromFile(const std::string& FileName, std::string& 
                                        Balance, Parts.value(4).trimmed().toStdString()));
     }
     Ini.endGroup();
+    Ini.beginGroup("AccountSettings");
+    for (const QString& Id : Ini.childKeys()) {
+        const QStringList Parts = QString::fromStdString(SettingText(Ini, Id)).split(',');
+        std::vector<int> Values;
+        for (const QString& Part : Parts) {
+            bool Ok = false;
+            Values.push_back(Part.trimmed().toInt(&Ok));
+            if (!Ok)
+                Values.back() = -1;
+        }
+        auto Account = std::find_if(Accounts.begin(), Accounts.end(),
+                                    [&](const TDeskAccount& A) { return SameText(A.CustId, Id.toStdString()); });
+        if (Account == Accounts.end() || Values.size() != 5 || Values[0] <= 0 || Values[2] <= 0
+            || std::any_of(Values.begin(), Values.end(), [](int V) { return V < 0; })) {
+            Error = "bad account setting " + Id.toStdString() + " (unitsize,defaultqty,leverage,cantrade,canfund)";
+            return false;
+        }
+        Account->UnitSize = Values[0];
+        Account->DefaultQty = Values[1];
+        Account->Leverage = Values[2];
+        Account->CanTrade = Values[3];
+        Account->CanFund = Values[4];
+    }
+    Ini.endGroup();
+    Ini.beginGroup("LotLists");
+    for (const QString& Key : Ini.childKeys())
+        LotLists[Key.toStdString()] = SettingText(Ini, Key);
+    Ini.endGroup();
     Ini.beginGroup("CompParams");
     for (const QString& Key : Ini.childKeys()) {
         const qsizetype Dot = Key.indexOf('.');
@@ -259,11 +291,17 @@ void TDeskTrading::Attach(TDeskSim& Desk)
     FDesks.push_back(&Desk);
     for (uint16_t Cmd : DealingCommands)
         Desk.SetHandler(Cmd, [this](TDeskSim& D, const TDeskRequest& R) { Handle(D, R); });
+    Desk.AddQuoteListener(this, [this](const TTickRec& Tick) { TriggerPending(Tick); });
 }
 
 void TDeskTrading::FailNext(uint16_t Cmd, int Count, TDeskFailMode Mode)
 {
     FFailures[Cmd] = { Count, Mode };
+}
+
+void TDeskTrading::FaultNextTrade(uint16_t Cmd, TDeskTradeFault Fault, uint16_t Code)
+{
+    FTradeFaults[Cmd] = { Fault, Code };
 }
 
 int TDeskTrading::Requests(uint16_t Cmd) const
@@ -481,6 +519,7 @@ void TDeskTrading::ChangePassword(TDeskSim& Desk, const TDeskRequest& Request)
     }
     Account->PasswordDigest = Digest;
     Desk.Reply(Request, TradeCmd::Ok, "");
+    PushAccount(Account->CustId);
 }
 
 std::string TDeskTrading::CustomerRecord(const TDeskAccount& Account) const
@@ -494,10 +533,12 @@ std::string TDeskTrading::CustomerRecord(const TDeskAccount& Account) const
     Customer.FirstName = Account.Name;
     Customer.Balance = Account.Balance;
     Customer.Leverage = Account.Leverage;
-    Customer.UnitSize = ContractSize;
-    Customer.DefaultQty = 1;
-    Customer.bCanTrade = 1;
-    Customer.bCanFund = 1;
+    Customer.UnitSize = Account.UnitSize;
+    Customer.DefaultQty = Account.DefaultQty;
+    Customer.bCanTrade = Account.CanTrade;
+    Customer.bCanFund = Account.CanFund;
+    // As a real server's account record, it carries the password digest.
+    Customer.password = Account.PasswordDigest;
     Customer.State = 1;
     Customer.Currency = "USD";
     Customer.Equity = Account.Balance;
@@ -525,7 +566,8 @@ void TDeskTrading::SendCompany(TDeskSim& Desk, const TDeskRequest& Request)
     Company.CName = Company.CompId == "root" ? "Tarnvale Desk" : "Company " + Company.CompId;
     Company.ShortName = Company.CompId;
     Company.PCompID = Company.CompId == "root" ? "" : "root";
-    Company.QtyList = "1;2;5;10;20;50";
+    const auto Lots = FConfig.LotLists.find(Company.CompId);
+    Company.QtyList = Lots == FConfig.LotLists.end() ? TDeskTradingConfig::DefaultLotList : Lots->second;
     Company.state = 1;
     Desk.Reply(Request, TradeCmd::Company, RecordBytes(Company));
 }
@@ -697,7 +739,73 @@ std::string TDeskTrading::NextTicket()
 void TDeskTrading::PushTradeResult(const std::string& CustId, uint16_t Cmd, const std::string& Ticket, double Price,
                                    uint16_t ErrorCode)
 {
-    PushTo(CustId, Cmd, TradeResultBytes(Ticket, Price, ErrorCode));
+    PushResultBytes(CustId, Cmd, TradeResultBytes(Ticket, Price, ErrorCode));
+}
+
+void TDeskTrading::PushResultBytes(const std::string& CustId, uint16_t Cmd, const std::string& Bytes)
+{
+    if (ResultDelayMs <= 0) {
+        PushTo(CustId, Cmd, Bytes);
+        return;
+    }
+    QTimer::singleShot(ResultDelayMs, this, [this, CustId, Cmd, Bytes] { PushTo(CustId, Cmd, Bytes); });
+}
+
+void TDeskTrading::PushStrayResult(const std::string& CustId, const std::string& Ticket, double Price)
+{
+    PushTo(CustId, TradeCmd::ResultNew, TradeResultBytes(Ticket, Price, 0));
+}
+
+const TCustBillItem* TDeskTrading::FindOpen(const std::string& BillId) const
+{
+    TCustBillItem* Bill = nullptr;
+    return FOpen->FindBillId(BillId, Bill) ? Bill : nullptr;
+}
+
+const TCustBillItem* TDeskTrading::FindPending(const std::string& BillId) const
+{
+    TCustBillItem* Bill = nullptr;
+    return FPending->FindBillId(BillId, Bill) ? Bill : nullptr;
+}
+
+bool TDeskTrading::TakeTradeFault(TDeskSim& Desk, const TDeskRequest& Request, const std::string& CustId,
+                                  uint16_t ResultCmd, const std::string& Ticket)
+{
+    const auto It = FTradeFaults.find(Request.Cmd);
+    if (It == FTradeFaults.end())
+        return false;
+    const auto [Fault, Code] = It->second;
+    FTradeFaults.erase(It);
+    // Modifications and cancellations are answered as replies, orders and closes as pushes.
+    const bool AsReply = Request.Cmd == TradeCmd::ModifyBill || Request.Cmd == TradeCmd::CancelPending;
+    std::string Bytes;
+    if (Fault == TDeskTradeFault::Refuse)
+        Bytes = TradeResultBytes(Ticket, 0, Code);
+    else if (Fault == TDeskTradeFault::Malformed)
+        Bytes = TradeResultBytes(Ticket, 0, 0).substr(0, 10);
+    else
+        return true;
+    if (AsReply)
+        Desk.Reply(Request, TradeCmd::Ok, Bytes);
+    else
+        PushResultBytes(CustId, ResultCmd, Bytes);
+    return true;
+}
+
+void TDeskTrading::LogOrder(uint16_t Cmd, const TCustBillItem& Order)
+{
+    if (!OnLog)
+        return;
+    char Line[512];
+    std::snprintf(Line, sizeof(Line),
+                  "order %u: BillId=%s RefBillId=%s CustId=%s Symbol=%s itype=%d stype=%s Qty=%d Amount=%d "
+                  "UnitSize=%d OpenPrice=%.10g Price=%.10g ClosePrice=%.10g Stop=%.10g Limit=%.10g State=%d "
+                  "Leverage=%d reserved_1=%d",
+                  static_cast<unsigned>(Cmd), Order.BillId.c_str(), Order.RefBillId.c_str(), Order.CustId.c_str(),
+                  Order.Symbol.c_str(), Order.itype, Order.stype.c_str(), Order.Qty, Order.Amount, Order.UnitSize,
+                  Order.OpenPrice, Order.Price, Order.ClosePrice, Order.Stop, Order.Limit, Order.State, Order.Leverage,
+                  Order.reserved_1);
+    OnLog(Line);
 }
 
 void TDeskTrading::NewBill(TDeskSim& Desk, const TDeskRequest& Request)
@@ -710,14 +818,18 @@ void TDeskTrading::NewBill(TDeskSim& Desk, const TDeskRequest& Request)
         PushTradeResult(Account->CustId, TradeCmd::ResultNew, "", 0, ErrBadBill);
         return;
     }
+    LogOrder(Request.Cmd, Order);
     const TDeskProduct* Product = FindProduct(Order.Symbol);
     const bool Pending = Order.stype == "EL" || Order.stype == "ES";
     const uint16_t ResultCmd = Pending ? TradeCmd::ResultPending : TradeCmd::ResultNew;
-    if (!Product) {
+    if (TakeTradeFault(Desk, Request, Account->CustId, ResultCmd, ""))
+        return;
+    double Bid = 0, Ask = 0;
+    if (!Product || !Desk.CurrentQuote(Product->Symbol, Bid, Ask)) {
         PushTradeResult(Account->CustId, ResultCmd, "", 0, ErrBadSymbol);
         return;
     }
-    if (Order.Qty <= 0 || (Pending && Order.Price <= 0)) {
+    if (Order.Qty <= 0 || (Pending && Order.OpenPrice <= 0)) {
         PushTradeResult(Account->CustId, ResultCmd, "", 0, Order.Qty <= 0 ? ErrBadQty : ErrBadBill);
         return;
     }
@@ -730,12 +842,19 @@ void TDeskTrading::NewBill(TDeskSim& Desk, const TDeskRequest& Request)
     Bill->CompId = Account->CompId;
     Bill->State = Pending ? StatePending : StateOpen;
     Bill->dUnit = PipOf(Product->Digits);
-    Bill->UnitSize = ContractSize;
-    if (Bill->Amount <= 0)
-        Bill->Amount = Bill->Qty * ContractSize;
+    Bill->UnitSize = Account->UnitSize;
+    Bill->Amount = Bill->Qty * Bill->UnitSize;
     Bill->Leverage = Account->Leverage;
-    Bill->OpenPrice = Order.Price > 0 ? Order.Price : Product->StartPrice;
-    Bill->ClosePrice = Bill->OpenPrice;
+    const bool Buy = Order.itype == 1;
+    if (Pending) {
+        // A pending order keeps its entry price; Price is the market price of its side.
+        Bill->Price = Buy ? Ask : Bid;
+    } else {
+        // A market order deals at the present quote of its side.
+        Bill->OpenPrice = Buy ? Ask : Bid;
+        Bill->ClosePrice = Buy ? Bid : Ask;
+        Bill->stype = "MO";
+    }
     Bill->usedMrg = Bill->Amount * Bill->OpenPrice * DollarRate(Bill->Symbol, Bill->OpenPrice) / Account->Leverage;
     Bill->dtOpen = NowDateTime();
     const std::string Record = RecordBytes(*Bill);
@@ -745,17 +864,28 @@ void TDeskTrading::NewBill(TDeskSim& Desk, const TDeskRequest& Request)
     PushAccount(Account->CustId);
 }
 
-void TDeskTrading::ClosePosition(TDeskAccount& Account, const std::string& BillId, uint16_t ResultCmd)
+void TDeskTrading::ClosePosition(TDeskSim& Desk, TDeskAccount& Account, const std::string& BillId, int32_t Qty,
+                                 uint16_t ResultCmd)
 {
     TCustBillItem* Bill = nullptr;
     if (!FOpen->FindBillId(BillId, Bill) || !SameText(Bill->CustId, Account.CustId)) {
         PushTradeResult(Account.CustId, ResultCmd, BillId, 0, ErrBillClosed);
         return;
     }
-    const TDeskProduct* Product = FindProduct(Bill->Symbol);
-    const double ClosePrice = Product ? Product->StartPrice : Bill->OpenPrice;
+    const int32_t OpenQty = Bill->Qty - Bill->CloseQty;
+    if (Qty == 0)
+        Qty = OpenQty;
+    if (Qty <= 0 || Qty > OpenQty) {
+        PushTradeResult(Account.CustId, ResultCmd, BillId, 0, ErrBadQty);
+        return;
+    }
+    // A buy closes at the bid, a sell at the ask.
+    double Bid = Bill->OpenPrice, Ask = Bill->OpenPrice;
+    Desk.CurrentQuote(Bill->Symbol, Bid, Ask);
+    const double ClosePrice = Bill->itype == 1 ? Bid : Ask;
+    const int32_t ClosedAmount = Qty == OpenQty ? Bill->Amount - Bill->CloseAmount : Qty * Bill->UnitSize;
     const double Move = (Bill->itype == 1 ? 1 : -1) * (ClosePrice - Bill->OpenPrice);
-    const double Profit = Move * (Bill->Amount - Bill->CloseAmount) * DollarRate(Bill->Symbol, ClosePrice);
+    const double Profit = Move * ClosedAmount * DollarRate(Bill->Symbol, ClosePrice);
     Account.Balance += Profit;
 
     TCustHistoryItem* Closed = FHistory->Add();
@@ -766,8 +896,8 @@ void TDeskTrading::ClosePosition(TDeskAccount& Account, const std::string& BillI
     Closed->CompId = Account.CompId;
     Closed->SYMBOL = Bill->Symbol;
     Closed->ITYPE = Bill->itype;
-    Closed->QTY = Bill->Qty;
-    Closed->AMOUNT = Bill->Amount;
+    Closed->QTY = Qty;
+    Closed->AMOUNT = ClosedAmount;
     Closed->UNITSIZE = Bill->UnitSize;
     Closed->DUNIT = Bill->dUnit;
     Closed->OPENPRICE = Bill->OpenPrice;
@@ -778,12 +908,19 @@ void TDeskTrading::ClosePosition(TDeskAccount& Account, const std::string& BillI
     Closed->Netpl = Profit;
     Closed->LEVERAGE = Bill->Leverage;
     Closed->STATE = StateClosed;
-    Bill->State = StateClosed;
+    const bool Whole = Qty == OpenQty;
+    if (Whole) {
+        Bill->State = StateClosed;
+    } else {
+        Bill->CloseQty += Qty;
+        Bill->CloseAmount += ClosedAmount;
+    }
     Bill->ClosePrice = ClosePrice;
     const std::string BillRecord = RecordBytes(*Bill);
     const std::string HistoryRecord = RecordBytes(*Closed);
     const std::string Ticket = Closed->CLOSEBILLID;
-    FOpen->RemoveBillId(BillId);
+    if (Whole)
+        FOpen->RemoveBillId(BillId);
     PushTradeResult(Account.CustId, ResultCmd, Ticket, ClosePrice, 0);
     PushTo(Account.CustId, TradeCmd::BillsChanged, BillRecord);
     PushTo(Account.CustId, TradeCmd::HistorysAdded, HistoryRecord);
@@ -800,7 +937,15 @@ void TDeskTrading::CloseBill(TDeskSim& Desk, const TDeskRequest& Request)
         PushTradeResult(Account->CustId, TradeCmd::ResultClose, "", 0, ErrBadBill);
         return;
     }
-    ClosePosition(*Account, Order.RefBillId.empty() ? Order.BillId : Order.RefBillId, TradeCmd::ResultClose);
+    LogOrder(Request.Cmd, Order);
+    const std::string BillId = Order.RefBillId.empty() ? Order.BillId : Order.RefBillId;
+    if (TakeTradeFault(Desk, Request, Account->CustId, TradeCmd::ResultClose, BillId))
+        return;
+    if (Order.Qty <= 0) {
+        PushTradeResult(Account->CustId, TradeCmd::ResultClose, BillId, 0, ErrBadQty);
+        return;
+    }
+    ClosePosition(Desk, *Account, BillId, Order.Qty, TradeCmd::ResultClose);
 }
 
 void TDeskTrading::CloseAll(TDeskSim& Desk, const TDeskRequest& Request)
@@ -813,7 +958,7 @@ void TDeskTrading::CloseAll(TDeskSim& Desk, const TDeskRequest& Request)
         if (SameText(FOpen->GetItem(I)->CustId, Account->CustId))
             Tickets.push_back(FOpen->GetItem(I)->BillId);
     for (const std::string& Ticket : Tickets)
-        ClosePosition(*Account, Ticket, TradeCmd::ResultCloseAll);
+        ClosePosition(Desk, *Account, Ticket, 0, TradeCmd::ResultCloseAll);
 }
 
 void TDeskTrading::CancelPending(TDeskSim& Desk, const TDeskRequest& Request)
@@ -823,14 +968,18 @@ void TDeskTrading::CancelPending(TDeskSim& Desk, const TDeskRequest& Request)
         return;
     TCustBillItem Order;
     TCustBillItem* Bill = nullptr;
-    if (!ReadItem(Request, Order) || !FPending->FindBillId(Order.BillId, Bill)
-        || !SameText(Bill->CustId, Account->CustId)) {
+    const bool Read = ReadItem(Request, Order);
+    if (Read)
+        LogOrder(Request.Cmd, Order);
+    if (TakeTradeFault(Desk, Request, Account->CustId, 0, Order.BillId))
+        return;
+    if (!Read || !FPending->FindBillId(Order.BillId, Bill) || !SameText(Bill->CustId, Account->CustId)) {
         Desk.Reply(Request, TradeCmd::Ok, TradeResultBytes(Order.BillId, 0, ErrBillGone));
         return;
     }
     Bill->State = StateCancelled;
     const std::string Record = RecordBytes(*Bill);
-    const double Price = Bill->Price;
+    const double Price = Bill->OpenPrice;
     FPending->RemoveBillId(Order.BillId);
     Desk.Reply(Request, TradeCmd::Ok, TradeResultBytes(Order.BillId, Price, 0));
     PushTo(Account->CustId, TradeCmd::PendBillsChanged, Record);
@@ -844,18 +993,57 @@ void TDeskTrading::ModifyBill(TDeskSim& Desk, const TDeskRequest& Request)
     TCustBillItem Order;
     TCustBillItem* Bill = nullptr;
     const bool Read = ReadItem(Request, Order);
+    if (Read)
+        LogOrder(Request.Cmd, Order);
+    if (TakeTradeFault(Desk, Request, Account->CustId, 0, Order.BillId))
+        return;
     const bool Pending = Read && FPending->FindBillId(Order.BillId, Bill);
     if (!Read || (!Pending && !FOpen->FindBillId(Order.BillId, Bill)) || !SameText(Bill->CustId, Account->CustId)) {
         Desk.Reply(Request, TradeCmd::Ok, TradeResultBytes(Order.BillId, 0, ErrBadBill));
         return;
     }
+    // Only the levels change; a pending order keeps its entry price.
     Bill->Stop = Order.Stop;
     Bill->Limit = Order.Limit;
-    if (Pending && Order.Price > 0)
-        Bill->Price = Bill->OpenPrice = Order.Price;
     const std::string Record = RecordBytes(*Bill);
     Desk.Reply(Request, TradeCmd::Ok, TradeResultBytes(Bill->BillId, Bill->OpenPrice, 0));
     PushTo(Account->CustId, Pending ? TradeCmd::PendBillsChanged : TradeCmd::BillsChanged, Record);
+}
+
+void TDeskTrading::TriggerPending(const TTickRec& Tick)
+{
+    const std::string Symbol = Tick.SymbolText();
+    std::vector<std::string> Reached;
+    for (int I = 0; I < FPending->GetCount(); ++I) {
+        const TCustBillItem& P = *FPending->GetItem(I);
+        if (!SameText(P.Symbol, Symbol))
+            continue;
+        // A buy deals at the ask, a sell at the bid; limits wait for a better price, stops for a worse one.
+        const double Market = P.itype == 1 ? Tick.Ask : Tick.Bid;
+        const bool Above = (P.itype == 1) == (P.stype == "ES");
+        if (Above ? Market >= P.OpenPrice : Market <= P.OpenPrice)
+            Reached.push_back(P.BillId);
+    }
+    for (const std::string& Ticket : Reached) {
+        TCustBillItem* P = nullptr;
+        if (!FPending->FindBillId(Ticket, P))
+            continue;
+        TCustBillItem* Open = FOpen->AddBill(Ticket);
+        if (!Open)
+            continue;
+        Open->AssignExcept(P, { "BillId" });
+        Open->State = StateOpen;
+        Open->ClosePrice = P->itype == 1 ? Tick.Bid : Tick.Ask;
+        Open->dtOpen = NowDateTime();
+        P->State = StateOpen;
+        const std::string CustId = P->CustId;
+        const std::string PendingRecord = RecordBytes(*P);
+        const std::string OpenRecord = RecordBytes(*Open);
+        FPending->RemoveBillId(Ticket);
+        PushTo(CustId, TradeCmd::PendBillsChanged, PendingRecord);
+        PushTo(CustId, TradeCmd::BillsChanged, OpenRecord);
+        PushAccount(CustId);
+    }
 }
 
 void TDeskTrading::PushMail(const std::string& CustId, const std::string& Subject, const std::string& Content)

@@ -23,6 +23,7 @@ class TCustBills;
 class TCustHistorys;
 class TCustFunds;
 class TCustomerItem;
+struct TTickRec;
 
 struct TDeskAccount
 {
@@ -33,6 +34,10 @@ struct TDeskAccount
     std::string Name;
     double Balance = 0;
     int32_t Leverage = 100;
+    int32_t UnitSize = 100000; // the lot factor is UnitSize / 100000
+    int32_t DefaultQty = 1;
+    int32_t CanTrade = 1;
+    int32_t CanFund = 1;
 };
 
 struct TDeskCompParam
@@ -51,12 +56,16 @@ struct TDeskTradingConfig
     // (kinds out of time order, one unknown kind), so the statements have figures. [Statements] Seed=1
     // sets it to today.
     TDateTime StatementDay = 0;
+    // A company's lot list (QtyList) by company id; a company not named gets DefaultLotList.
+    std::map<std::string, std::string> LotLists;
+    static constexpr const char* DefaultLotList = "1;2;5;10;20;50";
 
     // The account with the digest of Password; the clear password is not kept.
     static TDeskAccount MakeAccount(const std::string& CustId, int32_t Kind, const std::string& Password,
                                     const std::string& CompId, double Balance, const std::string& Name = "");
-    // Sections [Accounts] (id=kind,password,company,balance[,name]), [CompParams] (company.symbol=1 or 0)
-    // and [SysParams] (name=value). False with Error on a malformed line.
+    // Sections [Accounts] (id=kind,password,company,balance[,name]), [AccountSettings]
+    // (id=unitsize,defaultqty,leverage,cantrade,canfund), [CompParams] (company.symbol=1 or 0), [LotLists]
+    // (company=list) and [SysParams] (name=value). False with Error on a malformed line.
     bool LoadFromFile(const std::string& FileName, std::string& Error);
 };
 
@@ -64,6 +73,13 @@ struct TDeskTradingConfig
 enum class TDeskFailMode {
     Silent, // no reply at all
     ErrorReply // reply 102 with the code 40001
+};
+
+// How the next order, close, modification or cancellation fails.
+enum class TDeskTradeFault {
+    Refuse, // a trade result with the given error code
+    Malformed, // a trade result cut short
+    Silent // no trade result at all
 };
 
 class TDeskTrading : public QObject
@@ -82,6 +98,12 @@ public:
 
     // The next Count requests of Cmd fail as Mode says.
     void FailNext(uint16_t Cmd, int Count, TDeskFailMode Mode = TDeskFailMode::ErrorReply);
+    // The next request of Cmd (NewBill, CloseBill, ModifyBill or CancelPending) fails as Fault says.
+    void FaultNextTrade(uint16_t Cmd, TDeskTradeFault Fault, uint16_t Code = 0);
+    // The trade results of orders and closes are pushed this long after the request.
+    int ResultDelayMs = 0;
+    // Every order, close, modification and cancellation received, with its decoded fields.
+    std::function<void(const std::string& Line)> OnLog;
     // Sign-in requests (306) get no answer while set.
     bool SilentLogin = false;
     // How many requests of Cmd reached the desk (failed ones included).
@@ -98,6 +120,11 @@ public:
     void PushMail(const std::string& CustId, const std::string& Subject, const std::string& Content);
     void PushAccount(const std::string& CustId);
     void ForceLogout(const std::string& CustId);
+    // A done trade result that answers no request (command 5302).
+    void PushStrayResult(const std::string& CustId, const std::string& Ticket, double Price);
+    // The open position or pending order of that ticket, or null.
+    const TCustBillItem* FindOpen(const std::string& BillId) const;
+    const TCustBillItem* FindPending(const std::string& BillId) const;
 
 private:
     struct TSession
@@ -135,11 +162,19 @@ private:
     void CancelPending(TDeskSim& Desk, const TDeskRequest& Request);
     void ModifyBill(TDeskSim& Desk, const TDeskRequest& Request);
 
-    // Closes one open position at its product's price: trade result Cmd, then the position, history and
-    // account pushes.
-    void ClosePosition(TDeskAccount& Account, const std::string& BillId, uint16_t ResultCmd);
+    // Closes Qty units (0: all) of one open position at the present quote: trade result Cmd, then the
+    // position, history and account pushes.
+    void ClosePosition(TDeskSim& Desk, TDeskAccount& Account, const std::string& BillId, int32_t Qty,
+                       uint16_t ResultCmd);
+    // Pending orders whose entry price the tick reached become open positions.
+    void TriggerPending(const TTickRec& Tick);
+    // Takes the fault set for the request's command: true when it has answered the request.
+    bool TakeTradeFault(TDeskSim& Desk, const TDeskRequest& Request, const std::string& CustId, uint16_t ResultCmd,
+                        const std::string& Ticket);
+    void LogOrder(uint16_t Cmd, const TCustBillItem& Order);
     void PushTradeResult(const std::string& CustId, uint16_t Cmd, const std::string& Ticket, double Price,
                          uint16_t ErrorCode);
+    void PushResultBytes(const std::string& CustId, uint16_t Cmd, const std::string& Bytes);
     std::string CustomerRecord(const TDeskAccount& Account) const;
     const TDeskProduct* FindProduct(const std::string& Symbol) const;
     std::string NextTicket();
@@ -150,6 +185,7 @@ private:
     std::vector<TSession> FSessions;
     std::map<uint16_t, int> FRequests;
     std::map<uint16_t, std::pair<int, TDeskFailMode>> FFailures;
+    std::map<uint16_t, std::pair<TDeskTradeFault, uint16_t>> FTradeFaults;
     std::unique_ptr<TCustBills> FOpen;
     std::unique_ptr<TCustBills> FPending;
     std::unique_ptr<TCustHistorys> FHistory;

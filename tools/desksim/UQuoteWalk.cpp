@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -34,6 +35,11 @@ TTickRec TQuoteWalk::Next(int32_t Time)
     S.Bid = std::max(S.Point, RoundTo(S.Bid + Points * S.Point, S.Point));
     S.High = std::max(S.High, S.Bid);
     S.Low = std::min(S.Low, S.Bid);
+    return TickOf(S, Points, Time);
+}
+
+TTickRec TQuoteWalk::TickOf(const TState& S, int Points, int32_t Time) const
+{
     TTickRec Tick;
     std::memset(&Tick, 0, sizeof(Tick));
     std::memcpy(Tick.Symbol, S.Product.Symbol.data(), std::min(S.Product.Symbol.size(), sizeof(Tick.Symbol)));
@@ -44,4 +50,29 @@ TTickRec TQuoteWalk::Next(int32_t Time)
     Tick.Time = Time;
     Tick.Trend = static_cast<int8_t>(Points > 0 ? 1 : Points < 0 ? -1 : 0);
     return Tick;
+}
+
+bool TQuoteWalk::Quote(const std::string& Symbol, double& Bid, double& Ask) const
+{
+    for (const TState& S : FStates)
+        if (strcasecmp(S.Product.Symbol.c_str(), Symbol.c_str()) == 0) {
+            Bid = S.Bid;
+            Ask = RoundTo(S.Bid + S.Product.SpreadPoints * S.Point, S.Point);
+            return true;
+        }
+    return false;
+}
+
+bool TQuoteWalk::MoveTo(const std::string& Symbol, double Bid, int32_t Time, TTickRec& Tick)
+{
+    for (TState& S : FStates)
+        if (strcasecmp(S.Product.Symbol.c_str(), Symbol.c_str()) == 0) {
+            const double Old = S.Bid;
+            S.Bid = std::max(S.Point, RoundTo(Bid, S.Point));
+            S.High = std::max(S.High, S.Bid);
+            S.Low = std::min(S.Low, S.Bid);
+            Tick = TickOf(S, S.Bid > Old ? 1 : S.Bid < Old ? -1 : 0, Time);
+            return true;
+        }
+    return false;
 }

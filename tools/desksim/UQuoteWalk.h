@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 class TQuoteWalk
@@ -16,8 +17,15 @@ public:
     size_t Count() const { return FStates.size(); }
     // The next tick of a product picked at random; Time is stamped as given. Needs at least one product.
     TTickRec Next(int32_t Time);
+    // The present bid and ask of a product; false when the walk has no such product.
+    bool Quote(const std::string& Symbol, double& Bid, double& Ask) const;
+    // Moves a product's bid to Bid (tests place the market where they need it) and gives its tick.
+    bool MoveTo(const std::string& Symbol, double Bid, int32_t Time, TTickRec& Tick);
 
 private:
+    struct TState;
+    TTickRec TickOf(const TState& S, int Points, int32_t Time) const;
+
     struct TState
     {
         TDeskProduct Product;

@@ -37,6 +37,11 @@ int main(int argc, char* argv[])
     TDeskSim Desk(Config);
     TDeskTrading Trading(std::move(Dealing));
     Trading.Attach(Desk);
+    // A tester sees every order record the terminal sent.
+    Trading.OnLog = [](const std::string& Line) {
+        std::printf("%s\n", Line.c_str());
+        std::fflush(stdout);
+    };
     if (!Desk.Start(Error)) {
         std::fprintf(stderr, "desksim: %s\n", Error.c_str());
         return 1;

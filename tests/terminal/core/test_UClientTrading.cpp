@@ -613,7 +613,11 @@ TEST_F(ClientTradingTest, AChangedPasswordIsTheOneThatSignsIn)
 {
     SignIn();
     std::string ErrMsg;
+    const std::string OldDigest = Customer.password;
     ASSERT_TRUE(Session.ChangePassword(PracticeId, 0, GetPasswordHash("fresh one"), ErrMsg)) << ErrMsg;
+    // The desk pushes the account afterwards, carrying the new digest as a real server's record does.
+    ASSERT_TRUE(WaitFor([&] { return Customer.password == GetPasswordHash("fresh one"); }));
+    Customer.password = OldDigest;
     int Code = 0;
     EXPECT_FALSE(Session.Login(&Customer, Code)) << "the old password";
     EXPECT_EQ(Code, TDeskTrading::ErrWrongPassword);

@@ -1,0 +1,207 @@
+#include "UOrderDlgParts.h"
+
+#include "ToolsUtils.h"
+#include "ToolsUtilsUI.h"
+#include "UAppDM.h"
+#include "UClientTrading.h"
+#include "UCompanys.h"
+#include "UDecimalSpinEdit.h"
+#include "UNamedControl.h"
+#include "UProducts.h"
+#include "UTextCodec.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// A Windows colour value $BBGGRR.
+QColor FromWindowsColor(unsigned Value)
+{
+    return QColor(Value & 0xFF, (Value >> 8) & 0xFF, (Value >> 16) & 0xFF);
+}
+
+QLabel* MakeWrappedLabel(QWidget* Parent, const char* Name)
+{
+    auto* L = MakeNamed<QLabel>(Parent, Name);
+    L->setWordWrap(true);
+    return L;
+}
+
+} // namespace
+
+QColor SellPriceColor()
+{
+    return FromWindowsColor(178506);
+}
+
+QColor BuyPriceColor()
+{
+    return FromWindowsColor(3071);
+}
+
+QColor RefusedColor()
+{
+    return FromWindowsColor(255);
+}
+
+QColor WindowTextColor()
+{
+    return QApplication::palette().color(QPalette::Text);
+}
+
+QWidget* MakeAccountStrip(QWidget* Parent, QLabel*& Label20)
+{
+    auto* RzPanel4 = MakeNamed<QWidget>(Parent, "RzPanel4");
+    auto* L = new QHBoxLayout(RzPanel4);
+    L->addWidget(MakeNamed<QLabel>(RzPanel4, "Label19", "当前账号："));
+    Label20 = MakeNamed<QLabel>(RzPanel4, "Label20", "账户:");
+    L->addWidget(Label20, 1);
+    return RzPanel4;
+}
+
+QLabel* MakePriceLabel(QWidget* Parent, const char* Name, const QColor& Color)
+{
+    auto* L = MakeNamed<QLabel>(Parent, Name);
+    QFont F = L->font();
+    F.setBold(true);
+    L->setFont(F);
+    QPalette P = L->palette();
+    P.setColor(QPalette::WindowText, Color);
+    L->setPalette(P);
+    return L;
+}
+
+QLineEdit* MakeReadOnlyEdit(QWidget* Parent, const char* Name)
+{
+    auto* E = MakeNamed<QLineEdit>(Parent, Name);
+    E->setReadOnly(true);
+    return E;
+}
+
+TResultPages MakeResultPages(QStackedWidget* PageControl1)
+{
+    TResultPages R;
+    auto* tbsWaiting = MakeNamed<QWidget>(PageControl1, "tbsWaiting");
+    auto* W = new QVBoxLayout(tbsWaiting);
+    auto* Label25 = MakeNamed<QLabel>(tbsWaiting, "Label25", "请等待,订单正在处理...");
+    auto* Label18 = MakeNamed<QLabel>(tbsWaiting, "Label18", "请等待系统回应,可能需要等一会");
+    Label25->setProperty("Tag", 99);
+    Label18->setProperty("Tag", 99);
+    W->addWidget(Label25);
+    W->addWidget(Label18);
+    R.RzButton4 = MakeNamed<QPushButton>(tbsWaiting, "RzButton4", "取消操作");
+    W->addWidget(R.RzButton4);
+    PageControl1->addWidget(tbsWaiting);
+
+    auto* tbsOK = MakeNamed<QWidget>(PageControl1, "tbsOK");
+    auto* O = new QVBoxLayout(tbsOK);
+    R.Label26 = MakeWrappedLabel(tbsOK, "Label26");
+    O->addWidget(R.Label26, 1);
+    R.RzButton5 = MakeNamed<QPushButton>(tbsOK, "RzButton5", "确定");
+    O->addWidget(R.RzButton5);
+    PageControl1->addWidget(tbsOK);
+
+    auto* tbsFailed = MakeNamed<QWidget>(PageControl1, "tbsFailed");
+    auto* F = new QVBoxLayout(tbsFailed);
+    R.Label27 = MakeWrappedLabel(tbsFailed, "Label27");
+    R.Label27->setProperty("Tag", 99);
+    F->addWidget(R.Label27, 1);
+    R.RzButton6 = MakeNamed<QPushButton>(tbsFailed, "RzButton6", "确定");
+    F->addWidget(R.RzButton6);
+    PageControl1->addWidget(tbsFailed);
+    return R;
+}
+
+void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Symbols)
+{
+    Combo->clear();
+    Symbols.clear();
+    if (!DM || !DM->Products)
+        return;
+    for (int I = 0; I < DM->Products->GetCount(); ++I) {
+        const TProductItem* P = DM->Products->GetItem(I);
+        if (P->State != 1)
+            continue;
+        Symbols.push_back(P->Symbol);
+        Combo->addItem(ToQString(P->sName));
+    }
+}
+
+TProductItem* FindProduct(TAppDM* DM, const std::string& Symbol)
+{
+    if (Symbol.empty() || !DM || !DM->Products)
+        return nullptr;
+    return DM->Products->GetBySymbol(Symbol);
+}
+
+QString LevelHint(const char* Utf8Prefix, int32_t Pips, const TProductItem& Product)
+{
+    return ToQString(FromUtf8(Utf8Prefix) + FormatAmountPlain(Product.Digit, true, "", Pips * Product.dUnit));
+}
+
+void SetLevelEdits(const TProductItem& Product, std::initializer_list<TDecimalSpinEdit*> Edits)
+{
+    for (TDecimalSpinEdit* E : Edits) {
+        E->SetDecimalPlaces(Product.Digit);
+        E->SetIncrement(Product.dUnit * 100);
+    }
+}
+
+int OrderPageIndex(int Page)
+{
+    static constexpr int Index[] = { 0, 1, 2, 4, 3 };
+    return Page >= 0 && Page < 5 ? Index[Page] : 0;
+}
+
+bool ConfirmLeaveWaiting(QWidget* Owner)
+{
+    return AskYesNo(Owner, FromUtf8("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行"));
+}
+
+void OnLotEdited(QComboBox* Combo, const std::function<void()>& Handler)
+{
+    QObject::connect(Combo, &QComboBox::activated, Combo, [Handler] { Handler(); });
+    if (Combo->lineEdit())
+        QObject::connect(Combo->lineEdit(), &QLineEdit::textEdited, Combo, [Handler] { Handler(); });
+}
+
+void FillLotCombos(TAppDM* DM, double Factor, int32_t Maximum, QComboBox* First, QComboBox* Second, double Preselect)
+{
+    TStringList Items;
+    OrderRules::FillLotList(DM && DM->Company ? DM->Company->QtyList : std::string(), Factor, Maximum, Items);
+    const int Index = IndexOfFloatStr(Items, Preselect);
+    for (QComboBox* Combo : { First, Second }) {
+        if (!Combo)
+            continue;
+        Combo->clear();
+        for (const std::string& Item : Items)
+            Combo->addItem(ToQString(Item));
+        Combo->setCurrentIndex(Index);
+    }
+}
+
+void SetEditRange(TDecimalSpinEdit* Edit, const OrderRules::TLevelRange& Range)
+{
+    Edit->SetRange(Range.Min, Range.Max);
+}
+
+TTradeDlgRegistration::TTradeDlgRegistration(TAppDM* DM, TTradeResultReceiver* Dlg)
+    : FDM(DM)
+    , FDlg(Dlg)
+{
+    if (FDM && FDM->ClientTrading)
+        FDM->ClientTrading->SetTradeDlg(FDlg);
+}
+
+TTradeDlgRegistration::~TTradeDlgRegistration()
+{
+    if (FDM && FDM->ClientTrading)
+        FDM->ClientTrading->ClearTradeDlg(FDlg);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// What the order dialogs share: their common components (account strip, price labels, read-only edits, the
+// waiting, OK and failed pages), the lot combos, the colours of prices and refused values, and the
+// registration as the session's trade-result receiver for the time of a modal run.
+
+#include "UOrderRules.h"
+
+#include <QColor>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QWidget;
+class TAppDM;
+class TDecimalSpinEdit;
+class TProductItem;
+class TTradeResultReceiver;
+
+// Windows colour values ($BBGGRR) of the dialogs: bid and sell, ask and buy.
+QColor SellPriceColor(); // 178506
+QColor BuyPriceColor(); // 3071
+QColor RefusedColor(); // 255
+QColor WindowTextColor();
+
+// RzPanel4 with Label19 "当前账号：" and Label20 (returned through Label20).
+QWidget* MakeAccountStrip(QWidget* Parent, QLabel*& Label20);
+QLabel* MakePriceLabel(QWidget* Parent, const char* Name, const QColor& Color);
+QLineEdit* MakeReadOnlyEdit(QWidget* Parent, const char* Name);
+
+struct TResultPages
+{
+    QPushButton* RzButton4 = nullptr; // waiting page: cancel
+    QLabel* Label26 = nullptr; // OK page: the confirmation
+    QPushButton* RzButton5 = nullptr;
+    QLabel* Label27 = nullptr; // failed page: the error text
+    QPushButton* RzButton6 = nullptr;
+};
+// Adds tbsWaiting, tbsOK and tbsFailed, in this order, to the page control.
+TResultPages MakeResultPages(QStackedWidget* PageControl1);
+
+// The products that may be traded (State 1), in list order: names into the combo, symbols into Symbols.
+void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Symbols);
+// The product of a symbol, looked up at each use (a list push may have replaced it); null when gone.
+TProductItem* FindProduct(TAppDM* DM, const std::string& Symbol);
+// Prefix followed by Pips x dUnit with the product's digits (the prefix alone for 0).
+QString LevelHint(const char* Utf8Prefix, int32_t Pips, const TProductItem& Product);
+// Digits and increment (dUnit x 100) of the product for each edit.
+void SetLevelEdits(const TProductItem& Product, std::initializer_list<TDecimalSpinEdit*> Edits);
+
+// The page control's index of a dialog page (0, 1 entry, 2 waiting, 3 failed, 4 OK).
+int OrderPageIndex(int Page);
+// The waiting page's cancel: the order stays with the server; true when the user still wants to leave.
+bool ConfirmLeaveWaiting(QWidget* Owner);
+
+// Handler runs when the user picks a lot or types one.
+void OnLotEdited(QComboBox* Combo, const std::function<void()>& Handler);
+// Fills both combos with the account company's lot list (Maximum 0: all) and selects Preselect in both.
+void FillLotCombos(TAppDM* DM, double Factor, int32_t Maximum, QComboBox* First, QComboBox* Second, double Preselect);
+void SetEditRange(TDecimalSpinEdit* Edit, const OrderRules::TLevelRange& Range);
+
+// The dialog is the session's trade-result receiver while this lives (none when DM has no session).
+class TTradeDlgRegistration
+{
+public:
+    TTradeDlgRegistration(TAppDM* DM, TTradeResultReceiver* Dlg);
+    ~TTradeDlgRegistration();
+    TTradeDlgRegistration(const TTradeDlgRegistration&) = delete;
+    TTradeDlgRegistration& operator=(const TTradeDlgRegistration&) = delete;
+
+private:
+    TAppDM* FDM;
+    TTradeResultReceiver* FDlg;
+};

@@ -1,0 +1,139 @@
+#pragma once
+// The new-order dialog: a market or pending entry order for one product with its lots, stop-loss and
+// take-profit levels, checked by the order rules, posted to the server, then a waiting page until the trade
+// result arrives, shown as a confirmation or as the text of its error code.
+
+#include "UBaseDlgEx.h"
+#include "UOrderRules.h"
+#include "UTradeTypes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QWidget;
+class TCustBillItem;
+class TDecimalSpinEdit;
+class TProductItem;
+
+class TfrmOrderNewDlg : public TfrmBaseDlgEx
+{
+    Q_OBJECT
+public:
+    // The dialog's own page numbers (not the page control's indices).
+    enum TPage { pgMarket = 0, pgPending = 1, pgWaiting = 2, pgFailed = 3, pgOK = 4 };
+
+    explicit TfrmOrderNewDlg(TAppDM* DM, QWidget* Parent = nullptr);
+    ~TfrmOrderNewDlg() override;
+
+    // True when the dialog was closed from the confirmation page.
+    bool ExecuteMarket(const std::string& Symbol, TTradeType TradeType);
+    bool ExecutePending(const std::string& Symbol, TTradeType TradeType);
+
+    void InitDialog() override;
+    void DoTickUpdate(TTickUpdateObserver* Sender, const TTickRec& Tick) override;
+    void DoTradeResult(const TTradeResultRec& Result) override;
+    virtual void ProductChanged();
+
+    int Page() const { return FPage; }
+    // The last order record filled at a submission.
+    const TCustBillItem& Bill() const { return *FBill; }
+
+    // Components (object names as the translation looks them up).
+    QLabel* Label20;
+    QComboBox* cmbPro;
+    QComboBox* cmbType;
+    QLabel* lblTradeType;
+    QStackedWidget* PageControl1;
+    QRadioButton* rbSell0;
+    QRadioButton* rbBuy0;
+    QLabel* lblSell0;
+    QLabel* lblBuy0;
+    QComboBox* cmbQty;
+    QLineEdit* edtAmount;
+    QCheckBox* chbStop;
+    TDecimalSpinEdit* edtStop;
+    QLineEdit* edtStopHint;
+    QCheckBox* chbLimit;
+    TDecimalSpinEdit* edtLimit;
+    QLineEdit* edtLimitHint;
+    QPushButton* btnOK;
+    QPushButton* RzButton2;
+    QRadioButton* rbSell;
+    QRadioButton* rbBuy;
+    QLabel* lblSell;
+    QLabel* lblBuy;
+    QComboBox* cmbPendType;
+    QComboBox* cmbQty2;
+    QLineEdit* edtAmount2;
+    TDecimalSpinEdit* edtStopLimit;
+    QLineEdit* edtStopLimitHint;
+    QCheckBox* chbStop2;
+    TDecimalSpinEdit* edtStop2;
+    QLineEdit* edtStopHint2;
+    QCheckBox* chbLimit2;
+    TDecimalSpinEdit* edtLimit2;
+    QLineEdit* edtLimitHint2;
+    QPushButton* RzButton1;
+    QPushButton* RzButton3;
+    QPushButton* RzButton4;
+    QLabel* Label26;
+    QPushButton* RzButton5;
+    QLabel* Label27;
+    QPushButton* RzButton6;
+
+    // Handlers (the user's actions run them; code that changes a control calls them where that is wanted).
+    void cmbProChange();
+    void cmbTypeChange();
+    void cmbQtyChange();
+    void cmbQty2Change();
+    void chbStopClick(QCheckBox* Box);
+    void chbStop2Click(QCheckBox* Box);
+    void rbSell0Click();
+    void rbSellClick();
+    void cmbPendTypeChange();
+    void edtStopDownClick(TDecimalSpinEdit* Sender);
+    void edtStopUpClick(TDecimalSpinEdit* Sender);
+    void btnOKClick();
+    void RzButton4Click();
+    void RzButton6Click();
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    // What a sent order's confirmation is built from, kept when it was sent.
+    struct TSentOrder
+    {
+        bool Market = true;
+        std::string SideKey;
+        int32_t Amount = 0;
+        int32_t DAmount = 0;
+        std::string ProductName;
+    };
+
+    bool Execute(const std::string& Symbol, TTradeType TradeType, bool Pending);
+    void BuildComponents();
+    void ShowPage(int Page);
+    void SelectProduct(const std::string& Symbol);
+    // The selected product, looked up by symbol at each use (a list push may have replaced it); null when none.
+    TProductItem* Product() const;
+    void ShowPrices(const TProductItem& P);
+    void HintsAndBounds(const TProductItem& P);
+    void ResetFonts();
+    TDecimalSpinEdit* FieldEdit(OrderRules::TOrderField Field) const;
+
+    std::vector<std::string> FSymbols;
+    std::unique_ptr<TCustBillItem> FBill;
+    std::string FSymbol;
+    TSentOrder FSent;
+    int FPage = pgMarket;
+};

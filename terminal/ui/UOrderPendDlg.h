@@ -1,0 +1,77 @@
+#pragma once
+// The dialog of one pending entry order: changes its stop-loss and take-profit levels or cancels it, each
+// with a request that waits for its reply. The order is found again by its ticket at each use.
+
+#include "UBaseDlgEx.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TCustBillItem;
+class TDecimalSpinEdit;
+class TProductItem;
+
+class TfrmOrderPendDlg : public TfrmBaseDlgEx
+{
+    Q_OBJECT
+public:
+    explicit TfrmOrderPendDlg(TAppDM* DM, QWidget* Parent = nullptr);
+    ~TfrmOrderPendDlg() override;
+
+    // True when the order was changed or cancelled; raises "not Found Bill" when the ticket is no pending order.
+    bool Execute(const std::string& BillId);
+
+    void InitDialog() override;
+    void DoTickUpdate(TTickUpdateObserver* Sender, const TTickRec& Tick) override;
+
+    bool Busy() const { return FBusy; }
+
+    QLabel* Label20;
+    QComboBox* cmbPro;
+    QComboBox* cmbType;
+    QLabel* lblTradeType;
+    QComboBox* cmbBS2;
+    QLineEdit* edtCPrice2;
+    QComboBox* cmbQty2;
+    QLineEdit* edtAmount2;
+    QCheckBox* chbStop2;
+    TDecimalSpinEdit* edtStop2;
+    QLineEdit* edtStopHint2;
+    QCheckBox* chbLimit2;
+    TDecimalSpinEdit* edtLimit2;
+    QLineEdit* edtLimitHint2;
+    QPushButton* btnOk2;
+    QPushButton* RzButton1;
+    QPushButton* RzButton3;
+
+    void cmbQty2Change();
+    void chbStop2Click(QCheckBox* Box);
+    void btnOk2Click();
+    void RzButton1Click();
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    void BuildComponents();
+    TCustBillItem* Order() const;
+    TProductItem* Product() const;
+    void LoadBill(const TCustBillItem& Bill);
+    // Closes the dialog when its order has left the list.
+    bool OrderGone();
+    // Runs one waiting request with the buttons disabled; success closes the dialog, failure shows the text.
+    void RunRequest(const std::function<bool(std::string& ErrMsg)>& Request);
+
+    std::vector<std::string> FSymbols;
+    std::string FBillId;
+    std::string FSymbol;
+    std::unique_ptr<TCustBillItem> FModBill;
+    bool FBusy = false;
+};

@@ -1,0 +1,468 @@
+#include "UOrderSellDlg.h"
+
+#include "ToolsUtils.h"
+#include "ToolsUtilsUI.h"
+#include "UAppDM.h"
+#include "UCustBillItem.h"
+#include "UCustomers.h"
+#include "UDecimalSpinEdit.h"
+#include "UNamedControl.h"
+#include "UOrderDlgParts.h"
+#include "UProducts.h"
+#include "USysDebugLog.h"
+#include "UTextCodec.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace OrderRules;
+
+namespace {
+
+void SetTextColor(QLineEdit* Edit, const QColor& Color)
+{
+    QPalette P = Edit->palette();
+    P.setColor(QPalette::Text, Color);
+    Edit->setPalette(P);
+}
+
+} // namespace
+
+TfrmOrderSellDlg::TfrmOrderSellDlg(TAppDM* DM, QWidget* Parent)
+    : TfrmBaseDlgEx(DM, Parent)
+    , FCloseBill(std::make_unique<TCustBillItem>())
+{
+    setObjectName(QStringLiteral("frmOrderSellDlg"));
+    setWindowTitle(QString::fromUtf8("订单"));
+    resize(460, 384);
+    BuildComponents();
+    FormCreate();
+    FillProductCombo(DM, cmbPro, FSymbols);
+    edtStop2->setReadOnly(true);
+    edtLimit2->setReadOnly(true);
+    if (DM && DM->Customer)
+        Label20->setText(ToQString(DM->Customer->CustId));
+    StartTicks();
+}
+
+TfrmOrderSellDlg::~TfrmOrderSellDlg() = default;
+
+void TfrmOrderSellDlg::BuildComponents()
+{
+    auto* Root = new QVBoxLayout(this);
+    Root->addWidget(MakeAccountStrip(this, Label20));
+    auto* RzPanel2 = MakeNamed<QWidget>(this, "RzPanel2");
+    auto* Top = new QGridLayout(RzPanel2);
+    Top->addWidget(MakeNamed<QLabel>(RzPanel2, "Label2", "交易商品："), 0, 0);
+    cmbPro = MakeNamed<QComboBox>(RzPanel2, "cmbPro");
+    cmbPro->setEnabled(false);
+    Top->addWidget(cmbPro, 0, 1);
+    Top->addWidget(MakeNamed<QLabel>(RzPanel2, "Label3", "类型："), 0, 2);
+    cmbType = MakeNamed<QComboBox>(RzPanel2, "cmbType");
+    cmbType->addItems({ QString::fromUtf8("现价平仓"), QString::fromUtf8("止盈止损") });
+    Top->addWidget(cmbType, 0, 3);
+    Root->addWidget(RzPanel2);
+    auto* RzPanel3 = MakeNamed<QWidget>(this, "RzPanel3");
+    auto* Mid = new QVBoxLayout(RzPanel3);
+    lblTradeType = MakeNamed<QLabel>(RzPanel3, "lblTradeType");
+    Mid->addWidget(lblTradeType);
+    Root->addWidget(RzPanel3);
+    PageControl1 = MakeNamed<QStackedWidget>(this, "PageControl1");
+    Root->addWidget(PageControl1, 1);
+
+    auto* tbsClose = MakeNamed<QWidget>(PageControl1, "tbsClose");
+    auto* C = new QGridLayout(tbsClose);
+    auto AddRow = [](QGridLayout* G, int Row, QWidget* Label, QWidget* Field) {
+        G->addWidget(Label, Row, 0);
+        G->addWidget(Field, Row, 1, 1, 2);
+    };
+    auto* Label7 = MakeNamed<QLabel>(tbsClose, "Label7", "订单号:");
+    Label7->setProperty("Tag", 99);
+    sEdit2 = MakeReadOnlyEdit(tbsClose, "sEdit2");
+    AddRow(C, 0, Label7, sEdit2);
+    cmbBS = MakeNamed<QComboBox>(tbsClose, "cmbBS");
+    cmbBS->addItems({ QString::fromUtf8("卖出"), QString::fromUtf8("买入") });
+    cmbBS->setEnabled(false);
+    AddRow(C, 1, MakeNamed<QLabel>(tbsClose, "Label1", "订单类型:"), cmbBS);
+    RzEdit2 = MakeReadOnlyEdit(tbsClose, "RzEdit2");
+    AddRow(C, 2, MakeNamed<QLabel>(tbsClose, "Label10", "开仓价格："), RzEdit2);
+    edtCPrice = MakeReadOnlyEdit(tbsClose, "edtCPrice");
+    AddRow(C, 3, MakeNamed<QLabel>(tbsClose, "Label6", "当前价格："), edtCPrice);
+    auto* Label4 = MakeNamed<QLabel>(tbsClose, "Label4", "浮动盈亏:");
+    Label4->setProperty("Tag", 99);
+    sEdit1 = MakeReadOnlyEdit(tbsClose, "sEdit1");
+    AddRow(C, 4, Label4, sEdit1);
+    cmbQty = MakeNamed<QComboBox>(tbsClose, "cmbQty");
+    cmbQty->setEditable(true);
+    AddRow(C, 5, MakeNamed<QLabel>(tbsClose, "Label5", "数量："), cmbQty);
+    edtAmount = MakeReadOnlyEdit(tbsClose, "edtAmount");
+    AddRow(C, 6, MakeNamed<QLabel>(tbsClose, "Label8", "交易量："), edtAmount);
+    btnOK = MakeNamed<QPushButton>(tbsClose, "btnOK", "提交");
+    RzButton2 = MakeNamed<QPushButton>(tbsClose, "RzButton2", "取消");
+    C->addWidget(btnOK, 7, 1);
+    C->addWidget(RzButton2, 7, 2);
+    PageControl1->addWidget(tbsClose);
+
+    auto* tbsUpdate = MakeNamed<QWidget>(PageControl1, "tbsUpdate");
+    auto* U = new QGridLayout(tbsUpdate);
+    cmbBS2 = MakeNamed<QComboBox>(tbsUpdate, "cmbBS2");
+    cmbBS2->addItems({ QString::fromUtf8("卖出"), QString::fromUtf8("买入") });
+    cmbBS2->setEnabled(false);
+    AddRow(U, 0, MakeNamed<QLabel>(tbsUpdate, "Label9", "订单类型:"), cmbBS2);
+    edtCPrice2 = MakeReadOnlyEdit(tbsUpdate, "edtCPrice2");
+    AddRow(U, 1, MakeNamed<QLabel>(tbsUpdate, "Label14", "当前价格："), edtCPrice2);
+    cmbQty2 = MakeNamed<QComboBox>(tbsUpdate, "cmbQty2");
+    cmbQty2->setEnabled(false);
+    AddRow(U, 2, MakeNamed<QLabel>(tbsUpdate, "Label12", "数量:"), cmbQty2);
+    edtAmount2 = MakeReadOnlyEdit(tbsUpdate, "edtAmount2");
+    AddRow(U, 3, MakeNamed<QLabel>(tbsUpdate, "Label13", "交易量："), edtAmount2);
+    chbStop2 = MakeNamed<QCheckBox>(tbsUpdate, "chbStop2", "止损:");
+    edtStop2 = MakeNamed<TDecimalSpinEdit>(tbsUpdate, "edtStop2");
+    edtStopHint2 = MakeReadOnlyEdit(tbsUpdate, "edtStopHint2");
+    U->addWidget(chbStop2, 4, 0);
+    U->addWidget(edtStop2, 4, 1);
+    U->addWidget(MakeNamed<QLabel>(tbsUpdate, "Label15", "参考："), 4, 2);
+    U->addWidget(edtStopHint2, 4, 3);
+    chbLimit2 = MakeNamed<QCheckBox>(tbsUpdate, "chbLimit2", "止盈:");
+    edtLimit2 = MakeNamed<TDecimalSpinEdit>(tbsUpdate, "edtLimit2");
+    edtLimitHint2 = MakeReadOnlyEdit(tbsUpdate, "edtLimitHint2");
+    U->addWidget(chbLimit2, 5, 0);
+    U->addWidget(edtLimit2, 5, 1);
+    U->addWidget(MakeNamed<QLabel>(tbsUpdate, "Label16", "参考："), 5, 2);
+    U->addWidget(edtLimitHint2, 5, 3);
+    btnOk2 = MakeNamed<QPushButton>(tbsUpdate, "btnOk2", "提交");
+    RzButton3 = MakeNamed<QPushButton>(tbsUpdate, "RzButton3", "取消");
+    U->addWidget(btnOk2, 6, 1);
+    U->addWidget(RzButton3, 6, 2);
+    PageControl1->addWidget(tbsUpdate);
+
+    TResultPages Pages = MakeResultPages(PageControl1);
+    RzButton4 = Pages.RzButton4;
+    Label26 = Pages.Label26;
+    RzButton5 = Pages.RzButton5;
+    Label27 = Pages.Label27;
+    RzButton6 = Pages.RzButton6;
+
+    connect(cmbType, &QComboBox::activated, this, [this] { Guarded([this] { cmbTypeChange(); }); });
+    OnLotEdited(cmbQty, [this] { Guarded([this] { cmbQtyChange(); }); });
+    connect(chbStop2, &QCheckBox::clicked, this, [this] { Guarded([this] { chbStop2Click(chbStop2); }); });
+    connect(chbLimit2, &QCheckBox::clicked, this, [this] { Guarded([this] { chbStop2Click(chbLimit2); }); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { Guarded([this] { btnOKClick(); }); });
+    connect(btnOk2, &QPushButton::clicked, this, [this] { Guarded([this] { btnOk2Click(); }); });
+    for (QPushButton* B : { RzButton2, RzButton3 })
+        connect(B, &QPushButton::clicked, this, [this] { reject(); });
+    connect(RzButton4, &QPushButton::clicked, this, [this] { Guarded([this] { RzButton4Click(); }); });
+    connect(RzButton5, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    connect(RzButton6, &QPushButton::clicked, this, [this] { Guarded([this] { RzButton6Click(); }); });
+}
+
+void TfrmOrderSellDlg::InitDialog()
+{
+    cmbType->setItemText(0, ToQString(GetRes("MarketClose", FromUtf8("市价平仓"))));
+    cmbType->setItemText(1, ToQString(GetRes("StopLimit", FromUtf8("止损止盈"))));
+    for (QComboBox* Combo : { cmbBS, cmbBS2 }) {
+        Combo->setItemText(0, ToQString(GetRes("Sell", FromUtf8("卖出"))));
+        Combo->setItemText(1, ToQString(GetRes("Buy", FromUtf8("买入"))));
+    }
+    for (QComboBox* Combo : { cmbType, cmbBS, cmbBS2 })
+        Combo->setCurrentIndex(0);
+}
+
+bool TfrmOrderSellDlg::Open(const std::string& BillId)
+{
+    setWindowTitle(QStringLiteral("Order # %1").arg(ToQString(BillId)));
+    FBillId = BillId;
+    const TCustBillItem* Bill = Position();
+    if (!Bill)
+        return false;
+    LoadBill(*Bill);
+    return true;
+}
+
+bool TfrmOrderSellDlg::ExecuteClose(const std::string& BillId, bool StoreFlag)
+{
+    FStoreFlag = StoreFlag;
+    TTradeDlgRegistration Registration(DM(), this);
+    if (!Open(BillId))
+        return false;
+    ShowPage(pgClose);
+    cmbType->setCurrentIndex(0);
+    lblTradeType->setText(cmbType->currentText());
+    return exec() == QDialog::Accepted;
+}
+
+bool TfrmOrderSellDlg::ExecuteModify(const std::string& BillId)
+{
+    TTradeDlgRegistration Registration(DM(), this);
+    if (!Open(BillId))
+        return false;
+    cmbType->setCurrentIndex(1);
+    lblTradeType->setText(cmbType->currentText());
+    ShowPage(pgUpdate);
+    return exec() == QDialog::Accepted;
+}
+
+TCustBillItem* TfrmOrderSellDlg::Position() const
+{
+    TCustBillItem* Bill = nullptr;
+    if (FBillId.empty() || !DM() || !DM()->OpenBills || !DM()->OpenBills->FindBillId(FBillId, Bill))
+        return nullptr;
+    return Bill;
+}
+
+TProductItem* TfrmOrderSellDlg::Product() const
+{
+    return FindProduct(DM(), FSymbol);
+}
+
+void TfrmOrderSellDlg::ShowPage(int Page)
+{
+    FPage = Page;
+    PageControl1->setCurrentIndex(OrderPageIndex(Page));
+}
+
+// Esc and the close box do nothing while an order is with the server or a change waits for its reply.
+void TfrmOrderSellDlg::reject()
+{
+    if (FPage != pgWaiting && !FBusy)
+        TfrmBaseDlgEx::reject();
+}
+
+void TfrmOrderSellDlg::closeEvent(QCloseEvent* Event)
+{
+    if (FPage == pgWaiting || FBusy) {
+        Event->ignore();
+        return;
+    }
+    TfrmBaseDlgEx::closeEvent(Event);
+}
+
+void TfrmOrderSellDlg::SelectProduct(const std::string& Symbol)
+{
+    const int Index = IndexOfText(FSymbols, Symbol);
+    if (Index < 0 || Index >= cmbPro->count())
+        return;
+    cmbPro->setCurrentIndex(Index);
+    FSymbol = FSymbols[Index];
+    const TProductItem* P = Product();
+    if (!P)
+        return;
+    SetLevelEdits(*P, { edtStop2, edtLimit2 });
+    edtStopHint2->setText(LevelHint("距离当前价格 ", P->StopPips, *P));
+    edtLimitHint2->setText(LevelHint("距离当前价格 ", P->LimitPips, *P));
+}
+
+void TfrmOrderSellDlg::LoadBill(const TCustBillItem& Bill)
+{
+    SelectProduct(Bill.Symbol);
+    cmbBS->setCurrentIndex(Bill.itype == 1 ? 1 : 0);
+    cmbBS2->setCurrentIndex(Bill.itype == 1 ? 1 : 0);
+    const TCustomerItem* Customer = DM() ? DM()->Customer.get() : nullptr;
+    const double Factor = Customer ? Customer->GetUnitLots() : 1;
+    const int32_t OpenQty = Bill.Qty - Bill.CloseQty;
+    FillLotCombos(DM(), Factor, OpenQty, cmbQty, cmbQty2, Factor * OpenQty);
+    const TProductItem* P = Product();
+    const int Digit = P ? P->Digit : 5;
+    const QString Close = QString::fromStdString(FormatAmount(Digit, false, "", Bill.ClosePrice));
+    edtCPrice->setText(Close);
+    edtCPrice2->setText(Close);
+    const QString Open = QString::number(Bill.Amount - Bill.CloseAmount);
+    edtAmount->setText(Open);
+    edtAmount2->setText(Open);
+    RzEdit2->setText(QString::fromStdString(FormatAmount(Digit, false, "", Bill.OpenPrice)));
+    sEdit1->setText(QString::fromStdString(FormatAmountPlain(2, false, "", Bill.MTMpl)));
+    sEdit2->setText(ToQString(Bill.BillId));
+    edtStop2->SetValue(Bill.Stop);
+    edtLimit2->SetValue(Bill.Limit);
+    for (QCheckBox* Box : { chbStop2, chbLimit2 }) {
+        const bool Checked = (Box == chbStop2 ? edtStop2 : edtLimit2)->Value() != 0;
+        if (Box->isChecked() != Checked) {
+            Box->setChecked(Checked);
+            chbStop2Click(Box);
+        }
+    }
+    if (P) {
+        ShowClosePrice(Bill, *P);
+        LevelBounds(Bill, *P);
+    }
+}
+
+void TfrmOrderSellDlg::ShowClosePrice(const TCustBillItem& Bill, const TProductItem& P)
+{
+    const bool Buy = Bill.itype == 1;
+    const QString Price = QString::fromStdString(FormatAmount(P.Digit, false, "", P.GetPrice(Buy)));
+    for (QLineEdit* E : { edtCPrice, edtCPrice2 }) {
+        E->setText(Price);
+        SetTextColor(E, Buy ? SellPriceColor() : BuyPriceColor());
+    }
+}
+
+void TfrmOrderSellDlg::LevelBounds(const TCustBillItem& Bill, const TProductItem& P)
+{
+    bool AtOrAbove = false;
+    const bool Sell = Bill.itype == 0;
+    FStopLevel = P.GetStopLimitLevel(Sell, true, AtOrAbove);
+    if (Bill.Stop == 0)
+        SetEditRange(edtStop2, LevelRange(FStopLevel, AtOrAbove));
+    FLimitLevel = P.GetStopLimitLevel(Sell, false, AtOrAbove);
+    if (Bill.Limit == 0)
+        SetEditRange(edtLimit2, LevelRange(FLimitLevel, AtOrAbove));
+}
+
+bool TfrmOrderSellDlg::PositionGone()
+{
+    if (Position())
+        return false;
+    if (FPage == pgClose || FPage == pgUpdate) {
+        USysDebugLog::LogFmt("Position %s is no longer open: its dialog closes", FBillId.c_str());
+        TfrmBaseDlgEx::done(QDialog::Rejected);
+    }
+    return true;
+}
+
+void TfrmOrderSellDlg::DoTickUpdate(TTickUpdateObserver*, const TTickRec&)
+{
+    if (FBusy || PositionGone())
+        return;
+    const TCustBillItem* Bill = Position();
+    const TProductItem* P = Product();
+    if (!P || cmbPro->currentIndex() < 0)
+        return;
+    ShowClosePrice(*Bill, *P);
+    sEdit1->setText(QString::fromStdString(FormatAmountPlain(2, false, "", Bill->MTMpl)));
+    LevelBounds(*Bill, *P);
+}
+
+void TfrmOrderSellDlg::cmbTypeChange()
+{
+    const int Index = cmbType->currentIndex();
+    if (Index == 0 || Index == 1)
+        ShowPage(Index);
+    lblTradeType->setText(cmbType->currentText());
+}
+
+void TfrmOrderSellDlg::cmbQtyChange()
+{
+    const TProductItem* P = Product();
+    edtAmount->setText(QString::fromStdString(LotTextAmount(cmbQty->currentText().toStdString(), P ? P->DAmount : 0)));
+}
+
+void TfrmOrderSellDlg::cmbQty2Change()
+{
+    const TProductItem* P = Product();
+    edtAmount2->setText(
+        QString::fromStdString(LotTextAmount(cmbQty2->currentText().toStdString(), P ? P->DAmount : 0)));
+}
+
+void TfrmOrderSellDlg::chbStop2Click(QCheckBox* Box)
+{
+    const bool Stop = Box == chbStop2;
+    TDecimalSpinEdit* Edit = Stop ? edtStop2 : edtLimit2;
+    Edit->setReadOnly(!Box->isChecked());
+    const TCustBillItem* Bill = Position();
+    const TProductItem* P = Product();
+    if (Box->isChecked() && Edit->Value() == 0 && Bill && P)
+        Edit->SetValue(PositionLevelDefault(*Bill, *P, Stop));
+}
+
+void TfrmOrderSellDlg::btnOKClick()
+{
+    if (FPage != pgClose || PositionGone())
+        return;
+    const TCustBillItem& Bill = *Position();
+    const TProductItem* P = Product();
+    const TCustomerItem* Customer = DM()->Customer.get();
+    if (!Customer || !P)
+        return;
+    const std::string LotText = cmbQty->currentText().toStdString();
+    int32_t Qty = 0;
+    if (!LotTextToQty(LotText, Customer->GetUnitLots(), Qty))
+        throw EConvertError("'" + LotText + "' is not a valid floating point value");
+    FillCloseRequest(*FCloseBill, Bill, Qty, FStoreFlag);
+    FSent = { Bill.itype == 0 ? "Sell" : "Buy", Bill.Amount, Bill.OpenPrice, FCloseBill->Amount, P->DAmount, P->sName };
+    std::string ErrMsg;
+    if (DM()->ClientTrading && DM()->ClientTrading->SendCloseBill(FCloseBill.get(), ErrMsg)) {
+        ShowPage(pgWaiting);
+        return;
+    }
+    Label27->setText(ToQString(ErrMsg));
+    ShowPage(pgFailed);
+}
+
+void TfrmOrderSellDlg::DoTradeResult(const TTradeResultRec& Result)
+{
+    const TTradeResultRec R = Result;
+    if (FPage != pgWaiting) {
+        USysDebugLog::LogFmt("Trade result %s (status %u, code %u) dropped: no close is waiting",
+                             R.TicketText().c_str(), R.Status, R.ErrorCode);
+        return;
+    }
+    if (R.Status == TTradeResultRec::StatusDone) {
+        Label26->setText(ToQString(
+            CloseConfirmText(R.TicketText(), GetRes(FSent.SideKey, ""), LotsText(FSent.PositionAmount, FSent.DAmount),
+                             FSent.ProductName, FSent.OpenPrice, LotsText(FSent.CloseAmount, FSent.DAmount), R.Price)));
+        ShowPage(pgOK);
+        return;
+    }
+    Label27->setText(ToQString(GetRes(std::to_string(R.ErrorCode), FromUtf8("交易发生未知错误."))));
+    ShowPage(pgFailed);
+}
+
+void TfrmOrderSellDlg::btnOk2Click()
+{
+    if (FPage != pgUpdate || FBusy || PositionGone())
+        return;
+    const TCustBillItem& Bill = *Position();
+    const double Stop = chbStop2->isChecked() ? edtStop2->Value() : 0;
+    const double Limit = chbLimit2->isChecked() ? edtLimit2->Value() : 0;
+    if (Stop == Bill.Stop && Limit == Bill.Limit) {
+        TfrmBaseDlgEx::done(QDialog::Rejected);
+        return;
+    }
+    edtStop2->SetFontColor(WindowTextColor());
+    edtLimit2->SetFontColor(WindowTextColor());
+    const TProductItem* P = Product();
+    if (!P)
+        return;
+    const TOrderField Refused = ValidatePositionLevels(Bill, *P, Stop, Limit);
+    if (Refused != TOrderField::None) {
+        (Refused == TOrderField::Stop2 ? edtStop2 : edtLimit2)->SetFontColor(RefusedColor());
+        return;
+    }
+    TCustBillItem Request;
+    Request.Assign(Bill);
+    Request.Stop = Stop;
+    Request.Limit = Limit;
+    // The request waits with the event loop running: no second click, no close meanwhile.
+    FBusy = true;
+    btnOk2->setEnabled(false);
+    RzButton3->setEnabled(false);
+    std::string ErrMsg;
+    const bool Done = DM()->ClientTrading && DM()->ClientTrading->ModifyBill(&Request, ErrMsg);
+    FBusy = false;
+    btnOk2->setEnabled(true);
+    RzButton3->setEnabled(true);
+    if (Done) {
+        TfrmBaseDlgEx::done(QDialog::Accepted);
+        return;
+    }
+    ShowInfo(this, ErrMsg);
+}
+
+void TfrmOrderSellDlg::RzButton4Click()
+{
+    if (ConfirmLeaveWaiting(this))
+        TfrmBaseDlgEx::done(QDialog::Rejected);
+}
+
+void TfrmOrderSellDlg::RzButton6Click()
+{
+    ShowPage(pgClose);
+}

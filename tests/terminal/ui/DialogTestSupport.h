@@ -1,0 +1,171 @@
+#pragma once
+// The order and account dialogs' tests: a program folder, a simulated desk with its dealing, a data module
+// signed in and loaded against it, message boxes answered by the test, and a modal run driven by a script.
+
+#include "SessionTestSupport.h"
+#include "TMemoryStream.h"
+#include "ToolsUtils.h"
+#include "ToolsUtilsUI.h"
+#include "UAppDM.h"
+#include "UClientTrading.h"
+#include "UPropertyRecord.h"
+#include "USoftDistribution.h"
+#include "USysDebugLog.h"
+#include "UWaitPump.h"
+#include "UiTestApp.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace DialogTest {
+
+inline bool WaitFor(const std::function<bool()>& Done, int Ms = 3000)
+{
+    return UWaitPump::WaitFor(Done, Ms);
+}
+
+// Clears an edit (or a spin edit's or combo's line) and types Text as the user would.
+inline void Type(QWidget* Widget, const QString& Text)
+{
+    QLineEdit* Line = qobject_cast<QLineEdit*>(Widget);
+    if (!Line)
+        Line = Widget->findChild<QLineEdit*>();
+    ASSERT_NE(Line, nullptr);
+    Line->clear();
+    QTest::keyClicks(Line, Text);
+}
+
+inline std::string LogText()
+{
+    std::ifstream In(USysDebugLog::GetLogFileName(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+class DialogFixture : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { UiTestApp(); }
+
+    // Tests may change the dealing before SetUp signs in (in their constructor).
+    explicit DialogFixture(TDeskTradingConfig Dealing = SessionTest::DealingConfig())
+        : FDesk("127.0.0.1", 0, std::move(Dealing))
+    {
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        ASSERT_TRUE(FDesk.Started);
+        SetAppDir(FDir.path().toStdString());
+        DebugRun = false;
+        SetMessageBoxHandler(
+            [this](QWidget*, QMessageBox::Icon, const QString&, const QString& Text, QMessageBox::StandardButtons) {
+                FMessages << Text;
+                return FAnswer;
+            });
+        SetOpenUrlHandler([this](const QUrl& Url) {
+            FOpened << Url.toString();
+            return true;
+        });
+        FDesk.Trading->OnLog = [this](const std::string& Line) { FOrders.push_back(Line); };
+        WriteDistribution();
+        FDM = std::make_unique<TAppDM>();
+        AppDM = FDM.get();
+        FDM->RequestTimeout = 2000;
+        FDM->ProbeTimeout = 300;
+        FDM->DataModuleCreate();
+        int Line = 1, Group = 0;
+        std::string ErrMsg;
+        ASSERT_TRUE(FDM->Login(SessionTest::PracticeId, SessionTest::PracticePassword, 0, Line, Group, ErrMsg))
+            << ErrMsg;
+        ASSERT_TRUE(FDM->LoadAccountData(ErrMsg, {}, {}, {})) << ErrMsg;
+    }
+
+    void TearDown() override
+    {
+        if (FDM)
+            FDM->DataModuleDestroy();
+        FDM.reset();
+        AppDM = nullptr;
+        SetMessageBoxHandler({});
+        SetOpenUrlHandler({});
+        SetAppDir({});
+    }
+
+    void WriteDistribution()
+    {
+        TSoftDistribution D;
+        D.SoftName = "Tarnvale";
+        D.TradeHostName = "Main";
+        D.TradeHost = "127.0.0.1";
+        D.TradeHostB = "127.0.0.1";
+        D.TradePort = FDesk.Port();
+        D.TickPort = FDesk.Desk->Port(TDeskPort::Quote);
+        D.DataHost = "127.0.0.1";
+        D.DataPort = FDesk.Desk->Port(TDeskPort::Chart);
+        TMemoryStream S;
+        PropRecord::WriteRecord(D, S);
+        const int32_t NoPicture = 0;
+        S.WriteValue(NoPicture);
+        S.WriteValue(NoPicture);
+        QFile F(FDir.filePath("Distribution.dst"));
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(QByteArray::fromStdString(S.Bytes()));
+    }
+
+    // The quote feed on, with the lists and the dialogs following it.
+    void StartQuotes()
+    {
+        FDM->AttachTickObservers();
+        FDM->SetTickActive(true);
+        ASSERT_TRUE(WaitFor([&] { return FDesk.Desk->LinkCount(TDeskPort::Quote) == 1; }));
+    }
+
+    // Runs Open (which shows the dialog modally) while Script drives it from inside the modal loop; a dialog
+    // the script left open is closed afterwards. Dlg is watched so the script may run after it is gone.
+    template <class TDlg>
+    bool RunModal(TDlg& Dlg, const std::function<bool()>& Open, const std::function<void()>& Script)
+    {
+        QPointer<QDialog> Watched(&Dlg);
+        QTimer::singleShot(0, &Dlg, [Watched, Script] {
+            Script();
+            if (Watched && Watched->isVisible())
+                Watched->done(QDialog::Rejected);
+        });
+        return Open();
+    }
+
+    // The order line the desk printed last for a command, or empty.
+    std::string LastOrder(int Cmd) const
+    {
+        const std::string Prefix = "order " + std::to_string(Cmd) + ":";
+        for (auto It = FOrders.rbegin(); It != FOrders.rend(); ++It)
+            if (It->rfind(Prefix, 0) == 0)
+                return *It;
+        return {};
+    }
+
+    QTemporaryDir FDir;
+    SessionTest::TTestDesk FDesk;
+    std::unique_ptr<TAppDM> FDM;
+    QStringList FMessages;
+    QStringList FOpened;
+    QMessageBox::StandardButton FAnswer = QMessageBox::Yes;
+    std::vector<std::string> FOrders;
+};
+
+} // namespace DialogTest

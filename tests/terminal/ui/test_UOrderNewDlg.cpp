@@ -1,0 +1,333 @@
+#include "DialogTestSupport.h"
+#include "UCustBillItem.h"
+#include "UDecimalSpinEdit.h"
+#include "UOrderNewDlg.h"
+#include "UProducts.h"
+#include "USYSResources.h"
+#include "UTextCodec.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+
+using namespace DialogTest;
+
+namespace {
+
+// EURUSD on the desk: bid 1.08500, ask 1.08502, 5 digits, dUnit 0.0001, 10 pips for stops, limits and entries.
+const QColor Red(255, 0, 0);
+
+class OrderNewDialog : public DialogFixture
+{
+protected:
+    using DialogFixture::DialogFixture;
+
+    QString Text(const char* Key) const { return ToQString(FDM->Resources->GetRes("", Key, "")); }
+    QString ErrorText(int Code) const
+    {
+        return ToQString(FDM->Resources->GetRes("", std::to_string(Code), FromUtf8("交易发生未知错误.")));
+    }
+    int Orders() const { return FDesk.Trading->Requests(5301); }
+};
+
+// The practice account trades in tenths of a lot.
+TDeskTradingConfig TenthLots()
+{
+    TDeskTradingConfig C = SessionTest::DealingConfig();
+    C.Accounts[0].UnitSize = 10000;
+    C.Accounts[0].DefaultQty = 2;
+    return C;
+}
+
+class OrderNewDialogTenths : public OrderNewDialog
+{
+protected:
+    OrderNewDialogTenths()
+        : OrderNewDialog(TenthLots())
+    {
+    }
+};
+
+TDeskTradingConfig BadLotList()
+{
+    TDeskTradingConfig C = SessionTest::DealingConfig();
+    C.LotLists["C01"] = "1;x;5";
+    C.SysParams.push_back({ "DisablePendBill", "1" });
+    return C;
+}
+
+class OrderNewDialogBadLots : public OrderNewDialog
+{
+protected:
+    OrderNewDialogBadLots()
+        : OrderNewDialog(BadLotList())
+    {
+    }
+};
+
+} // namespace
+
+TEST_F(OrderNewDialog, AMarketOrderIsSentAtItsSidesPriceAndConfirmedWithTheDeal)
+{
+    struct TCase
+    {
+        const char* Name;
+        TTradeType Side;
+        bool Stop, Limit;
+        double Proposed; // the level a checked box proposes
+        const char* Sent;
+        double Deal;
+    };
+    const TCase Cases[] = {
+        { "buy without levels", TTradeType::ttBuy, false, false, 0, "itype=1 stype=MO Qty=1 Amount=100000", 1.08502 },
+        { "sell with the stop its box proposes", TTradeType::ttSell, true, false, 1.08602, "Stop=1.08602 Limit=0",
+          1.085 },
+        { "buy with the limit its box proposes", TTradeType::ttBuy, false, true, 1.086, "Stop=0 Limit=1.086", 1.08502 },
+        { "sell with the stop at its upper bound", TTradeType::ttAll, true, false, 1.084, "itype=1", 1.08502 },
+    };
+    for (const TCase& C : Cases) {
+        const int Before = FDM->OpenBills->GetCount();
+        TfrmOrderNewDlg Dlg(FDM.get());
+        std::string Confirmation;
+        const bool Ok = RunModal(
+            Dlg, [&] { return Dlg.ExecuteMarket("EURUSD", C.Side); },
+            [&] {
+                EXPECT_EQ(Dlg.rbSell0->isChecked(), C.Side == TTradeType::ttSell) << C.Name;
+                EXPECT_EQ(Dlg.lblSell0->text(), "1.08500");
+                EXPECT_EQ(Dlg.lblBuy0->text(), "1.08502");
+                EXPECT_EQ(Dlg.edtAmount->text(), "100000");
+                if (C.Stop) {
+                    Dlg.chbStop->click();
+                    EXPECT_NEAR(Dlg.edtStop->Value(), C.Proposed, 1e-9) << C.Name;
+                }
+                if (C.Limit) {
+                    Dlg.chbLimit->click();
+                    EXPECT_NEAR(Dlg.edtLimit->Value(), C.Proposed, 1e-9) << C.Name;
+                }
+                Dlg.btnOK->click();
+                ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgOK; })) << C.Name;
+                Confirmation = Dlg.Label26->text().toStdString();
+                Dlg.RzButton5->click();
+            });
+        EXPECT_TRUE(Ok) << C.Name;
+        EXPECT_NE(LastOrder(5301).find(C.Sent), std::string::npos) << C.Name << ": " << LastOrder(5301);
+        ASSERT_TRUE(WaitFor([&] { return FDM->OpenBills->GetCount() == Before + 1; })) << C.Name;
+        const TCustBillItem* Position = FDM->OpenBills->GetItem(FDM->OpenBills->GetCount() - 1);
+        EXPECT_NEAR(Position->OpenPrice, C.Deal, 1e-9) << C.Name;
+        const QString Side = Text(C.Side == TTradeType::ttSell ? "Sell" : "Buy");
+        EXPECT_EQ(QString::fromStdString(Confirmation),
+                  QString::fromUtf8("市价订单 #") + QString::fromStdString(Position->BillId) + " \n\n" + Side
+                      + QString::fromUtf8(" 1.00 EURUSD \n\n于价位: ") + QString::number(C.Deal, 'g', 15)
+                      + QString::fromUtf8(" 成功"))
+            << C.Name;
+    }
+}
+
+TEST_F(OrderNewDialog, ALevelPastItsBoundTurnsItsEditRedAndSendsNothing)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool Pending;
+        TTradeType Side;
+        const char* Box; // the box to check, or null
+        const char* Edit; // the edit typed into, which turns red
+        const char* Value;
+    };
+    const TCase Cases[] = {
+        { "sell stop below Ask + 10 pips", false, TTradeType::ttSell, "chbStop", "edtStop", "1.08601" },
+        { "sell limit above Ask - 10 pips", false, TTradeType::ttSell, "chbLimit", "edtLimit", "1.08403" },
+        { "buy stop above Bid - 10 pips", false, TTradeType::ttBuy, "chbStop", "edtStop", "1.08401" },
+        { "buy limit below Bid + 10 pips", false, TTradeType::ttBuy, "chbLimit", "edtLimit", "1.08599" },
+        { "buy entry at Ask is a limit above Ask - 10 pips", true, TTradeType::ttBuy, nullptr, "edtStopLimit",
+          "1.08502" },
+        { "buy stop entry below Ask + 10 pips", true, TTradeType::ttBuy, nullptr, "edtStopLimit", "1.08601" },
+        { "sell entry at Bid is a stop above Bid - 10 pips", true, TTradeType::ttSell, nullptr, "edtStopLimit",
+          "1.085" },
+        { "pending sell stop below its entry + 10 pips", true, TTradeType::ttSell, "chbStop2", "edtStop2", "1.08609" },
+    };
+    for (const TCase& C : Cases) {
+        TfrmOrderNewDlg Dlg(FDM.get());
+        RunModal(
+            Dlg, [&] { return C.Pending ? Dlg.ExecutePending("EURUSD", C.Side) : Dlg.ExecuteMarket("EURUSD", C.Side); },
+            [&] {
+                if (C.Pending)
+                    Type(Dlg.edtStopLimit, "1.086"); // a sell limit entry, valid
+                if (C.Box)
+                    Dlg.findChild<QCheckBox*>(C.Box)->click();
+                auto* Edit = Dlg.findChild<TDecimalSpinEdit*>(C.Edit);
+                Type(Edit, C.Value);
+                (C.Pending ? Dlg.RzButton1 : Dlg.btnOK)->click();
+                UWaitPump::Pump(50);
+                EXPECT_EQ(Edit->FontColor(), Red) << C.Name;
+                EXPECT_EQ(Dlg.Page(), C.Pending ? TfrmOrderNewDlg::pgPending : TfrmOrderNewDlg::pgMarket);
+            });
+        EXPECT_EQ(Orders(), 0) << C.Name;
+    }
+}
+
+TEST_F(OrderNewDialog, PendingOrdersOfTheFourKindsKeepTheirEntryPrice)
+{
+    struct TCase
+    {
+        TTradeType Side;
+        const char* Entry;
+        double Price;
+        const char* Kind;
+    };
+    const TCase Cases[] = { { TTradeType::ttBuy, "1.08602", 1.08602, "ES" },
+                            { TTradeType::ttBuy, "1.08402", 1.08402, "EL" },
+                            { TTradeType::ttSell, "1.086", 1.086, "EL" },
+                            { TTradeType::ttSell, "1.084", 1.084, "ES" } };
+    for (const TCase& C : Cases) {
+        TfrmOrderNewDlg Dlg(FDM.get());
+        QString Confirmation;
+        EXPECT_TRUE(RunModal(
+            Dlg, [&] { return Dlg.ExecutePending("EURUSD", C.Side); },
+            [&] {
+                EXPECT_EQ(Dlg.PageControl1->currentIndex(), 1);
+                Type(Dlg.edtStopLimit, C.Entry);
+                Dlg.RzButton1->click();
+                ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgOK; })) << C.Entry;
+                Confirmation = Dlg.Label26->text();
+                Dlg.RzButton5->click();
+            }));
+        EXPECT_TRUE(Confirmation.startsWith(QString::fromUtf8("预约订单 #"))) << C.Entry;
+        const QString Side = Text((std::string(C.Side == TTradeType::ttSell ? "Sell" : "Buy") + C.Kind).c_str());
+        EXPECT_TRUE(Confirmation.contains(" \n\n" + Side + QString::fromUtf8(" 1.00 EURUSD \n\n于价位: ") + C.Entry))
+            << Confirmation.toStdString();
+        EXPECT_NE(LastOrder(5301).find(std::string("stype=") + C.Kind), std::string::npos) << LastOrder(5301);
+    }
+    ASSERT_TRUE(WaitFor([&] { return FDM->PendBills->GetCount() == 4; }));
+    std::vector<double> Prices;
+    for (int I = 0; I < 4; ++I)
+        Prices.push_back(FDM->PendBills->GetItem(I)->OpenPrice);
+    EXPECT_NEAR(Prices[0], 1.08602, 1e-9);
+    EXPECT_NEAR(Prices[3], 1.084, 1e-9);
+}
+
+TEST_F(OrderNewDialogTenths, ThreeTenthsOfALotAreThreeUnitsOfTheLotFactor)
+{
+    TfrmOrderNewDlg Dlg(FDM.get());
+    RunModal(
+        Dlg, [&] { return Dlg.ExecuteMarket("EURUSD", TTradeType::ttBuy); },
+        [&] {
+            EXPECT_EQ(Dlg.cmbQty->itemText(0), "0.1");
+            EXPECT_EQ(Dlg.cmbQty->currentText(), "0.2") << "the account's default quantity";
+            Type(Dlg.cmbQty, "0.3");
+            EXPECT_EQ(Dlg.edtAmount->text(), "30000");
+            Dlg.btnOK->click();
+            ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgOK; }));
+            EXPECT_TRUE(Dlg.Label26->text().contains(" 0.30 EURUSD")) << Dlg.Label26->text().toStdString();
+        });
+    EXPECT_NE(LastOrder(5301).find("Qty=3 Amount=30000 UnitSize=10000"), std::string::npos) << LastOrder(5301);
+}
+
+TEST_F(OrderNewDialog, ARefusalShowsTheTextOfItsCodeAndLeadsBackToTheEntryPage)
+{
+    FDesk.Trading->FaultNextTrade(5301, TDeskTradeFault::Refuse, 30007);
+    TfrmOrderNewDlg Dlg(FDM.get());
+    EXPECT_FALSE(RunModal(
+        Dlg, [&] { return Dlg.ExecutePending("EURUSD", TTradeType::ttSell); },
+        [&] {
+            Type(Dlg.edtStopLimit, "1.086");
+            Dlg.RzButton1->click();
+            ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgFailed; }));
+            EXPECT_EQ(Dlg.Label27->text(), ErrorText(30007));
+            Dlg.RzButton6->click();
+            EXPECT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgPending);
+            EXPECT_NEAR(Dlg.edtStopLimit->Value(), 1.086, 1e-9) << "the entry as it was";
+        }));
+}
+
+TEST_F(OrderNewDialog, TheWaitingPageHoldsUntilTheDelayedResultAndSendsNoSecondOrder)
+{
+    FDesk.Trading->ResultDelayMs = 300;
+    TfrmOrderNewDlg Dlg(FDM.get());
+    EXPECT_TRUE(RunModal(
+        Dlg, [&] { return Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell); },
+        [&] {
+            Dlg.btnOK->click();
+            EXPECT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgWaiting);
+            Dlg.btnOK->click();
+            QTest::keyClick(&Dlg, Qt::Key_Escape);
+            Dlg.close();
+            EXPECT_TRUE(Dlg.isVisible()) << "Esc and the close box do nothing while waiting";
+            ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgOK; }));
+            Dlg.RzButton5->click();
+        }));
+    EXPECT_EQ(Orders(), 1);
+}
+
+TEST_F(OrderNewDialog, StrayAndLateResultsAreDroppedNotShownAsThisOrdersConfirmation)
+{
+    TfrmOrderNewDlg Dlg(FDM.get());
+    RunModal(
+        Dlg, [&] { return Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell); },
+        [&] {
+            FDesk.Trading->PushStrayResult(SessionTest::PracticeId, "999999", 1.5);
+            ASSERT_TRUE(WaitFor([&] { return LogText().find("Trade result 999999") != std::string::npos; }));
+            EXPECT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgMarket);
+        });
+
+    FDesk.Trading->ResultDelayMs = 200;
+    auto Late = std::make_unique<TfrmOrderNewDlg>(FDM.get());
+    FAnswer = QMessageBox::Yes;
+    EXPECT_FALSE(RunModal(
+        *Late, [&] { return Late->ExecuteMarket("EURUSD", TTradeType::ttBuy); },
+        [&] {
+            Late->btnOK->click();
+            Late->RzButton4->click();
+        }));
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(FMessages[0].startsWith(QString::fromUtf8("无法取消您的操作")));
+    EXPECT_EQ(FDM->ClientTrading->TradeDlg(), nullptr);
+    Late.reset();
+    ASSERT_TRUE(WaitFor([&] { return FDM->OpenBills->GetCount() == 1; }));
+    UWaitPump::Pump(300); // the late result reaches no dialog
+}
+
+TEST_F(OrderNewDialog, AProductReplacedByAPushIsLookedUpAgainAndAGoneOneSendsNothing)
+{
+    TfrmOrderNewDlg Dlg(FDM.get());
+    Dlg.Timer1->setInterval(1);
+    StartQuotes();
+    RunModal(
+        Dlg, [&] { return Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell); },
+        [&] {
+            ASSERT_TRUE(WaitFor([&] { return Dlg.TicksAttached(); }));
+            ASSERT_TRUE(FDesk.Desk->MoveQuote("EURUSD", 1.09));
+            ASSERT_TRUE(WaitFor([&] { return Dlg.lblSell0->text() == "1.09000"; }));
+            EXPECT_NEAR(Dlg.edtStop->MinValue(), 1.09102, 1e-9) << "the bounds follow the market";
+
+            TProducts Others;
+            TProductItem* Gbp = Others.Add();
+            Gbp->Symbol = "GBPUSD";
+            Gbp->State = 1;
+            FDesk.Desk->Push(2012, ModelTest::ListBytes(Others));
+            ASSERT_TRUE(WaitFor([&] { return FDM->Products->GetBySymbol("EURUSD") == nullptr; }));
+            ASSERT_TRUE(FDesk.Desk->MoveQuote("EURUSD", 1.091));
+            ASSERT_TRUE(FDesk.Desk->MoveQuote("GBPUSD", 1.27));
+            UWaitPump::Pump(100);
+            Dlg.btnOK->click();
+            UWaitPump::Pump(50);
+            EXPECT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgMarket);
+        });
+    EXPECT_EQ(Orders(), 0);
+}
+
+TEST_F(OrderNewDialogBadLots, ACompanyLotListThatIsNoListOfNumbersGivesTheBuiltInListAndNoPendingType)
+{
+    TfrmOrderNewDlg Dlg(FDM.get());
+    EXPECT_EQ(Dlg.cmbQty->count(), 22);
+    EXPECT_EQ(Dlg.cmbQty2->count(), 22);
+    RunModal(
+        Dlg, [&] { return Dlg.ExecuteMarket("EURUSD", TTradeType::ttBuy); },
+        [&] {
+            EXPECT_EQ(Dlg.cmbType->currentIndex(), 0);
+            EXPECT_FALSE(Dlg.cmbType->isEnabled());
+        });
+}

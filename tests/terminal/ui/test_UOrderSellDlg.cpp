@@ -1,0 +1,225 @@
+#include "DialogTestSupport.h"
+#include "UCustBillItem.h"
+#include "UCustHistorys.h"
+#include "UCustomers.h"
+#include "UDecimalSpinEdit.h"
+#include "UOrderPendDlg.h"
+#include "UOrderRules.h"
+#include "UOrderSellDlg.h"
+#include "UProducts.h"
+#include "USYSResources.h"
+#include "UTextCodec.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <stdexcept>
+
+using namespace DialogTest;
+
+namespace {
+
+// EURUSD on the desk: bid 1.08500, ask 1.08502, 5 digits (pip 0.00001), dUnit 0.0001, 10 pips everywhere.
+const QColor Red(255, 0, 0);
+
+class OrderDialogs : public DialogFixture
+{
+protected:
+    // Places an order through the session and gives the ticket of the bill the desk pushed back.
+    std::string Place(bool Pending, bool Sell, const char* Lots, double Entry = 0)
+    {
+        TCustBills& List = Pending ? *FDM->PendBills : *FDM->OpenBills;
+        const int Before = List.GetCount();
+        TCustBillItem Order;
+        EXPECT_TRUE(OrderRules::FillNewOrder(Order, *FDM->Products->GetBySymbol("EURUSD"), *FDM->Customer,
+                                             { Pending, Sell, Lots, false, 0, false, 0, Entry }));
+        std::string ErrMsg;
+        EXPECT_TRUE(FDM->ClientTrading->SendNewBill(&Order, ErrMsg)) << ErrMsg;
+        EXPECT_TRUE(WaitFor([&] { return List.GetCount() == Before + 1; }));
+        return List.GetCount() > Before ? List.GetItem(List.GetCount() - 1)->BillId : std::string();
+    }
+    QString Text(const std::string& Key) const { return ToQString(FDM->Resources->GetRes("", Key, "")); }
+    QString ErrorText(int Code) const
+    {
+        return ToQString(FDM->Resources->GetRes("", std::to_string(Code), FromUtf8("交易发生未知错误.")));
+    }
+};
+
+} // namespace
+
+TEST_F(OrderDialogs, ClosingOneOfThreeLotsSendsTheCloseRequestAndLeavesTwo)
+{
+    const std::string Ticket = Place(false, false, "3");
+    TfrmOrderSellDlg Dlg(FDM.get());
+    QString Confirmation;
+    EXPECT_TRUE(RunModal(
+        Dlg, [&] { return Dlg.ExecuteClose(Ticket, false); },
+        [&] {
+            EXPECT_EQ(Dlg.windowTitle(), QString::fromStdString("Order # " + Ticket));
+            // The company's list 1;2;5;... stops above the 3 open units, which are added at the top.
+            ASSERT_EQ(Dlg.cmbQty->count(), 3);
+            EXPECT_EQ(Dlg.cmbQty->currentText(), "3.0");
+            EXPECT_EQ(Dlg.cmbBS->currentIndex(), 1);
+            EXPECT_EQ(Dlg.edtAmount->text(), "300000");
+            Type(Dlg.cmbQty, "1");
+            EXPECT_EQ(Dlg.edtAmount->text(), "100000");
+            Dlg.btnOK->click();
+            ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderSellDlg::pgOK; }));
+            Confirmation = Dlg.Label26->text();
+            Dlg.RzButton5->click();
+        }));
+    const std::string Sent = LastOrder(5304);
+    EXPECT_NE(Sent.find("BillId= RefBillId=" + Ticket), std::string::npos) << Sent;
+    EXPECT_NE(Sent.find("itype=0 stype=CT Qty=1 Amount=100000"), std::string::npos) << Sent;
+    EXPECT_NE(Sent.find("OpenPrice=1.08502"), std::string::npos) << "the position's prices" << Sent;
+    ASSERT_TRUE(WaitFor([&] { return FDM->Historys->GetCount() == 1; }));
+    const std::string CloseTicket = FDM->Historys->GetItem(0)->CLOSEBILLID;
+    EXPECT_EQ(Confirmation,
+              QString::fromUtf8("市价订单 #") + QString::fromStdString(CloseTicket) + " \n\n" + Text("Buy")
+                  + QString::fromUtf8(" 3.00 EURUSD 于价位: 1.08502 成功\n\n平仓 1.00 于价位 1.085"));
+    ASSERT_TRUE(WaitFor([&] {
+        TCustBillItem* P = nullptr;
+        return FDM->OpenBills->FindBillId(Ticket, P) && P->Qty - P->CloseQty == 2;
+    }));
+    EXPECT_EQ(FDesk.Trading->OpenCount(SessionTest::PracticeId), 1);
+    EXPECT_FALSE(TfrmOrderSellDlg(FDM.get()).ExecuteClose("nope", false)) << "no such position";
+    EXPECT_EQ(FDM->ClientTrading->TradeDlg(), nullptr);
+}
+
+TEST_F(OrderDialogs, ARefusedCloseShowsItsTextAndLeadsBackToTheClosePage)
+{
+    const std::string Ticket = Place(false, true, "1");
+    FDesk.Trading->FaultNextTrade(5304, TDeskTradeFault::Refuse, 30010);
+    TfrmOrderSellDlg Dlg(FDM.get());
+    EXPECT_FALSE(RunModal(
+        Dlg, [&] { return Dlg.ExecuteClose(Ticket, false); },
+        [&] {
+            Dlg.btnOK->click();
+            ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderSellDlg::pgFailed; }));
+            EXPECT_EQ(Dlg.Label27->text(), ErrorText(30010));
+            Dlg.RzButton6->click();
+            EXPECT_EQ(Dlg.Page(), TfrmOrderSellDlg::pgClose);
+        }));
+    EXPECT_EQ(FDesk.Trading->OpenCount(SessionTest::PracticeId), 1);
+}
+
+TEST_F(OrderDialogs, ModifyingAPositionChecksChangedLevelsAndWaitsForTheReply)
+{
+    const std::string Ticket = Place(false, false, "1"); // a buy: its stop lies at or below Bid - 10 x dUnit
+    const auto Modify = [&](const std::function<void(TfrmOrderSellDlg&)>& Script) {
+        TfrmOrderSellDlg Dlg(FDM.get());
+        return RunModal(
+            Dlg, [&] { return Dlg.ExecuteModify(Ticket); }, [&] { Script(Dlg); });
+    };
+    // Nothing changed: the cancel result, nothing sent.
+    EXPECT_FALSE(Modify([](TfrmOrderSellDlg& Dlg) { Dlg.btnOk2->click(); }));
+    EXPECT_EQ(FDesk.Trading->Requests(5205), 0);
+    // The box proposes Bid - 10 pips of 10^-Digit, clamped into the edit's range up to Bid - 10 x dUnit; a level
+    // typed above that bound is refused.
+    EXPECT_FALSE(Modify([](TfrmOrderSellDlg& Dlg) {
+        Dlg.chbStop2->click();
+        EXPECT_NEAR(Dlg.edtStop2->Value(), 1.084, 1e-9);
+        Type(Dlg.edtStop2, "1.08401");
+        Dlg.btnOk2->click();
+        EXPECT_EQ(Dlg.edtStop2->FontColor(), Red);
+    }));
+    EXPECT_EQ(FDesk.Trading->Requests(5205), 0);
+    // Refused by the desk: its text in a box, the dialog stays.
+    FDesk.Trading->FaultNextTrade(5205, TDeskTradeFault::Refuse, 30013);
+    EXPECT_FALSE(Modify([&](TfrmOrderSellDlg& Dlg) {
+        Dlg.chbStop2->click();
+        Type(Dlg.edtStop2, "1.084");
+        Dlg.btnOk2->click();
+        ASSERT_EQ(FMessages.size(), 1);
+        EXPECT_EQ(FMessages[0], ErrorText(30013));
+        EXPECT_TRUE(Dlg.isVisible());
+        EXPECT_TRUE(Dlg.btnOk2->isEnabled());
+    }));
+    // Accepted: the level at its bound.
+    EXPECT_TRUE(Modify([&](TfrmOrderSellDlg& Dlg) {
+        Dlg.chbStop2->click();
+        Type(Dlg.edtStop2, "1.084");
+        Dlg.btnOk2->click();
+    }));
+    ASSERT_TRUE(WaitFor([&] { return FDM->OpenBills->GetItem(0)->Stop == 1.084; }));
+    // Removing the stop sends 0 without a check.
+    EXPECT_TRUE(Modify([&](TfrmOrderSellDlg& Dlg) {
+        EXPECT_TRUE(Dlg.chbStop2->isChecked());
+        Dlg.chbStop2->click();
+        Dlg.btnOk2->click();
+    }));
+    EXPECT_NE(LastOrder(5205).find("Stop=0 Limit=0"), std::string::npos) << LastOrder(5205);
+    EXPECT_EQ(FDesk.Trading->Requests(5205), 3);
+}
+
+TEST_F(OrderDialogs, APositionRemovedByAPushClosesItsDialog)
+{
+    const std::string Ticket = Place(false, true, "1");
+    StartQuotes();
+    TfrmOrderSellDlg Dlg(FDM.get());
+    Dlg.Timer1->setInterval(1);
+    EXPECT_FALSE(RunModal(
+        Dlg, [&] { return Dlg.ExecuteClose(Ticket, false); },
+        [&] {
+            ASSERT_TRUE(WaitFor([&] { return Dlg.TicksAttached(); }));
+            FDesk.Desk->Push(6030, ""); // a full list without the position
+            ASSERT_TRUE(WaitFor([&] { return FDM->OpenBills->GetCount() == 0; }));
+            ASSERT_TRUE(FDesk.Desk->MoveQuote("EURUSD", 1.0851));
+            EXPECT_TRUE(WaitFor([&] { return !Dlg.isVisible(); }));
+        }));
+    EXPECT_EQ(FDesk.Trading->Requests(5304), 0);
+}
+
+TEST_F(OrderDialogs, APendingOrdersLevelsChangeOrItIsCancelledEachWaitingForItsReply)
+{
+    const std::string Ticket = Place(true, false, "1", 1.08402); // a buy limit entry
+    EXPECT_THROW(TfrmOrderPendDlg(FDM.get()).Execute("nope"), std::runtime_error);
+    {
+        TfrmOrderPendDlg Dlg(FDM.get());
+        EXPECT_TRUE(RunModal(
+            Dlg, [&] { return Dlg.Execute(Ticket); },
+            [&] {
+                EXPECT_EQ(Dlg.windowTitle(), QString::fromStdString("Pending Order # " + Ticket));
+                EXPECT_EQ(Dlg.cmbBS2->currentIndex(), 2);
+                EXPECT_EQ(Dlg.edtCPrice2->text(), "1.08402");
+                Dlg.chbStop2->click();
+                EXPECT_NEAR(Dlg.edtStop2->Value(), 1.08392, 1e-9) << "entry - 10 pips";
+                Type(Dlg.edtStop2, "1.08393");
+                Dlg.btnOk2->click();
+                EXPECT_EQ(Dlg.edtStop2->FontColor(), Red);
+                Type(Dlg.edtStop2, "1.08392");
+                Dlg.btnOk2->click();
+            }));
+    }
+    ASSERT_TRUE(WaitFor([&] { return FDM->PendBills->GetItem(0)->Stop == 1.08392; }));
+    EXPECT_NEAR(FDM->PendBills->GetItem(0)->OpenPrice, 1.08402, 1e-9) << "a modification keeps the entry price";
+
+    FDesk.Trading->FaultNextTrade(5203, TDeskTradeFault::Refuse, 30011);
+    TfrmOrderPendDlg Dlg(FDM.get());
+    EXPECT_TRUE(RunModal(
+        Dlg, [&] { return Dlg.Execute(Ticket); },
+        [&] {
+            Dlg.RzButton1->click();
+            ASSERT_EQ(FMessages.size(), 1);
+            EXPECT_EQ(FMessages[0], ErrorText(30011));
+            EXPECT_TRUE(Dlg.isVisible()) << "a refused cancel leaves the dialog open";
+            Dlg.RzButton1->click();
+        }));
+    ASSERT_TRUE(WaitFor([&] { return FDM->PendBills->GetCount() == 0; }));
+    EXPECT_EQ(FDesk.Trading->Requests(5203), 2);
+}
+
+TEST_F(OrderDialogs, APendingOrderTriggersWhenTheMarketReachesItsEntryPrice)
+{
+    const std::string Ticket = Place(true, false, "1", 1.08402);
+    StartQuotes();
+    ASSERT_TRUE(FDesk.Desk->MoveQuote("EURUSD", 1.0845)); // ask 1.08452: not yet
+    UWaitPump::Pump(100);
+    EXPECT_EQ(FDM->PendBills->GetCount(), 1);
+    ASSERT_TRUE(FDesk.Desk->MoveQuote("EURUSD", 1.0840)); // ask 1.08402: reached
+    ASSERT_TRUE(WaitFor([&] { return FDM->PendBills->GetCount() == 0 && FDM->OpenBills->GetCount() == 1; }));
+    EXPECT_EQ(FDM->OpenBills->GetItem(0)->BillId, Ticket);
+    EXPECT_NEAR(FDM->OpenBills->GetItem(0)->OpenPrice, 1.08402, 1e-9);
+}
