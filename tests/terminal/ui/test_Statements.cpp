@@ -66,6 +66,7 @@ protected:
         std::ofstream(Path("Distribution.dst"), std::ios::binary) << S.Bytes() << std::string(8, '\0');
         FDM = std::make_unique<TAppDM>();
         FDM->RequestTimeout = 3000;
+        FDM->ProbeTimeout = 5000; // the first sign-in of the program also waits for the fonts
         FDM->DataModuleCreate();
         int Line = 0, Group = 0;
         std::string Err;
