@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,90 @@ std::string GroupThousands(const std::string& Int)
     return Out;
 }
 
+// The same rounding without building the decimal form as text: the 15-digit mantissa as an integer (at most
+// one off in its last digit); false where that digit could change the result, so the text form decides.
+bool RoundDecimalFast(double Value, int Digits, uint64_t& Scaled)
+{
+    static constexpr double Pow10[] = { 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+    static constexpr uint64_t IntPow10[] = { 1ULL,
+                                             10ULL,
+                                             100ULL,
+                                             1000ULL,
+                                             10000ULL,
+                                             100000ULL,
+                                             1000000ULL,
+                                             10000000ULL,
+                                             100000000ULL,
+                                             1000000000ULL,
+                                             10000000000ULL,
+                                             100000000000ULL,
+                                             1000000000000ULL,
+                                             10000000000000ULL,
+                                             100000000000000ULL,
+                                             1000000000000000ULL };
+    const double A = std::fabs(Value);
+    if (!(A >= 1e-8 && A < 1e14))
+        return false;
+    // The decimal exponent from the binary one (perhaps one too small; the loop corrects it).
+    int E = (std::ilogb(A) * 1233) >> 12;
+    uint64_t M = 0;
+    for (int Try = 0; Try < 2; ++Try) {
+        const int P = 14 - E;
+        if (P < 0 || P > 22)
+            return false;
+        M = static_cast<uint64_t>(std::llround(A * Pow10[P]));
+        if (M < IntPow10[14])
+            --E;
+        else if (M >= IntPow10[15])
+            ++E;
+        else
+            break;
+    }
+    if (M < IntPow10[14] || M >= IntPow10[15])
+        return false;
+    const int Keep = E + 1 + Digits; // digits of the mantissa kept
+    if (Keep > 14)
+        return false; // the uncertain last digit would be kept
+    if (Keep < 0) {
+        Scaled = 0;
+        return true;
+    }
+    const uint64_t Div = IntPow10[15 - Keep];
+    const uint64_t Tail = M % Div;
+    const uint64_t Half = Div / 2;
+    if (Tail + 1 >= Half && Tail <= Half + 1)
+        return false; // at or next to a tie
+    Scaled = M / Div + (Tail > Half ? 1 : 0);
+    return true;
+}
+
+// Value rounded half away from zero to Digits decimals, as RoundDecimal gives it, written out.
+void WriteScaled(uint64_t Scaled, int Digits, bool Negative, bool Grouped, std::string& Out)
+{
+    char Buf[48];
+    char* const End = Buf + sizeof Buf;
+    char* P = End;
+    const bool NonZero = Scaled != 0;
+    for (int I = 0; I < Digits; ++I) {
+        *--P = static_cast<char>('0' + Scaled % 10);
+        Scaled /= 10;
+    }
+    if (Digits > 0)
+        *--P = '.';
+    int Count = 0;
+    do {
+        if (Grouped && Count > 0 && Count % 3 == 0)
+            *--P = ',';
+        *--P = static_cast<char>('0' + Scaled % 10);
+        Scaled /= 10;
+        ++Count;
+    } while (Scaled > 0);
+    if (Negative && NonZero)
+        Out += '-';
+    Out.append(P, End);
+}
+
 std::string FormatDecimal(int Decimals, bool BlankForZero, std::string_view Prefix, double Value, bool Grouped)
 {
     if (Value == 0 && BlankForZero)
@@ -108,6 +193,12 @@ std::string FormatDecimal(int Decimals, bool BlankForZero, std::string_view Pref
         return std::string(Prefix) + "NAN";
     if (std::isinf(Value))
         return std::string(Prefix) + (Value > 0 ? "INF" : "-INF");
+    uint64_t Scaled = 0;
+    if (Value != 0 && RoundDecimalFast(Value, std::clamp(Decimals, 0, 7), Scaled)) {
+        std::string Out(Prefix);
+        WriteScaled(Scaled, std::clamp(Decimals, 0, 7), Value < 0, Grouped, Out);
+        return Out;
+    }
     const TDecimal D = RoundDecimal(Value, std::clamp(Decimals, 0, 7), false);
     std::string Out(Prefix);
     if (D.Negative)

@@ -114,7 +114,9 @@ bool TSerializer::SaveCollectionToFile(const TCollectionEx& List, const std::str
     return Ok;
 }
 
-bool TIniSerializer::LoadFromIni(const std::string& FileName, TRecordObject* Obj, const std::string& Section)
+namespace {
+
+void CheckIniArguments(const std::string& FileName, const TRecordObject* Obj, const std::string& Section)
 {
     if (FileName.empty())
         throw std::invalid_argument("FileName is null");
@@ -122,6 +124,13 @@ bool TIniSerializer::LoadFromIni(const std::string& FileName, TRecordObject* Obj
         throw std::invalid_argument("Section is null");
     if (!Obj)
         throw std::invalid_argument("obj is null");
+}
+
+} // namespace
+
+bool TIniSerializer::LoadFromIni(const std::string& FileName, TRecordObject* Obj, const std::string& Section)
+{
+    CheckIniArguments(FileName, Obj, Section);
     const TPropTable& Table = Obj->GetPropTable();
     if (Table.Empty())
         return false;
@@ -136,6 +145,28 @@ bool TIniSerializer::LoadFromIni(const std::string& FileName, TRecordObject* Obj
         else if (IsTextKind(P.Kind))
             P.SetText(*Obj, Ini.ReadString(Section, P.Name, ""));
     }
+    return true;
+}
+
+bool TIniSerializer::SaveToIni(const std::string& FileName, const TRecordObject* Obj, const std::string& Section)
+{
+    CheckIniArguments(FileName, Obj, Section);
+    const TPropTable& Table = Obj->GetPropTable();
+    if (Table.Empty())
+        return false;
+    TIniFile Ini(FileName);
+    Ini.SetAutoSave(false);
+    for (const TPropInfo& P : Table.Props()) {
+        if (IsIntegerKind(P.Kind))
+            Ini.WriteInteger(Section, P.Name, static_cast<int32_t>(P.GetOrd(*Obj)));
+        else if (P.Kind == TPropKind::Enum)
+            Ini.WriteBool(Section, P.Name, P.GetOrd(*Obj) != 0);
+        else if (IsFloatKind(P.Kind))
+            Ini.WriteFloat(Section, P.Name, static_cast<double>(P.GetFloat(*Obj)));
+        else if (IsTextKind(P.Kind))
+            Ini.WriteString(Section, P.Name, P.GetText(*Obj));
+    }
+    Ini.UpdateFile();
     return true;
 }
 

@@ -59,6 +59,9 @@ public:
     // Raises std::invalid_argument "FileName is null", "Section is null" or "obj is null" (tested in that
     // order); false when Obj's class has no properties.
     bool LoadFromIni(const std::string& FileName, TRecordObject* Obj, const std::string& Section);
+    // The reverse: one key per property in table order, in one write (other sections and keys stay). The same
+    // argument errors; EIniFileException when the file cannot be written.
+    bool SaveToIni(const std::string& FileName, const TRecordObject* Obj, const std::string& Section);
 };
 
 // Base of the items of a TCollectionEx: a record object that copies itself by property names and reads and

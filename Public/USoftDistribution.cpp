@@ -1,6 +1,7 @@
 #include "USoftDistribution.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 #include <cstring>
 
@@ -54,6 +55,13 @@ TPicture ReadPicture(const QByteArray& File, qsizetype& Pos, const std::string& 
         throw EDistributionError("Picture is not a valid " + Kind);
     Out.Bytes = Bytes;
     return Out;
+}
+
+void WritePicture(TMemoryStream& Stream, const QByteArray& Bytes)
+{
+    const int32_t Len = static_cast<int32_t>(Bytes.size());
+    Stream.Write(&Len, sizeof(Len));
+    Stream.Write(Bytes.constData(), static_cast<size_t>(Len));
 }
 
 } // namespace
@@ -137,4 +145,16 @@ void TSoftDistribution::LoadFromFile(const std::string& FileName)
     FSoftTitleBytes = std::move(SoftTitle.Bytes);
     FCompTitle = std::move(CompTitle.Image);
     FCompTitleBytes = std::move(CompTitle.Bytes);
+}
+
+void TSoftDistribution::SaveToFile(const std::string& FileName) const
+{
+    TMemoryStream Stream;
+    PropRecord::WriteRecord(*this, Stream);
+    WritePicture(Stream, FSoftTitleBytes);
+    WritePicture(Stream, FCompTitleBytes);
+    QSaveFile File(QString::fromStdString(FileName));
+    const qint64 Size = static_cast<qint64>(Stream.Size());
+    if (!File.open(QIODevice::WriteOnly) || File.write(Stream.Data(), Size) != Size || !File.commit())
+        throw EDistributionError("Cannot write file \"" + FileName + "\". " + File.errorString().toStdString());
 }

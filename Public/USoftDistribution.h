@@ -1,6 +1,7 @@
 #pragma once
 // The installation record Distribution.dst: the product and company texts, the server groups, the update
-// server and two title pictures. Both programs read it once at start; nothing here writes it.
+// server and two title pictures. Both programs read it once at start; an installation (the simulated desk's
+// demo) writes it.
 
 #include "USerializer.h"
 
@@ -30,6 +31,9 @@ public:
 
     // Reads the record and both pictures; on any error raises and keeps what was loaded before.
     void LoadFromFile(const std::string& FileName);
+    // Writes the record, then the soft and the company title picture bytes (each an int32 count and the bytes);
+    // raises EDistributionError when the file cannot be written (an old file stays whole).
+    void SaveToFile(const std::string& FileName) const;
 
     // Empty when the file carries no bytes for them or names another picture kind.
     const QImage& SoftTitlePicture() const { return FSoftTitle; }

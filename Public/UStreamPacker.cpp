@@ -7,8 +7,10 @@
 
 namespace {
 
-// The first output block of an unpack; it doubles while the data yields more, up to the declared size.
+// The first output block of an unpack is this or a few times the packed bytes, whichever is more; it doubles
+// while the data yields more, up to the declared size. So what is allocated follows what the frame holds.
 constexpr size_t FirstUnpackStep = 64 * 1024;
+constexpr size_t FirstUnpackRatio = 4;
 
 } // namespace
 
@@ -82,7 +84,7 @@ void TStreamPacker::Unpack(std::string_view Packed, std::string& Plain)
     // The output grows with what the data really holds, so a short frame that declares a large size costs
     // no more than its own bytes unpack to.
     const size_t Declared = static_cast<size_t>(Size);
-    Plain.resize(std::min(Declared, FirstUnpackStep));
+    Plain.resize(std::min(Declared, std::max(FirstUnpackStep, (Packed.size() - 4) * FirstUnpackRatio)));
     Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Packed.data() + 4));
     Z.avail_in = static_cast<uInt>(Packed.size() - 4);
     Z.next_out = reinterpret_cast<Bytef*>(Plain.data());

@@ -47,6 +47,29 @@ TImageCanvas::TImageCanvas(QImage& Image)
 {
     FPainter.setRenderHint(QPainter::Antialiasing, false);
     FPainter.setRenderHint(QPainter::TextAntialiasing, false);
+    const QImage::Format format = Image.format();
+    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+        || format == QImage::Format_ARGB32_Premultiplied) {
+        // The raster painter draws straight into these pixels too, so both kinds of writes keep their order.
+        FBits = Image.bits();
+        FStride = Image.bytesPerLine();
+    }
+}
+
+void TImageCanvas::Fill(const QRect& Area, QRgb Colour)
+{
+    if (!FBits) {
+        FPainter.fillRect(Area, Colour);
+        return;
+    }
+    const QRect r = Area.intersected(FImage.rect());
+    if (r.isEmpty()) {
+        return;
+    }
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(FBits + y * FStride);
+        std::fill(line + r.left(), line + r.right() + 1, Colour);
+    }
 }
 
 TImageCanvas::~TImageCanvas() = default;
@@ -93,9 +116,9 @@ void TImageCanvas::SyncFont()
         FFontSize = State().FontSize;
         const QFont font = ChartFont(FFontSize);
         FPainter.setFont(font);
-        const QFontMetrics metrics(font);
-        FAscent = metrics.ascent();
-        FHeight = metrics.height();
+        FMetrics = std::make_unique<QFontMetrics>(font);
+        FAscent = FMetrics->ascent();
+        FHeight = FMetrics->height();
     }
 }
 
@@ -118,10 +141,10 @@ void TImageCanvas::Lines(std::span<const TCanvasLine> Lines)
         // Straight thin lines are spans of pixels: the start is in, the end is out.
         if (fast && l.From.Y == l.To.Y) {
             const int a = std::min(l.From.X, l.To.X + 1), b = std::max(l.From.X + 1, l.To.X);
-            FPainter.fillRect(QRect(a, l.From.Y, b - a, 1), colour);
+            Fill(QRect(a, l.From.Y, b - a, 1), colour);
         } else if (fast && l.From.X == l.To.X) {
             const int a = std::min(l.From.Y, l.To.Y + 1), b = std::max(l.From.Y + 1, l.To.Y);
-            FPainter.fillRect(QRect(l.From.X, a, 1, b - a), colour);
+            Fill(QRect(l.From.X, a, 1, b - a), colour);
         } else {
             FLines.emplace_back(l.From.X, l.From.Y, l.To.X, l.To.Y);
         }
@@ -152,17 +175,17 @@ void TImageCanvas::OneRectangle(const TCanvasRect& Rect)
     }
     const TCanvasState& s = State();
     if (s.BrushSolid) {
-        FPainter.fillRect(r, ToQRgb(s.BrushColor));
+        Fill(r, ToQRgb(s.BrushColor));
     }
     if (s.BrushSolid && s.BrushColor == s.PenColor && s.PenWidth <= 1) {
         return;
     }
     if (s.PenWidth <= 1 && s.PenStyle == TPenStyle::Solid) {
         const QRgb pen = ToQRgb(s.PenColor);
-        FPainter.fillRect(QRect(r.left(), r.top(), r.width(), 1), pen);
-        FPainter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), pen);
-        FPainter.fillRect(QRect(r.left(), r.top(), 1, r.height()), pen);
-        FPainter.fillRect(QRect(r.right(), r.top(), 1, r.height()), pen);
+        Fill(QRect(r.left(), r.top(), r.width(), 1), pen);
+        Fill(QRect(r.left(), r.bottom(), r.width(), 1), pen);
+        Fill(QRect(r.left(), r.top(), 1, r.height()), pen);
+        Fill(QRect(r.right(), r.top(), 1, r.height()), pen);
         return;
     }
     SyncPen();
@@ -195,7 +218,7 @@ void TImageCanvas::FillRects(std::span<const TCanvasRect> Rects)
     for (const TCanvasRect& r : Rects) {
         const QRect q = Normalised(r);
         if (q.width() > 0 && q.height() > 0) {
-            FPainter.fillRect(q, colour);
+            Fill(q, colour);
         }
     }
 }
@@ -206,20 +229,28 @@ void TImageCanvas::TextOut(int X, int Y, std::string_view Text)
         return;
     }
     SyncFont();
-    const QString text = ToQString(Text);
+    const QString text = Decode(Text);
     if (State().BrushSolid) {
-        const int width = FPainter.fontMetrics().horizontalAdvance(text);
-        FPainter.fillRect(QRect(X, Y, width, FHeight), ToQRgb(State().BrushColor));
+        const int width = FMetrics->horizontalAdvance(text);
+        Fill(QRect(X, Y, width, FHeight), ToQRgb(State().BrushColor));
     }
     FPainter.setPen(QColor(ToQRgb(State().FontColor)));
     FPenVersion = 0; // the text colour replaced the pen
     FPainter.drawText(QPoint(X, Y + FAscent), text);
 }
 
+QString TImageCanvas::Decode(std::string_view Text)
+{
+    if (std::all_of(Text.begin(), Text.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; })) {
+        return QString::fromLatin1(Text.data(), qsizetype(Text.size()));
+    }
+    return ToQString(Text);
+}
+
 int TImageCanvas::TextWidth(std::string_view Text)
 {
     SyncFont();
-    return FPainter.fontMetrics().horizontalAdvance(ToQString(Text));
+    return FMetrics->horizontalAdvance(Decode(Text));
 }
 
 int TImageCanvas::TextHeight(std::string_view /*Text*/)

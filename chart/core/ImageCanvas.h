@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -59,12 +60,19 @@ private:
     void SyncPen();
     void SyncFont();
     void OneRectangle(const TCanvasRect& Rect);
+    // A solid area: written straight into 32-bit images (far cheaper than a painter call per bar).
+    void Fill(const QRect& Area, QRgb Colour);
+    // Plain ASCII (every label and number) skips the code page's decoder.
+    static QString Decode(std::string_view Text);
 
     QImage& FImage;
     QPainter FPainter;
+    uchar* FBits = nullptr; // the pixels of a 32-bit image, else null
+    qsizetype FStride = 0;
     unsigned FPenVersion = 0;
     unsigned FFontVersion = 0;
     int FFontSize = -1;
+    std::unique_ptr<QFontMetrics> FMetrics;
     int FAscent = 0;
     int FHeight = 0;
     std::vector<QLine> FLines;

@@ -49,6 +49,30 @@ constexpr std::array<TColorName, 16> ColorNames = { {
 
 constexpr TColor White = 0xFFFFFF;
 
+// A name in lower case; names from the interpreter already are, and are then not copied.
+class TLowerName
+{
+public:
+    explicit TLowerName(std::string_view Name)
+        : FView(Name)
+    {
+        const bool lower = std::none_of(Name.begin(), Name.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+        });
+        if (!lower) {
+            FCopy = AnsiLowerCase(Name);
+            FView = FCopy;
+        }
+    }
+    TLowerName(const TLowerName&) = delete;
+    TLowerName& operator=(const TLowerName&) = delete;
+    operator std::string_view() const { return FView; }
+
+private:
+    std::string FCopy;
+    std::string_view FView;
+};
+
 std::string_view Alias(std::string_view Name)
 {
     if (Name == "h") {
@@ -95,11 +119,18 @@ double Finite(double Value)
     return std::isfinite(Value) ? Value : 0.0;
 }
 
+// The integer that "&" and "|" combine bit by bit: truncated, and 0 for a value that is not finite.
+std::int64_t BitValue(double Value)
+{
+    return std::isfinite(Value) ? SafeTrunc(Value) : 0;
+}
+
 } // namespace
 
 // --- TResult ---
 
-TGS::TResult::TResult(TGS& Engine, const std::string& Name, int Count, std::initializer_list<const Tbian*> Reads)
+TGS::TResult::TResult(TGS& Engine, const std::string& Name, int Count, std::initializer_list<const Tbian*> Reads,
+                      bool EveryBarWritten)
     : FTarget(Engine.NewVar(Name, Count))
     , FOut(FTarget->Values.data())
     , FBars(Engine.Bars())
@@ -108,7 +139,9 @@ TGS::TResult::TResult(TGS& Engine, const std::string& Name, int Count, std::init
         Engine.FScratch.resize(Tbian::Capacity);
         FOut = Engine.FScratch.data();
     }
-    std::fill_n(FOut, FBars, 0.0);
+    if (!EveryBarWritten) {
+        std::fill_n(FOut, FBars, 0.0);
+    }
 }
 
 TGS::TResult::~TResult()
@@ -118,9 +151,35 @@ TGS::TResult::~TResult()
     }
 }
 
-void TGS::TResult::Set(int Bar, double Value)
+void TGS::TResult::Recur(const double* X, double A, double B, int From)
 {
-    FOut[Bar] = Finite(Value);
+    // Four bars a step: R[i+k] is reached from R[i-1] through B^(k+1), so the chain of dependent operations is a
+    // quarter as long; a step whose values are not all finite is done again bar by bar, storing them as 0.
+    const double b2 = B * B;
+    const double b3 = b2 * B;
+    const double b4 = b2 * b2;
+    int i = From;
+    for (; i + 4 <= FBars; i += 4) {
+        const double prev = FOut[i - 1];
+        const double t0 = A * X[i];
+        const double t1 = A * X[i + 1] + B * t0;
+        const double t2 = A * X[i + 2] + B * t1;
+        const double t3 = A * X[i + 3] + B * t2;
+        const double r0 = t0 + B * prev;
+        const double r1 = t1 + b2 * prev;
+        const double r2 = t2 + b3 * prev;
+        const double r3 = t3 + b4 * prev;
+        if (!std::isfinite(r0 + r1 + r2 + r3)) {
+            break;
+        }
+        FOut[i] = r0;
+        FOut[i + 1] = r1;
+        FOut[i + 2] = r2;
+        FOut[i + 3] = r3;
+    }
+    for (; i < FBars; ++i) {
+        Set(i, A * X[i] + B * FOut[i - 1]);
+    }
 }
 
 // --- construction ---
@@ -204,9 +263,11 @@ Tbian* TGS::AddValue(std::string_view Name, bool Append, double Value)
 
 Tbian* TGS::FindVar(std::string_view Name) const
 {
-    const std::string name = AnsiLowerCase(Name);
+    const TLowerName name(Name);
     if (Tbian* series = FInputs->Find(name)) {
-        return series;
+        const auto shadow = std::find_if(FShadows.begin(), FShadows.end(),
+                                         [series](const auto& s) { return s.first == series; });
+        return shadow == FShadows.end() ? series : shadow->second;
     }
     return Vars.Find(name);
 }
@@ -218,7 +279,8 @@ Tbian* TGS::GetVar(std::string_view Name)
 
 Tbian* TGS::Resolve(std::string_view Name, bool DeriveMissing)
 {
-    const std::string name = AnsiLowerCase(Name);
+    const TLowerName lower(Name);
+    const std::string_view name = lower;
     if (Tbian* series = FindVar(name)) {
         return series;
     }
@@ -238,7 +300,18 @@ Tbian* TGS::Resolve(std::string_view Name, bool DeriveMissing)
 
 Tbian* TGS::NewVar(std::string_view Name, int Count)
 {
-    if (Tbian* series = Resolve(Name, false)) {
+    Tbian* series = Resolve(Name, false);
+    if (series && FRunning && FInputs->Find(series->Name) == series) {
+        // An input assigned in a run: later lines of the run read a computed copy under a name of its own.
+        const std::string shadowName = "@" + series->Name;
+        Tbian* shadow = Vars.Find(shadowName);
+        if (!shadow) {
+            shadow = Vars.Add(std::make_unique<Tbian>(shadowName, Count));
+        }
+        FShadows.emplace_back(series, shadow);
+        series = shadow;
+    }
+    if (series) {
         series->SetCount(Count);
         std::erase_if(FDerived, [series](const TDerivedSeries& d) { return d.Series == series; });
         return series;
@@ -333,7 +406,8 @@ std::optional<std::string> TGS::ParamValue(std::string_view Name) const
 {
     for (const auto& line : Params) {
         const auto eq = line.find('=');
-        if (eq != std::string::npos && SameText(std::string_view(line).substr(0, eq), Name)) {
+        const std::string_view key = std::string_view(line).substr(0, eq == std::string::npos ? 0 : eq);
+        if (eq != std::string::npos && (key == Name || SameText(key, Name))) {
             return line.substr(eq + 1);
         }
     }
@@ -342,8 +416,14 @@ std::optional<std::string> TGS::ParamValue(std::string_view Name) const
 
 bool TGS::TryConst(std::string_view Name, double& Value)
 {
+    return Constant(Name, Value, false);
+}
+
+bool TGS::Constant(std::string_view Name, double& Value, bool NoSeries)
+{
     Value = 0;
-    const std::string name = AnsiLowerCase(Name);
+    const TLowerName lower(Name);
+    const std::string_view name = lower;
     auto entry = [](std::span<const float> Table, std::size_t Index, double& Out) {
         if (Index >= Table.size()) {
             return false;
@@ -362,8 +442,9 @@ bool TGS::TryConst(std::string_view Name, double& Value)
         }
     }
     if (!IndexData.empty()) {
-        if ((name == "advance" || name == "decline") && !GetVar(name)) {
-            return entry(IndexData, name == "advance" ? 1 : 2, Value);
+        if (name == "advance" || name == "decline") {
+            // A series of that name takes the word: it is then no constant.
+            return (NoSeries || !GetVar(name)) && entry(IndexData, name == "advance" ? 1 : 2, Value);
         }
         static constexpr std::array<std::string_view, 8> IndexWords
             = { "indexa", "indexadv", "indexdec", "indexc", "indexh", "indexl", "indexo", "indexv" };
@@ -373,7 +454,7 @@ bool TGS::TryConst(std::string_view Name, double& Value)
         }
         Value = 0;
     }
-    if (const Tbian* series = GetVar(name)) {
+    if (const Tbian* series = NoSeries ? nullptr : GetVar(name)) {
         Value = series->Values[0];
         return true;
     }
@@ -431,7 +512,7 @@ bool TGS::ResolveOperand(const std::string& Text, TOperand& Operand)
         return true;
     }
     Operand.Series = nullptr;
-    return TryConst(Text, Operand.Constant);
+    return Constant(Text, Operand.Constant, true);
 }
 
 bool TGS::BinaryOp(const std::string& ResultName, const std::string& A, const std::string& B, const std::string& Op)
@@ -441,21 +522,17 @@ bool TGS::BinaryOp(const std::string& ResultName, const std::string& A, const st
     if (!ResolveOperand(A, a) || !ResolveOperand(B, b)) {
         return false;
     }
-    const int n = Bars();
-    TResult r(*this, ResultName, GetDataCount(), { a.Source, b.Source });
-    auto apply = [&](auto F) {
-        for (int i = 0; i < n; ++i) {
-            r.Set(i, F(a.At(i), b.At(i)));
-        }
-    };
+    const bool known = std::find(RunOperators.begin(), RunOperators.end(), Op) != RunOperators.end();
+    TResult r(*this, ResultName, GetDataCount(), { a.Source, b.Source }, known);
+    auto apply = [&](auto F) { r.Map(a, b, F); };
     const char c0 = Op.empty() ? '\0' : Op[0];
     const bool orEqual = Op.size() == 2 && Op[1] == '=';
     switch (c0) {
     case '|':
-        apply([](double x, double y) { return double(x != 0 || y != 0); });
+        apply([](double x, double y) { return double(BitValue(x) | BitValue(y)); });
         break;
     case '&':
-        apply([](double x, double y) { return double(x != 0 && y != 0); });
+        apply([](double x, double y) { return double(BitValue(x) & BitValue(y)); });
         break;
     case '>':
         orEqual ? apply([](double x, double y) { return double(x >= y); })
@@ -515,67 +592,112 @@ int TGS::Execute()
     }
     FColorTurn = 0;
     RefreshDerived();
-    for (std::size_t line = 0; line < Program.size(); ++line) {
+    FShadows.clear();
+    FRunning = true;
+    const int result = RunLines();
+    FRunning = false;
+    FShadows.clear();
+    return result;
+}
+
+TGS::TRunLine TGS::PrepareLine(const std::string& Line) const
+{
+    TRunLine out;
+    const std::string lower = AnsiLowerCase(Line);
+    const std::string_view text = TrimText(lower);
+    if (text.empty() || text[0] == '*' || text[0] == '#' || text[0] == '{') {
+        return out;
+    }
+    const THead head = FindHead(text);
+    out.Name = head.Found() ? text.substr(0, head.Pos) : std::string_view();
+    out.Output = head.Output(text);
+    std::string e(AnsiTruncate(head.Found() ? text.substr(head.Pos + head.Len) : text, MaxExpression));
+    if (const auto sp = StylePos(e); sp != std::string::npos) {
+        out.Style = e.substr(sp + 1);
+        e.resize(sp);
+    }
+    if (out.Name == "techtitle" || out.Name == "drawk" || out.Name == "techname") {
+        out.Kind = out.Name == "techtitle" ? TRunKind::TechTitle
+            : out.Name == "drawk"          ? TRunKind::DrawK
+                                           : TRunKind::TechName;
+        out.A = std::move(e);
+        return out;
+    }
+    const auto open = e.find('(');
+    const auto close = e.find(')');
+    if (open != std::string::npos && (close == std::string::npos || open < close)) {
+        out.Kind = TRunKind::Call;
+        out.Func = e.substr(0, open);
+        const auto inner
+            = std::string_view(e).substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+        auto fields = SplitFields(inner, ",", MaxArgs);
+        std::move(fields.begin(), fields.end(), out.Args.begin());
+        return out;
+    }
+    const auto op = std::find_if(RunOperators.begin(), RunOperators.end(),
+                                 [&](std::string_view o) { return e.find(o) != std::string::npos; });
+    if (op != RunOperators.end()) {
+        out.Kind = TRunKind::Operator;
+        const auto at = e.find(*op);
+        out.A = e.substr(0, at);
+        out.B = e.substr(at + op->size());
+        out.Func = *op;
+        return out;
+    }
+    out.Kind = TRunKind::Value;
+    out.A = std::move(e);
+    return out;
+}
+
+int TGS::RunLines()
+{
+    // Each line is read once per program; a run only looks up its names and computes.
+    if (FRunProgram != Program) {
+        FRunLines.clear();
+        for (const auto& line : Program) {
+            FRunLines.push_back(PrepareLine(line));
+        }
+        FRunProgram = Program;
+    }
+    for (std::size_t line = 0; line < FRunLines.size(); ++line) {
         const int i = int(line);
-        const std::string lower = AnsiLowerCase(Program[line]);
-        const std::string_view text = TrimText(lower);
-        if (text.empty() || text[0] == '*' || text[0] == '#' || text[0] == '{') {
+        TRunLine& run = FRunLines[line];
+        switch (run.Kind) {
+        case TRunKind::Skip:
             continue;
-        }
-        const THead head = FindHead(text);
-        std::string name(head.Found() ? text.substr(0, head.Pos) : std::string_view());
-        const bool output = head.Output(text);
-        std::string e(AnsiTruncate(head.Found() ? text.substr(head.Pos + head.Len) : text, MaxExpression));
-        std::string style;
-        if (const auto sp = StylePos(e); sp != std::string::npos) {
-            style = e.substr(sp + 1);
-            e.resize(sp);
-        }
-        if (name == "techtitle") {
-            TECHTITLE = e;
+        case TRunKind::TechTitle:
+            TECHTITLE = run.A;
             continue;
-        }
-        if (name == "drawk") {
-            DRAWK = e == "true" ? 1 : 0;
+        case TRunKind::DrawK:
+            DRAWK = run.A == "true" ? 1 : 0;
             continue;
-        }
-        if (name == "techname") {
-            TECHNAME = e;
+        case TRunKind::TechName:
+            TECHNAME = run.A;
             continue;
+        default:
+            break;
         }
-        if (output) {
-            AddSyline(name, style);
+        if (run.Output) {
+            AddSyline(run.Name, run.Style);
         }
-        auto nameHeadless = [&] {
-            if (name.empty()) {
-                name = "@tt_" + std::to_string(i);
-                Program[line] = "@TT_" + std::to_string(i) + ":=" + Program[line];
+        if (run.Kind != TRunKind::Value && run.Name.empty()) {
+            // A line without head is named after its place, so that later runs use the same name.
+            run.Name = "@tt_" + std::to_string(i);
+            Program[line] = "@TT_" + std::to_string(i) + ":=" + Program[line];
+            FRunProgram[line] = Program[line];
+        }
+        if (run.Kind == TRunKind::Call) {
+            if (!run.Handler) {
+                run.Handler = Functions.FindFunc(run.Func);
             }
-        };
-        const auto open = e.find('(');
-        const auto close = e.find(')');
-        if (open != std::string::npos && (close == std::string::npos || open < close)) {
-            std::string func = e.substr(0, open);
-            const auto inner = std::string_view(e).substr(
-                open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
-            auto fields = SplitFields(inner, ",", MaxArgs);
-            TFuncArgs args;
-            std::move(fields.begin(), fields.end(), args.begin());
-            nameHeadless();
-            const TFuncHandler* handler = Functions.FindFunc(func);
-            if (!handler || !*handler || !(*handler)(name, func, args)) {
+            const TFuncHandler* handler = run.Handler;
+            if (!handler || !*handler || !(*handler)(run.Name, run.Func, run.Args)) {
                 return i;
             }
             continue;
         }
-        const auto op = std::find_if(RunOperators.begin(), RunOperators.end(),
-                                     [&](std::string_view o) { return e.find(o) != std::string::npos; });
-        if (op != RunOperators.end()) {
-            const auto at = e.find(*op);
-            const std::string a = e.substr(0, at);
-            const std::string b = e.substr(at + op->size());
-            nameHeadless();
-            if (!BinaryOp(name, a, b, std::string(*op))) {
+        if (run.Kind == TRunKind::Operator) {
+            if (!BinaryOp(run.Name, run.A, run.B, run.Func)) {
                 ShowError(StkName + ":" + FormulaFile + "\r\n" + FormulaText(TFormulaText::LineNo)
                           + std::to_string(i + 1) + FormulaText(TFormulaText::RunError) + Program[line]);
                 return i;
@@ -583,21 +705,21 @@ int TGS::Execute()
             continue;
         }
         double constant = 0;
-        if (!name.empty()) {
-            if (const Tbian* series = GetVar(e)) {
+        if (!run.Name.empty()) {
+            if (const Tbian* series = GetVar(run.A)) {
                 const int count = series->Count;
-                Tbian* target = NewVar(name, count);
+                Tbian* target = NewVar(run.Name, count);
                 if (target != series) {
                     target->SetData(series->Values.data(), count);
                 }
-            } else if (TryConst(e, constant)) {
-                AddParam(name, e);
+            } else if (TryConst(run.A, constant)) {
+                AddParam(run.Name, run.A);
             }
-        } else if (GetVar(e) || TryConst(e, constant)) {
-            AddSyline(e, style);
+        } else if (GetVar(run.A) || TryConst(run.A, constant)) {
+            AddSyline(run.A, run.Style);
         }
     }
-    return int(Program.size());
+    return int(FRunLines.size());
 }
 
 // --- lifecycle ---

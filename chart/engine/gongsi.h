@@ -8,6 +8,7 @@
 #include "bian.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -189,13 +190,57 @@ private:
     class TResult
     {
     public:
-        TResult(TGS& Engine, const std::string& Name, int Count, std::initializer_list<const Tbian*> Reads);
+        // EveryBarWritten: the computation writes every bar, so nothing is zeroed first.
+        TResult(TGS& Engine, const std::string& Name, int Count, std::initializer_list<const Tbian*> Reads,
+                bool EveryBarWritten = false);
         ~TResult();
         TResult(const TResult&) = delete;
         TResult& operator=(const TResult&) = delete;
         // Values that are not finite numbers are stored as 0.
-        void Set(int Bar, double Value);
+        void Set(int Bar, double Value) { FOut[Bar] = std::isfinite(Value) ? Value : 0.0; }
         double Get(int Bar) const { return FOut[Bar]; }
+        // Every bar of F(x) or F(a, b); a constant operand is read once, not tested at each bar.
+        template <class F>
+        void Map(const TOperand& X, F Op)
+        {
+            if (X.Series) {
+                for (int i = 0; i < FBars; ++i) {
+                    Set(i, Op(X.Series[i]));
+                }
+            } else {
+                const double x = X.Constant;
+                for (int i = 0; i < FBars; ++i) {
+                    Set(i, Op(x));
+                }
+            }
+        }
+        template <class F>
+        void Map(const TOperand& A, const TOperand& B, F Op)
+        {
+            const double* a = A.Series;
+            const double* b = B.Series;
+            const double x = A.Constant;
+            const double y = B.Constant;
+            if (a && b) {
+                for (int i = 0; i < FBars; ++i) {
+                    Set(i, Op(a[i], b[i]));
+                }
+            } else if (a) {
+                for (int i = 0; i < FBars; ++i) {
+                    Set(i, Op(a[i], y));
+                }
+            } else if (b) {
+                for (int i = 0; i < FBars; ++i) {
+                    Set(i, Op(x, b[i]));
+                }
+            } else {
+                for (int i = 0; i < FBars; ++i) {
+                    Set(i, Op(x, y));
+                }
+            }
+        }
+        // Bars From .. Bars()-1 of R[i] = A*X[i] + B*R[i-1], from R[From-1] (From >= 1).
+        void Recur(const double* X, double A, double B, int From);
 
     private:
         Tbian* FTarget;
@@ -210,11 +255,30 @@ private:
         TDerived Kind;
     };
 
+    // One program line as the interpreter reads it.
+    enum class TRunKind : std::uint8_t { Skip, TechTitle, DrawK, TechName, Call, Operator, Value };
+    struct TRunLine
+    {
+        TRunKind Kind = TRunKind::Skip;
+        std::string Name; // lower case; empty without head
+        bool Output = false;
+        std::string Style;
+        std::string Func; // the function, or the operator
+        const TFuncHandler* Handler = nullptr; // found at the line's first call
+        TFuncArgs Args;
+        std::string A; // the operands, the copied value, or the title's text
+        std::string B;
+    };
+
+    TRunLine PrepareLine(const std::string& Line) const;
+    int RunLines();
     void QueueMessage(const std::string& Text);
     Tbian* Resolve(std::string_view Name, bool Derive);
     Tbian* Derive(std::string_view LowerName);
     void ComputeDerived(const TDerivedSeries& Item);
     void RefreshDerived();
+    // TryConst; NoSeries: the caller found no series of that name.
+    bool Constant(std::string_view Name, double& Value, bool NoSeries);
     bool ResolveOperand(const std::string& Text, TOperand& Operand);
     int Bars() const;
     void AddSyline(const std::string& Name, std::string Style);
@@ -250,6 +314,12 @@ private:
     bool FShared = false;
     int FColorTurn = 0;
     std::vector<TDerivedSeries> FDerived;
+    // During a run, the inputs assigned so far and the computed series that stand for them: a run starts from
+    // the bars as loaded, and the bars every pane shares are never written.
+    std::vector<std::pair<const Tbian*, Tbian*>> FShadows;
+    bool FRunning = false;
+    std::vector<std::string> FRunProgram;
+    std::vector<TRunLine> FRunLines;
     std::vector<double> FScratch;
     std::vector<int> FWork;
     std::vector<std::string> FPendingMessages;

@@ -23,9 +23,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> WordOpera
     { " or ", "|" },
 } };
 
-// Folded after "^", "*" and "/", "+" and "-": each its own level, from the left; "&" binds tighter than "|".
+// Folded after "*" and "/", then "+" and "-": each its own level, from the left. "^" binds looser than "+" and
+// "-", and "|" tighter than "&", so A&B|C is A&(B|C); stored formulas rely on both.
 constexpr std::array<std::string_view, 12> Precedence
-    = { "*", "/", "+", "-", "^", "<", "<=", ">=", ">", "=", "&", "|" };
+    = { "*", "/", "+", "-", "^", "<", "<=", ">=", ">", "=", "|", "&" };
 
 bool IsOpChar(char C)
 {
@@ -481,7 +482,6 @@ bool TGS::CompileExpression(const std::string& Text, const std::string& Style, i
             }
         }
     };
-    foldLevel({ "^" });
     foldLevel({ "*", "/" });
     foldLevel({ "+", "-" });
     for (const auto op : Precedence) {

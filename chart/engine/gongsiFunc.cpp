@@ -175,10 +175,7 @@ public:
     }
     double Next(const double* X, std::int64_t I)
     {
-        FSum += X[I];
-        if (I >= FN) {
-            FSum -= X[I - FN];
-        }
+        FSum += I >= FN ? X[I] - X[I - FN] : X[I];
         return FSum / double(I < FN - 1 ? I + 1 : FN);
     }
 
@@ -218,6 +215,25 @@ private:
 template <class Better, class Emit>
 void SlidingExtreme(const double* X, int Bars, std::int64_t N, std::vector<int>& Work, Better IsBetter, Emit Out)
 {
+    // A short window keeps only the index of its best value and searches again when that leaves the window,
+    // which costs fewer mispredicted branches than the queue; a long window keeps the queue, so no bar costs N.
+    constexpr std::int64_t ShortWindow = 32;
+    if (N >= 1 && N <= ShortWindow) {
+        int at = 0;
+        for (int i = 0; i < Bars; ++i) {
+            const int start = int(WindowStart(i, N));
+            if (at < start) {
+                at = start;
+                for (int j = start + 1; j <= i; ++j) {
+                    at = IsBetter(X[j], X[at]) ? j : at;
+                }
+            } else if (IsBetter(X[i], X[at])) {
+                at = i;
+            }
+            Out(i, at);
+        }
+        return;
+    }
     Work.resize(std::size_t(Bars));
     std::size_t head = 0;
     std::size_t tail = 0;
@@ -261,8 +277,8 @@ void TGS::RegisterFunctions()
         const TBody body = entry.Body;
         TFuncHandler handler;
         if (body != TBody::Reserved) {
-            handler = [this, body](std::string& Name, std::string& FuncName, TFuncArgs& Args) {
-                const std::string func = AnsiUpperCase(FuncName);
+            handler = [this, body, func = AnsiUpperCase(entry.Name)](std::string& Name, std::string& FuncName,
+                                                                      TFuncArgs& Args) {
                 switch (body) {
                 case TBody::Window:
                     return WindowFunc(Name, Args, func);
@@ -328,14 +344,13 @@ bool TGS::WindowFunc(std::string& Name, TFuncArgs& Args, const std::string& Func
         return false;
     }
     const std::int64_t N = SafeTrunc(length);
-    static constexpr std::array<std::string_view, 7> NeedLength
-        = { "MA", "EMA", "EXPMA", "WMA", "FORECAST", "XMA", "SLOPE" };
+    static constexpr std::array<std::string_view, 5> NeedLength = { "MA", "WMA", "FORECAST", "XMA", "SLOPE" };
     if (N < 1 && std::find(NeedLength.begin(), NeedLength.end(), Func) != NeedLength.end()) {
         return Fail(Func + "(X,N) " + FormulaText(TFormulaText::BelowOne));
     }
     const double* X = source->Values.data();
     const int n = Bars();
-    TResult r(*this, Name, source->Count, { source });
+    TResult r(*this, Name, source->Count, { source }, Func != "FILTER" && Func != "BACKSET");
     if (Func == "MA") {
         TRunningMa ma(N);
         for (int i = 0; i < n; ++i) {
@@ -348,14 +363,16 @@ bool TGS::WindowFunc(std::string& Name, TFuncArgs& Args, const std::string& Func
             r.Set(i, sum);
         }
     } else if (Func == "EMA" || Func == "EXPMA") {
-        for (int i = 0; i < n; ++i) {
-            const double k = double(i < N ? i : N);
-            r.Set(i, i == 0 ? X[0] : (2 * X[i] + (k - 1) * r.Get(i - 1)) / (k + 1));
+        // While fewer than N bars are in, the weight is 2/(i+1); then 2/(N+1).
+        r.Set(0, X[0]);
+        const int full = int(std::clamp<std::int64_t>(N, 1, n));
+        for (int i = 1; i < full; ++i) {
+            r.Set(i, (2 * X[i] + double(i - 1) * r.Get(i - 1)) / double(i + 1));
         }
+        r.Recur(X, 2 / double(N + 1), double(N - 1) / double(N + 1), full);
     } else if (Func == "DMA") {
-        for (int i = 0; i < n; ++i) {
-            r.Set(i, i == 0 ? X[0] : length * X[i] + (1 - length) * r.Get(i - 1));
-        }
+        r.Set(0, X[0]);
+        r.Recur(X, length, 1 - length, 1);
     } else if (Func == "WMA" || Func == "FORECAST") {
         TRunningWma wma(N);
         TRunningMa ma(N);
@@ -382,6 +399,10 @@ bool TGS::WindowFunc(std::string& Name, TFuncArgs& Args, const std::string& Func
         for (int i = 0; i < n; ++i) {
             const std::int64_t j = i - N;
             r.Set(i, N >= 0 && i < N ? X[0] : j < n ? X[j] : 0.0);
+        }
+    } else if ((Func == "HHV" || Func == "LLV") && N == 0) {
+        for (int i = 0; i < n; ++i) {
+            r.Set(i, X[i]);
         }
     } else if (Func == "HHV" || Func == "HHVBARS") {
         const bool bars = Func == "HHVBARS";
@@ -442,30 +463,45 @@ bool TGS::StatFunc(std::string& Name, TFuncArgs& Args, const std::string& Func)
     }
     const double* X = source->Values.data();
     const int n = Bars();
-    TResult r(*this, Name, source->Count, { source });
+    TResult r(*this, Name, source->Count, { source }, N <= n);
     if (N > n) {
         return true;
     }
     const int w = int(N);
-    double sum = 0;
-    for (int i = 0; i < n; ++i) {
-        sum += X[i] - (i >= w ? X[i - w] : 0.0);
-        if (i < w - 1) {
-            continue;
+    const bool avedev = Func == "AVEDEV";
+    const bool root = Func == "STD" || Func == "STDP";
+    const double divisor = sample ? w - 1 : Func == "DEVSQ" ? 1 : w;
+    // The window's mean and sum of squared deviations are carried from bar to bar and worked out afresh every
+    // Exact bars, so rounding never builds up; the mean absolute deviation needs the whole window at each bar.
+    constexpr int Exact = 256;
+    const double perBar = 1.0 / w;
+    const double scale = 1.0 / divisor;
+    double mean = 0;
+    double squares = 0;
+    for (int i = w - 1; i < n; ++i) {
+        bool exact = avedev || (i - w + 1) % Exact == 0;
+        if (!exact) {
+            const double in = X[i];
+            const double out = X[i - w];
+            const double next = mean + (in - out) * perBar;
+            squares = std::max(0.0, squares + (in - out) * (in - next + out - mean));
+            mean = next;
+            // A carried sum of squares that is small beside the values has lost its digits: work it out afresh.
+            exact = squares < 1e-7 * w * std::max(1.0, mean * mean);
         }
-        const double mean = sum / w;
-        double squares = 0;
-        double deviations = 0;
-        for (int j = i - w + 1; j <= i; ++j) {
-            squares += (X[j] - mean) * (X[j] - mean);
-            deviations += std::fabs(X[j] - mean);
+        if (exact) {
+            double sum = 0;
+            for (int j = i - w + 1; j <= i; ++j) {
+                sum += X[j];
+            }
+            mean = sum / w;
+            double acc = 0;
+            for (int j = i - w + 1; j <= i; ++j) {
+                acc += avedev ? std::fabs(X[j] - mean) : (X[j] - mean) * (X[j] - mean);
+            }
+            squares = acc;
         }
-        const double value = Func == "STD" ? std::sqrt(squares / (w - 1))
-            : Func == "STDP"               ? std::sqrt(squares / w)
-            : Func == "VAR"                ? squares / (w - 1)
-            : Func == "VARP"               ? squares / w
-            : Func == "DEVSQ"              ? squares
-                                           : deviations / w;
+        const double value = avedev ? squares * perBar : root ? std::sqrt(squares * scale) : squares * scale;
         r.Set(i, value);
         if (i == w - 1) {
             for (int j = 0; j < i; ++j) {
@@ -483,12 +519,8 @@ bool TGS::UnaryFunc(std::string& Name, TFuncArgs& Args, const std::string& Func)
         return false;
     }
     const int n = Bars();
-    TResult r(*this, Name, GetDataCount(), { x.Source });
-    auto each = [&](auto F) {
-        for (int i = 0; i < n; ++i) {
-            r.Set(i, F(x.At(i)));
-        }
-    };
+    TResult r(*this, Name, GetDataCount(), { x.Source }, true);
+    auto each = [&](auto F) { r.Map(x, F); };
     if (Func == "SIN") {
         each([](double v) { return std::sin(v * DegToRad); });
     } else if (Func == "COS") {
@@ -551,24 +583,23 @@ bool TGS::PairFunc(std::string& Name, TFuncArgs& Args, const std::string& Func)
         return false;
     }
     const int n = Bars();
-    TResult r(*this, Name, GetDataCount(), { a.Source, b.Source });
-    for (int i = 0; i < n; ++i) {
-        const double x = a.At(i);
-        const double y = b.At(i);
-        double value = 0;
-        if (Func == "MAX") {
-            value = x > y ? x : y;
-        } else if (Func == "MIN") {
-            value = x > y ? y : x;
-        } else if (Func == "POW") {
-            value = std::pow(x, y);
-        } else if (Func == "MOD") {
+    TResult r(*this, Name, GetDataCount(), { a.Source, b.Source }, true);
+    auto each = [&](auto F) { r.Map(a, b, F); };
+    if (Func == "MAX") {
+        each([](double x, double y) { return x > y ? x : y; });
+    } else if (Func == "MIN") {
+        each([](double x, double y) { return x > y ? y : x; });
+    } else if (Func == "POW") {
+        each([](double x, double y) { return std::pow(x, y); });
+    } else if (Func == "MOD") {
+        each([](double x, double y) {
             const std::int64_t d = SafeTrunc(y);
-            value = d == 0 ? 0.0 : double(SafeTrunc(x) % d);
-        } else if (Func == "CROSS") {
-            value = i > 0 && a.At(i - 1) < b.At(i - 1) && x > y;
+            return d == 0 ? 0.0 : double(SafeTrunc(x) % d);
+        });
+    } else if (Func == "CROSS") {
+        for (int i = 0; i < n; ++i) {
+            r.Set(i, i > 0 && a.At(i - 1) < b.At(i - 1) && a.At(i) > b.At(i));
         }
-        r.Set(i, value);
     }
     return true;
 }
@@ -593,11 +624,9 @@ bool TGS::Sma(std::string& Name, TFuncArgs& Args)
         return Fail("SMA(X,N,M) " + FormulaText(TFormulaText::BelowOne));
     }
     const double* X = source->Values.data();
-    const int n = Bars();
-    TResult r(*this, Name, source->Count, { source });
-    for (int i = 0; i < n; ++i) {
-        r.Set(i, i == 0 ? X[0] / N : (M * X[i] + (N - M) * r.Get(i - 1)) / N);
-    }
+    TResult r(*this, Name, source->Count, { source }, true);
+    r.Set(0, X[0] / N);
+    r.Recur(X, M / N, (N - M) / N, 1);
     return true;
 }
 
@@ -611,7 +640,7 @@ bool TGS::If(std::string& Name, TFuncArgs& Args)
     }
     const double* X = condition->Values.data();
     const int n = Bars();
-    TResult r(*this, Name, GetDataCount(), { condition, a.Source, b.Source });
+    TResult r(*this, Name, GetDataCount(), { condition, a.Source, b.Source }, true);
     for (int i = 0; i < n; ++i) {
         r.Set(i, X[i] == 0 ? b.At(i) : a.At(i));
     }
@@ -636,8 +665,8 @@ bool TGS::RunFunc(std::string& Name, TFuncArgs& Args, const std::string& Func)
         }
     }
     const std::int64_t N = SafeTrunc(values[0]);
-    if (N < 1 && (Func == "EXIST" || Func == "EVERY" || Func == "NDAY")) {
-        return Fail(Func + (Func == "NDAY" ? "(X,Y,N) " : "(X,N) ") + FormulaText(TFormulaText::BelowOne));
+    if (N < 1 && Func == "EXIST") {
+        return Fail("EXIST(X,N) " + FormulaText(TFormulaText::BelowOne));
     }
     const double* X = xs[0]->Values.data();
     const double* Y = xs[1] ? xs[1]->Values.data() : nullptr;
@@ -662,7 +691,8 @@ bool TGS::RunFunc(std::string& Name, TFuncArgs& Args, const std::string& Func)
         auto hit = [&](std::int64_t j) { return nday ? X[j] > Y[j] : X[j] > 0; };
         std::int64_t c = 0;
         for (int i = 0; i < n; ++i) {
-            c += hit(i) - (i >= N && hit(i - N));
+            // With N below 1 the window is empty: no bar is counted.
+            c += N < 1 ? 0 : hit(i) - (i >= N && hit(i - N));
             r.Set(i, nday ? c == N : c > 0);
         }
     } else if (Func == "EVERY") {
@@ -697,7 +727,7 @@ bool TGS::Between(std::string& Name, TFuncArgs& Args, bool Range)
         }
     }
     const int n = Bars();
-    TResult r(*this, Name, GetDataCount(), { o[0].Source, o[1].Source, o[2].Source });
+    TResult r(*this, Name, GetDataCount(), { o[0].Source, o[1].Source, o[2].Source }, true);
     for (int i = 0; i < n; ++i) {
         const double a = o[0].At(i);
         const double b = o[1].At(i);

@@ -60,6 +60,10 @@ void TClientConfig::Load(bool Debug, const std::string& AppDir)
     if (Debug)
         TIniSerializer().LoadFromIni(CntConfigFileName(), this, "SvrConfig");
     LoadUserConfig();
+    if (Debug) {
+        const TIniFile Cnt(CntConfigFileName());
+        News_Host = Cnt.ReadString("SvrConfig", "News_Host", News_Host);
+    }
     SetDefaults();
 }
 
@@ -76,6 +80,7 @@ void TClientConfig::LoadUserConfig()
     ProxyHost = Ini.ReadString(NetSection, "FirewallHost", "");
     ProxyPort = Ini.ReadInteger(NetSection, "FirewallPort", 1080);
     ProxyUser = Ini.ReadString(NetSection, "FirewallUser", "");
+    News_Host = Ini.ReadString(NetSection, "NewsHost", News_Host);
     // A clear value of an older file is taken as it is; it is protected on the next save.
     if (!UnprotectText(Ini.ReadString(NetSection, "FirewallPassword", ""), ProxyPassword))
         USysDebugLog::LogMsg("user.cfg: the stored proxy password cannot be read for this user");

@@ -59,6 +59,9 @@ public:
     int32_t LastNet = 0; // 0 automatic, 1 host A, 2 host B
     int32_t LastServer = 0; // 1..5, 0 none
     int32_t Tick_Interval = 0;
+    // The news host ("host" or "host:port") of the market news feed: user.cfg [NetSetting] NewsHost, in a
+    // developer run CntConfig.ini [SvrConfig] News_Host; empty: no news.
+    std::string News_Host;
 
 private:
     std::string FAppDir;

@@ -192,6 +192,12 @@ void SetEditRange(TDecimalSpinEdit* Edit, const OrderRules::TLevelRange& Range)
     Edit->SetRange(Range.Min, Range.Max);
 }
 
+void ShowLotAmount(QComboBox* Qty, QLineEdit* Amount, const TProductItem* Product)
+{
+    Amount->setText(QString::fromStdString(
+        OrderRules::LotTextAmount(Qty->currentText().toStdString(), Product ? Product->DAmount : 0)));
+}
+
 TTradeDlgRegistration::TTradeDlgRegistration(TAppDM* DM, TTradeResultReceiver* Dlg)
     : FDM(DM)
     , FDlg(Dlg)

@@ -64,6 +64,8 @@ void OnLotEdited(QComboBox* Combo, const std::function<void()>& Handler);
 // Fills both combos with the account company's lot list (Maximum 0: all) and selects Preselect in both.
 void FillLotCombos(TAppDM* DM, double Factor, int32_t Maximum, QComboBox* First, QComboBox* Second, double Preselect);
 void SetEditRange(TDecimalSpinEdit* Edit, const OrderRules::TLevelRange& Range);
+// The amount field's text for the lot chosen in Qty (no product: an amount of 0 units a lot).
+void ShowLotAmount(QComboBox* Qty, QLineEdit* Amount, const TProductItem* Product);
 
 // The dialog is the session's trade-result receiver while this lives (none when DM has no session).
 class TTradeDlgRegistration

@@ -360,14 +360,13 @@ void TfrmOrderNewDlg::cmbTypeChange()
 void TfrmOrderNewDlg::cmbQtyChange()
 {
     const TProductItem* P = Product();
-    edtAmount->setText(QString::fromStdString(LotTextAmount(cmbQty->currentText().toStdString(), P ? P->DAmount : 0)));
+    ShowLotAmount(cmbQty, edtAmount, P);
 }
 
 void TfrmOrderNewDlg::cmbQty2Change()
 {
     const TProductItem* P = Product();
-    edtAmount2->setText(
-        QString::fromStdString(LotTextAmount(cmbQty2->currentText().toStdString(), P ? P->DAmount : 0)));
+    ShowLotAmount(cmbQty2, edtAmount2, P);
 }
 
 void TfrmOrderNewDlg::chbStopClick(QCheckBox* Box)

@@ -186,8 +186,7 @@ void TfrmOrderPendDlg::LoadBill(const TCustBillItem& Bill)
 void TfrmOrderPendDlg::cmbQty2Change()
 {
     const TProductItem* P = Product();
-    edtAmount2->setText(
-        QString::fromStdString(LotTextAmount(cmbQty2->currentText().toStdString(), P ? P->DAmount : 0)));
+    ShowLotAmount(cmbQty2, edtAmount2, P);
 }
 
 void TfrmOrderPendDlg::chbStop2Click(QCheckBox* Box)

@@ -351,14 +351,13 @@ void TfrmOrderSellDlg::cmbTypeChange()
 void TfrmOrderSellDlg::cmbQtyChange()
 {
     const TProductItem* P = Product();
-    edtAmount->setText(QString::fromStdString(LotTextAmount(cmbQty->currentText().toStdString(), P ? P->DAmount : 0)));
+    ShowLotAmount(cmbQty, edtAmount, P);
 }
 
 void TfrmOrderSellDlg::cmbQty2Change()
 {
     const TProductItem* P = Product();
-    edtAmount2->setText(
-        QString::fromStdString(LotTextAmount(cmbQty2->currentText().toStdString(), P ? P->DAmount : 0)));
+    ShowLotAmount(cmbQty2, edtAmount2, P);
 }
 
 void TfrmOrderSellDlg::chbStop2Click(QCheckBox* Box)

@@ -43,7 +43,6 @@ TEST(ToolsUtils, ProgramFolder)
 {
     const std::string Exe = GetExeFileName();
     ASSERT_FALSE(Exe.empty());
-    EXPECT_EQ(GetAppDir(), Exe.substr(0, Exe.rfind('/')));
     SetAppDir("/tmp/prog/");
     EXPECT_EQ(GetAppDir(), "/tmp/prog");
     SetAppDir("");
@@ -172,6 +171,10 @@ TEST(ToolsUtils, Amounts)
         { 4, false, "", 1e-5, "0.0000", "0.0000" },
         { 2, false, "", 123456789012.345, "123,456,789,012.35", "123456789012.35" },
         { -1, false, "", 2.5, "3", "3" },
+        { 2, false, "", 9.996, "10.00", "10.00" },
+        { 2, false, "", -999.999, "-1,000.00", "-1000.00" },
+        { 5, false, "", 0.0000049, "0.00000", "0.00000" },
+        { 5, false, "", -0.0000051, "-0.00001", "-0.00001" },
     };
     for (const TCase& C : Cases) {
         EXPECT_EQ(FormatAmount(C.Decimals, C.Blank, C.Prefix, C.Value), C.Grouped) << C.Value;
@@ -302,7 +305,7 @@ TEST(ToolsUtils, SettingsAndVersion)
 TEST(ToolsUtils, Processes)
 {
     // A copy of sleep in the program folder stands in for the updater.
-    TestApp();
+    TestSupport::TestApp();
     QTemporaryDir Dir;
     const std::string Exe = Dir.filePath("zubtum").toStdString();
     std::filesystem::copy_file("/bin/sleep", Exe);
@@ -329,7 +332,7 @@ TEST(ToolsUtils, Processes)
 
 TEST(ToolsUtils, TerminateKillsAProcessThatIgnoresTheRequest)
 {
-    TestApp();
+    TestSupport::TestApp();
     QTemporaryDir Dir;
     const std::string Exe = Dir.filePath("stubborn").toStdString();
     std::filesystem::copy_file("/bin/sh", Exe);

@@ -61,7 +61,7 @@ TEST(ToolsUtilsUI, MessageBoxesThroughTheHandler)
 
 TEST(ToolsUtilsUI, RealQuestionBox)
 {
-    TestApp();
+    TestSupport::TestApp();
     QString Title;
     bool Answered = false;
     std::function<void()> Answer = [&] {

@@ -562,6 +562,29 @@ TEST(TIniSerializer, ReadsKeysAndDefaultsMissingOnes)
     EXPECT_EQ(Missing.Host, "");
 }
 
+TEST(TIniSerializer, SavesOneKeyPerPropertyAndKeepsTheRestOfTheFile)
+{
+    QTemporaryDir Dir;
+    const std::string File = Dir.filePath("CntConfig.ini").toStdString();
+    RecordTest::WriteFile(File, "[Other]\r\nPort=1\r\n[SvrConfig]\r\nHost=old\r\n");
+    // The existing key is updated in place, the others follow in record order.
+    TIniTarget O;
+    O.Port = 16001;
+    O.Debug = true;
+    O.Rate = 0.5;
+    O.Host = "127.0.0.1";
+    ASSERT_TRUE(TIniSerializer().SaveToIni(File, &O, "SvrConfig"));
+    EXPECT_EQ(RecordTest::ReadFile(File),
+              "[Other]\r\nPort=1\r\n[SvrConfig]\r\nHost=127.0.0.1\r\nBig=7\r\n"
+              "Debug=1\r\nPort=16001\r\nRate=0.5\r\nWhen=7\r\n");
+    TIniTarget Back;
+    ASSERT_TRUE(TIniSerializer().LoadFromIni(File, &Back, "SvrConfig"));
+    EXPECT_EQ(Back.Port, 16001);
+    EXPECT_TRUE(Back.Debug);
+    EXPECT_EQ(Back.Host, "127.0.0.1");
+    EXPECT_THROW(TIniSerializer().SaveToIni(Dir.filePath("no/such/x.ini").toStdString(), &O, "S"), EIniFileException);
+}
+
 TEST(TIniSerializer, ArgumentErrorsInOrder)
 {
     TIniTarget O;

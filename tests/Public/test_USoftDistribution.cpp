@@ -195,3 +195,33 @@ TEST_F(TSoftDistributionTest, BadFilesRaiseAndKeepWhatWasLoaded)
         EXPECT_EQ(D.CompTitleBytes().size(), 58);
     }
 }
+
+// The record and both pictures written back give the fixture's bytes, made by the fixture script.
+TEST_F(TSoftDistributionTest, SaveWritesTheRecordAndBothPicturesAsTheyAreRead)
+{
+    TSoftDistribution D;
+    D.LoadFromFile(Fixture("full.dst"));
+    const std::string Saved = Dir.filePath("saved.dst").toStdString();
+    D.SaveToFile(Saved);
+    EXPECT_EQ(RecordTest::ReadFile(Saved), RecordTest::ReadFile(Fixture("full.dst")));
+}
+
+TEST_F(TSoftDistributionTest, SaveWritesEmptyPicturesAsZeroCounts)
+{
+    TSoftDistribution D;
+    D.TradePort = 0x3E81;
+    D.CompanyName = "AB";
+    const std::string Saved = Dir.filePath("saved.dst").toStdString();
+    D.SaveToFile(Saved);
+    // 51 properties in record order: CompanyName third, TradePort 43rd; then two empty pictures.
+    const std::string Expected = std::string(8, '\0') + RecordTest::Bytes("02 00 00 00 41 42")
+        + std::string(39 * 4, '\0') + RecordTest::Bytes("81 3E 00 00") + std::string(8 * 4, '\0')
+        + std::string(2 * 4, '\0');
+    EXPECT_EQ(RecordTest::ReadFile(Saved), Expected);
+}
+
+TEST_F(TSoftDistributionTest, SaveToAFolderThatDoesNotExistRaises)
+{
+    EXPECT_THROW(TSoftDistribution().SaveToFile(Dir.filePath("no/such/Distribution.dst").toStdString()),
+                 EDistributionError);
+}

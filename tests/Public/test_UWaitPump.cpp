@@ -12,7 +12,7 @@ namespace {
 
 TEST(UWaitPump, EndsWhenTheConditionHoldsWhileTimersRun)
 {
-    TestApp();
+    TestSupport::TestApp();
     bool Fired = false;
     QTimer::singleShot(30, [&] { Fired = true; });
     QElapsedTimer Clock;
@@ -23,7 +23,7 @@ TEST(UWaitPump, EndsWhenTheConditionHoldsWhileTimersRun)
 
 TEST(UWaitPump, GivesUpAfterItsTimeLimit)
 {
-    TestApp();
+    TestSupport::TestApp();
     QElapsedTimer Clock;
     Clock.start();
     EXPECT_FALSE(UWaitPump::WaitFor([] { return false; }, 50));
@@ -33,7 +33,7 @@ TEST(UWaitPump, GivesUpAfterItsTimeLimit)
 
 TEST(UWaitPump, NestedWaitsBothSeeTheirEvents)
 {
-    TestApp();
+    TestSupport::TestApp();
     bool Outer = false, Inner = false, InnerDone = false;
     QTimer::singleShot(10, [&] {
         QTimer::singleShot(20, [&] { Inner = true; });

@@ -1,9 +1,9 @@
 // The update run without its window, against a real FTP server: what it reports, which entries stop it and
 // what the replaced files look like afterwards.
 
-#include "TTestApp.h"
 #include "TTestFtpServer.h"
 #include "TTestRecords.h"
+#include "TestApp.h"
 #include "USoftDistribution.h"
 #include "USysDebugLog.h"
 #include "UUpdateClient.h"
@@ -37,7 +37,7 @@ class UpdateRunTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestApp();
+        TestSupport::TestApp();
         ASSERT_TRUE(FServerRoot.isValid() && FProgramDir.isValid());
         FServer = std::make_unique<TTestFtpServer>(FServerRoot.path(), "tester", "s3cret");
         ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();

@@ -1,8 +1,8 @@
 // The window itself, in this process: its layout and what the progress bar shows.
 
-#include "TTestApp.h"
 #include "TTestFtpServer.h"
 #include "TTestRecords.h"
+#include "TestApp.h"
 #include "ToolsUtils.h"
 #include "UfrmUpdateClient.h"
 
@@ -35,7 +35,7 @@ class UpdateClientTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestApp();
+        TestSupport::TestApp();
         SetAppDir(FProgramDir.path().toStdString());
         FSettings.FtpUserName = "tester";
         FSettings.FtpPassword = "s3cret";

@@ -41,6 +41,9 @@ const std::vector<TOption>& Options()
         { "Desk/TradePort", "trade-port", DESK_FIELD(TradePort) },
         { "Desk/QuotePort", "quote-port", DESK_FIELD(QuotePort) },
         { "Desk/ChartPort", "chart-port", DESK_FIELD(ChartPort) },
+        { "Desk/ControlPort", "control-port", DESK_FIELD(ControlPort) },
+        { "Desk/ControlStdin", "control-stdin", DESK_FIELD(ControlStdin) },
+        { "Desk/NewsPort", "news-port", DESK_FIELD(NewsPort) },
         { "Desk/Packed", "packed", DESK_FIELD(Packed) },
         { "Desk/QuoteRate", "quote-rate", DESK_FIELD(QuoteRate) },
         { "Desk/TicksPerFrame", "ticks-per-frame", DESK_FIELD(TicksPerFrame) },
@@ -75,7 +78,55 @@ bool ParseProduct(const QString& Symbol, const QStringList& Parts, TDeskProduct&
     return OkDigits && OkPrice && OkSpread && Product.Digits >= 0 && Product.Digits <= 8 && Product.StartPrice > 0;
 }
 
+bool ToInt(const QString& Text, int Min, int Max, int& Value)
+{
+    bool Ok = false;
+    const int N = Text.trimmed().toInt(&Ok);
+    if (!Ok || N < Min || N > Max)
+        return false;
+    Value = N;
+    return true;
+}
+
+bool ToDouble(const QString& Text, double Min, double& Value)
+{
+    bool Ok = false;
+    const double N = Text.trimmed().toDouble(&Ok);
+    if (!Ok || N < Min)
+        return false;
+    Value = N;
+    return true;
+}
+
 } // namespace
+
+bool SetProductValue(TDeskProduct& Product, const QString& Name, const QString& Value)
+{
+    const QString Key = Name.trimmed().toLower();
+    if (Key == "seq")
+        return ToInt(Value, -1, 1 << 30, Product.Seq);
+    if (Key == "state")
+        return ToInt(Value, 0, 2, Product.State);
+    if (Key == "pips")
+        return ToInt(Value, 0, 1 << 20, Product.Pips);
+    if (Key == "digits")
+        return ToInt(Value, 0, 8, Product.Digits);
+    if (Key == "spread")
+        return ToInt(Value, 0, 1 << 20, Product.SpreadPoints);
+    if (Key == "unit")
+        return ToDouble(Value, 0, Product.Unit);
+    if (Key == "price")
+        return ToDouble(Value, 1e-9, Product.StartPrice);
+    if (Key == "name")
+        Product.Name = Value.trimmed().toStdString();
+    else if (Key == "ref3")
+        Product.Ref3 = Value.trimmed().toStdString();
+    else if (Key == "ref4")
+        Product.Ref4 = Value.trimmed().toStdString();
+    else
+        return false;
+    return true;
+}
 
 bool TDeskConfig::LoadFromFile(const std::string& FileName, std::string& Error)
 {
@@ -101,6 +152,22 @@ bool TDeskConfig::LoadFromFile(const std::string& FileName, std::string& Error)
             return false;
         }
         Products.push_back(Product);
+    }
+    Ini.endGroup();
+    // [ProductInfo] SYMBOL\Setting=value for the products above
+    Ini.beginGroup("ProductInfo");
+    for (TDeskProduct& Product : Products) {
+        Ini.beginGroup(QString::fromStdString(Product.Symbol));
+        for (const QString& Key : Ini.childKeys()) {
+            const QVariant Value = Ini.value(Key);
+            const QString Text
+                = Value.typeId() == QMetaType::QStringList ? Value.toStringList().join(",") : Value.toString();
+            if (!SetProductValue(Product, Key, Text)) {
+                Error = "bad product setting: " + Product.Symbol + "\\" + Key.toStdString();
+                return false;
+            }
+        }
+        Ini.endGroup();
     }
     return true;
 }
@@ -129,7 +196,7 @@ bool TDeskConfig::ApplyArguments(const QStringList& Args, std::string& Error)
 
 std::string TDeskConfig::Usage()
 {
-    std::string Text = "desksim [--config=FILE] [--name=VALUE ...]; names:";
+    std::string Text = "desksim [--config=FILE] [--install=FOLDER] [--name=VALUE ...]; names:";
     for (const TOption& O : Options())
         Text += std::string(" ") + O.Switch;
     return Text;

@@ -9,11 +9,32 @@
 
 struct TDeskProduct
 {
+    TDeskProduct(std::string ASymbol = "", int ADigits = 5, double AStartPrice = 1.0, int ASpreadPoints = 2)
+        : Symbol(std::move(ASymbol))
+        , Digits(ADigits)
+        , StartPrice(AStartPrice)
+        , SpreadPoints(ASpreadPoints)
+    {
+    }
     std::string Symbol;
     int Digits = 5;
     double StartPrice = 1.0;
     int SpreadPoints = 2;
+    // What the product list tells the terminal (defaults: the list position, tradable, the symbol, the start
+    // price twice, one pip, the pip of the digits).
+    int Seq = -1; // -1: the product's position in the list
+    int State = 1; // 0 not tradable, 1 tradable, 2 close only
+    std::string Name; // UTF-8; empty: the symbol
+    std::string Ref3; // first reference price as text; empty: the start price
+    std::string Ref4; // second reference price (base of the change); empty: the start price
+    int Pips = 1;
+    double Unit = 0; // dUnit; 0: the pip of the digits
 };
+
+// Sets one named setting of a product (seq, state, name, ref3, ref4, pips, unit, digits, price, spread; names
+// in any case); false for an unknown name or a bad value. The ini's [ProductInfo] and the control channel
+// both use it.
+bool SetProductValue(TDeskProduct& Product, const QString& Name, const QString& Value);
 
 // What the desk does wrong on purpose, so tests can reproduce each failure.
 struct TDeskFaults
@@ -39,6 +60,11 @@ struct TDeskConfig
     int TradePort = 0;
     int QuotePort = 0;
     int ChartPort = 0;
+    // The control channel (UDeskControl) of the desk program: a port (0: none) and standard input (1: read).
+    int ControlPort = 0;
+    int ControlStdin = 0;
+    // The news host (UDeskNews) of the desk program: a port, 0 none.
+    int NewsPort = 0;
     bool Packed = true;
     int QuoteRate = 10; // quote frames per second (0: no stream)
     int TicksPerFrame = 1; // ticks in one quote frame

@@ -18,13 +18,6 @@ template <class T> void AppendValue(std::string& Buf, T Value)
     Buf.append(reinterpret_cast<const char*>(&Value), sizeof(Value));
 }
 
-// The desk's clock as the terminal counts it: local time taken as if it were UTC.
-int32_t LocalSeconds()
-{
-    const QDateTime Now = QDateTime::currentDateTime();
-    return static_cast<int32_t>(Now.toSecsSinceEpoch() + Now.offsetFromUtc());
-}
-
 std::string BadFrameBytes(TBadFrame Kind)
 {
     std::string Frame;
@@ -44,6 +37,12 @@ std::string BadFrameBytes(TBadFrame Kind)
 }
 
 } // namespace
+
+int32_t TDeskSim::LocalSeconds()
+{
+    const QDateTime Now = QDateTime::currentDateTime();
+    return static_cast<int32_t>(Now.toSecsSinceEpoch() + Now.offsetFromUtc());
+}
 
 TDeskSim::TDeskSim(TDeskConfig Config, QObject* Parent)
     : QObject(Parent)

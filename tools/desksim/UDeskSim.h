@@ -53,6 +53,9 @@ public:
 
     using THandler = std::function<void(TDeskSim& Desk, const TDeskRequest& Request)>;
 
+    // The desk's clock as the terminal counts it: local time taken as if it were UTC (the ticks' time).
+    static int32_t LocalSeconds();
+
     explicit TDeskSim(TDeskConfig Config, QObject* Parent = nullptr);
     ~TDeskSim() override;
 
@@ -62,6 +65,7 @@ public:
     int Port(TDeskPort Which) const;
     // Faults and the quote rate may be changed while the desk runs.
     TDeskConfig& Config() { return FConfig; }
+    const TDeskConfig& Config() const { return FConfig; }
 
     // The handler of a trading command (replacing one there was). The probe is built in.
     void SetHandler(uint16_t Cmd, THandler Handler);

@@ -11,6 +11,7 @@
 #include "UMails.h"
 #include "UProducts.h"
 #include "USYSParams.h"
+#include "UTextCodec.h"
 #include "UTickRec.h"
 #include "UTradeCommands.h"
 #include "UTradeResultRec.h"
@@ -117,6 +118,25 @@ bool InPeriod(TDateTime When, TDateTime Start, TDateTime End)
     return Start == 0 || (When >= Start && (End == 0 || When <= End));
 }
 
+// The leading whole numbers into Ints, the rest into Doubles (the missing ones stay as they are).
+bool ToNumbers(const QStringList& Parts, std::initializer_list<int32_t*> Ints, std::initializer_list<double*> Doubles)
+{
+    qsizetype I = 0;
+    bool Ok = true;
+    for (int32_t* Value : Ints) {
+        *Value = Parts.value(I++).trimmed().toInt(&Ok);
+        if (!Ok)
+            return false;
+    }
+    for (double* Value : Doubles)
+        if (I < Parts.size()) {
+            *Value = Parts[I++].trimmed().toDouble(&Ok);
+            if (!Ok)
+                return false;
+        }
+    return true;
+}
+
 } // namespace
 
 TDeskAccount TDeskTradingConfig::MakeAccount(const std::string& CustId, int32_t Kind, const std::string& Password,
@@ -199,6 +219,41 @@ bool TDeskTradingConfig::LoadFromFile(const std::string& FileName, std::string& 
     Ini.endGroup();
     if (Ini.value("Statements/Seed", 0).toInt() == 1)
         StatementDay = std::floor(NowDateTime());
+    Ini.beginGroup("Bills");
+    for (const QString& Id : Ini.childKeys()) {
+        const QStringList P = QString::fromStdString(SettingText(Ini, Id)).split(',');
+        TDeskSeedBill B;
+        bool Ok = P.size() >= 7 && P.size() <= 9 && (P[3] == "MO" || P[3] == "ES" || P[3] == "EL");
+        if (Ok) {
+            B = { Id.toStdString(), P[0].toStdString(), P[1].toStdString(), P[2].toInt(&Ok), P[3].toStdString() };
+            Ok = Ok && (B.Type == 0 || B.Type == 1)
+                && ToNumbers(P.mid(4), { &B.Amount, &B.ClosedAmount }, { &B.Price, &B.Stop, &B.Limit });
+        }
+        if (!Ok) {
+            Error
+                = "bad bill line " + Id.toStdString() + " (account,symbol,side,kind,amount,closed,price[,stop,limit])";
+            return false;
+        }
+        Bills.push_back(B);
+    }
+    Ini.endGroup();
+    Ini.beginGroup("History");
+    for (const QString& Id : Ini.childKeys()) {
+        const QStringList P = QString::fromStdString(SettingText(Ini, Id)).split(',');
+        TDeskSeedTrade T;
+        bool Ok = P.size() == 7;
+        if (Ok) {
+            T = { Id.toStdString(), P[0].toStdString(), P[1].toStdString(), P[2].toInt(&Ok) };
+            Ok = Ok && (T.Type == 0 || T.Type == 1)
+                && ToNumbers(P.mid(3), { &T.Amount }, { &T.OpenPrice, &T.ClosePrice, &T.Profit });
+        }
+        if (!Ok) {
+            Error = "bad history line " + Id.toStdString() + " (account,symbol,side,amount,open,close,profit)";
+            return false;
+        }
+        History.push_back(T);
+    }
+    Ini.endGroup();
     return true;
 }
 
@@ -210,6 +265,48 @@ TDeskTrading::TDeskTrading(TDeskTradingConfig Config, QObject* Parent)
     , FHistory(std::make_unique<TCustHistorys>())
     , FFunds(std::make_unique<TCustFunds>())
 {
+    for (const TDeskSeedBill& Seed : FConfig.Bills) {
+        TCustBillItem Bill;
+        Bill.BillId = Seed.BillId;
+        Bill.CustId = Seed.CustId;
+        Bill.Symbol = Seed.Symbol;
+        Bill.itype = Seed.Type;
+        Bill.stype = Seed.Kind;
+        Bill.State = Seed.Kind == "MO" ? StateOpen : StatePending;
+        Bill.Amount = Seed.Amount;
+        Bill.CloseAmount = Seed.ClosedAmount;
+        Bill.Qty = Seed.Amount / ContractSize;
+        Bill.UnitSize = ContractSize;
+        Bill.OpenPrice = Bill.Price = Seed.Price;
+        Bill.Stop = Seed.Stop;
+        Bill.Limit = Seed.Limit;
+        Bill.dtOpen = NowDateTime();
+        if (const TDeskAccount* Account = FindAccount(Seed.CustId)) {
+            Bill.Leverage = Account->Leverage;
+            Bill.usedMrg = Bill.State == StateOpen ? (Seed.Amount - Seed.ClosedAmount) * Seed.Price
+                    * DollarRate(Seed.Symbol, Seed.Price) / Account->Leverage
+                                                   : 0;
+        }
+        AddBill(Bill);
+    }
+    for (const TDeskSeedTrade& Seed : FConfig.History) {
+        TCustHistoryItem Trade;
+        Trade.OPENBILLID = Seed.BillId;
+        Trade.CLOSEBILLID = "C" + Seed.BillId;
+        Trade.CUSTID = Seed.CustId;
+        Trade.SYMBOL = Seed.Symbol;
+        Trade.ITYPE = Seed.Type;
+        Trade.AMOUNT = Seed.Amount;
+        Trade.QTY = Seed.Amount / ContractSize;
+        Trade.UNITSIZE = ContractSize;
+        Trade.OPENPRICE = Seed.OpenPrice;
+        Trade.CLOSEPRICE = Seed.ClosePrice;
+        Trade.MTMPL = Trade.Netpl = Seed.Profit;
+        Trade.OPENDT = NowDateTime() - 1;
+        Trade.CLOSEDT = NowDateTime();
+        Trade.STATE = StateClosed;
+        AddHistory(Trade);
+    }
     if (FConfig.StatementDay != 0)
         SeedStatements();
 }
@@ -587,20 +684,19 @@ void TDeskTrading::SendSysParams(TDeskSim& Desk, const TDeskRequest& Request)
     Desk.Reply(Request, TradeCmd::SYSParams, Data);
 }
 
-void TDeskTrading::SendProducts(TDeskSim& Desk, const TDeskRequest& Request)
+std::string TDeskTrading::ProductRecords(const TDeskSim& Desk) const
 {
-    if (!SignedIn(Desk, Request))
-        return;
     std::string Data;
-    int32_t Seq = 0;
+    int32_t Position = 0;
     for (const TDeskProduct& Desked : Desk.Config().Products) {
+        const std::string StartPrice = std::to_string(Desked.StartPrice);
         TProductItem Product;
         Product.Symbol = Desked.Symbol;
         Product.DSymbol = Desked.Symbol;
-        Product.sName = Desked.Symbol;
+        Product.sName = Desked.Name.empty() ? Desked.Symbol : FromUtf8(Desked.Name);
         Product.Digit = Desked.Digits;
-        Product.dUnit = PipOf(Desked.Digits);
-        Product.Pips = 1;
+        Product.dUnit = Desked.Unit > 0 ? Desked.Unit : PipOf(Desked.Digits);
+        Product.Pips = Desked.Pips;
         Product.DAmount = ContractSize;
         Product.itype = ConversionKind(Desked.Symbol);
         Product.Bid = Desked.StartPrice;
@@ -611,14 +707,22 @@ void TDeskTrading::SendProducts(TDeskSim& Desk, const TDeskRequest& Request)
         Product.StopPips = 10;
         Product.LimitPips = 10;
         Product.HangPips = 10;
-        Product.Seq = Seq++;
-        Product.State = 1;
+        Product.Seq = Desked.Seq >= 0 ? Desked.Seq : Position;
+        ++Position;
+        Product.State = Desked.State;
         Product.Currency = "USD";
-        Product.reserved_3 = std::to_string(Desked.StartPrice);
-        Product.reserved_4 = std::to_string(Desked.StartPrice);
+        Product.reserved_3 = Desked.Ref3.empty() ? StartPrice : Desked.Ref3;
+        Product.reserved_4 = Desked.Ref4.empty() ? StartPrice : Desked.Ref4;
         Data += RecordBytes(Product);
     }
-    Desk.Reply(Request, TradeCmd::Products, Data);
+    return Data;
+}
+
+void TDeskTrading::SendProducts(TDeskSim& Desk, const TDeskRequest& Request)
+{
+    if (!SignedIn(Desk, Request))
+        return;
+    Desk.Reply(Request, TradeCmd::Products, ProductRecords(Desk));
 }
 
 void TDeskTrading::SendCompParams(TDeskSim& Desk, const TDeskRequest& Request)
@@ -638,18 +742,23 @@ void TDeskTrading::SendCompParams(TDeskSim& Desk, const TDeskRequest& Request)
     Desk.Reply(Request, TradeCmd::CompParams, Data);
 }
 
+std::string TDeskTrading::BillRecords(const std::string& CustId, bool Pending) const
+{
+    const TCustBills& List = Pending ? *FPending : *FOpen;
+    std::string Data;
+    for (int I = 0; I < List.GetCount(); ++I)
+        if (SameText(List.GetItem(I)->CustId, CustId))
+            Data += RecordBytes(*List.GetItem(I));
+    return Data;
+}
+
 void TDeskTrading::SendBills(TDeskSim& Desk, const TDeskRequest& Request)
 {
     TCustBill_Query Query;
     const TDeskAccount* Account = QueryAccount(Desk, Request, Query);
     if (!Account)
         return;
-    const TCustBills& List = Query.BillState == StatePending ? *FPending : *FOpen;
-    std::string Data;
-    for (int I = 0; I < List.GetCount(); ++I)
-        if (SameText(List.GetItem(I)->CustId, Account->CustId))
-            Data += RecordBytes(*List.GetItem(I));
-    Desk.Reply(Request, TradeCmd::Bills, Data);
+    Desk.Reply(Request, TradeCmd::Bills, BillRecords(Account->CustId, Query.BillState == StatePending));
 }
 
 void TDeskTrading::SendHistory(TDeskSim& Desk, const TDeskRequest& Request)
@@ -1067,4 +1176,37 @@ void TDeskTrading::PushAccount(const std::string& CustId)
 void TDeskTrading::ForceLogout(const std::string& CustId)
 {
     PushTo(CustId, TradeCmd::ForcedLogout, "");
+}
+
+void TDeskTrading::PushProducts()
+{
+    for (const TSession& Session : FSessions)
+        if (Session.Link && Session.Desk)
+            Session.Desk->PushTo(*Session.Link, TradeCmd::Products, ProductRecords(*Session.Desk));
+}
+
+void TDeskTrading::PushBillList(const std::string& CustId, bool Pending)
+{
+    PushTo(CustId, Pending ? TradeCmd::PendBillsFull : TradeCmd::BillsFull, BillRecords(CustId, Pending));
+}
+
+bool TDeskTrading::SetBalance(const std::string& CustId, double Balance)
+{
+    for (TDeskAccount& Account : FConfig.Accounts)
+        if (SameText(Account.CustId, CustId)) {
+            Account.Balance = Balance;
+            return true;
+        }
+    return false;
+}
+
+void TDeskTrading::AddBill(const TCustBillItem& Bill)
+{
+    TCustBills& List = Bill.State == StatePending ? *FPending : *FOpen;
+    List.AddBill(Bill.BillId)->AssignExcept(&Bill, {});
+}
+
+void TDeskTrading::AddHistory(const TCustHistoryItem& Item)
+{
+    FHistory->Add()->AssignExcept(&Item, {});
 }

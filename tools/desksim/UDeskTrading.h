@@ -20,6 +20,7 @@
 
 class TCustBillItem;
 class TCustBills;
+class TCustHistoryItem;
 class TCustHistorys;
 class TCustFunds;
 class TCustomerItem;
@@ -47,11 +48,41 @@ struct TDeskCompParam
     int32_t CanTrade = 1;
 };
 
+// A position or pending order the desk holds from the start ([Bills]).
+struct TDeskSeedBill
+{
+    std::string BillId;
+    std::string CustId;
+    std::string Symbol;
+    int32_t Type = 1; // 0 sell, 1 buy
+    std::string Kind = "MO"; // MO a position; ES, EL a pending stop or limit order
+    int32_t Amount = 0;
+    int32_t ClosedAmount = 0;
+    double Price = 0;
+    double Stop = 0;
+    double Limit = 0;
+};
+
+// A closed trade the desk holds from the start ([History]).
+struct TDeskSeedTrade
+{
+    std::string BillId;
+    std::string CustId;
+    std::string Symbol;
+    int32_t Type = 1;
+    int32_t Amount = 0;
+    double OpenPrice = 0;
+    double ClosePrice = 0;
+    double Profit = 0;
+};
+
 struct TDeskTradingConfig
 {
     std::vector<TDeskAccount> Accounts;
     std::vector<TDeskCompParam> CompParams;
     std::vector<std::pair<std::string, std::string>> SysParams;
+    std::vector<TDeskSeedBill> Bills;
+    std::vector<TDeskSeedTrade> History;
     // When not 0, every account starts with fund movements and closed trades of the weeks before this day
     // (kinds out of time order, one unknown kind), so the statements have figures. [Statements] Seed=1
     // sets it to today.
@@ -65,7 +96,9 @@ struct TDeskTradingConfig
                                     const std::string& CompId, double Balance, const std::string& Name = "");
     // Sections [Accounts] (id=kind,password,company,balance[,name]), [AccountSettings]
     // (id=unitsize,defaultqty,leverage,cantrade,canfund), [CompParams] (company.symbol=1 or 0), [LotLists]
-    // (company=list) and [SysParams] (name=value). False with Error on a malformed line.
+    // (company=list), [SysParams] (name=value), [Bills] (ticket=account,symbol,side,kind,amount,closed amount,
+    // price[,stop,limit]) and [History] (ticket=account,symbol,side,amount,open price,close price,profit). False
+    // with Error on a malformed line.
     bool LoadFromFile(const std::string& FileName, std::string& Error);
 };
 
@@ -120,6 +153,15 @@ public:
     void PushMail(const std::string& CustId, const std::string& Subject, const std::string& Content);
     void PushAccount(const std::string& CustId);
     void ForceLogout(const std::string& CustId);
+    // The product list (2012) to every signed-in link, as after a change of the desk's products.
+    void PushProducts();
+    // The whole open (6030) or pending (6031) list of CustId.
+    void PushBillList(const std::string& CustId, bool Pending);
+    // False when there is no such account.
+    bool SetBalance(const std::string& CustId, double Balance);
+    // Records the desk holds from the start: a position (State 1) or pending order (State 2), a closed trade.
+    void AddBill(const TCustBillItem& Bill);
+    void AddHistory(const TCustHistoryItem& Item);
     // A done trade result that answers no request (command 5302).
     void PushStrayResult(const std::string& CustId, const std::string& Ticket, double Price);
     // The open position or pending order of that ticket, or null.
@@ -176,6 +218,8 @@ private:
                          uint16_t ErrorCode);
     void PushResultBytes(const std::string& CustId, uint16_t Cmd, const std::string& Bytes);
     std::string CustomerRecord(const TDeskAccount& Account) const;
+    std::string ProductRecords(const TDeskSim& Desk) const;
+    std::string BillRecords(const std::string& CustId, bool Pending) const;
     const TDeskProduct* FindProduct(const std::string& Symbol) const;
     std::string NextTicket();
     void SeedStatements();

@@ -1,5 +1,8 @@
 // desksim: the simulated dealing desk as a program, for the demo and for trying the terminal by hand.
 
+#include "UDeskControl.h"
+#include "UDeskInstall.h"
+#include "UDeskNews.h"
 #include "UDeskSim.h"
 #include "UDeskTrading.h"
 
@@ -14,9 +17,13 @@ int main(int argc, char* argv[])
     QCoreApplication App(argc, argv);
     QStringList Args = App.arguments().mid(1);
     QString ConfigFile = QDir(App.applicationDirPath()).filePath("desksim.ini");
+    QString InstallFolder;
     for (qsizetype I = Args.size() - 1; I >= 0; --I)
         if (Args[I].startsWith("--config=")) {
             ConfigFile = Args[I].mid(9);
+            Args.removeAt(I);
+        } else if (Args[I].startsWith("--install=")) {
+            InstallFolder = Args[I].mid(10);
             Args.removeAt(I);
         } else if (Args[I] == "--help") {
             std::printf("%s\n", TDeskConfig::Usage().c_str());
@@ -46,8 +53,31 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "desksim: %s\n", Error.c_str());
         return 1;
     }
-    std::printf("desksim listening on 127.0.0.1: trade %d quote %d chart %d\n", Desk.Port(TDeskPort::Trade),
-                Desk.Port(TDeskPort::Quote), Desk.Port(TDeskPort::Chart));
+    TDeskControl Control(Desk, Trading);
+    if (Config.ControlPort > 0 && !Control.Listen(Config.ControlPort, Error)) {
+        std::fprintf(stderr, "desksim: %s\n", Error.c_str());
+        return 1;
+    }
+    TDeskNews News;
+    News.AddCommands(Control);
+    if (Config.NewsPort > 0 && !News.Listen(Config.Host, Config.NewsPort, Error)) {
+        std::fprintf(stderr, "desksim: %s\n", Error.c_str());
+        return 1;
+    }
+    // A terminal's installation files for the ports the desk got, written before it says it listens.
+    if (!InstallFolder.isEmpty()
+        && !UDeskInstall::WriteInstallation(InstallFolder.toStdString(),
+                                            { Config.Host, Desk.Port(TDeskPort::Trade), Desk.Port(TDeskPort::Quote),
+                                              Desk.Port(TDeskPort::Chart), News.Port() },
+                                            Error)) {
+        std::fprintf(stderr, "desksim: %s\n", Error.c_str());
+        return 1;
+    }
+    if (Config.ControlStdin)
+        Control.ReadStandardInput();
+    std::printf("desksim listening on 127.0.0.1: trade %d quote %d chart %d control %d news %d\n",
+                Desk.Port(TDeskPort::Trade), Desk.Port(TDeskPort::Quote), Desk.Port(TDeskPort::Chart), Control.Port(),
+                News.Port());
     std::fflush(stdout);
     return App.exec();
 }

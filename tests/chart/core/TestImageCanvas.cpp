@@ -2,10 +2,12 @@
 #include "ChartIcons.h"
 #include "GuiTestApp.h"
 #include "ImageCanvas.h"
+#include "UTextCodec.h"
 #include "gongsi.h"
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 
 namespace {
@@ -141,6 +143,11 @@ TEST_F(TImageCanvasTest, TextStandsByTheTopLeftOfItsCellWithoutSmoothing)
         c.SetBrushClear();
         height = c.TextHeight("H");
         width = c.TextWidth("H88");
+        // Texts are bytes of the desk's code page; ASCII and Chinese measure as the characters they are.
+        const QFontMetrics metrics(TImageCanvas::ChartFont(9));
+        EXPECT_EQ(width, metrics.horizontalAdvance(QStringLiteral("H88")));
+        EXPECT_EQ(c.TextWidth(FromUtf8("\xE6\x97\xA5\xE7\xBA\xBF")),
+                  metrics.horizontalAdvance(QString::fromUtf8("\xE6\x97\xA5\xE7\xBA\xBF")));
         c.TextOut(10, 10, "H88");
         c.SetBrushColor(Blue);
         c.TextOut(60, 10, "H");

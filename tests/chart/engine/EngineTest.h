@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FormulaText.h"
+#include "ParamName.h"
 #include "gongsi.h"
 
 #include <gtest/gtest.h>

@@ -35,13 +35,16 @@ INSTANTIATE_TEST_SUITE_P(
         TCompileCase { "(A>B)and (C>D)", { "L_0_0:=A>B", "@_0_1:=C>D", "L_0_0&@_0_1" } },
         TCompileCase { "A>1 or B>2", { "@_0_0:=A>1", "@_0_1:=B>2", "@_0_0|@_0_1" } },
         TCompileCase { "A>BANDC>D", { "@_0_0:=A>BANDC", "@_0_0>D" } },
-        // precedence: "*" "/" before "+" "-", then the comparisons, "&" before "|"
-        TCompileCase { "1+2*3", { "@_0_0:=2*3", "1+@_0_0" } }, TCompileCase { "A&B|C", { "@_0_0:=A&B", "@_0_0|C" } },
-        TCompileCase { "A|B&C", { "@_0_0:=B&C", "A|@_0_0" } },
+        // precedence: "*" "/", then "+" "-", then "^", the comparisons, "|", and "&" last
+        TCompileCase { "1+2*3", { "@_0_0:=2*3", "1+@_0_0" } }, TCompileCase { "A&B|C", { "@_0_0:=B|C", "A&@_0_0" } },
+        TCompileCase { "A|B&C", { "@_0_0:=A|B", "@_0_0&C" } },
+        TCompileCase { "A>1&B|C>2", { "@_0_0:=A>1", "@_0_1:=C>2", "@_0_2:=B|@_0_1", "@_0_0&@_0_2" } },
         TCompileCase { "X:=A+B*C-D/E;", { "@_0_0:=B*C", "@_0_1:=D/E", "@_0_2:=A+@_0_0", "X:=@_0_2-@_0_1" } },
         TCompileCase { "X:=A-B+C;", { "@_0_0:=A-B", "X:=@_0_0+C" } },
         TCompileCase { "X:=A+B>C*2;", { "@_0_0:=C*2", "@_0_1:=A+B", "X:=@_0_1>@_0_0" } },
-        TCompileCase { "X:=A+B^2;", { "@_0_0:=B^2", "X:=A+@_0_0" } },
+        TCompileCase { "X:=A+B^2;", { "@_0_0:=A+B", "X:=@_0_0^2" } },
+        TCompileCase { "X:=A*B^C-D;", { "@_0_0:=A*B", "@_0_1:=C-D", "X:=@_0_0^@_0_1" } },
+        TCompileCase { "X:=A^B<C;", { "@_0_0:=A^B", "X:=@_0_0<C" } },
         // outputs and styles
         TCompileCase { "X:MA(C,5),COLORRED,LINETHICK2;", { "X:MA(C,5),COLORRED,LINETHICK2" } },
         TCompileCase { "C,COLORRED", { "C,COLORRED" } }, TCompileCase { "X:C+O,COLORRED;", { "X:C+O,COLORRED" } },
@@ -76,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCompileCase { "A:=1;;B:=2", { "A:=1" } },
         TCompileCase { "TECHNAME:=KDJ;\nTECHTITLE:=KDJ(9,3,3);", { "TECHNAME:=KDJ", "TECHTITLE:=KDJ(9,3,3)" } },
         // a double-byte character whose trail bytes are letters keeps them as they are
-        TCompileCase { "techtitle:=\x81\x41\x81\x61x;", { "TECHTITLE:=\x81\x41\x81\x61X" } }));
+        TCompileCase { "techtitle:=\x81\x41\x81\x61x;", { "TECHTITLE:=\x81\x41\x81\x61X" } }),
+    TestSupport::TNameBy<&TCompileCase::Text>());
 
 TEST_F(TEngineTest, HundredStatementsPerLine)
 {

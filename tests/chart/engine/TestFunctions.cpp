@@ -36,7 +36,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuncCase { "SUM(C,0)", { 1, 4, 6, 11, 15 } },
                       TFuncCase { "EMA(C,2)", { 1, 3, 7.0 / 3, 37.0 / 9, 109.0 / 27 } },
                       TFuncCase { "EXPMA(C,2)", { 1, 3, 7.0 / 3, 37.0 / 9, 109.0 / 27 } },
+                      // N below 1: 2X[i] + (N-1)R[i-1] over N+1; a division by zero gives 0
+                      TFuncCase { "EMA(C,0)", { 1, 5, -1, 11, -3 } }, TFuncCase { "EXPMA(C,-1)", { 1, 0, 0, 0, 0 } },
                       TFuncCase { "DMA(C,0.5)", { 1, 2, 2, 3.5, 3.75 } },
+                      // every later bar overflows and is stored as 0
+                      TFuncCase { "DMA(POW(10,307)*C,50)", { 1e307, 0, 0, 0, 0 } },
                       TFuncCase { "SMA(C,3,1)", { 1.0 / 3, 11.0 / 9, 40.0 / 27, 215.0 / 81, 754.0 / 243 } },
                       TFuncCase { "WMA(C,2)", { 1, 7.0 / 3, 7.0 / 3, 4, 13.0 / 3 } },
                       TFuncCase { "FORECAST(C,2)", { 1, 3, 2, 5, 4 } },
@@ -44,13 +48,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuncCase { "SLOPE(C,3)", { 0, 2, 0.5, 1, 1 } }, TFuncCase { "REF(C,1)", { 1, 1, 3, 2, 5 } },
                       TFuncCase { "REF(C,-1)", { 3, 2, 5, 4, 0 } }, TFuncCase { "REF(C,0)", { 1, 3, 2, 5, 4 } },
                       TFuncCase { "HHV(C,2)", { 1, 3, 3, 5, 5 } }, TFuncCase { "LLV(C,2)", { 1, 1, 2, 2, 4 } },
-                      TFuncCase { "LLV(C,0)", { 1, 1, 1, 1, 1 } }, TFuncCase { "HHV(0-C,2)", { -1, -1, -2, -2, -4 } },
+                      TFuncCase { "LLV(C,0)", { 1, 3, 2, 5, 4 } }, TFuncCase { "HHV(C,0)", { 1, 3, 2, 5, 4 } },
+                      TFuncCase { "HHVBARS(C,0)", { 0, 0, 1, 0, 1 } }, TFuncCase { "HHV(0-C,2)", { -1, -1, -2, -2, -4 } },
                       TFuncCase { "LLV(C+2000000,2)", { 2000001, 2000001, 2000002, 2000002, 2000004 } },
                       TFuncCase { "HHVBARS(C,3)", { 0, 0, 1, 0, 1 } }, TFuncCase { "LLVBARS(C,2)", { 0, 1, 0, 1, 0 } },
                       TFuncCase { "COUNT(C>O,3)", { 0, 1, 1, 2, 1 } }, TFuncCase { "COUNT(C>O,0)", { 0, 1, 1, 2, 2 } },
                       TFuncCase { "FILTER(C>0,2)", { 1, 0, 0, 1, 0 } },
                       TFuncCase { "BACKSET(C>O,1)", { 1, 1, 1, 1, 0 } },
-                      TFuncCase { "SUMBARS(C,4)", { 0, 1, 1, 0, 1 } }));
+                      TFuncCase { "SUMBARS(C,4)", { 0, 1, 1, 0, 1 } }),
+    TestSupport::TNameBy<&TFuncCase::Expression>());
 
 INSTANTIATE_TEST_SUITE_P(
     Statistics, TFunctionTest,
@@ -62,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuncCase { "VARP(C,3)", { 2.0 / 3, 2.0 / 3, 2.0 / 3, 14.0 / 9, 14.0 / 9 } },
                       TFuncCase { "DEVSQ(C,3)", { 2, 2, 2, 42.0 / 9, 42.0 / 9 } },
                       TFuncCase { "AVEDEV(C,3)", { 2.0 / 3, 2.0 / 3, 2.0 / 3, 10.0 / 9, 10.0 / 9 } },
-                      TFuncCase { "STD(C,6)", { 0, 0, 0, 0, 0 } }));
+                      TFuncCase { "STD(C,6)", { 0, 0, 0, 0, 0 } }),
+    TestSupport::TNameBy<&TFuncCase::Expression>());
 
 INSTANTIATE_TEST_SUITE_P(
     Unary, TFunctionTest,
@@ -78,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFuncCase { "FLOOR(0-C/2)", { -1, -2, -1, -3, -2 } }, TFuncCase { "INTPART(0-C/2)", { 0, -1, -1, -2, -2 } },
         TFuncCase { "NOT(C>O)", { 1, 0, 1, 0, 1 } }, TFuncCase { "SGN(C-O)", { -1, 1, -1, 1, -1 } },
         TFuncCase { "BARSCOUNT(C)", { 1, 2, 3, 4, 5 } }, TFuncCase { "BARSLAST(C>O)", { 0, 0, 1, 2, 1 } },
-        TFuncCase { "BARSSINCE(C>O)", { 0, 0, 1, 2, 3 } }, TFuncCase { "BARSLAST(1)", { 0, 1, 1, 1, 1 } }));
+        TFuncCase { "BARSSINCE(C>O)", { 0, 0, 1, 2, 3 } }, TFuncCase { "BARSLAST(1)", { 0, 1, 1, 1, 1 } }),
+    TestSupport::TNameBy<&TFuncCase::Expression>());
 
 INSTANTIATE_TEST_SUITE_P(
     PairsAndConditions, TFunctionTest,
@@ -91,11 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
         TFuncCase { "BARSLASTCOUNT(C>2)", { 0, 1, 0, 1, 2 } }, TFuncCase { "UPNDAY(C,1)", { 0, 1, 0, 1, 0 } },
         TFuncCase { "DOWNNDAY(C,1)", { 0, 0, 1, 0, 1 } }, TFuncCase { "UPNDAY(V,2)", { 0, 0, 1, 1, 1 } },
         TFuncCase { "NDAY(H,L,2)", { 0, 1, 1, 1, 1 } }, TFuncCase { "NDAY(C,O,1)", { 0, 1, 0, 1, 0 } },
+        TFuncCase { "NDAY(C,O,0)", { 1, 1, 1, 1, 1 } }, TFuncCase { "NDAY(C,O,-2)", { 0, 0, 0, 0, 0 } },
         TFuncCase { "EXIST(C>O,2)", { 0, 1, 1, 1, 1 } }, TFuncCase { "EVERY(C>1.5,2)", { 0, 0, 1, 1, 1 } },
+        TFuncCase { "EVERY(C>1.5,0)", { 1, 1, 1, 1, 1 } }, TFuncCase { "EVERY(C>9,-1)", { 1, 1, 1, 1, 1 } },
         TFuncCase { "LAST(C>1.5,3,1)", { 0, 0, 0, 0, 1 } }, TFuncCase { "LAST(C>1.5,1,3)", { 0, 0, 0, 0, 0 } },
         TFuncCase { "BETWEEN(C,L,H)", { 1, 1, 1, 1, 0 } }, TFuncCase { "BETWEEN(C,H,L)", { 1, 1, 1, 1, 0 } },
         TFuncCase { "BETWEEN(2.5,C,O)", { 0, 1, 1, 0, 0 } }, TFuncCase { "RANGE(C,L,H)", { 1, 1, 1, 1, 0 } },
-        TFuncCase { "RANGE(C,H,L)", { 0, 0, 0, 0, 0 } }));
+        TFuncCase { "RANGE(C,H,L)", { 0, 0, 0, 0, 0 } }),
+    TestSupport::TNameBy<&TFuncCase::Expression>());
 
 TEST_F(TEngineTest, ExamplesOnFourBars)
 {
@@ -198,16 +209,15 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase { "REFDATE(C,Q)", u8"q未定义!" }, TErrorCase { "WINNER(C)", u8"尚不支持: WINNER函数 !" },
         TErrorCase { "COST(10)", u8"尚不支持: COST函数 !" }, TErrorCase { "PEAK(1,5,1)", u8"尚不支持: PEAK函数 !" },
         TErrorCase { "TROUGH(1,5,1)", u8"尚不支持: TROUGH函数 !" }, TErrorCase { "MA(C,0)", u8"MA(X,N) N不能小于1!" },
-        TErrorCase { "EMA(C,-1)", u8"EMA(X,N) N不能小于1!" }, TErrorCase { "XMA(C,0)", u8"XMA(X,N) N不能小于1!" },
+        TErrorCase { "XMA(C,0)", u8"XMA(X,N) N不能小于1!" },
         TErrorCase { "WMA(C,0)", u8"WMA(X,N) N不能小于1!" }, TErrorCase { "SLOPE(C,0)", u8"SLOPE(X,N) N不能小于1!" },
         TErrorCase { "STD(C,1)", u8"STD(X,N) N不能小于2!" }, TErrorCase { "AVEDEV(C,0)", u8"AVEDEV(X,N) N不能小于1!" },
         TErrorCase { "SMA(C,0,1)", u8"SMA(X,N,M) N不能小于1!" },
-        TErrorCase { "NDAY(C,O,0)", u8"NDAY(X,Y,N) N不能小于1!" },
-        TErrorCase { "EVERY(C,0)", u8"EVERY(X,N) N不能小于1!" },
         // failures without a text
         TErrorCase { "SIN(Q)", u8"" }, TErrorCase { "MAX(C,Q)", u8"" }, TErrorCase { "IF(1,C,O)", u8"" },
         TErrorCase { "IF(C,Q,O)", u8"" }, TErrorCase { "BETWEEN(C,Q,H)", u8"" }, TErrorCase { "DYNAINFO(3)", u8"" },
-        TErrorCase { "DYNAINFO(0)", u8"" }, TErrorCase { "FINANCE(1)", u8"" }));
+        TErrorCase { "DYNAINFO(0)", u8"" }, TErrorCase { "FINANCE(1)", u8"" }),
+    TestSupport::TNameBy<&TErrorCase::Formula>());
 
 TEST_F(TEngineTest, RefDateNeedsDateInput)
 {

@@ -174,6 +174,23 @@ protected:
     TValues C, O, H, L, V;
 };
 
+// Short and long windows are computed in different ways; the spreads are carried over thousands of bars.
+TEST_F(TIndicatorTest, WindowsOfEveryLengthAgreeWithTheirDefinition)
+{
+    for (const int n : { 1, 2, 9, 32, 33, 120, 700 }) {
+        const std::string N = std::to_string(n);
+        ASSERT_TRUE(Engine.CompileText("A:=HHV(H," + N + ");B:=LLV(L," + N + ");D:=AVEDEV(C," + N + ");"
+                                       + (n >= 2 ? "S:=STD(C," + N + ");" : std::string())))
+            << Engine.ErrorText;
+        ExpectSeries(Values("a"), Ref::Extreme(H, n, true), "HHV " + N);
+        ExpectSeries(Values("b"), Ref::Extreme(L, n, false), "LLV " + N);
+        if (n >= 2) {
+            ExpectSeries(Values("s"), Ref::Spread(C, n, false), "STD " + N);
+        }
+        ExpectSeries(Values("d"), Ref::Spread(C, n, true), "AVEDEV " + N);
+    }
+}
+
 TEST_F(TIndicatorTest, Ma)
 {
     Check("MA",

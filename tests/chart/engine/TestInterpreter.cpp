@@ -81,6 +81,12 @@ TEST_F(TEngineTest, TryConst)
     Engine.IndexData = index;
     EXPECT_TRUE(Engine.TryConst("advance", value));
     EXPECT_EQ(value, 2);
+    const double advances[2] = { 4, 5 };
+    Engine.AppendData("advance", advances, 2); // a series of that name: the word is no constant
+    EXPECT_FALSE(Engine.TryConst("advance", value));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(Engine.TryConst("decline", value));
+    EXPECT_EQ(value, 3);
     EXPECT_TRUE(Engine.TryConst("IndexV", value));
     EXPECT_EQ(value, 8);
     EXPECT_FALSE(Engine.TryConst("indexc", value)); // zero goes on to the other rules
@@ -134,12 +140,23 @@ TEST_F(TEngineTest, ArithmeticAndLogic)
 {
     FeedSmall();
     ASSERT_TRUE(Engine.CompileText("A:1+2*3;B:=0-5;D:C*-1;E:=C/0;F:=2&1;G:=0|0;H1:=C>=O;H2:=C<=O;H3:=C=O;"
-                                   "P:=C^2;Q:=C-O-1;R:=2--1;S:C>O&O>2|C<2;"));
+                                   "P:=C^2;Q:=C-O-1;R:=2--1;S:C>O&O>2|C<2;F2:=6&3;F3:=5|2;F4:=C|O;F5:=2.9&7.5;"
+                                   "F6:=0-1&6;T1:=1+2^2;T2:=2*3^2;T3:=2^3<9;"));
     EXPECT_EQ(Values("a"), (TValues { 7, 7, 7, 7, 7 }));
     EXPECT_EQ(Values("b"), (TValues { -5, -5, -5, -5, -5 }));
     EXPECT_EQ(Values("d"), (TValues { -1, -3, -2, -5, -4 }));
     EXPECT_EQ(Values("e"), (TValues { 0, 0, 0, 0, 0 }));
-    EXPECT_EQ(Values("f"), (TValues { 1, 1, 1, 1, 1 })); // logical: both non-zero
+    // "&" and "|" work bit by bit on the truncated values
+    EXPECT_EQ(Values("f"), (TValues { 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(Values("f2"), (TValues { 2, 2, 2, 2, 2 }));
+    EXPECT_EQ(Values("f3"), (TValues { 7, 7, 7, 7, 7 }));
+    EXPECT_EQ(Values("f4"), (TValues { 3, 3, 3, 5, 5 }));
+    EXPECT_EQ(Values("f5"), (TValues { 2, 2, 2, 2, 2 }));
+    EXPECT_EQ(Values("f6"), (TValues { 6, 6, 6, 6, 6 }));
+    // "^" binds looser than "+" and "*": (1+2)^2, (2*3)^2; tighter than "<": 8<9
+    EXPECT_EQ(Values("t1"), (TValues { 9, 9, 9, 9, 9 }));
+    EXPECT_EQ(Values("t2"), (TValues { 36, 36, 36, 36, 36 }));
+    EXPECT_EQ(Values("t3"), (TValues { 1, 1, 1, 1, 1 }));
     EXPECT_EQ(Values("g"), (TValues { 0, 0, 0, 0, 0 }));
     EXPECT_EQ(Values("h1"), (TValues { 0, 1, 0, 1, 0 }));
     EXPECT_EQ(Values("h2"), (TValues { 1, 0, 1, 0, 1 }));
@@ -147,8 +164,8 @@ TEST_F(TEngineTest, ArithmeticAndLogic)
     EXPECT_EQ(Values("p"), (TValues { 1, 9, 4, 25, 16 }));
     EXPECT_EQ(Values("q"), (TValues { -2, 0, -2, 0, -2 }));
     EXPECT_EQ(Values("r"), (TValues { 3, 3, 3, 3, 3 }));
-    // (C>O & O>2) | C<2: bar 0 by C<2, bar 3 by both
-    EXPECT_EQ(Values("s"), (TValues { 1, 0, 0, 1, 0 }));
+    // C>O & (O>2 | C<2): C>O holds at bars 1 and 3, O>2 at bar 3
+    EXPECT_EQ(Values("s"), (TValues { 0, 0, 0, 1, 0 }));
 }
 
 TEST_F(TEngineTest, NegativeLiteralFailsWithMessage)
@@ -185,12 +202,33 @@ TEST_F(TEngineTest, DrawListAndColourRotation)
     EXPECT_EQ(Engine.DrawList.size(), 11u);
 }
 
-TEST_F(TEngineTest, AssignmentToAnInputOverwritesIt)
+TEST_F(TEngineTest, AssignmentToAnInputIsSeenByTheLaterLinesOfItsRunOnly)
 {
-    FeedSmall();
-    ASSERT_TRUE(Engine.CompileText("C:=O;"));
-    EXPECT_EQ(Values("close"), (TValues { 2, 2, 3, 4, 5 }));
-    EXPECT_EQ(Engine.Vars.Count(), 0);
+    Feed("Close", { 1, 3, 2 });
+    Feed("Open", { 4, 5, 6 });
+    ASSERT_TRUE(Engine.CompileText("A:C;\nC:=C*2;\nB:C;\nCLOSE:=MA(CLOSE,2);\nD:C;\nO:=C;\nE:O+1;"));
+    for (int run = 0; run < 3; ++run) {
+        ASSERT_EQ(Engine.Execute(), int(Engine.Program.size())) << Engine.ErrorText;
+        EXPECT_EQ(Values("a"), (TValues { 1, 3, 2 })) << "run " << run;
+        EXPECT_EQ(Values("b"), (TValues { 2, 6, 4 })) << "run " << run;
+        EXPECT_EQ(Values("d"), (TValues { 2, 4, 5 })) << "run " << run;
+        EXPECT_EQ(Values("e"), (TValues { 3, 5, 6 })) << "run " << run;
+        EXPECT_EQ(Values("close"), (TValues { 1, 3, 2 })) << "run " << run;
+        EXPECT_EQ(Values("o"), (TValues { 4, 5, 6 })) << "run " << run;
+    }
+}
+
+TEST_F(TEngineTest, PaneAssigningAnInputLeavesTheSharedBarsAlone)
+{
+    Feed("Close", { 1, 3, 2 });
+    TGS pane(&Engine);
+    ASSERT_TRUE(pane.CompileText("C:=C*2;X:C+0;"));
+    pane.Execute();
+    ASSERT_NE(pane.GetVar("x"), nullptr);
+    EXPECT_EQ(pane.GetVar("x")->Values[2], 4);
+    EXPECT_EQ(Values("close"), (TValues { 1, 3, 2 }));
+    ASSERT_TRUE(Engine.CompileText("Y:C;"));
+    EXPECT_EQ(Values("y"), (TValues { 1, 3, 2 }));
 }
 
 TEST_F(TEngineTest, HeadlessLinesAreNamedOnTheFirstRun)

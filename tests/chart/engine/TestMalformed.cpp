@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "X:=C--O;", "X:=C+-O;", "X:=C*(-O);", "-", "--", "X:=C-", "X:=*C", "X:=&|", "A:=B;B:=A;", "C:=C;",
                       "@TT_0:=C;", "X:@_0_0+1;", "{comment", "X:=C;\nTECHTITLE:=\x81\x41(\x81\x61)",
                       "X:\x81\x41\x81\x61+1;", "X:MA(C,5) AND OR AND C;", "X:=C AND;", "WINNER", "X:WINNER(C)+1;",
-                      "X:CLOSE+OPEN(1);", "X:MA(MA(MA(MA(MA(MA(MA(MA(MA(MA(C,2),2),2),2),2),2),2),2),2),2);"));
+                      "X:CLOSE+OPEN(1);", "X:MA(MA(MA(MA(MA(MA(MA(MA(MA(MA(C,2),2),2),2),2),2),2),2),2),2);"),
+    TestSupport::TNameByText());
 
 TEST_F(TEngineTest, DeeplyNestedAndVeryLongFormulas)
 {

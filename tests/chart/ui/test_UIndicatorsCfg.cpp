@@ -1,7 +1,7 @@
 // The indicator library dialog and the indicator text dialog, driven offscreen while they run modally.
 
-#include "../../Public/TestApp.h"
 #include "FuncStr.h"
+#include "TestApp.h"
 #include "ToolsUtilsUI.h"
 #include "UIndContent.h"
 #include "UIndicatorsCfg.h"
@@ -72,7 +72,7 @@ struct TBoxes
 class IndicatorsCfg : public ::testing::Test
 {
 protected:
-    void SetUp() override { TestApp(); }
+    void SetUp() override { TestSupport::TestApp(); }
 };
 
 } // namespace

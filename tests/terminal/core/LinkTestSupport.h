@@ -2,61 +2,25 @@
 // Shared by the link tests: the Qt application they need, a reader of the log lines written during a test,
 // a bare TCP peer that shows the exact bytes a link sends, and free ports.
 
-#include "USysDebugLog.h"
+#include "TLogTail.h"
+#include "TestApp.h"
 #include "UWaitPump.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace LinkTest {
 
 inline void EnsureApp()
 {
-    static int Argc = 1;
-    static char Name[] = "tests";
-    static char* Argv[] = { Name, nullptr };
-    if (!QCoreApplication::instance())
-        new QCoreApplication(Argc, Argv);
+    TestSupport::TestApp();
 }
 
-// The log lines appended since construction.
-class TLogTail
-{
-public:
-    TLogTail()
-        : FStart(FileText().size())
-    {
-    }
-    std::string Text() const
-    {
-        const std::string All = FileText();
-        return All.size() > FStart ? All.substr(FStart) : std::string();
-    }
-    int Count(const std::string& Needle) const
-    {
-        const std::string T = Text();
-        int N = 0;
-        for (size_t At = T.find(Needle); At != std::string::npos; At = T.find(Needle, At + Needle.size()))
-            ++N;
-        return N;
-    }
-
-private:
-    static std::string FileText()
-    {
-        std::ifstream In(USysDebugLog::GetLogFileName(), std::ios::binary);
-        std::stringstream S;
-        S << In.rdbuf();
-        return S.str();
-    }
-    size_t FStart;
-};
+using TestSupport::TLogTail;
 
 // A port on 127.0.0.1 that nothing listens on.
 inline int ClosedPort()

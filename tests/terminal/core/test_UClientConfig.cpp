@@ -187,3 +187,19 @@ TEST_F(UClientConfigTest, UnwritableFileRaises)
     TClientConfig C(Dir() + "/missing-folder");
     EXPECT_THROW(C.SaveUserConfig(), EIniFileException);
 }
+
+TEST_F(UClientConfigTest, TheNewsHostComesFromUserConfigAndInADeveloperRunFromCntConfig)
+{
+    TClientConfig None;
+    None.Load(false, Dir());
+    EXPECT_EQ(None.News_Host, "") << "no news host: no news";
+
+    Write("user.cfg", "[NetSetting]\r\nNewsHost=news.example:8080\r\n");
+    Write("CntConfig.ini", "[SvrConfig]\r\nNews_Host=127.0.0.1:16005\r\n");
+    TClientConfig User;
+    User.Load(false, Dir());
+    EXPECT_EQ(User.News_Host, "news.example:8080");
+    TClientConfig Developer;
+    Developer.Load(true, Dir());
+    EXPECT_EQ(Developer.News_Host, "127.0.0.1:16005");
+}

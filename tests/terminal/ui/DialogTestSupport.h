@@ -4,6 +4,7 @@
 
 #include "SessionTestSupport.h"
 #include "TMemoryStream.h"
+#include "TestApp.h"
 #include "ToolsUtils.h"
 #include "ToolsUtilsUI.h"
 #include "UAppDM.h"
@@ -12,7 +13,6 @@
 #include "USoftDistribution.h"
 #include "USysDebugLog.h"
 #include "UWaitPump.h"
-#include "UiTestApp.h"
 
 #include <QDialog>
 #include <QFile>
@@ -58,7 +58,7 @@ inline std::string LogText()
 class DialogFixture : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { UiTestApp(); }
+    static void SetUpTestSuite() { TestSupport::TestApp(); }
 
     // Tests may change the dealing before SetUp signs in (in their constructor).
     explicit DialogFixture(TDeskTradingConfig Dealing = SessionTest::DealingConfig())

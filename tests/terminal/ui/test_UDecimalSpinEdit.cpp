@@ -1,5 +1,5 @@
+#include "TestApp.h"
 #include "UDecimalSpinEdit.h"
-#include "UiTestApp.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -11,7 +11,7 @@ namespace {
 class DecimalSpinEdit : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { UiTestApp(); }
+    static void SetUpTestSuite() { TestSupport::TestApp(); }
     QString Text() const { return E.findChild<QLineEdit*>()->text(); }
     TDecimalSpinEdit E;
 };

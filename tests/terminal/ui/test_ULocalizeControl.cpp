@@ -2,6 +2,7 @@
 
 #include "USYSResources.h"
 
+#include "TestApp.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
-#include "UiTestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ const char* const GbkOk = "\xC8\xB7\xB6\xA8"; // 确定
 
 QApplication& App()
 {
-    return UiTestApp();
+    return TestSupport::TestApp();
 }
 
 bool HasKey(const TSYSResources& Res, const std::string& ClassId, const std::string& ResID)

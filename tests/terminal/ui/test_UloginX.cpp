@@ -1,5 +1,6 @@
 #include "SessionTestSupport.h"
 #include "TMemoryStream.h"
+#include "TestApp.h"
 #include "ToolsUtils.h"
 #include "ToolsUtilsUI.h"
 #include "UAppDM.h"
@@ -9,7 +10,6 @@
 #include "USYSResources.h"
 #include "USoftDistribution.h"
 #include "UTextCodec.h"
-#include "UiTestApp.h"
 #include "UloginX.h"
 
 #include <QApplication>
@@ -49,7 +49,7 @@ void WriteFile(const QString& Name, const QByteArray& Bytes)
 class LoginWindow : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { UiTestApp(); }
+    static void SetUpTestSuite() { TestSupport::TestApp(); }
 
     void SetUp() override
     {

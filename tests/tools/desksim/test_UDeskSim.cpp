@@ -1,5 +1,6 @@
 // The desk's bytes on the wire, pinned by hand-written frames (not by the terminal's code), and its faults.
 
+#include "TestApp.h"
 #include "UDeskSim.h"
 #include "UWaitPump.h"
 
@@ -29,11 +30,7 @@ const std::string Marker = "SendOK";
 
 void EnsureApp()
 {
-    static int Argc = 1;
-    static char Name[] = "tests";
-    static char* Argv[] = { Name, nullptr };
-    if (!QCoreApplication::instance())
-        new QCoreApplication(Argc, Argv);
+    TestSupport::TestApp();
 }
 
 // A bare client: writes bytes as given and keeps what comes back.

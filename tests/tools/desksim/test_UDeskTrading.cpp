@@ -59,6 +59,33 @@ TEST_F(DeskTradingConfigTest, AMalformedLineIsRefusedWithItsName)
     }
 }
 
+TEST_F(DeskTradingConfigTest, BillsAndClosedTradesAreSeededFromTheFile)
+{
+    ASSERT_TRUE(Config.LoadFromFile(Write("[Accounts]\nA1=0,pw,C01,1000\n[Bills]\n"
+                                          "7=A1,EURUSD,0,MO,100000,40000,1.085,1.09\n8=A1,GBPUSD,1,ES,5000,0,1.3\n"
+                                          "[History]\n9=A1,EURUSD,1,100000,1.08,1.085,-12.5\n"),
+                                    Error))
+        << Error;
+    ASSERT_EQ(Config.Bills.size(), 2u);
+    const TDeskSeedBill& Partly = Config.Bills[0].BillId == "7" ? Config.Bills[0] : Config.Bills[1];
+    EXPECT_EQ(Partly.Type, 0);
+    EXPECT_EQ(Partly.ClosedAmount, 40000);
+    EXPECT_DOUBLE_EQ(Partly.Stop, 1.09);
+    EXPECT_DOUBLE_EQ(Partly.Limit, 0);
+    ASSERT_EQ(Config.History.size(), 1u);
+    EXPECT_DOUBLE_EQ(Config.History[0].Profit, -12.5);
+    TDeskTrading Trading(Config);
+    EXPECT_EQ(Trading.OpenCount("A1"), 1);
+    EXPECT_EQ(Trading.PendingCount("A1"), 1);
+
+    for (const char* Text : { "[Bills]\n1=A1,EURUSD,2,MO,1,0,1\n", "[Bills]\n1=A1,EURUSD,1,XX,1,0,1\n",
+                              "[Bills]\n1=A1,EURUSD,1,MO,lots,0,1\n", "[History]\n1=A1,EURUSD,1,1,1,1\n" }) {
+        TDeskTradingConfig Fresh;
+        EXPECT_FALSE(Fresh.LoadFromFile(Write(Text), Error)) << Text;
+        EXPECT_FALSE(Error.empty()) << Text;
+    }
+}
+
 TEST_F(DeskTradingConfigTest, TheShippedFileHasTheDemoPracticeAccount)
 {
     ASSERT_TRUE(Config.LoadFromFile(TARNVALE_BIN_DIR "/desksim.ini", Error)) << Error;

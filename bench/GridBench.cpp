@@ -1,0 +1,111 @@
+// The grids' tick paths: a quotes grid row (symbol lookup, three texts, one model change) and an open-position
+// grid holding 200 positions of the ticked symbol, each with a view attached as on screen (offscreen).
+
+#include "UCustBillItem.h"
+#include "UProducts.h"
+#include "UVeskOrderGridS.h"
+#include "UVeskRateGrid.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+QApplication& App()
+{
+    static int Argc = 1;
+    static char Name[] = "bench_grids";
+    static char* Argv[] = { Name, nullptr };
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* Instance = new QApplication(Argc, Argv);
+    return *Instance;
+}
+
+void AddProduct(TProducts& Products, const std::string& Symbol, int Seq)
+{
+    TProductItem* P = Products.Add();
+    P->Symbol = Symbol;
+    P->sName = Symbol;
+    P->Digit = 5;
+    P->Seq = Seq;
+    P->State = 1;
+    P->DAmount = 100000;
+    P->reserved_3 = "1.08000";
+    P->reserved_4 = "1.08000";
+}
+
+TTickRec Tick(const char* Symbol, double Bid)
+{
+    TTickRec T;
+    std::memset(&T, 0, sizeof(T));
+    std::memcpy(T.Symbol, Symbol, std::strlen(Symbol));
+    T.Bid = Bid;
+    T.Ask = Bid + 0.0002;
+    T.Trend = 1;
+    return T;
+}
+
+void BM_RateGridTick(benchmark::State& State)
+{
+    App();
+    TProducts Products;
+    const char* Symbols[] = { "EURUSD", "GBPUSD", "USDJPY", "AUDUSD", "USDCAD", "USDCHF",
+                              "NZDUSD", "EURJPY", "EURGBP", "XAUUSD", "XAGUSD", "GBPJPY" };
+    for (int I = 0; I < 12; ++I)
+        AddProduct(Products, Symbols[I], I);
+    TVeskRateGrid Grid;
+    Grid.ApplyStyle();
+    Grid.SetProducts(&Products);
+    Grid.show();
+    double Bid = 1.08;
+    for (auto _ : State) {
+        Bid += 0.00001;
+        Grid.UpdateTick(Tick("XAGUSD", Bid), 1.08, 1.08);
+    }
+    State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_RateGridTick);
+
+void BM_OrderGridTick200(benchmark::State& State)
+{
+    App();
+    TProducts Products;
+    AddProduct(Products, "EURUSD", 0);
+    AddProduct(Products, "GBPUSD", 1);
+    TCustBills Bills(false);
+    Bills.Products = &Products;
+    for (int I = 0; I < 200; ++I) {
+        TCustBillItem* B = Bills.AddBill(std::to_string(100000 + I));
+        B->Symbol = "EURUSD";
+        B->itype = I % 2;
+        B->State = 1;
+        B->Amount = 100000 * (1 + I % 5);
+        B->OpenPrice = 1.08 + I * 0.00001;
+        B->usedMrg = 1080;
+    }
+    TVeskOrderGridS Grid;
+    Grid.ApplyStyle();
+    Grid.SetProducts(&Products);
+    Grid.SetBills(&Bills);
+    Grid.show();
+    double Bid = 1.08;
+    for (auto _ : State) {
+        Bid += 0.00001;
+        State.PauseTiming(); // the position list reprices its bills; the grid's part is measured
+        bool Changed = false;
+        Products.OnTickUpdate(Tick("EURUSD", Bid), Changed);
+        Bills.OnTickUpdate(Tick("EURUSD", Bid), Changed);
+        State.ResumeTiming();
+        Grid.UpdateTick(Tick("EURUSD", Bid));
+    }
+    State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_OrderGridTick200);
+
+} // namespace
+
+BENCHMARK_MAIN();

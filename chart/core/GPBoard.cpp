@@ -1,0 +1,238 @@
+#include "GPBoard.h"
+
+#include "ImageCanvas.h"
+#include "PaneMath.h"
+#include "UTextCodec.h"
+#include "gongsi.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cctype>
+#include <cstring>
+
+using PaneMath::Format;
+using PaneMath::TruncInt;
+
+namespace {
+
+constexpr TColor NameColour = 0x00FFFF;
+constexpr TColor NameColourMarked = 0xFFFF00;
+constexpr TColor LabelColour = 0xC0C0C0;
+constexpr TColor BoxOutline = 0xC0BCB2;
+constexpr TColor BoxFill = 0x2B2B2B;
+constexpr TColor BoxHover = 0x78C7FE;
+constexpr TColor PriceUp = 0x3C3CFF;
+constexpr TColor PriceOther = 0x00E600;
+
+// One conversion "%[flags][width][.precision]f|e|g", and "%%" anywhere.
+bool IsPricePattern(const std::string& Pattern)
+{
+    int conversions = 0;
+    for (std::size_t i = 0; i < Pattern.size(); ++i) {
+        if (Pattern[i] != '%') {
+            continue;
+        }
+        if (++i < Pattern.size() && Pattern[i] == '%') {
+            continue;
+        }
+        while (i < Pattern.size() && std::strchr("-+ 0#", Pattern[i]) && Pattern[i] != '\0') {
+            ++i;
+        }
+        for (int digits = 0; i < Pattern.size() && std::isdigit(static_cast<unsigned char>(Pattern[i])); ++i) {
+            if (++digits > 2) {
+                return false;
+            }
+        }
+        if (i < Pattern.size() && Pattern[i] == '.') {
+            ++i;
+            for (int digits = 0; i < Pattern.size() && std::isdigit(static_cast<unsigned char>(Pattern[i])); ++i) {
+                if (++digits > 2) {
+                    return false;
+                }
+            }
+        }
+        if (i >= Pattern.size() || !std::strchr("fFeEgG", Pattern[i]) || Pattern[i] == '\0') {
+            return false;
+        }
+        ++conversions;
+    }
+    return conversions == 1;
+}
+
+class TBoardPainter
+{
+public:
+    TBoardPainter(QImage& Image, const TBoardInput& In)
+        : FIn(In)
+        , FPainter(&Image)
+        , FFont(TImageCanvas::ChartFont(In.FontSize))
+        , FMetrics(FFont)
+    {
+        FPainter.setRenderHint(QPainter::Antialiasing, false);
+        FPainter.setRenderHint(QPainter::TextAntialiasing, false);
+        FPainter.translate(In.Left, 0);
+        FPainter.setClipRect(0, 0, In.Width, Image.height());
+        FPainter.fillRect(0, 0, In.Width, Image.height(), QColor(ToQRgb(In.Back)));
+        FPainter.setFont(FFont);
+        FLineH = FMetrics.height() + 2;
+    }
+
+    TBoardBoxes Paint()
+    {
+        TBoardBoxes boxes;
+        const TBoardQuote none;
+        const TBoardQuote& q = FIn.Quote ? *FIn.Quote : none;
+        const int B = FIn.Width;
+        // 1. name
+        const QFont big = TImageCanvas::ChartFont(12);
+        const QFontMetrics bigMetrics(big);
+        const QString name = ToQString(FIn.StkName);
+        FPainter.setFont(big);
+        Text((B - bigMetrics.horizontalAdvance(name)) / 2, 6, name, FIn.ZiXuan ? NameColourMarked : NameColour,
+             bigMetrics.ascent());
+        FPainter.setFont(FFont);
+        int y = bigMetrics.height() + 12;
+        // 2.
+        Separator(y);
+        y += 12;
+        // 3., 4.
+        const TColor price = q.Trend == 1 ? PriceUp : PriceOther;
+        boxes.Sell = Box(y, u8"卖出:", FormatBoardPrice(FIn.FormatStr, q.Bid), price);
+        y += FLineH + 10;
+        boxes.Buy = Box(y, u8"买入:", FormatBoardPrice(FIn.FormatStr, q.Ask), price);
+        y += FLineH + 10;
+        // 5. - 8.
+        Row(y, u8"最高:", FormatBoardPrice(FIn.FormatStr, q.High));
+        y += FLineH + 10;
+        Row(y, u8"最低:", FormatBoardPrice(FIn.FormatStr, q.Low));
+        y += FLineH + 10;
+        if (q.Change != 0) {
+            Row(y, u8"涨跌点:", FormatBoardPrice(FIn.FormatStr, q.Change));
+            y += FLineH + 10;
+            Row(y, u8"涨跌幅%:", Format("%.2f", q.ChangePercent));
+            y += FLineH + 10;
+        }
+        const int seconds = int(((std::int64_t(q.Time) % 86400) + 86400) % 86400);
+        Row(y, u8"时间:", Format("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60));
+        y += FLineH + 10;
+        // 9.
+        Separator(y);
+        y += 4;
+        // 10.
+        Readout(y);
+        return boxes;
+    }
+
+private:
+    void Text(int X, int Y, const QString& Text, TColor Colour, int Ascent)
+    {
+        FPainter.setPen(QColor(ToQRgb(Colour)));
+        FPainter.drawText(QPoint(X, Y + Ascent), Text);
+    }
+
+    void Separator(int Y)
+    {
+        FPainter.setPen(QColor(ToQRgb(FIn.LineColor)));
+        FPainter.drawLine(0, Y, FIn.Width - 1, Y);
+        FPainter.drawLine(0, Y + 2, FIn.Width - 1, Y + 2);
+    }
+
+    int Label(int Y, const char8_t* Label)
+    {
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(Label));
+        Text(1, Y + 1, text, LabelColour, FMetrics.ascent());
+        return FMetrics.horizontalAdvance(text);
+    }
+
+    void Row(int Y, const char8_t* Caption, const std::optional<std::string>& Value)
+    {
+        const int w = Label(Y, Caption);
+        if (Value) {
+            Text(w + 5, Y + 1, QString::fromStdString(*Value), LabelColour, FMetrics.ascent());
+        }
+    }
+
+    void RoundBox(const TCanvasRect& R, TColor Outline)
+    {
+        FPainter.setPen(QColor(ToQRgb(Outline)));
+        FPainter.setBrush(QColor(ToQRgb(BoxFill)));
+        FPainter.drawRoundedRect(QRect(R.Left, R.Top, R.Right - R.Left - 1, R.Bottom - R.Top - 1), 2.5, 2.5);
+        FPainter.setBrush(Qt::NoBrush);
+    }
+
+    TCanvasRect Box(int Y, const char8_t* Caption, const std::string& Price, TColor PriceColour)
+    {
+        const int w = Label(Y, Caption);
+        const TCanvasRect box { w + 3, Y - 2, FIn.Width - 3, Y + FLineH + 2 };
+        RoundBox(box, BoxOutline);
+        const auto& p = FIn.Pointer;
+        if (p && p->X >= box.Left && p->X < box.Right && p->Y >= box.Top && p->Y < box.Bottom) {
+            RoundBox({ box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1 }, BoxHover);
+        }
+        const QString text = QString::fromStdString(Price);
+        const int inner = box.Right - box.Left - 4;
+        Text(box.Left + 2 + (inner - FMetrics.horizontalAdvance(text)) / 2, box.Top + 2, text, PriceColour,
+             FMetrics.ascent());
+        return box;
+    }
+
+    void Readout(int Y)
+    {
+        TGS* e = FIn.Readout;
+        if (!e) {
+            return;
+        }
+        const int idx = e->CursorBar;
+        if (idx < 0 || idx >= e->GetDataCount()) {
+            return;
+        }
+        const auto at = [idx](const Tbian* Series) -> std::optional<double> {
+            if (!Series || idx >= Series->Count) {
+                return std::nullopt;
+            }
+            return Series->Values[std::size_t(idx)];
+        };
+        const auto price = [&](const char* Name) -> std::optional<std::string> {
+            const auto v = at(e->FindVar(Name));
+            return v ? std::optional(FormatBoardPrice(FIn.FormatStr, *v)) : std::nullopt;
+        };
+        Y += 2;
+        const std::optional<double> date = at(e->GetVar("date"));
+        const std::optional<double> time = at(e->GetVar("time"));
+        const std::optional<std::string> rows[] = {
+            price("open"),
+            price("high"),
+            price("low"),
+            price("close"),
+            date ? std::optional(Format("%08d", TruncInt(*date))) : std::nullopt,
+            time ? std::optional(Format("%.02d:%.02d:00", TruncInt(*time) / 100, TruncInt(*time) % 100)) : std::nullopt,
+        };
+        static constexpr const char8_t* Captions[]
+            = { u8"开盘:", u8"最高:", u8"最低:", u8"收盘:", u8"日期:", u8"时间:" };
+        for (std::size_t k = 0; k < std::size(rows); ++k) {
+            Row(Y, Captions[k], rows[k]);
+            Y += FLineH + (k + 1 < std::size(rows) ? 4 : 6);
+        }
+        Separator(Y);
+    }
+
+    const TBoardInput& FIn;
+    QPainter FPainter;
+    QFont FFont;
+    QFontMetrics FMetrics;
+    int FLineH = 0;
+};
+
+} // namespace
+
+std::string FormatBoardPrice(const std::string& Pattern, double Value)
+{
+    const std::string& pattern = IsPricePattern(Pattern) ? Pattern : std::string("%7.2f");
+    return Format(pattern.c_str(), Value);
+}
+
+TBoardBoxes PaintBoard(QImage& Image, const TBoardInput& In)
+{
+    return TBoardPainter(Image, In).Paint();
+}

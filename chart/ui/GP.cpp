@@ -1,0 +1,1206 @@
+#include "GP.h"
+
+#include "AddString.h"
+#include "GPToolPreview.h"
+#include "ImageCanvas.h"
+#include "PaneMath.h"
+#include "UGuardedSlot.h"
+#include "UTextCodec.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+using PaneMath::Trunc;
+using PaneMath::TruncInt;
+
+namespace {
+
+// The band at the bottom that the hit test keeps for a tab strip.
+constexpr int TabHeight = 18;
+constexpr int Axis = ChartAxisWidth;
+
+bool Inside(int X, int Y, int Left, int Top, int Right, int Bottom)
+{
+    return X >= Left && X < Right && Y >= Top && Y < Bottom;
+}
+
+TWeiStyle KWindowZone(int K)
+{
+    return TWeiStyle(int(TWeiStyle::wsGS1) + K);
+}
+
+int PointSize(const QFont& Font)
+{
+    if (Font.pointSize() > 0) {
+        return Font.pointSize();
+    }
+    return std::max(1, int(std::lround(Font.pixelSize() * 72.0 / 96.0)));
+}
+
+bool ValidDateTime(int D, int T)
+{
+    const int y = D / 10000, m = D % 10000 / 100, d = D % 100, h = T / 100, n = T % 100;
+    static constexpr int Days[] = { 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > Days[m - 1] || h < 0 || h > 23 || n < 0 || n > 59) {
+        return false;
+    }
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m != 2 || d <= 28 || leap;
+}
+
+double ValueAt(const Tbian* Series, int Index)
+{
+    return Series && Index < Series->Count ? Series->Values[std::size_t(Index)] : 0.0;
+}
+
+} // namespace
+
+TGP::TGP(QWidget* Parent)
+    : QWidget(Parent)
+    , FInfoStr(FromUtf8("分笔"))
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    FWindows[0] = std::make_unique<TGS>();
+    for (std::size_t k = 1; k < FWindows.size(); ++k) {
+        FWindows[k] = std::make_unique<TGS>(FWindows[0].get());
+    }
+    FFsPricePane = std::make_unique<TGS>();
+    FFsVolumePane = std::make_unique<TGS>(FFsPricePane.get());
+    ForEachEngine([this](TGS& E) {
+        E.OnShowMessage = [this](const std::string& Text) {
+            if (OnFormulaMessage) {
+                OnFormulaMessage(Text);
+            }
+        };
+        E.ShowCursor = false;
+        E.PrevClose = TGS::NoPrevClose;
+        E.Digits = FDigits;
+    });
+    for (std::size_t k = 0; k < FWindows.size(); ++k) {
+        TGS& w = *FWindows[k];
+        w.ZhouQi = wsDay;
+        w.FsMode = false;
+        w.SetAxes(true, false, false, true);
+    }
+    TGS& main = *FWindows[0];
+    main.CurrentPane = true;
+    main.PricePane = true;
+    main.Bar3d = true;
+    TGS& price = *FFsPricePane;
+    price.SetAxes(true, false, true, true);
+    price.FsMode = true;
+    price.CurrentPane = true;
+    price.PricePane = true;
+    TGS& volume = *FFsVolumePane;
+    volume.SetAxes(false, true, true, true);
+    volume.FsMode = true;
+    for (TGS* e : { &main, &price }) {
+        e->DynaInfoData = FDynaInfo;
+        e->FinanceData = FFinance;
+        e->IndexData = FIndexData;
+    }
+    FWindows[std::size_t(FTechWindows - 1)]->ShowBottom = true;
+    FBoardFont = font();
+    FOldWidth = width();
+}
+
+TGP::~TGP() = default;
+
+template <class F> void TGP::ForEachEngine(F&& Fn)
+{
+    Fn(*FFsPricePane);
+    Fn(*FFsVolumePane);
+    for (auto& w : FWindows) {
+        Fn(*w);
+    }
+}
+
+// --- data ---
+
+void TGP::SetSeries(const std::string& Name, const double* Values, int Count, bool Recalc)
+{
+    MainPane().AppendData(Name, Values, Count);
+    if (!Recalc) {
+        return;
+    }
+    if (FLeftBar == 0) {
+        FLeftBar = MainPane().GetDataCount() + 1;
+    }
+    for (int k = 0; k < FTechWindows; ++k) {
+        FWindows[std::size_t(k)]->Execute();
+    }
+    if (!FShowFs) {
+        Redraw();
+    }
+}
+
+void TGP::SetValue(const std::string& Name, bool Append, double Value, bool Recalc)
+{
+    MainPane().AddValue(Name, Append, Value);
+    if (!Recalc) {
+        return;
+    }
+    // Every recalculating tick brings the newest bars into view; the paint clamps the first bar.
+    FLeftBar = MainPane().GetDataCount() + 1;
+    for (int k = 0; k < FTechWindows; ++k) {
+        FWindows[std::size_t(k)]->Execute();
+    }
+    if (!FShowFs) {
+        Redraw();
+    }
+}
+
+void TGP::Clear()
+{
+    FDynaInfo.fill(0);
+    FFinance.fill(0);
+    FIndexData.fill(0);
+    FStkName.clear();
+    FStkLabel.clear();
+    FWeek.clear();
+    FLeftBar = 0;
+    ForEachEngine([](TGS& E) {
+        E.ClearAll();
+        E.PrevClose = TGS::NoPrevClose;
+    });
+    for (auto& w : FWindows) {
+        w->CurrentPane = false;
+    }
+    FCurWindow = 1;
+    FWindows[1]->CurrentPane = true;
+    FOldScale = FScale;
+    Redraw();
+}
+
+void TGP::ClearLines()
+{
+    ForEachEngine([](TGS& E) { E.ClearDrawings(); });
+    Redraw();
+}
+
+void TGP::ZoomIn()
+{
+    if (width() - (FShowBoard ? FBoradWidth : 0) > 6 * FScale && !FShowFs) {
+        SetScale(2 * FScale);
+    }
+}
+
+void TGP::ZoomOut()
+{
+    if (FScale > 1 && !FShowFs) {
+        // The setter refuses 1, which zooming out may reach.
+        FScale = std::max(FScale / 2, 1);
+        Redraw();
+    }
+}
+
+void TGP::EndUpdate()
+{
+    FUpdating = false;
+    Redraw();
+}
+
+// --- properties ---
+
+void TGP::SetQuanStyle(TQuanStyle Value)
+{
+    MainPane().SetAdjustMode(Value);
+    for (auto& w : FWindows) {
+        w->Execute();
+    }
+    if (FShowFs) {
+        SetShowFs(false);
+    } else {
+        Redraw();
+    }
+}
+
+void TGP::SetLeftBar(int Value)
+{
+    if (Value >= 0 && Value < MainPane().GetDataCount()) {
+        FLeftBar = Value;
+        Redraw();
+    }
+}
+
+void TGP::SetScale(int Value)
+{
+    if (Value > 1) {
+        FScale = Value;
+        Redraw();
+    }
+}
+
+void TGP::SetTechWindows(int Value)
+{
+    if (Value < 1 || Value > MaxChartWindows || Value == FTechWindows) {
+        return;
+    }
+    FWindows[std::size_t(FCurWindow)]->CurrentPane = false;
+    FWindows[std::size_t(FTechWindows - 1)]->ShowBottom = false;
+    for (int k = FTechWindows; k < Value; ++k) {
+        FWindows[std::size_t(k)]->Execute();
+    }
+    FTechWindows = Value;
+    FWindows[std::size_t(Value - 1)]->ShowBottom = FShowBottom;
+    FCurWindow = std::min(FCurWindow, Value - 1);
+    FWindows[std::size_t(FCurWindow)]->CurrentPane = true;
+    ApplyLayout(DefaultPaneLayout(height(), Value));
+    Redraw();
+}
+
+void TGP::SetPrevClose(double Value)
+{
+    ForEachEngine([Value](TGS& E) { E.PrevClose = Value; });
+    Redraw();
+}
+
+void TGP::SetHigh(bool Value)
+{
+    ForEachEngine([Value](TGS& E) { E.High = Value; });
+    Redraw();
+}
+
+void TGP::SetDigits(int Value)
+{
+    // Every window labels its values with the product's digits.
+    FDigits = Value;
+    ForEachEngine([Value](TGS& E) { E.Digits = Value; });
+}
+
+void TGP::SetShowFs(bool Value)
+{
+    FShowFs = Value;
+    unsetCursor();
+    Redraw();
+}
+
+void TGP::SetShowCursor(bool Value)
+{
+    ForEachEngine([Value](TGS& E) { E.ShowCursor = Value; });
+    if (!Value) {
+        FCursorX = -1;
+        FCursorY = -1;
+    }
+    Redraw();
+}
+
+void TGP::SetShowTab(bool Value)
+{
+    FShowTab = Value;
+    ApplyLayout(RescalePaneLayout(FLayout, height(), FTechWindows, true));
+    Redraw();
+}
+
+void TGP::SetShowBottom(bool Value)
+{
+    FShowBottom = Value;
+    FWindows[std::size_t(FTechWindows - 1)]->ShowBottom = Value;
+    FFsVolumePane->ShowBottom = Value;
+    Redraw();
+}
+
+void TGP::SetShowTop(bool Value)
+{
+    FShowTop = Value;
+    FFsPricePane->ShowTop = Value;
+    MainPane().ShowTop = Value;
+    Redraw();
+}
+
+void TGP::SetShowLeft(bool Value)
+{
+    FShowLeft = Value;
+    FFsPricePane->ShowLeft = Value;
+    FFsVolumePane->ShowLeft = Value;
+    Redraw();
+}
+
+void TGP::SetShowRight(bool Value)
+{
+    FShowRight = Value;
+    FFsPricePane->ShowRight = Value;
+    FFsVolumePane->ShowRight = Value;
+    Redraw();
+}
+
+void TGP::SetShowBoard(bool Value)
+{
+    FShowBoard = Value;
+    Redraw();
+}
+
+void TGP::SetShowHighLow(bool Value)
+{
+    FShowHighLow = Value;
+    ForEachEngine([Value](TGS& E) { E.ShowHighLow = Value; });
+    Redraw();
+}
+
+void TGP::SetShowBar3d(bool Value)
+{
+    FShowBar3d = Value;
+    ForEachEngine([Value](TGS& E) { E.Bar3d = Value; });
+    Redraw();
+}
+
+void TGP::SetShowCurWindow(bool Value)
+{
+    FShowCurWindow = Value;
+    ForEachEngine([Value](TGS& E) { E.ShowCurWindow = Value; });
+    Redraw();
+}
+
+void TGP::SetZiXuan(bool Value)
+{
+    FZiXuan = Value;
+    Redraw();
+}
+
+void TGP::SetLineColor(TColor Value)
+{
+    FLineColor = Value;
+    ForEachEngine([Value](TGS& E) { E.LineColor = Value; });
+    Redraw();
+}
+
+void TGP::SetFillColor(TColor Value)
+{
+    FFillColor = Value;
+    Redraw();
+}
+
+void TGP::SetFillStyle(BackStyle Value)
+{
+    FFillStyle = Value;
+    Redraw();
+}
+
+void TGP::SetKStyle(TKStyple Value)
+{
+    FKStyle = Value;
+    ForEachEngine([Value](TGS& E) { E.KStyle = Value; });
+    Redraw();
+}
+
+void TGP::SetBoradWidth(int Value)
+{
+    FBoradWidth = Value;
+    Redraw();
+}
+
+void TGP::SetBoardFont(const QFont& Value)
+{
+    FBoardFont = Value;
+    Redraw();
+}
+
+void TGP::SetFsAll(bool Value)
+{
+    FFsPricePane->FsAll = Value;
+    Redraw();
+}
+
+void TGP::SetFsFull(bool Value)
+{
+    FFsPricePane->FsFull = Value;
+    Redraw();
+}
+
+void TGP::SetPR10(bool Value)
+{
+    FFsPricePane->PR10 = Value;
+    Redraw();
+}
+
+void TGP::SetFsRow(int Value)
+{
+    FFsPricePane->FsRow = Value;
+    FFsVolumePane->FsRow = Value;
+    Redraw();
+}
+
+void TGP::SetFsCol(int Value)
+{
+    FFsPricePane->FsCol = Value;
+    FFsVolumePane->FsCol = Value;
+    Redraw();
+}
+
+void TGP::SetZhouQi(TWeekStyle Value)
+{
+    ForEachEngine([Value](TGS& E) { E.ZhouQi = Value; });
+    FWeek = WeekStyleCaption(Value);
+    Redraw();
+}
+
+void TGP::SetColor(TColor Value)
+{
+    FColor = Value;
+    Redraw();
+}
+
+// --- paint ---
+
+void TGP::ApplyLayout(const TPaneLayout& Layout)
+{
+    FLayout = Layout;
+}
+
+void TGP::Redraw()
+{
+    if (Render()) {
+        update();
+    }
+}
+
+void TGP::MarkStale(const QRect& Area)
+{
+    FStale = true;
+    update(Area);
+}
+
+bool TGP::Render()
+{
+    if (!isVisible() || FUpdating) {
+        return false;
+    }
+    FStale = false;
+    const int w = width(), h = height();
+    const int chartW = w - (FShowBoard ? FBoradWidth : 0);
+    if (FCursorY != -2 && FCursorX > chartW) {
+        FCursorX = -1;
+        FCursorY = -1;
+    }
+    if (chartW < 10 || h <= 0) {
+        return false;
+    }
+    if (FBuffer.size() != size()) {
+        FBuffer = QImage(size(), QImage::Format_RGB32);
+        FBuffer.fill(ToQRgb(FColor));
+    }
+    if (FLayout.FsPriceHeight == 0) {
+        ApplyLayout(DefaultPaneLayout(h, FTechWindows));
+    }
+    TGS& main = MainPane();
+    main.StkName = FStkName;
+    main.StkLabel = FStkLabel;
+    main.Week = FWeek;
+    main.Digits = FDigits;
+    const int L = main.ShowLeft ? Axis : 0, R = main.ShowRight ? Axis : 0;
+    if (FCursorY != -2 && (FCursorX < L || FCursorX > chartW - R)) {
+        FCursorX = -1;
+        FCursorY = -1;
+    }
+    TViewInput in;
+    in.ChartWidth = chartW;
+    in.L = L;
+    in.R = R;
+    in.Count = main.GetDataCount();
+    in.Scale = FScale;
+    in.LeftBar = FLeftBar;
+    in.OldLeftBar = FOldLeftBar;
+    in.OldWidth = FOldWidth;
+    in.OldScale = FOldScale;
+    const TView view = FitView(in);
+    FScale = view.Scale;
+    FLeftBar = view.LeftBar;
+    FOldWidth = view.OldWidth;
+    FOldScale = view.OldScale;
+
+    RenderPanes(chartW);
+    FOldLeftBar = FLeftBar;
+    if (FShowBoard) {
+        RenderBoard(chartW);
+    }
+    FireShowKLine();
+    if (FToolActive && FCurPane && FToolPoints > 0) {
+        TImageCanvas canvas(FBuffer);
+        canvas.SetFontSize(PointSize(font()));
+        DrawToolPreview(canvas, FToolLine, FCurPane->PlotRect, FCurPane->Max, FCurPane->Min);
+    }
+    return true;
+}
+
+void TGP::RenderPanes(int ChartW)
+{
+    MainPane().Focused = hasFocus();
+    const int fontSize = PointSize(font());
+    int top = 0;
+    for (int k = 0; k < FTechWindows; ++k) {
+        TGS& pane = *FWindows[std::size_t(k)];
+        const int paneH = std::min(FLayout.WinHeights[std::size_t(k)], FBuffer.height() - top);
+        pane.PlotRect = { 0, top, 0, 0 };
+        if (paneH > 0) {
+            // The pane paints straight into its band of the buffer.
+            QImage band(FBuffer.bits() + std::size_t(top) * std::size_t(FBuffer.bytesPerLine()), ChartW, paneH,
+                        FBuffer.bytesPerLine(), FBuffer.format());
+            TImageCanvas canvas(band);
+            canvas.SetFontSize(fontSize);
+            canvas.SetPenStyle(TPenStyle::Solid);
+            canvas.SetPenWidth(1);
+            canvas.SetPenColor(FColor);
+            canvas.SetBrushColor(FColor);
+            canvas.FillRect({ 0, 0, ChartW, paneH });
+            const int cy = FCursorY == -2 ? -2 : (FCursorY > top ? FCursorY - top : -1);
+            pane.Draw(canvas, FLeftBar, double(FScale), FCursorX, cy);
+            PassMessages(pane);
+        }
+        top += FLayout.WinHeights[std::size_t(k)];
+    }
+}
+
+void TGP::PassMessages(TGS& Engine)
+{
+    for (const std::string& text : Engine.TakeMessages()) {
+        if (OnFormulaMessage) {
+            OnFormulaMessage(text);
+        }
+    }
+}
+
+void TGP::RenderBoard(int ChartW)
+{
+    const int w = width(), h = height();
+    FBoardRect = QRect(QPoint(ChartW, 0), QPoint(w - 1, h - 1));
+    TBoardInput in;
+    in.Left = ChartW;
+    in.Width = FBoradWidth;
+    in.Back = FColor;
+    in.LineColor = FLineColor;
+    in.FontSize = PointSize(FBoardFont);
+    in.StkName = FStkName;
+    in.ZiXuan = FZiXuan;
+    in.FormatStr = FFormatStr;
+    in.Quote = &FBoardQuote;
+    if (FHasPointer) {
+        in.Pointer = TCanvasPoint { FPointer.x() - ChartW, FPointer.y() };
+    }
+    in.Readout = FShowFs ? FFsPricePane.get() : FWindows[0].get();
+    const TBoardBoxes boxes = PaintBoard(FBuffer, in);
+    FSellRect = QRect(QPoint(ChartW + boxes.Sell.Left, boxes.Sell.Top), QPoint(w - 1, boxes.Sell.Bottom - 1));
+    FBuyRect = QRect(QPoint(ChartW + boxes.Buy.Left, boxes.Buy.Top), QPoint(w - 1, boxes.Buy.Bottom - 1));
+    FBoardTableTop = 2;
+}
+
+void TGP::FireShowKLine()
+{
+    if (!OnShowKLineEvent) {
+        return;
+    }
+    TGS& main = MainPane();
+    const int idx = main.CursorBar;
+    if (idx < 0 || idx >= main.GetDataCount()) {
+        return;
+    }
+    const Tbian* date = main.GetVar("date");
+    const Tbian* time = main.GetVar("time");
+    if (!date || !time || idx >= date->Count || idx >= time->Count) {
+        return;
+    }
+    const int d = TruncInt(date->Values[std::size_t(idx)]), t = TruncInt(time->Values[std::size_t(idx)]);
+    // A bar whose date or time is no calendar value is not reported.
+    if (!ValidDateTime(d, t)) {
+        return;
+    }
+    const TDateTime dt = EncodeDateTime(d / 10000, d % 10000 / 100, d % 100, t / 100, t % 100, 0);
+    OnShowKLineEvent(this, ValueAt(main.FindVar("open"), idx), ValueAt(main.FindVar("high"), idx),
+                     ValueAt(main.FindVar("low"), idx), ValueAt(main.FindVar("close"), idx), dt);
+}
+
+void TGP::paintEvent(QPaintEvent* Event)
+{
+    RunGuarded([&] {
+        if (FStale || FBuffer.size() != size()) {
+            Render();
+        }
+        QPainter painter(this);
+        painter.drawImage(Event->rect().topLeft(), FBuffer, Event->rect());
+    });
+}
+
+void TGP::resizeEvent(QResizeEvent* Event)
+{
+    QWidget::resizeEvent(Event);
+    RunGuarded([&] {
+        ApplyLayout(RescalePaneLayout(FLayout, height(), FTechWindows));
+        Redraw();
+    });
+}
+
+// --- hit test ---
+
+TWeiStyle TGP::HitTest(int X, int Y)
+{
+    FWeiStyle = TWeiStyle::wsNone;
+    FCurPane = nullptr;
+    const int L = FShowLeft ? Axis : 0, H = height();
+    int W = width();
+    const auto hit = [&](int Left, int Top, int Right, int Bottom) { return Inside(X, Y, Left, Top, Right, Bottom); };
+    if (FShowBoard) {
+        const int B = FBoradWidth;
+        if (hit(W - B, 0, W, H)) {
+            FWeiStyle = TWeiStyle::wsInfo;
+            FCursorX = FCursorY = -1;
+        }
+        if (hit(W - B, FBoardTableTop, W, H - TabHeight)) {
+            FWeiStyle = TWeiStyle::wsFenJia;
+            FCursorX = FCursorY = -1;
+        }
+        if (hit(W - B, H - TabHeight, W, H)) {
+            FWeiStyle = TWeiStyle::wsBTab;
+        }
+        if (hit(W - B - 1, 0, W - B + 1, H)) {
+            FWeiStyle = TWeiStyle::wsBSize;
+        }
+        W = W - B - 2;
+    }
+    if (FShowFs) {
+        const int R = FFsPricePane->ShowRight ? Axis : 0, ph = FLayout.FsPriceHeight;
+        if (hit(L, 0, W - R, ph)) {
+            FWeiStyle = TWeiStyle::wsFS;
+            FCurPane = FFsPricePane.get();
+        }
+        if (hit(L, ph, W - R, H)) {
+            FWeiStyle = TWeiStyle::wsVol;
+            FCurPane = FFsVolumePane.get();
+        }
+        if (hit(0, ph - 1, W, ph + 1)) {
+            FWeiStyle = TWeiStyle::wsFSize;
+        }
+    } else if (FTechWindows == 1) {
+        // The one window is everything left of the board.
+        if (FWeiStyle == TWeiStyle::wsNone) {
+            FWeiStyle = TWeiStyle::wsGS1;
+            FCurPane = FWindows[0].get();
+        }
+        if (hit(L, H - TabHeight, W, H)) {
+            FWeiStyle = TWeiStyle::wsTab;
+            FCurPane = nullptr;
+        }
+    } else if (hit(L, H - TabHeight, W, H)) {
+        FWeiStyle = TWeiStyle::wsTab;
+    } else {
+        bool found = false;
+        int y = 0;
+        for (int k = 0; k < FTechWindows && !found; ++k) {
+            const int h = FLayout.WinHeights[std::size_t(k)];
+            const int R = FWindows[std::size_t(k)]->ShowRight ? Axis : 0;
+            if (hit(0, y + 1, W - R, y + h - 1)) {
+                FWeiStyle = KWindowZone(k);
+                FCurPane = FWindows[std::size_t(k)].get();
+                found = true;
+            }
+            y += h;
+        }
+        y = FLayout.WinHeights[0];
+        for (int k = 1; k < FTechWindows && !found; ++k) {
+            const int R = FWindows[std::size_t(k)]->ShowRight ? Axis : 0;
+            if (hit(L, y - 1, W - R, y + 1)) {
+                FWeiStyle = TWeiStyle::wsKSize;
+                found = true;
+            }
+            y += FLayout.WinHeights[std::size_t(k)];
+        }
+    }
+    switch (FWeiStyle) {
+    case TWeiStyle::wsFSize:
+    case TWeiStyle::wsKSize:
+        setCursor(Qt::SplitVCursor);
+        break;
+    case TWeiStyle::wsBSize:
+        setCursor(Qt::SplitHCursor);
+        break;
+    default:
+        unsetCursor();
+        break;
+    }
+    return FWeiStyle;
+}
+
+// --- mouse ---
+
+void TGP::mousePressEvent(QMouseEvent* Event)
+{
+    RunGuarded([&] {
+        const int X = Event->position().toPoint().x(), Y = Event->position().toPoint().y();
+        if (!hasFocus() && isVisible()) {
+            setFocus(Qt::MouseFocusReason);
+        }
+        FDownX = X;
+        FDownY = Y;
+        HitTest(X, Y);
+        if (FToolActive && FWeiStyle == TWeiStyle::wsGS1) {
+            ToolPress(X, Y);
+            return;
+        }
+        if (FWeiStyle == TWeiStyle::wsBTab || FWeiStyle == TWeiStyle::wsTab) {
+            return;
+        }
+        if (FWeiStyle == TWeiStyle::wsFS || FWeiStyle == TWeiStyle::wsVol) {
+            const bool price = FWeiStyle == TWeiStyle::wsFS;
+            FFsPricePane->CurrentPane = price;
+            FFsVolumePane->CurrentPane = !price;
+            Redraw();
+        } else if (FWeiStyle >= TWeiStyle::wsGS1 && FWeiStyle <= TWeiStyle::wsGS10) {
+            const int k = int(FWeiStyle) - int(TWeiStyle::wsGS1);
+            for (auto& w : FWindows) {
+                w->CurrentPane = false;
+            }
+            FWindows[std::size_t(k)]->CurrentPane = true;
+            FCurWindow = k;
+            Redraw();
+        }
+        // Only the left button trades; the right one opens the menu.
+        if (FShowBoard && OnTradeEvent && Event->button() == Qt::LeftButton) {
+            if (FSellRect.contains(X, Y)) {
+                OnTradeEvent(this, FStkLabel, true);
+            } else if (FBuyRect.contains(X, Y)) {
+                OnTradeEvent(this, FStkLabel, false);
+            }
+        }
+    });
+}
+
+void TGP::mouseMoveEvent(QMouseEvent* Event)
+{
+    RunGuarded([&] {
+        const int X = Event->position().toPoint().x(), Y = Event->position().toPoint().y();
+        FHasPointer = true;
+        FPointer = QPoint(X, Y);
+        if (!hasFocus()) {
+            return;
+        }
+        FCursorX = X;
+        FCursorY = Y;
+        if (FToolActive && FToolPoints >= 1) {
+            ToolMove(X, Y);
+            return;
+        }
+        if (FDownX > -1) {
+            DragSplitter(X, Y);
+            return;
+        }
+        if (FSellRect.contains(X, Y) || FBuyRect.contains(X, Y)) {
+            MarkStale(FBoardRect);
+            return;
+        }
+        HitTest(X, Y);
+        if (ShowCursor()) {
+            MarkStale(rect());
+        } else {
+            MarkStale(FBoardRect);
+        }
+    });
+}
+
+void TGP::DragSplitter(int X, int Y)
+{
+    const int w = width(), h = height();
+    switch (FWeiStyle) {
+    case TWeiStyle::wsBSize: {
+        const int b = w - X;
+        if (150 < b && b < w * 4 / 5) {
+            FBoradWidth = b;
+        }
+        Redraw();
+        break;
+    }
+    case TWeiStyle::wsFSize: {
+        const int ph = Y - FDownY + FLayout.FsPriceHeight;
+        if (100 < ph && ph < h * 4 / 5) {
+            FLayout.FsPriceHeight = ph;
+            FLayout.FsVolumeHeight = h - ph;
+            FDownY = Y;
+            Redraw();
+        }
+        break;
+    }
+    case TWeiStyle::wsKSize: {
+        int y = 0;
+        for (int k = 0; k + 1 < FTechWindows; ++k) {
+            auto& upper = FLayout.WinHeights[std::size_t(k)];
+            auto& lower = FLayout.WinHeights[std::size_t(k + 1)];
+            y += upper;
+            const int R = FWindows[std::size_t(k + 1)]->ShowRight ? Axis : 0;
+            if (Inside(FDownX, FDownY, 0, y - 1, w - R, y + 1)) {
+                const int d = Y - FDownY;
+                // Each window keeps at least 21 pixels.
+                if (upper + d > 20 && lower - d > 20) {
+                    upper += d;
+                    lower -= d;
+                    FDownY = Y;
+                    Redraw();
+                }
+                break;
+            }
+        }
+        break;
+    }
+    default:
+        // One bar per pixel, whatever the scale.
+        FLeftBar = std::max(0, FLeftBar - (X - FDownX));
+        FDownX = X;
+        Redraw();
+        break;
+    }
+}
+
+void TGP::mouseReleaseEvent(QMouseEvent* Event)
+{
+    RunGuarded([&] {
+        FDownX = -1;
+        FDownY = -1;
+        if (FToolActive) {
+            ToolRelease(Event->position().toPoint().x(), Event->position().toPoint().y());
+        }
+        // However the press ended, the pointer is free again.
+        EndToolGrab();
+    });
+}
+
+void TGP::mouseDoubleClickEvent(QMouseEvent* Event)
+{
+    RunGuarded([&] {
+        // The second press of a double click is a press as well.
+        mousePressEvent(Event);
+        if (FShowHint && (FWeiStyle == TWeiStyle::wsGS1 || FWeiStyle == TWeiStyle::wsFS)) {
+            SetShowCursor(!ShowCursor());
+        }
+        if (ONGPDBClick) {
+            ONGPDBClick(this, FWeiStyle);
+        }
+    });
+}
+
+void TGP::wheelEvent(QWheelEvent* Event)
+{
+    RunGuarded([&] {
+        FWheel += Event->angleDelta().y();
+        for (; FWheel >= 120; FWheel -= 120) {
+            if (ONMouseWheelUp) {
+                ONMouseWheelUp(this);
+            }
+        }
+        for (; FWheel <= -120; FWheel += 120) {
+            if (ONMouseWheelDown) {
+                ONMouseWheelDown(this);
+            }
+        }
+        Event->accept();
+    });
+}
+
+void TGP::focusOutEvent(QFocusEvent* Event)
+{
+    QWidget::focusOutEvent(Event);
+    RunGuarded([&] {
+        FCursorX = FCursorY = FDownX = FDownY = -1;
+        Redraw();
+    });
+}
+
+void TGP::leaveEvent(QEvent* Event)
+{
+    QWidget::leaveEvent(Event);
+    FHasPointer = false;
+}
+
+void TGP::contextMenuEvent(QContextMenuEvent* Event)
+{
+    RunGuarded([&] {
+        // The menu takes the release of the button: no drag may outlive its press.
+        FDownX = FDownY = -1;
+        EndToolGrab();
+        if (FShowMenu && FPopupMenu) {
+            FPopupMenu->popup(Event->globalPos());
+        }
+        Event->accept();
+    });
+}
+
+// --- keys ---
+
+bool TGP::HandlesKey(const QKeyEvent* Event) const
+{
+    switch (Event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F5:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Tab:
+        return true;
+    default:
+        return (Event->modifiers() & Qt::AltModifier) && Event->key() >= Qt::Key_0 && Event->key() <= Qt::Key_9;
+    }
+}
+
+bool TGP::event(QEvent* Event)
+{
+    // The chart's own keys never reach a window's shortcuts.
+    if (Event->type() == QEvent::ShortcutOverride && HandlesKey(static_cast<QKeyEvent*>(Event))) {
+        Event->accept();
+        return true;
+    }
+    return QWidget::event(Event);
+}
+
+bool TGP::focusNextPrevChild(bool /*Next*/)
+{
+    return false;
+}
+
+void TGP::keyPressEvent(QKeyEvent* Event)
+{
+    RunGuarded([&] { HandleKey(Event); });
+}
+
+void TGP::HandleKey(QKeyEvent* Event)
+{
+    const int key = Event->key();
+    if ((Event->modifiers() & Qt::AltModifier) && key >= Qt::Key_0 && key <= Qt::Key_9) {
+        SetTechWindows(key == Qt::Key_0 ? 10 : key - Qt::Key_0);
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (ShowCursor() && !FShowFs) {
+            TGS& main = MainPane();
+            const int i = main.CursorBar;
+            const Tbian* date = main.FindVar("date");
+            const Tbian* close = main.FindVar("close");
+            if (0 < i && i < main.GetDataCount() && date && close && OnGPDate) {
+                OnGPDate(this, TruncInt(ValueAt(date, i)), float(ValueAt(close, i - 1)));
+            }
+        }
+        return;
+    case Qt::Key_F5:
+        SetShowFs(!FShowFs);
+        return;
+    case Qt::Key_Up:
+        ZoomIn();
+        return;
+    case Qt::Key_Down:
+        ZoomOut();
+        return;
+    case Qt::Key_Left:
+        if (FShowHint) {
+            KeyLeft();
+        }
+        return;
+    case Qt::Key_Right:
+        if (FShowHint) {
+            KeyRight();
+        }
+        return;
+    default:
+        QWidget::keyPressEvent(Event);
+        return;
+    }
+}
+
+void TGP::KeyLeft()
+{
+    TGS& p = FShowFs ? *FFsPricePane : MainPane();
+    const int count = p.GetDataCount();
+    const bool on = ShowCursor();
+    int i = on ? p.CursorBar : count - 1;
+    if (FShowFs) {
+        i = std::min(i, 239);
+        if (i > 0) {
+            --i;
+        }
+        if (!on) {
+            i = count - 1;
+        }
+    } else {
+        if (count < i) {
+            i = count - 1;
+        }
+        if (i > 0) {
+            --i;
+        }
+        if (i < FLeftBar) {
+            if (FLeftBar > 0) {
+                --FLeftBar;
+            } else {
+                i = 0;
+            }
+        }
+    }
+    FCursorX = i;
+    FCursorY = -2;
+    FCurPane = &p;
+    SetShowCursor(true);
+}
+
+void TGP::KeyRight()
+{
+    TGS& p = FShowFs ? *FFsPricePane : MainPane();
+    const int count = p.GetDataCount();
+    const double w = p.BarWidth;
+    int i = ShowCursor() ? p.CursorBar : (FShowFs ? 0 : FLeftBar);
+    if (FShowFs) {
+        if (i < std::min(count, 240) - 1) {
+            FCursorX = i + 1;
+        }
+    } else {
+        if (i < count - 1) {
+            ++i;
+        }
+        const int x = Trunc((i - FLeftBar) * w + w) + (FShowLeft ? Axis : 0);
+        if (x > width() - (FShowBoard ? FBoradWidth : 0) && i < count) {
+            ++FLeftBar;
+        }
+        FCursorX = i;
+    }
+    FCursorY = -2;
+    SetShowCursor(true);
+}
+
+// --- drawing tools ---
+
+void TGP::BeginDrawTool(int Kind, TColor Colour)
+{
+    EndToolGrab();
+    FToolActive = true;
+    FToolLine.Kind = Kind;
+    FToolLine.Colour = Colour != 0 ? Colour : FLineColor;
+    FToolLine.Width = 1;
+    FToolPoints = 0;
+    FToolLine.Bars = {};
+    FToolLine.Prices = {};
+}
+
+void TGP::SetPoint(int Index, int X, int Y)
+{
+    FToolLine.Bars[std::size_t(Index)] = X;
+    FToolLine.Prices[std::size_t(Index)] = float(Y);
+}
+
+QPoint TGP::ClampToPlot(int X, int Y) const
+{
+    // The pointer is not confined: the points are kept inside the main pane's plot instead.
+    const TPlotRect& p = FWindows[0]->PlotRect;
+    return QPoint(std::clamp(X, p.Left, std::max(p.Left, p.Right - 1)),
+                  std::clamp(Y, p.Top, std::max(p.Top, p.Bottom - 1)));
+}
+
+void TGP::EndToolGrab()
+{
+    if (FToolGrab) {
+        FToolGrab = false;
+        releaseMouse();
+    }
+}
+
+void TGP::ToolPress(int X, int Y)
+{
+    if (FToolPoints != 0 || !FCurPane) {
+        return;
+    }
+    const QPoint p = ClampToPlot(X, Y);
+    SetPoint(0, p.x(), p.y());
+    // Until the pointer moves the object is a point.
+    SetPoint(1, p.x(), p.y());
+    FToolPoints = 1;
+    grabMouse();
+    FToolGrab = true;
+}
+
+void TGP::ToolMove(int X, int Y)
+{
+    const QPoint p = ClampToPlot(X, Y);
+    SetPoint(std::min(FToolPoints, 2), p.x(), p.y());
+    Redraw();
+}
+
+void TGP::ToolRelease(int X, int Y)
+{
+    FCursorX = X;
+    FCursorY = Y;
+    // A release whose press did not start the tool (outside the main window) leaves it armed.
+    if (!FCurPane || FToolPoints == 0) {
+        return;
+    }
+    const QPoint p = ClampToPlot(X, Y);
+    SetPoint(std::min(FToolPoints, 2), p.x(), p.y());
+    FToolPoints = std::min(FToolPoints + 1, 3);
+    Redraw();
+    EndToolGrab();
+    FToolActive = false;
+    if (FToolLine.Kind == 24) {
+        std::string text = FToolLine.Text;
+        int size = FToolLine.FontSize;
+        TColor colour = FToolLine.Colour;
+        const QPointer<TGP> alive(this);
+        const bool confirmed = AskText(text, size, colour);
+        if (!alive) {
+            return; // closed while the dialog ran
+        }
+        if (confirmed) {
+            FToolLine.Text = text;
+            FToolLine.FontSize = size;
+            FToolLine.Colour = colour;
+        }
+    }
+    StoreToolObject();
+    Redraw();
+}
+
+bool TGP::AskText(std::string& Text, int& Size, TColor& Colour)
+{
+    TAddStr dialog(this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    Text = dialog.Text();
+    Size = dialog.Size();
+    Colour = dialog.Colour();
+    return true;
+}
+
+void TGP::StoreToolObject()
+{
+    TGS* pane = FCurPane;
+    if (!pane) {
+        return;
+    }
+    TToolPane geometry;
+    geometry.Plot = pane->PlotRect;
+    geometry.Max = pane->Max;
+    geometry.Min = pane->Min;
+    geometry.Scale = FScale;
+    geometry.LeftBar = FLeftBar;
+    geometry.TimeShare = FShowFs;
+    auto object = std::make_unique<XXLine>();
+    object->Kind = FToolLine.Kind;
+    object->Colour = FToolLine.Colour;
+    object->PointsNeeded = 0;
+    object->Style = FToolLine.Style;
+    object->Width = FToolLine.Width;
+    object->FontSize = FToolLine.FontSize;
+    object->Text = FToolLine.Text;
+    for (std::size_t k = 0; k < 3; ++k) {
+        // The third point was never captured: it is converted from pixel (0, 0).
+        const bool captured = int(k) < FToolPoints;
+        const int x = captured ? FToolLine.Bars[k] : 0;
+        const float y = captured ? FToolLine.Prices[k] : 0.0f;
+        if (!ToolPointToChart(geometry, x, y, object->Bars[k], object->Prices[k])) {
+            return; // a pane without a plot holds no object
+        }
+    }
+    pane->Drawings.push_back(std::move(object));
+}

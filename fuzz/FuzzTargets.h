@@ -1,0 +1,33 @@
+#pragma once
+// Every fuzz target by name, for the test that replays the saved findings (tests/data/fuzz/<Name>/).
+
+#include <cstddef>
+#include <cstdint>
+
+int FuzzFrameSplitter(const uint8_t* Data, size_t Size);
+int FuzzStreamPacker(const uint8_t* Data, size_t Size);
+int FuzzTradingPushes(const uint8_t* Data, size_t Size);
+int FuzzSoftDistribution(const uint8_t* Data, size_t Size);
+int FuzzUpdateItems(const uint8_t* Data, size_t Size);
+int FuzzSYSResources(const uint8_t* Data, size_t Size);
+int FuzzIniFile(const uint8_t* Data, size_t Size);
+int FuzzRtfReader(const uint8_t* Data, size_t Size);
+int FuzzFormula(const uint8_t* Data, size_t Size);
+
+struct TFuzzTarget
+{
+    const char* Name;
+    int (*Run)(const uint8_t* Data, size_t Size);
+};
+
+inline constexpr TFuzzTarget FuzzTargets[] = {
+    { "FrameSplitter", FuzzFrameSplitter },
+    { "StreamPacker", FuzzStreamPacker },
+    { "TradingPushes", FuzzTradingPushes },
+    { "SoftDistribution", FuzzSoftDistribution },
+    { "UpdateItems", FuzzUpdateItems },
+    { "SYSResources", FuzzSYSResources },
+    { "IniFile", FuzzIniFile },
+    { "RtfReader", FuzzRtfReader },
+    { "Formula", FuzzFormula },
+};

@@ -1,0 +1,376 @@
+#include "UVeskColGrid.h"
+
+#include "UGridFormats.h"
+#include "USYSResources.h"
+#include "USysDebugLog.h"
+#include "UTextCodec.h"
+#include "UVeskGridModel.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace {
+
+// The family with Chinese glyphs the grids fall back to (fonts-wqy-zenhei).
+const char* const ChineseFallback = "WenQuanYi Zen Hei";
+
+QString Css(uint32_t BGR)
+{
+    return ColorFromBGR(BGR).name();
+}
+
+// The title row of the platform grid could merge cells: merged sections are painted as one.
+class TVeskGridHeader : public QHeaderView
+{
+public:
+    explicit TVeskGridHeader(QWidget* Parent)
+        : QHeaderView(Qt::Horizontal, Parent)
+    {
+    }
+    void Merge(int First, int Count)
+    {
+        FMerges.emplace_back(First, Count);
+        viewport()->update();
+    }
+
+protected:
+    void paintSection(QPainter* Painter, const QRect& Rect, int Logical) const override
+    {
+        for (const auto& [First, Count] : FMerges)
+            if (Logical >= First && Logical < First + Count) {
+                int Left = sectionViewportPosition(First), Width = 0;
+                for (int I = First; I < First + Count; ++I)
+                    Width += sectionSize(I);
+                Painter->save();
+                Painter->setClipRect(Rect);
+                QHeaderView::paintSection(Painter, QRect(Left, Rect.top(), Width, Rect.height()), First);
+                Painter->restore();
+                return;
+            }
+        QHeaderView::paintSection(Painter, Rect, Logical);
+    }
+
+private:
+    std::vector<std::pair<int, int>> FMerges;
+};
+
+} // namespace
+
+// Draws a cell as the style does, then its centred picture and the grid's own drawing.
+class TVeskGridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TVeskGridDelegate(TVeskColGrid& Grid)
+        : QStyledItemDelegate(&Grid)
+        , FGrid(Grid)
+    {
+    }
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        QStyledItemDelegate::paint(Painter, Option, Index);
+        const QVariant Picture = Index.data(TVeskGridModel::CentredPictureRole);
+        if (Picture.isValid()) {
+            const QPixmap P = Picture.value<QPixmap>();
+            const QRect R = Option.rect;
+            Painter->drawPixmap(R.left() + (R.width() - P.width()) / 2, R.top() + (R.height() - P.height()) / 2, P);
+        }
+        FGrid.PaintCell(*Painter, Option.rect, Index.row(), Index.column());
+    }
+
+private:
+    TVeskColGrid& FGrid;
+};
+
+QColor ColorFromBGR(uint32_t Value)
+{
+    return QColor(static_cast<int>(Value & 0xFF), static_cast<int>((Value >> 8) & 0xFF),
+                  static_cast<int>((Value >> 16) & 0xFF));
+}
+
+QFont GridFont(const char* FamilyUtf8, int PointSize, bool Bold)
+{
+    QFont Font;
+    Font.setFamilies({ QString::fromUtf8(FamilyUtf8), QString::fromLatin1(ChineseFallback) });
+    Font.setPointSize(PointSize);
+    Font.setBold(Bold);
+    return Font;
+}
+
+TVeskColGrid::TVeskColGrid(const std::string& ClassName, QWidget* Parent)
+    : QTableView(Parent)
+    , FModel(new TVeskGridModel(this))
+    , FClassName(ClassName)
+    , FColumnFont(GridFont("Tahoma", 8))
+    , FTitleFont(GridFont("Tahoma", 8))
+{
+    FModel->StyleQuery = [this](int Row, int Col, int Role) { return Style(Row, Col, Role); };
+    setHorizontalHeader(new TVeskGridHeader(this));
+    setModel(FModel);
+    setItemDelegate(new TVeskGridDelegate(*this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setShowGrid(true);
+    setWordWrap(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(19);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(1);
+    SetFixedRowHeight(19);
+    SetDataColCount(0);
+    SetDataRowCount(0);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& Current, const QModelIndex& Previous) {
+                if (!FQuietRowChange)
+                    Guarded([&] { RowChanged(Previous.row() + FixedRows, Current.row() + FixedRows); });
+            });
+    // Dialogs open from a double click: the grid's action runs after the click's own handling.
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& Index) {
+        const int Row = Index.row() + FixedRows, Col = Index.column() + FixedCols;
+        QMetaObject::invokeMethod(
+            this, [this, Row, Col] { Guarded([&] { CellClick(Row, Col); }); }, Qt::QueuedConnection);
+    });
+    Restyle();
+}
+
+TVeskColGrid::~TVeskColGrid() = default;
+
+void TVeskColGrid::Guarded(const std::function<void()>& Action)
+{
+    try {
+        Action();
+    } catch (const std::exception& E) {
+        USysDebugLog::LogFmt("Application Error: %s", E.what());
+    } catch (...) {
+        USysDebugLog::LogMsg("Application Error: unknown error");
+    }
+}
+
+void TVeskColGrid::SetDataRowCount(int Count)
+{
+    FDataRowCount = std::max(Count, 0);
+    FModel->SetRowCount(std::max(FDataRowCount, 1));
+}
+
+void TVeskColGrid::SetDataColCount(int Count)
+{
+    FDataColCount = std::max(Count, 0);
+    FModel->SetColumnCount(std::max(FDataColCount, 1) + FixedCols);
+    FTrendColored.assign(static_cast<size_t>(std::max(FDataColCount, 1)), false);
+}
+
+void TVeskColGrid::SetFontSize(int Size)
+{
+    FFontSize = Size;
+    FColumnFont.setPointSize(Size);
+    FModel->NotifyAll();
+}
+
+int TVeskColGrid::GetRowTrend(int) const
+{
+    return 0;
+}
+
+void TVeskColGrid::CellClick(int ARow, int ACol)
+{
+    // Only data rows act: the blank row of an empty grid is no data row.
+    const int DataRow = ARow - FixedRows;
+    if (ACol >= FixedCols && ARow >= FixedRows && DataRow < FDataRowCount)
+        DataCellClick(DataRow, ACol - FixedCols);
+}
+
+void TVeskColGrid::DataCellClick(int, int) { }
+
+void TVeskColGrid::DataRowSelect(int) { }
+
+void TVeskColGrid::RowChanged(int, int NewRow)
+{
+    const int DataRow = NewRow - FixedRows;
+    if (DataRow >= 0 && DataRow < FDataRowCount)
+        DataRowSelect(DataRow);
+}
+
+void TVeskColGrid::SelectDataRow(int DataRow)
+{
+    FQuietRowChange = true;
+    selectRow(DataRow);
+    FQuietRowChange = false;
+    DataRowSelect(DataRow);
+}
+
+void TVeskColGrid::ClearData()
+{
+    SetDataRowCount(0);
+    FModel->ClearRow(0);
+}
+
+void TVeskColGrid::ApplyStyle()
+{
+    Look.FontColor = 0xFFFFFF;
+    Look.ColumnColor = 0x000000;
+    Look.TitleFontColor = 0x13A3FF;
+    Look.FixedColor = 0x474747;
+    Look.FixedGradientTo = 0x000000;
+    Look.GridLineColor = 0x1B1B1B;
+    Look.BandPrimary = 0x090909;
+    Look.BandSecondary = 0x151616;
+    Look.SelectionColor = 0x353535;
+    Look.SelectionTextColor = 0xD9D9D9;
+    BandsActive = true;
+    FlickerUpColor = 0x5050FF;
+    FlickerDownColor = 0xFFFF00;
+    Restyle();
+}
+
+void TVeskColGrid::Restyle()
+{
+    setStyleSheet(QStringLiteral("QTableView { background-color: %1; gridline-color: %2; border: none;"
+                                 " selection-background-color: %3; selection-color: %4; }"
+                                 " QHeaderView::section { border: none; border-right: 1px solid %6; padding: 0 2px;"
+                                 " background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %5, stop:1 %6); }")
+                      .arg(Css(Look.ColumnColor), Css(Look.GridLineColor), Css(Look.SelectionColor),
+                           Css(Look.SelectionTextColor), Css(Look.FixedColor), Css(Look.FixedGradientTo)));
+    FModel->NotifyAll();
+}
+
+void TVeskColGrid::LoadColumnTitles() { }
+
+void TVeskColGrid::LoadTitles(const std::vector<const char*>& DefaultsUtf8, bool Centred)
+{
+    for (int C = 0; C < FDataColCount && C < static_cast<int>(DefaultsUtf8.size()); ++C) {
+        FModel->Column(C + FixedCols).Title = ToQString(ClassResString(GridTitleKey(FClassName, C), DefaultsUtf8[C]));
+        if (Centred)
+            FModel->Column(C + FixedCols).TitleAlignment = Qt::AlignCenter;
+    }
+    FModel->NotifyTitles();
+}
+
+void TVeskColGrid::SetColumns(const std::vector<std::pair<Qt::Alignment, int>>& Columns, int Extra)
+{
+    int Width = Extra;
+    for (int C = 0; C < static_cast<int>(Columns.size()) && C < FModel->columnCount(); ++C) {
+        FModel->Column(C).Alignment = Columns[C].first;
+        FModel->Column(C).TitleAlignment = Columns[C].first;
+        setColumnWidth(C, Columns[C].second);
+        Width += Columns[C].second;
+    }
+    resize(Width, height());
+}
+
+void TVeskColGrid::MergeTitles(int FirstCol, int Count)
+{
+    static_cast<TVeskGridHeader*>(horizontalHeader())->Merge(FirstCol, Count);
+}
+
+void TVeskColGrid::SetFixedRowHeight(int Height)
+{
+    horizontalHeader()->setFixedHeight(Height);
+}
+
+QString TVeskColGrid::GetCellText(int DataCol, int DataRow) const
+{
+    return FModel->Cell(DataRow, DataCol + FixedCols);
+}
+
+void TVeskColGrid::SetCellText(int DataCol, int DataRow, const QString& Text)
+{
+    FModel->SetCell(DataRow, DataCol + FixedCols, Text);
+    FModel->NotifyCells(DataRow, DataCol + FixedCols, DataRow, DataCol + FixedCols);
+}
+
+void TVeskColGrid::SetColumnTitle(int DataCol, const QString& Title)
+{
+    if (DataCol < 0 || DataCol + FixedCols >= FModel->columnCount())
+        return;
+    FModel->Column(DataCol + FixedCols).Title = Title;
+    FModel->NotifyTitles();
+}
+
+void TVeskColGrid::SetColumnTrendColored(int DataCol, bool Flag)
+{
+    if (DataCol >= 0 && DataCol < static_cast<int>(FTrendColored.size()))
+        FTrendColored[static_cast<size_t>(DataCol)] = Flag;
+}
+
+bool TVeskColGrid::IsColumnTrendColored(int DataCol) const
+{
+    return DataCol >= 0 && DataCol < static_cast<int>(FTrendColored.size())
+        && FTrendColored[static_cast<size_t>(DataCol)];
+}
+
+std::string TVeskColGrid::ResString(const std::string& Key, const char* DefaultUtf8) const
+{
+    return GridText(FResources, "", Key, DefaultUtf8);
+}
+
+std::string TVeskColGrid::ClassResString(const std::string& Key, const char* DefaultUtf8) const
+{
+    return GridText(FResources, FClassName, Key, DefaultUtf8);
+}
+
+QColor TVeskColGrid::CellBrushColor(int DataRow, int) const
+{
+    const int GridRow = DataRow + FixedRows;
+    if (BandsActive && GridRow > FixedRows)
+        return ColorFromBGR(GridRow % 2 == 0 ? Look.BandPrimary : Look.BandSecondary);
+    return ColorFromBGR(Look.ColumnColor);
+}
+
+QColor TVeskColGrid::CellFontColor(int DataRow, int DataCol) const
+{
+    QColor Color = ColorFromBGR(Look.FontColor);
+    if (FlickerActive && IsColumnTrendColored(DataCol) && DataRow < FDataRowCount)
+        switch (GetRowTrend(DataRow)) {
+        case -1:
+            Color = ColorFromBGR(FlickerDownColor);
+            break;
+        case 1:
+            Color = ColorFromBGR(FlickerUpColor);
+            break;
+        case 100:
+            Color = ColorFromBGR(InactiveCaptionColor);
+            break;
+        default:
+            break;
+        }
+    GetCellColor(DataRow, DataCol, Color);
+    return Color;
+}
+
+void TVeskColGrid::GetCellColor(int, int, QColor&) const { }
+
+QFont TVeskColGrid::CellFont(int DataRow, int) const
+{
+    return DataRow < 0 ? FTitleFont : FColumnFont;
+}
+
+void TVeskColGrid::PaintCell(QPainter&, const QRect&, int, int) const { }
+
+QVariant TVeskColGrid::Style(int Row, int Col, int Role) const
+{
+    const int DataCol = Col - FixedCols;
+    if (Row < 0) { // the title row
+        if (Role == Qt::ForegroundRole)
+            return QColor(ColorFromBGR(Look.TitleFontColor));
+        if (Role == Qt::FontRole)
+            return CellFont(-1, DataCol);
+        return QVariant();
+    }
+    switch (Role) {
+    case Qt::ForegroundRole:
+        return CellFontColor(Row, DataCol);
+    case Qt::BackgroundRole:
+        return CellBrushColor(Row, DataCol);
+    case Qt::FontRole:
+        return CellFont(Row, DataCol);
+    default:
+        return QVariant();
+    }
+}

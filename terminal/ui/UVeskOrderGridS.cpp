@@ -1,0 +1,199 @@
+#include "UVeskOrderGridS.h"
+
+#include "UCustBillItem.h"
+#include "UProducts.h"
+#include "UTextCodec.h"
+#include "UTickRec.h"
+#include "UVeskGridModel.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool SameSymbol(const std::string& Symbol, const std::string& UpperKey)
+{
+    return Symbol.size() == UpperKey.size()
+        && std::equal(Symbol.begin(), Symbol.end(), UpperKey.begin(),
+                      [](char A, char B) { return std::toupper(static_cast<unsigned char>(A)) == B; });
+}
+
+void UpperInto(const char* Text, size_t Length, std::string& Out)
+{
+    Out.assign(Text, Length);
+    for (char& C : Out)
+        C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+}
+
+} // namespace
+
+TVeskOrderGridS::TVeskOrderGridS(QWidget* Parent)
+    : TVeskColGrid("TVeskOrderGridS", Parent)
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    SetDataColCount(13);
+    BandsActive = true;
+    const Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight;
+    SetColumns({ { L, 80 },
+                 { L, 80 },
+                 { R, 60 },
+                 { R, 40 },
+                 { R, 50 },
+                 { R, 55 },
+                 { R, 55 },
+                 { R, 55 },
+                 { R, 50 },
+                 { R, 50 },
+                 { R, 55 },
+                 { R, 55 },
+                 { R, 55 } },
+               0);
+    LoadColumnTitles();
+}
+
+void TVeskOrderGridS::LoadColumnTitles()
+{
+    LoadTitles({ "订单", "时间", "商品", "类型", "数量", "持仓价", "平仓价", "止损", "止盈", "利润", "保证金", "加工费",
+                 "利息" },
+               false);
+}
+
+void TVeskOrderGridS::SetBills(TCustBills* Bills)
+{
+    FBills = Bills;
+    ReloadBills();
+}
+
+void TVeskOrderGridS::ReloadBills()
+{
+    ClearData();
+    FRowsBySymbol.clear();
+    if (!FBills)
+        return;
+    FBills->Lock();
+    SetDataRowCount(FBills->GetCount());
+    FShown.assign(static_cast<size_t>(FBills->GetCount()), TShownValues());
+    for (int I = 0; I < FBills->GetCount(); ++I)
+        FillRow(I);
+    IndexRows();
+    const int Count = FBills->GetCount();
+    FBills->Unlock();
+    if (Count > 0)
+        SelectDataRow(0);
+}
+
+void TVeskOrderGridS::IndexRows()
+{
+    FRowsBySymbol.clear();
+    for (int I = 0; I < FBills->GetCount(); ++I) {
+        const std::string& Symbol = FBills->GetItem(I)->Symbol;
+        UpperInto(Symbol.data(), Symbol.size(), FKey);
+        FRowsBySymbol[FKey].push_back(I);
+    }
+}
+
+void TVeskOrderGridS::FillRow(int Row)
+{
+    if (!FBills || !FProducts || Row < 0 || Row >= FBills->GetCount())
+        return;
+    const TCustBillItem* Bill = FBills->GetItem(Row);
+    const TProductItem* Product = FProducts->GetBySymbol(Bill->Symbol);
+    if (!Product)
+        return; // an unknown product leaves its row blank
+    if (!FSidesRead) {
+        FSides = ReadSideTexts(Resources());
+        FSidesRead = true;
+    }
+    TBillCells Cells;
+    OpenBillCells(*Bill, *Product, FSides, Cells);
+    for (int C = 0; C < static_cast<int>(Cells.size()); ++C)
+        Model().SetCell(Row, C, ToQString(Cells[static_cast<size_t>(C)]));
+    Model().NotifyCells(Row, 0, Row, DataColCount() - 1);
+    if (Row < static_cast<int>(FShown.size()))
+        FShown[static_cast<size_t>(Row)] = { Bill->MTMpl, Bill->usedMrg };
+}
+
+const std::vector<int>* TVeskOrderGridS::RowsOf(const char* Symbol, size_t Length)
+{
+    UpperInto(Symbol, Length, FKey);
+    const auto It = FRowsBySymbol.find(FKey);
+    return It == FRowsBySymbol.end() ? nullptr : &It->second;
+}
+
+bool TVeskOrderGridS::IndexIsCurrent(const std::vector<int>& Rows, const std::string& Key) const
+{
+    for (int Row : Rows)
+        if (Row >= FBills->GetCount() || !SameSymbol(FBills->GetItem(Row)->Symbol, Key))
+            return false;
+    return true;
+}
+
+void TVeskOrderGridS::UpdateTick(const TTickRec& Tick)
+{
+    if (!FBills || !FProducts)
+        return;
+    FBills->Lock();
+    const std::vector<int>* Rows = RowsOf(Tick.Symbol, strnlen(Tick.Symbol, sizeof(Tick.Symbol)));
+    // The index is of the last reload: a list changed since (without a reload yet) is indexed again.
+    if (FBills->GetCount() != DataRowCount() || (Rows && !IndexIsCurrent(*Rows, FKey))) {
+        const std::string Key = FKey;
+        IndexRows();
+        FShown.resize(static_cast<size_t>(FBills->GetCount()));
+        const auto It = FRowsBySymbol.find(Key);
+        Rows = It == FRowsBySymbol.end() ? nullptr : &It->second;
+    }
+    // The rows of one key share one product; equal values share one text.
+    const TProductItem* Product = Rows ? FProducts->GetBySymbol(FBills->GetItem(Rows->front())->Symbol) : nullptr;
+    if (!Product) {
+        FBills->Unlock();
+        return;
+    }
+    TVeskGridModel& M = Model();
+    TShownText Close;
+    for (int Row : *Rows) {
+        const TCustBillItem* Bill = FBills->GetItem(Row);
+        TShownValues& Shown = FShown[static_cast<size_t>(Row)];
+        if (!Close.Set || Bill->ClosePrice != Close.Value)
+            Close = { true, Bill->ClosePrice, QString::fromLatin1(OpenClosePriceText(*Bill, *Product)) };
+        M.SetCell(Row, ColClosePrice, Close.Text);
+        if (Bill->MTMpl != Shown.Profit) {
+            Shown.Profit = Bill->MTMpl;
+            M.SetCell(Row, ColProfit, QString::fromLatin1(OpenProfitText(*Bill)));
+        }
+        if (Bill->usedMrg != Shown.Margin) {
+            Shown.Margin = Bill->usedMrg;
+            M.SetCell(Row, ColMargin, QString::fromLatin1(OpenMarginText(*Bill)));
+        }
+    }
+    FBills->Unlock();
+    M.NotifyCells(Rows->front(), ColClosePrice, Rows->back(), ColMargin);
+}
+
+void TVeskOrderGridS::DataCellClick(int DataRow, int DataCol)
+{
+    if (!FBills || DataRow >= FBills->GetCount())
+        return;
+    const std::string BillId = FBills->GetItem(DataRow)->BillId;
+    if (DataCol == ColStop || DataCol == ColLimit) {
+        if (OnBillStopLimit)
+            OnBillStopLimit(this, BillId, DataCol == ColStop ? TTradePendType::tpStop : TTradePendType::tpLimit);
+        return;
+    }
+    if (OnBillCloseTradeEvent)
+        OnBillCloseTradeEvent(this, BillId);
+}
+
+void TVeskOrderGridS::DataRowSelect(int DataRow)
+{
+    if (FBills && DataRow < FBills->GetCount() && OnBillSelected)
+        OnBillSelected(this, FBills->GetItem(DataRow)->BillId, FBills->GetItem(DataRow)->stype);
+}
+
+void TVeskOrderGridS::GetCellColor(int DataRow, int DataCol, QColor& Color) const
+{
+    if (DataCol != ColMargin || DataRow >= DataRowCount())
+        return;
+    const QString& Text = Model().Cell(DataRow, ColMargin);
+    if (Text != QLatin1String("0.00"))
+        Color = ColorFromBGR(Text.contains('-') ? FlickerDownColor : FlickerUpColor);
+}

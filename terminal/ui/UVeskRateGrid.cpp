@@ -1,0 +1,178 @@
+#include "UVeskRateGrid.h"
+
+#include "UGridPictures.h"
+#include "UProducts.h"
+#include "UTextCodec.h"
+#include "UVeskGridModel.h"
+
+#include <QHeaderView>
+#include <QPainter>
+
+namespace {
+
+constexpr int ArrowHalf = 5;
+
+} // namespace
+
+TVeskRateGrid::TVeskRateGrid(QWidget* Parent)
+    : TVeskColGrid("TVeskRateGrid", Parent)
+    , FChartBitmap(GridPicture("chart"))
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    SetDataColCount(6);
+    BandsActive = true;
+    SetColumns({ { Qt::AlignHCenter, 16 },
+                 { Qt::AlignLeft, 90 },
+                 { Qt::AlignRight, 50 },
+                 { Qt::AlignRight, 50 },
+                 { Qt::AlignRight, 40 },
+                 { Qt::AlignHCenter, 25 } },
+               2);
+    horizontalHeader()->setSectionResizeMode(ColArrow, QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(ColChart, QHeaderView::Fixed);
+    SetColumnTrendColored(ColBid, true);
+    SetColumnTrendColored(ColAsk, true);
+    LoadColumnTitles();
+    FTimer.setInterval(TVeskRateRows::StepMs);
+    connect(&FTimer, &QTimer::timeout, this, [this] { Guarded([this] { HighlightTimer(); }); });
+}
+
+TVeskRateGrid::~TVeskRateGrid()
+{
+    FTimer.stop();
+}
+
+void TVeskRateGrid::SetProducts(TProducts* Products)
+{
+    FProducts = Products;
+    ReloadProducts();
+}
+
+void TVeskRateGrid::ClearData()
+{
+    TVeskColGrid::ClearData();
+    FRows.Clear();
+    SelectedSymbol.clear();
+}
+
+void TVeskRateGrid::ReloadProducts()
+{
+    if (!FProducts)
+        return;
+    ClearData();
+    FRows.Reload(*FProducts, FPage);
+    SetDataRowCount(FRows.Count());
+    TVeskGridModel& M = Model();
+    for (int R = 0; R < FRows.Count(); ++R) {
+        M.SetCell(R, ColName, ToQString(FRows.Row(R).Name));
+        if (TVeskRateRows::HasChart(FRows.Row(R).Symbol))
+            M.SetPicture(R, ColChart, FChartBitmap, true);
+    }
+    M.NotifyCells(0, 0, FRows.Count() - 1, ColChart);
+    FlickerActive = true;
+    FTimer.start();
+    if (FRows.Count() > 0)
+        SelectDataRow(0);
+}
+
+void TVeskRateGrid::UpdateTick(const TTickRec& Tick, double Ref3, double Ref4)
+{
+    const int Row = FRows.UpdateTick(Tick, Ref3, Ref4, FTexts);
+    if (Row < 0)
+        return;
+    TVeskGridModel& M = Model();
+    M.SetCell(Row, ColBid, QString::fromLatin1(FTexts.Bid));
+    M.SetCell(Row, ColAsk, QString::fromLatin1(FTexts.Ask));
+    M.SetCell(Row, ColChange, QString::fromLatin1(FTexts.ChangePct));
+    M.NotifyCells(Row, ColArrow, Row, ColChange);
+}
+
+void TVeskRateGrid::HighlightTimer()
+{
+    FAged.clear();
+    FRows.Age(FAged);
+    for (int Row : FAged)
+        Model().NotifyCells(Row, ColBid, Row, ColAsk);
+}
+
+int TVeskRateGrid::GetRowTrend(int DataRow) const
+{
+    if (DataRow < 0 || DataRow >= FRows.Count())
+        return 0;
+    return FRows.Row(DataRow).Tradable != 1 ? 100 : FRows.Row(DataRow).Trend;
+}
+
+void TVeskRateGrid::DataCellClick(int DataRow, int DataCol)
+{
+    if (DataRow >= DataRowCount() || DataRow >= FRows.Count())
+        return;
+    const TRowDatas& Row = FRows.Row(DataRow);
+    if (DataCol == ColChart && OnSymbolNewChart) {
+        if (TVeskRateRows::HasChart(Row.Symbol))
+            OnSymbolNewChart(this, Row.Symbol);
+        return;
+    }
+    if (Row.Tradable != 0 && OnSymbolTrade)
+        OnSymbolTrade(this, Row.Symbol,
+                      DataCol == ColBid       ? TTradeType::ttSell
+                          : DataCol == ColAsk ? TTradeType::ttBuy
+                                              : TTradeType::ttAll);
+}
+
+void TVeskRateGrid::DataRowSelect(int DataRow)
+{
+    if (DataRow < 0 || DataRow >= FRows.Count())
+        return;
+    SelectedSymbol = FRows.Row(DataRow).Symbol;
+    if (OnSymbolSelected)
+        OnSymbolSelected(this, SelectedSymbol);
+}
+
+void TVeskRateGrid::ApplyStyle()
+{
+    TVeskColGrid::ApplyStyle();
+    verticalHeader()->setDefaultSectionSize(30);
+    SetFixedRowHeight(18);
+    ColumnFont() = GridFont("宋体", 12);
+    FStyled = true;
+    Model().NotifyAll();
+}
+
+void TVeskRateGrid::LoadColumnTitles()
+{
+    LoadTitles({ "", "商品", "卖价", "买价", "涨跌%", "图表" });
+}
+
+void TVeskRateGrid::GetCellColor(int DataRow, int DataCol, QColor& Color) const
+{
+    if (DataRow < 0 || DataRow >= FRows.Count())
+        return;
+    const TRowDatas& Row = FRows.Row(DataRow);
+    if (DataCol == ColBid || DataCol == ColAsk) {
+        if (!FRows.Highlighted(DataRow))
+            Color = ColorFromBGR(Look.FontColor);
+        else
+            Color = ColorFromBGR(Row.Trend < 1 ? FlickerDownColor : FlickerUpColor);
+        return;
+    }
+    if (DataCol == ColName && FStyled)
+        Color = ColorFromBGR(FPage == 1 ? 0xFFFFFF : 0x00CACA);
+    if (FPage == 0 && Row.Tradable == 0)
+        Color = ColorFromBGR(InactiveCaptionColor);
+}
+
+void TVeskRateGrid::PaintCell(QPainter& Painter, const QRect& Rect, int DataRow, int DataCol) const
+{
+    if (DataCol != ColArrow || DataRow < 0 || DataRow >= FRows.Count())
+        return;
+    const int Cx = Rect.left() + Rect.width() / 2, Cy = Rect.top() + Rect.height() / 2;
+    const int Left = Cx - ArrowHalf, Top = Cy - ArrowHalf, Bottom = Cy + ArrowHalf;
+    const bool Down = FRows.Row(DataRow).Trend < 1;
+    const QColor Color = ColorFromBGR(Down ? FlickerDownColor : FlickerUpColor);
+    Painter.save();
+    Painter.setPen(Color);
+    Painter.setBrush(Color);
+    Painter.drawPolygon(Down ? QPolygon({ QPoint(Left, Top), QPoint(Left + 10, Top), QPoint(Left + 5, Bottom) })
+                             : QPolygon({ QPoint(Left + 5, Top), QPoint(Left, Bottom), QPoint(Left + 10, Bottom) }));
+    Painter.restore();
+}

@@ -1,0 +1,657 @@
+// The chart control shown offscreen and driven by QTest: layout, splitters, scrolling, zoom, keys, the board,
+// the drawing tools with their preview, and the images it renders.
+#include "TestApp.h"
+#include "AddString.h"
+#include "FlatGP.h"
+#include "GP.h"
+#include "ImageCanvas.h"
+#include "WhenModal.h"
+
+#include <QColorDialog>
+#include <QContextMenuEvent>
+#include <QDate>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr TColor Magenta = 0xFF00FF;
+
+struct TBars
+{
+    std::vector<double> Date, Time, Open, High, Low, Close;
+};
+
+TBars MakeBars(int Count)
+{
+    TBars b;
+    for (int i = 0; i < Count; ++i) {
+        const QDate d = QDate(2020, 1, 1).addDays(i);
+        const double close = 100 + 10 * std::sin(i / 20.0) + i * 0.01;
+        b.Date.push_back(d.year() * 10000 + d.month() * 100 + d.day());
+        b.Time.push_back(930);
+        b.Open.push_back(close - 0.5);
+        b.High.push_back(close + 1);
+        b.Low.push_back(close - 1.5);
+        b.Close.push_back(close);
+    }
+    return b;
+}
+
+class TGPTest : public ::testing::Test
+{
+protected:
+    TGPTest()
+    {
+        Gp.resize(800, 400);
+        Gp.show();
+        Gp.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Gp));
+        Gp.setFocus();
+    }
+
+    void Feed(int Count)
+    {
+        Bars = MakeBars(Count);
+        Gp.SetSeries("date", Bars.Date.data(), Count, false);
+        Gp.SetSeries("time", Bars.Time.data(), Count, false);
+        Gp.SetSeries("open", Bars.Open.data(), Count, false);
+        Gp.SetSeries("high", Bars.High.data(), Count, false);
+        Gp.SetSeries("low", Bars.Low.data(), Count, false);
+        Gp.SetSeries("close", Bars.Close.data(), Count, true);
+    }
+
+    std::vector<int> Heights() const
+    {
+        std::vector<int> out;
+        for (int k = 0; k < Gp.TechWindows(); ++k) {
+            out.push_back(Gp.WinHeight(k));
+        }
+        return out;
+    }
+
+    void Drag(QPoint From, QPoint To, Qt::MouseButton Button = Qt::LeftButton)
+    {
+        QTest::mousePress(&Gp, Button, {}, From);
+        QTest::mouseMove(&Gp, To);
+        QTest::mouseRelease(&Gp, Button, {}, To);
+    }
+
+    TColor At(int X, int Y) const { return FromQRgb(Gp.Image().pixel(X, Y)); }
+    int Count(TColor Colour, const QRect& Area) const
+    {
+        int n = 0;
+        for (int y = Area.top(); y <= Area.bottom(); ++y) {
+            for (int x = Area.left(); x <= Area.right(); ++x) {
+                n += At(x, y) == Colour;
+            }
+        }
+        return n;
+    }
+    // Rows where the board's middle column has the separator colour.
+    std::vector<int> SeparatorRows() const
+    {
+        std::vector<int> out;
+        const int x = Gp.BoardRect().center().x();
+        for (int y = 0; y < Gp.height(); ++y) {
+            if (At(x, y) == Gp.LineColor() && At(x + 20, y) == Gp.LineColor()) {
+                out.push_back(y);
+            }
+        }
+        return out;
+    }
+
+    QApplication& App = TestSupport::TestApp();
+    TGP Gp;
+    TBars Bars;
+};
+
+TEST_F(TGPTest, TheWindowCountLaysThePanesOut)
+{
+    Gp.SetTechWindows(1);
+    EXPECT_EQ(Heights(), (std::vector<int> { 400 }));
+    Gp.SetTechWindows(3);
+    EXPECT_EQ(Heights(), (std::vector<int> { 200, 100, 100 }));
+    Gp.SetTechWindows(4);
+    EXPECT_EQ(Heights(), (std::vector<int> { 160, 80, 80, 80 }));
+    Gp.SetTechWindows(11);
+    Gp.SetTechWindows(0);
+    EXPECT_EQ(Gp.TechWindows(), 4);
+    EXPECT_TRUE(Gp.Window(3).ShowBottom);
+    EXPECT_FALSE(Gp.Window(2).ShowBottom);
+}
+
+TEST_F(TGPTest, AltAndADigitChooseTheWindowCount)
+{
+    QTest::keyClick(&Gp, Qt::Key_0, Qt::AltModifier);
+    EXPECT_EQ(Gp.TechWindows(), 10);
+    QTest::keyClick(&Gp, Qt::Key_5, Qt::AltModifier);
+    EXPECT_EQ(Gp.TechWindows(), 5);
+    // The same count again keeps a moved splitter.
+    Drag({ 100, 132 }, { 100, 142 });
+    const std::vector<int> moved = Heights();
+    EXPECT_EQ(moved, (std::vector<int> { 142, 56, 66, 66, 70 }));
+    QTest::keyClick(&Gp, Qt::Key_5, Qt::AltModifier);
+    EXPECT_EQ(Heights(), moved);
+}
+
+TEST_F(TGPTest, ASplitterDragKeepsEveryWindowAbove20Pixels)
+{
+    struct TCase
+    {
+        int Delta;
+        std::vector<int> Expected;
+    };
+    const TCase cases[] = {
+        { 79, { 279, 21, 100 } },
+        { 80, { 200, 100, 100 } },
+        { -179, { 21, 279, 100 } },
+        { -180, { 200, 100, 100 } },
+    };
+    for (const TCase& c : cases) {
+        Gp.SetTechWindows(1);
+        Gp.SetTechWindows(3);
+        QTest::mousePress(&Gp, Qt::LeftButton, {}, { 100, 200 });
+        EXPECT_EQ(Gp.WeiStyle(), TWeiStyle::wsKSize);
+        QTest::mouseMove(&Gp, { 100, 200 + c.Delta });
+        QTest::mouseRelease(&Gp, Qt::LeftButton, {}, { 100, 200 + c.Delta });
+        EXPECT_EQ(Heights(), c.Expected) << c.Delta;
+    }
+}
+
+TEST_F(TGPTest, TheBoardSplitterKeepsTheBoardBetween151PixelsAndFourFifths)
+{
+    Gp.SetShowBoard(true);
+    struct TCase
+    {
+        int X, Width;
+    };
+    const TCase cases[] = { { 649, 151 }, { 650, 200 }, { 640, 160 }, { 161, 639 }, { 160, 200 } };
+    for (const TCase& c : cases) {
+        Gp.SetBoradWidth(200);
+        QTest::mousePress(&Gp, Qt::LeftButton, {}, { 600, 300 });
+        ASSERT_EQ(Gp.WeiStyle(), TWeiStyle::wsBSize);
+        QTest::mouseMove(&Gp, { c.X, 300 });
+        QTest::mouseRelease(&Gp, Qt::LeftButton, {}, { c.X, 300 });
+        EXPECT_EQ(Gp.BoradWidth(), c.Width) << c.X;
+    }
+}
+
+TEST_F(TGPTest, DraggingScrollsOneBarPerPixelAndNeverBelowZero)
+{
+    Feed(1000);
+    Gp.SetLeftBar(500);
+    ASSERT_EQ(Gp.LeftBar(), 500);
+    Drag({ 300, 100 }, { 330, 100 });
+    EXPECT_EQ(Gp.LeftBar(), 470);
+    Drag({ 100, 100 }, { 700, 100 });
+    EXPECT_EQ(Gp.LeftBar(), 0);
+}
+
+TEST_F(TGPTest, TheContextMenuLeavesNoDragBehind)
+{
+    Feed(1000);
+    Gp.SetLeftBar(500);
+    QTest::mousePress(&Gp, Qt::RightButton, {}, { 300, 100 });
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, { 300, 100 }, Gp.mapToGlobal(QPoint(300, 100)));
+    QApplication::sendEvent(&Gp, &menu);
+    QTest::mouseMove(&Gp, { 340, 100 });
+    EXPECT_EQ(Gp.LeftBar(), 500);
+}
+
+TEST_F(TGPTest, ZoomHalvesDownToOneAndDoublesWhileSixBarsFit)
+{
+    Feed(100);
+    Gp.SetScale(7);
+    std::vector<int> scales;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&Gp, Qt::Key_Down);
+        scales.push_back(Gp.Scale());
+    }
+    EXPECT_EQ(scales, (std::vector<int> { 3, 1, 1 }));
+    scales.clear();
+    for (int i = 0; i < 9; ++i) {
+        QTest::keyClick(&Gp, Qt::Key_Up);
+        scales.push_back(Gp.Scale());
+    }
+    // 256 leaves fewer than 4 bars on the 745-pixel plot: the paint halves it again.
+    EXPECT_EQ(scales, (std::vector<int> { 2, 4, 8, 16, 32, 64, 128, 128, 128 }));
+}
+
+TEST_F(TGPTest, AWindowsUpShortcutDoesNotZoomASecondTime)
+{
+    QWidget window;
+    window.resize(800, 400);
+    TGP* chart = new TGP(&window);
+    chart->resize(800, 400);
+    int fired = 0;
+    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Up), &window);
+    QObject::connect(shortcut, &QShortcut::activated, [&fired] { ++fired; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    chart->setFocus();
+    QTest::keyClick(chart, Qt::Key_Up);
+    EXPECT_EQ(chart->Scale(), 10);
+    EXPECT_EQ(fired, 0);
+}
+
+TEST_F(TGPTest, F5SwitchesTheTimeShareModeWhichStopsZoomAndTickRepaints)
+{
+    Feed(300);
+    QTest::keyClick(&Gp, Qt::Key_F5);
+    ASSERT_TRUE(Gp.ShowFs());
+    const QImage before = Gp.Image().copy();
+    QTest::keyClick(&Gp, Qt::Key_Up);
+    EXPECT_EQ(Gp.Scale(), 5);
+    Gp.SetValue("close", false, 150, true);
+    EXPECT_EQ(Gp.Image(), before);
+    QTest::keyClick(&Gp, Qt::Key_F5);
+    EXPECT_FALSE(Gp.ShowFs());
+    EXPECT_NE(Gp.Image(), before);
+    QTest::keyClick(&Gp, Qt::Key_Up);
+    EXPECT_EQ(Gp.Scale(), 10);
+}
+
+TEST_F(TGPTest, EnterReportsTheCrosshairBarsDateAndThePreviousClose)
+{
+    Feed(1000);
+    int date = 0;
+    float close = 0;
+    Gp.OnGPDate = [&](QObject*, int Date, float Close) {
+        date = Date;
+        close = Close;
+    };
+    QTest::keyClick(&Gp, Qt::Key_Return);
+    EXPECT_EQ(date, 0); // no crosshair
+    Gp.SetShowCursor(true);
+    QTest::mouseMove(&Gp, { 107, 100 });
+    Gp.repaint();
+    // 139 bars fit: the view starts at bar 861; x 107 lies on bar 861 + 21.
+    ASSERT_EQ(Gp.MainPane().CursorBar, 882);
+    QTest::keyClick(&Gp, Qt::Key_Return);
+    EXPECT_EQ(date, int(Bars.Date[882]));
+    EXPECT_FLOAT_EQ(close, float(Bars.Close[881]));
+}
+
+TEST_F(TGPTest, LeftAndRightMoveTheKeyboardCrosshair)
+{
+    Feed(1000);
+    QTest::keyClick(&Gp, Qt::Key_Left);
+    EXPECT_EQ(Gp.CursorX(), -1); // needs ShowHint
+    Gp.SetShowHint(true);
+    QTest::keyClick(&Gp, Qt::Key_Left);
+    EXPECT_EQ(Gp.CursorX(), 998);
+    EXPECT_EQ(Gp.CursorY(), -2);
+    EXPECT_TRUE(Gp.ShowCursor());
+    EXPECT_EQ(Gp.MainPane().CursorBar, 998);
+    QTest::keyClick(&Gp, Qt::Key_Left);
+    EXPECT_EQ(Gp.CursorX(), 997);
+    Gp.SetShowCursor(false);
+    QTest::keyClick(&Gp, Qt::Key_Right);
+    EXPECT_EQ(Gp.CursorX(), Gp.LeftBar() + 1);
+}
+
+TEST_F(TGPTest, ADoubleClickTogglesTheCrosshairOnlyInTheMainWindow)
+{
+    Gp.SetShowHint(true);
+    std::vector<TWeiStyle> zones;
+    Gp.ONGPDBClick = [&zones](QObject*, TWeiStyle Style) { zones.push_back(Style); };
+    QTest::mouseDClick(&Gp, Qt::LeftButton, {}, { 100, 250 });
+    EXPECT_FALSE(Gp.ShowCursor());
+    QTest::mouseDClick(&Gp, Qt::LeftButton, {}, { 100, 100 });
+    EXPECT_TRUE(Gp.ShowCursor());
+    EXPECT_EQ(zones, (std::vector<TWeiStyle> { TWeiStyle::wsGS2, TWeiStyle::wsGS1 }));
+}
+
+TEST_F(TGPTest, WithoutTheFocusMovesChangeNothing)
+{
+    QWidget other;
+    other.setFocusPolicy(Qt::StrongFocus);
+    other.show();
+    other.setFocus();
+    Gp.clearFocus();
+    ASSERT_FALSE(Gp.hasFocus());
+    QTest::mouseMove(&Gp, { 100, 100 });
+    EXPECT_EQ(Gp.CursorX(), -1);
+    EXPECT_EQ(Gp.WeiStyle(), TWeiStyle::wsNone);
+    other.hide();
+    Gp.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Gp));
+    QTest::mouseClick(&Gp, Qt::LeftButton, {}, { 100, 250 });
+    EXPECT_TRUE(Gp.hasFocus());
+    EXPECT_EQ(Gp.CurWindow(), 1);
+    QTest::mouseMove(&Gp, { 120, 100 });
+    EXPECT_EQ(Gp.CursorX(), 120);
+    EXPECT_EQ(Gp.WeiStyle(), TWeiStyle::wsGS1);
+}
+
+TEST_F(TGPTest, ATickWithRecalcBringsTheNewestBarsBack)
+{
+    Feed(1000);
+    Gp.SetLeftBar(100);
+    ASSERT_EQ(Gp.LeftBar(), 100);
+    Gp.SetValue("close", false, 101, true);
+    EXPECT_EQ(Gp.LeftBar(), 1000 - 139);
+    EXPECT_DOUBLE_EQ(Gp.MainPane().FindVar("close")->Values[999], 101);
+}
+
+TEST_F(TGPTest, EveryWindowTakesTheControlsDigits)
+{
+    Gp.SetDigits(5);
+    for (int k = 0; k < MaxChartWindows; ++k) {
+        EXPECT_EQ(Gp.Window(k).Digits, 5) << k;
+    }
+    EXPECT_EQ(Gp.FsPricePane().Digits, 5);
+}
+
+TEST_F(TGPTest, ClearEmptiesTheChart)
+{
+    Feed(500);
+    Gp.SetStkLabel("EURUSD");
+    Gp.Clear();
+    EXPECT_EQ(Gp.MainPane().GetDataCount(), 0);
+    EXPECT_EQ(Gp.Window(1).GetDataCount(), 0);
+    EXPECT_EQ(Gp.LeftBar(), 0);
+    EXPECT_EQ(Gp.StkLabel(), "");
+    EXPECT_EQ(Gp.CurWindow(), 1);
+    EXPECT_TRUE(Gp.Window(1).CurrentPane);
+    EXPECT_FALSE(Gp.MainPane().CurrentPane);
+}
+
+// --- the board ---
+
+class TGPBoardTest : public TGPTest
+{
+protected:
+    TGPBoardTest()
+    {
+        Gp.SetStkLabel("EURUSD");
+        Gp.SetStkName("EURUSD");
+        Gp.SetShowBoard(true);
+        Gp.BoardQuote().Bid = 1.2345;
+        Gp.BoardQuote().Ask = 1.2347;
+        Gp.Redraw();
+    }
+};
+
+TEST_F(TGPBoardTest, OnlyALeftPressInSellOrBuyAsksForATrade)
+{
+    std::vector<std::pair<std::string, bool>> trades;
+    Gp.OnTradeEvent = [&trades](QObject*, const std::string& Symbol, bool Sell) { trades.emplace_back(Symbol, Sell); };
+    ASSERT_FALSE(Gp.SellRect().isEmpty());
+    QTest::mouseClick(&Gp, Qt::LeftButton, {}, Gp.SellRect().center());
+    QTest::mouseClick(&Gp, Qt::LeftButton, {}, Gp.BuyRect().center());
+    QTest::mouseClick(&Gp, Qt::RightButton, {}, Gp.SellRect().center());
+    QTest::mouseClick(&Gp, Qt::LeftButton, {}, { 790, 395 });
+    EXPECT_EQ(Gp.WeiStyle(), TWeiStyle::wsBTab);
+    using T = std::pair<std::string, bool>;
+    EXPECT_EQ(trades, (std::vector<T> { T { "EURUSD", true }, T { "EURUSD", false } }));
+    EXPECT_EQ(Gp.CurWindow(), 0);
+    EXPECT_EQ(Gp.CurPane(), nullptr);
+}
+
+TEST_F(TGPBoardTest, TheBoxUnderThePointerIsOutlined)
+{
+    constexpr TColor Hover = 0x78C7FE;
+    const QRect sell = Gp.SellRect();
+    EXPECT_EQ(Count(Hover, Gp.BoardRect()), 0);
+    QTest::mouseMove(&Gp, sell.center());
+    Gp.repaint();
+    EXPECT_EQ(At(sell.left() + 1, sell.center().y()), Hover);
+    EXPECT_EQ(Count(Hover, Gp.BuyRect()), 0);
+    QTest::mouseMove(&Gp, { 100, 100 });
+    Gp.repaint();
+    EXPECT_EQ(Count(Hover, Gp.BoardRect()), 0);
+}
+
+TEST_F(TGPBoardTest, PricesAreRedOnlyWhenRising)
+{
+    constexpr TColor Up = 0x3C3CFF, Other = 0x00E600;
+    struct TCase
+    {
+        std::int8_t Trend;
+        TColor Shown, Absent;
+    };
+    for (const TCase& c : { TCase { 1, Up, Other }, TCase { 0, Other, Up }, TCase { -1, Other, Up } }) {
+        Gp.BoardQuote().Trend = c.Trend;
+        Gp.Redraw();
+        EXPECT_GT(Count(c.Shown, Gp.SellRect()), 0) << int(c.Trend);
+        EXPECT_GT(Count(c.Shown, Gp.BuyRect()), 0) << int(c.Trend);
+        EXPECT_EQ(Count(c.Absent, Gp.BoardRect()), 0) << int(c.Trend);
+    }
+}
+
+TEST_F(TGPBoardTest, TheNameIsCyanOrYellowWhenMarked)
+{
+    const QRect top(Gp.BoardRect().left(), 0, Gp.BoradWidth(), 24);
+    EXPECT_GT(Count(0x00FFFF, top), 0);
+    Gp.SetZiXuan(true);
+    EXPECT_EQ(Count(0x00FFFF, top), 0);
+    EXPECT_GT(Count(0xFFFF00, top), 0);
+}
+
+TEST_F(TGPBoardTest, TheChangeRowsShowOnlyWithAChange)
+{
+    const std::vector<int> without = SeparatorRows();
+    ASSERT_EQ(without.size(), 4u);
+    Gp.BoardQuote().Change = 0.0012;
+    Gp.BoardQuote().ChangePercent = 0.1;
+    Gp.Redraw();
+    const std::vector<int> with = SeparatorRows();
+    ASSERT_EQ(with.size(), 4u);
+    // Two rows of lineH + 10 each.
+    const int lineH = QFontMetrics(TImageCanvas::ChartFont(Gp.BoardFont().pointSize())).height() + 2;
+    EXPECT_EQ(with[2] - without[2], 2 * (lineH + 10));
+}
+
+TEST_F(TGPBoardTest, TheCrosshairBarIsReadOutAndReported)
+{
+    // Without bars there is no read-out.
+    EXPECT_EQ(SeparatorRows().size(), 4u);
+    Feed(1000);
+    std::vector<double> shown;
+    TDateTime when = 0;
+    Gp.OnShowKLineEvent = [&](QObject*, double O, double H, double L, double C, TDateTime Dt) {
+        shown = { O, H, L, C };
+        when = Dt;
+    };
+    Gp.SetShowCursor(true);
+    QTest::mouseMove(&Gp, { 107, 100 });
+    Gp.repaint();
+    const std::vector<int> rows = SeparatorRows();
+    ASSERT_EQ(rows.size(), 6u);
+    const QRect readout(Gp.BoardRect().left(), rows[3] + 1, Gp.BoradWidth(), rows[4] - rows[3] - 1);
+    EXPECT_GT(Count(0xC0C0C0, readout), 100);
+    // 99 bars of 5 pixels fit left of the board; x 107 lies on the 22nd of them.
+    const int bar = Gp.MainPane().CursorBar;
+    EXPECT_EQ(bar, Gp.LeftBar() + 21);
+    EXPECT_EQ(shown, (std::vector<double> { Bars.Open[bar], Bars.High[bar], Bars.Low[bar], Bars.Close[bar] }));
+    const QDate d = QDate(2020, 1, 1).addDays(bar);
+    EXPECT_DOUBLE_EQ(when, EncodeDateTime(d.year(), d.month(), d.day(), 9, 30));
+}
+
+TEST_F(TGPBoardTest, ACrosshairOverTheBoardIsCleared)
+{
+    Gp.SetShowCursor(true);
+    QTest::mouseMove(&Gp, { 100, 100 });
+    EXPECT_EQ(Gp.CursorX(), 100);
+    QTest::mouseMove(&Gp, { 700, 300 });
+    EXPECT_EQ(Gp.WeiStyle(), TWeiStyle::wsFenJia);
+    EXPECT_EQ(Gp.CursorX(), -1);
+}
+
+// --- drawing tools ---
+
+class TGPToolTest : public TGPTest
+{
+protected:
+    TGPToolTest() { Feed(1000); }
+
+    // The price the tool conversion gives to row Y of the main pane.
+    float PriceAt(int Y)
+    {
+        const TPlotRect& p = Gp.MainPane().PlotRect;
+        const double max = Gp.MainPane().Max, min = Gp.MainPane().Min;
+        return float(max - (Y - p.Top) * (max - min) / (p.Bottom - p.Top));
+    }
+};
+
+TEST_F(TGPToolTest, EveryToolStoresItsObjectInTheMainPane)
+{
+    for (int kind : { 2, 7, 10, 11, 19, 20 }) {
+        Gp.ClearLines();
+        Gp.BeginDrawTool(kind, 0xC0C0C0);
+        Drag({ 100, 60 }, { 200, 150 });
+        ASSERT_EQ(Gp.MainPane().Drawings.size(), 1u) << kind;
+        const XXLine& o = *Gp.MainPane().Drawings[0];
+        const int first = Gp.LeftBar();
+        EXPECT_EQ(o.Kind, kind);
+        EXPECT_EQ(o.Colour, 0xC0C0C0u);
+        EXPECT_EQ(o.Width, 1);
+        EXPECT_EQ(o.Bars, (std::array<std::int32_t, 3> { first + 20, first + 40, first }));
+        EXPECT_FLOAT_EQ(o.Prices[0], PriceAt(60));
+        EXPECT_FLOAT_EQ(o.Prices[1], PriceAt(150));
+        EXPECT_FLOAT_EQ(o.Prices[2], PriceAt(0));
+        EXPECT_FALSE(Gp.ToolActive());
+    }
+    Gp.ClearLines();
+    EXPECT_TRUE(Gp.MainPane().Drawings.empty());
+}
+
+TEST_F(TGPToolTest, ColourZeroTakesTheLineColour)
+{
+    Gp.SetLineColor(0x123456);
+    Gp.BeginDrawTool(2, 0);
+    EXPECT_EQ(Gp.ToolLine().Colour, 0x123456u);
+}
+
+TEST_F(TGPToolTest, APressInAnIndicatorWindowSelectsItAndLeavesTheToolArmed)
+{
+    Gp.BeginDrawTool(2, 0xC0C0C0);
+    Drag({ 100, 250 }, { 150, 100 });
+    EXPECT_EQ(Gp.CurWindow(), 1);
+    EXPECT_TRUE(Gp.ToolActive());
+    EXPECT_EQ(Gp.ToolPoints(), 0);
+    EXPECT_TRUE(Gp.MainPane().Drawings.empty());
+    EXPECT_TRUE(Gp.Window(1).Drawings.empty());
+    // The next press in the main window starts it.
+    Drag({ 100, 60 }, { 200, 150 });
+    EXPECT_EQ(Gp.MainPane().Drawings.size(), 1u);
+}
+
+TEST_F(TGPToolTest, PointsDraggedOutsideThePlotAreKeptInside)
+{
+    Gp.BeginDrawTool(2, 0xC0C0C0);
+    Drag({ 100, 60 }, { 100, 390 });
+    ASSERT_EQ(Gp.MainPane().Drawings.size(), 1u);
+    const TPlotRect& p = Gp.MainPane().PlotRect;
+    EXPECT_FLOAT_EQ(Gp.MainPane().Drawings[0]->Prices[1], PriceAt(p.Bottom - 1));
+}
+
+TEST_F(TGPToolTest, TheTextToolTakesTheDialogsTextSizeAndColour)
+{
+    Gp.BeginDrawTool(24, 0xC0C0C0);
+    WhenModal([](QWidget* W) {
+        auto* d = qobject_cast<TAddStr*>(W);
+        ASSERT_NE(d, nullptr);
+        d->Memo1->setPlainText("Hi");
+        d->Edit1->setValue(12);
+        d->FColor->SetColor(0x00FF00);
+        QTest::mouseClick(d->FlatGP1, Qt::LeftButton);
+    });
+    Drag({ 100, 60 }, { 100, 60 });
+    ASSERT_EQ(Gp.MainPane().Drawings.size(), 1u);
+    EXPECT_EQ(Gp.MainPane().Drawings[0]->Text, "Hi");
+    EXPECT_EQ(Gp.MainPane().Drawings[0]->FontSize, 12);
+    EXPECT_EQ(Gp.MainPane().Drawings[0]->Colour, 0x00FF00u);
+    // Closed without OK: the object is stored with the previous text and size.
+    Gp.BeginDrawTool(24, 0xC0C0C0);
+    WhenModal([](QWidget* W) { qobject_cast<QDialog*>(W)->reject(); });
+    Drag({ 150, 80 }, { 150, 80 });
+    ASSERT_EQ(Gp.MainPane().Drawings.size(), 2u);
+    EXPECT_EQ(Gp.MainPane().Drawings[1]->Text, "Hi");
+    EXPECT_EQ(Gp.MainPane().Drawings[1]->FontSize, 12);
+    EXPECT_EQ(Gp.MainPane().Drawings[1]->Colour, 0xC0C0C0u);
+}
+
+TEST_F(TGPToolTest, TheObjectInProgressIsPreviewedWhileDragging)
+{
+    Gp.BeginDrawTool(2, Magenta);
+    EXPECT_EQ(Count(Magenta, Gp.rect()), 0);
+    QTest::mousePress(&Gp, Qt::LeftButton, {}, { 100, 50 });
+    QTest::mouseMove(&Gp, { 200, 100 });
+    // The line y = x / 2 runs on across the pane.
+    EXPECT_EQ(At(300, 150), Magenta);
+    EXPECT_EQ(At(40, 20), Magenta);
+    EXPECT_TRUE(Gp.MainPane().Drawings.empty());
+    QTest::mouseRelease(&Gp, Qt::LeftButton, {}, { 200, 100 });
+    EXPECT_EQ(Gp.MainPane().Drawings.size(), 1u);
+}
+
+// --- the text dialog and the flat button ---
+
+TEST(TFlatGP, TheGradientStartsAtItsSide)
+{
+    TestSupport::TestApp();
+    TFlatGP button;
+    button.resize(100, 40);
+    button.SetBeginColor(0x808080);
+    button.SetOverColor(0xFFFFFF);
+    button.SetFlatX(FxBottom);
+    button.SetFlatStyle(fsColor);
+    const QImage& g = button.Gradient();
+    ASSERT_EQ(g.size(), QSize(5, 40));
+    EXPECT_TRUE(button.Stretch());
+    EXPECT_EQ(FromQRgb(g.pixel(2, 39)), 0x808080u);
+    // Row 0 is step 39 of 40: 128 + 39 * 127 / 40 = 251.8.
+    EXPECT_EQ(FromQRgb(g.pixel(2, 0)), 0xFCFCFCu);
+    EXPECT_GT(qRed(g.pixel(2, 10)), qRed(g.pixel(2, 30)));
+    button.SetFlatX(FxLeft);
+    ASSERT_EQ(button.Gradient().size(), QSize(100, 5));
+    EXPECT_EQ(FromQRgb(button.Gradient().pixel(0, 0)), 0x808080u);
+}
+
+TEST(TFlatGP, AClickGivesItsModalResultToTheDialog)
+{
+    TestSupport::TestApp();
+    QDialog dialog;
+    auto* button = new TFlatGP(&dialog);
+    button->SetModalResult(QDialog::Accepted);
+    int clicks = 0;
+    button->OnClick = [&clicks] { ++clicks; };
+    WhenModal([button](QWidget*) { QTest::mouseClick(button, Qt::LeftButton, {}, { 5, 5 }); });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(TAddStr, TheSizeIsAWholeNumberAndTheSwatchTakesTheChosenColour)
+{
+    TestSupport::TestApp();
+    TAddStr dialog;
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("添加文字"));
+    EXPECT_EQ(dialog.Size(), 8);
+    dialog.Edit1->selectAll();
+    QTest::keyClicks(dialog.Edit1, "1.5x");
+    EXPECT_EQ(dialog.Size(), 15);
+    WhenModal([](QWidget* W) {
+        auto* colours = qobject_cast<QColorDialog*>(W);
+        ASSERT_NE(colours, nullptr);
+        colours->setCurrentColor(QColor(255, 0, 0));
+        colours->accept();
+    });
+    QTest::mouseClick(dialog.FColor, Qt::LeftButton, {}, { 5, 5 });
+    EXPECT_EQ(dialog.Colour(), 0x0000FFu);
+    WhenModal([](QWidget* W) { qobject_cast<QDialog*>(W)->reject(); });
+    QTest::mouseClick(dialog.FColor, Qt::LeftButton, {}, { 5, 5 });
+    EXPECT_EQ(dialog.Colour(), 0x0000FFu);
+}
+
+} // namespace

@@ -1,0 +1,313 @@
+// The desk's control channel over its local port: ticks, pushes and counts on command, errors with their reason,
+// and the product settings of the desk's ini file as the product list carries them.
+
+#include "UDeskControl.h"
+#include "UDeskNews.h"
+#include "UDeskSim.h"
+#include "UDeskTrading.h"
+
+#include "TMemoryStream.h"
+#include "ToolsUtils.h"
+#include "UCustomers.h"
+#include "UProducts.h"
+#include "UPropertyRecord.h"
+#include "UTextCodec.h"
+#include "UTradeCommands.h"
+#include "UWaitPump.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+const std::string Marker = "SendOK";
+
+void EnsureApp()
+{
+    static int Argc = 1;
+    static char Name[] = "tests";
+    static char* Argv[] = { Name, nullptr };
+    if (!QCoreApplication::instance())
+        new QCoreApplication(Argc, Argv);
+}
+
+// A client that keeps what it receives; Frames splits unpacked frames at their marker.
+class TClient
+{
+public:
+    explicit TClient(int Port)
+    {
+        QObject::connect(&Socket, &QTcpSocket::readyRead, [this] { Received += Socket.readAll().toStdString(); });
+        QObject::connect(&Socket, &QTcpSocket::disconnected, [this] { Closed = true; });
+        Socket.connectToHost("127.0.0.1", static_cast<quint16>(Port));
+        Connected = UWaitPump::WaitFor([this] { return Socket.state() == QAbstractSocket::ConnectedState; }, 2000);
+    }
+    void Write(const std::string& Bytes)
+    {
+        Socket.write(Bytes.data(), static_cast<qint64>(Bytes.size()));
+        Socket.flush();
+    }
+    // The payload of the first frame of command Cmd (trading header: id 4 bytes, command 2 bytes).
+    bool WaitFrame(uint16_t Cmd, std::string& Payload, int Ms = 2000)
+    {
+        return UWaitPump::WaitFor(
+            [&] {
+                size_t Start = 0, End;
+                while ((End = Received.find(Marker, Start)) != std::string::npos) {
+                    const std::string Frame = Received.substr(Start, End - Start);
+                    Start = End + Marker.size();
+                    uint16_t Got = 0;
+                    if (Frame.size() >= 6)
+                        std::memcpy(&Got, Frame.data() + 4, 2);
+                    if (Frame.size() >= 6 && Got == Cmd) {
+                        Payload = Frame.substr(6);
+                        return true;
+                    }
+                }
+                return false;
+            },
+            Ms);
+    }
+    QTcpSocket Socket;
+    std::string Received;
+    bool Connected = false;
+    bool Closed = false;
+};
+
+std::string RecordBytes(const TRecordObject& Obj)
+{
+    TMemoryStream Stream;
+    PropRecord::WriteRecord(Obj, Stream);
+    return Stream.Bytes();
+}
+
+template <class T> std::string ValueBytes(T Value)
+{
+    return std::string(reinterpret_cast<const char*>(&Value), sizeof(Value));
+}
+
+class DeskControlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureApp();
+        TDeskConfig Config;
+        Config.Packed = false;
+        Config.QuoteRate = 0;
+        Config.Products = { { "EURUSD", 5, 1.08500, 2 }, { "XAUUSD", 2, 2350.00, 30 } };
+        Desk = std::make_unique<TDeskSim>(Config);
+        std::string Error;
+        ASSERT_TRUE(Desk->Start(Error)) << Error;
+        TDeskTradingConfig Dealing;
+        Dealing.Accounts = { TDeskTradingConfig::MakeAccount("A1", 0, "pw", "C01", 1000, "Holder") };
+        Trading = std::make_unique<TDeskTrading>(std::move(Dealing));
+        Trading->Attach(*Desk);
+        Control = std::make_unique<TDeskControl>(*Desk, *Trading);
+        ASSERT_TRUE(Control->Listen(0, Error)) << Error;
+        Console = std::make_unique<TClient>(Control->Port());
+        ASSERT_TRUE(Console->Connected);
+    }
+    void TearDown() override
+    {
+        Console.reset();
+        Control.reset();
+        Trading.reset();
+        Desk->Stop();
+    }
+    // One command line over the port, its answer line.
+    std::string Ask(const std::string& Line)
+    {
+        Console->Received.clear();
+        Console->Write(Line + "\n");
+        EXPECT_TRUE(UWaitPump::WaitFor([&] { return Console->Received.ends_with("\n"); }, 2000)) << Line;
+        return Console->Received.substr(0, Console->Received.size() - 1);
+    }
+    // A trading link signed in as A1.
+    std::unique_ptr<TClient> SignIn()
+    {
+        auto Trade = std::make_unique<TClient>(Desk->Port(TDeskPort::Trade));
+        EXPECT_TRUE(Trade->Connected);
+        TCustomerItem Login;
+        Login.CustId = "A1";
+        Login.password = GetPasswordHash("pw");
+        Trade->Write(ValueBytes<uint32_t>(7) + ValueBytes<uint16_t>(TradeCmd::Login) + RecordBytes(Login) + Marker);
+        std::string Payload;
+        EXPECT_TRUE(Trade->WaitFrame(TradeCmd::LoginOk, Payload));
+        Trade->Received.clear();
+        return Trade;
+    }
+
+    std::unique_ptr<TDeskSim> Desk;
+    std::unique_ptr<TDeskTrading> Trading;
+    std::unique_ptr<TDeskControl> Control;
+    std::unique_ptr<TClient> Console;
+};
+
+TEST_F(DeskControlTest, ATickLineGoesToEveryQuoteLinkAsOneTick)
+{
+    TClient Quote(Desk->Port(TDeskPort::Quote));
+    ASSERT_TRUE(Quote.Connected);
+    ASSERT_TRUE(UWaitPump::WaitFor([&] { return Desk->LinkCount(TDeskPort::Quote) == 1; }, 2000));
+    EXPECT_EQ(Ask("tick EURUSD 1.08612 1.08634 -1 1.09 1.08"), "OK");
+    ASSERT_TRUE(UWaitPump::WaitFor([&] { return Quote.Received.size() >= 5 + 45 + Marker.size(); }, 2000));
+    ASSERT_EQ(Quote.Received.size(), 5 + 45 + Marker.size());
+    TTickRec Tick;
+    std::memcpy(&Tick, Quote.Received.data() + 5, sizeof(Tick));
+    EXPECT_EQ(Quote.Received.substr(0, 2), std::string("\x91\x01", 2));
+    EXPECT_EQ(Tick.SymbolText(), "EURUSD");
+    EXPECT_DOUBLE_EQ(Tick.Bid, 1.08612);
+    EXPECT_DOUBLE_EQ(Tick.Ask, 1.08634);
+    EXPECT_DOUBLE_EQ(Tick.High, 1.09);
+    EXPECT_DOUBLE_EQ(Tick.Low, 1.08);
+    EXPECT_EQ(Tick.Trend, -1);
+    EXPECT_NE(Tick.Time, 0);
+
+    EXPECT_EQ(Ask("rate 25"), "OK 25");
+    EXPECT_EQ(Desk->Config().QuoteRate, 25);
+    EXPECT_EQ(Ask("rate 0"), "OK 0");
+}
+
+TEST_F(DeskControlTest, ABadLineIsAnsweredWithItsReasonAndChangesNothing)
+{
+    const struct
+    {
+        const char* Line;
+        const char* Answer;
+    } Cases[] = {
+        { "   ", "ERR empty command" },
+        { "launch rockets", "ERR unknown command launch (try help)" },
+        { "tick EURUSD", "ERR too few arguments" },
+        { "tick EURUSD one 1.2", "ERR bad symbol, price or trend" },
+        { "tick LONGSYMBOL 1 1", "ERR bad symbol, price or trend" },
+        { "tick EURUSD 1 1 5", "ERR bad symbol, price or trend" },
+        { "rate -3", "ERR usage: rate FRAMES_PER_SECOND" },
+        { "product NOPE seq=1", "ERR no product NOPE" },
+        { "product EURUSD seq=1000 state=7", "ERR bad setting state=7" },
+        { "product EURUSD colour=red", "ERR bad setting colour=red" },
+        { "account NOBODY", "ERR no account NOBODY" },
+        { "account A1 balance=lots", "ERR bad setting balance=lots" },
+        { "drop sideways", "ERR usage: drop trade|quote|chart" },
+        { "requests many", "ERR usage: requests CMD" },
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(Ask(C.Line), C.Answer) << C.Line;
+    // The refused product change kept the earlier settings, also those before the bad one.
+    EXPECT_EQ(Desk->Config().Products[0].Seq, -1);
+    EXPECT_EQ(Desk->Config().Products[0].State, 1);
+    EXPECT_NE(Ask("help").find("tick SYMBOL BID ASK"), std::string::npos);
+}
+
+TEST_F(DeskControlTest, PushesReachTheSignedInAccountAndRequestsAreCounted)
+{
+    auto Trade = SignIn();
+    EXPECT_EQ(Ask("requests 306"), "OK 1");
+    EXPECT_EQ(Ask("requests 6021"), "OK 0");
+
+    // A changed product list: settings, then the push of the whole list.
+    EXPECT_EQ(Ask("product XAUUSD seq=2000 state=0 name=黄金 ref3=2340.5 ref4=2345.25 pips=5 unit=0.1"), "OK");
+    EXPECT_EQ(Ask("products"), "OK");
+    std::string Payload;
+    ASSERT_TRUE(Trade->WaitFrame(TradeCmd::Products, Payload));
+    TProducts Products;
+    ASSERT_TRUE(Products.ReadFromBuf(Payload.data(), Payload.size(), true));
+    ASSERT_EQ(Products.GetCount(), 2);
+    const TProductItem* Gold = Products.Items(1);
+    EXPECT_EQ(Gold->Symbol, "XAUUSD");
+    EXPECT_EQ(Gold->Seq, 2000);
+    EXPECT_EQ(Gold->State, 0);
+    EXPECT_EQ(Gold->sName, "\xBB\xC6\xBD\xF0"); // GBK
+    EXPECT_EQ(Gold->reserved_3, "2340.5");
+    EXPECT_EQ(Gold->reserved_4, "2345.25");
+    EXPECT_EQ(Gold->Pips, 5);
+    EXPECT_DOUBLE_EQ(Gold->dUnit, 0.1);
+    EXPECT_EQ(Products.Items(0)->Seq, 0); // the list position when not set
+    EXPECT_EQ(Products.Items(0)->sName, "EURUSD");
+
+    EXPECT_EQ(Ask("positions A1"), "OK 0");
+    ASSERT_TRUE(Trade->WaitFrame(TradeCmd::BillsFull, Payload));
+    EXPECT_EQ(Payload, "");
+    EXPECT_EQ(Ask("pending A1"), "OK 0");
+    ASSERT_TRUE(Trade->WaitFrame(TradeCmd::PendBillsFull, Payload));
+
+    EXPECT_EQ(Ask("account A1 balance=1234.5"), "OK");
+    ASSERT_TRUE(Trade->WaitFrame(TradeCmd::Customer, Payload));
+    TCustomerItem Account;
+    size_t Used = 0;
+    ASSERT_TRUE(PropRecord::ReadRecordFromBuf(Account, Payload.data(), Payload.size(), Used));
+    EXPECT_DOUBLE_EQ(Account.Balance, 1234.5);
+
+    EXPECT_EQ(Ask("mail A1 Margin call | Please add funds"), "OK");
+    ASSERT_TRUE(Trade->WaitFrame(TradeCmd::Mails, Payload));
+    EXPECT_NE(Payload.find("Margin call"), std::string::npos);
+    EXPECT_NE(Payload.find("Please add funds"), std::string::npos);
+    EXPECT_EQ(Ask("logout A1"), "OK");
+    ASSERT_TRUE(Trade->WaitFrame(TradeCmd::ForcedLogout, Payload));
+
+    EXPECT_EQ(Ask("drop trade"), "OK");
+    EXPECT_TRUE(UWaitPump::WaitFor([&] { return Trade->Closed; }, 2000));
+}
+
+TEST_F(DeskControlTest, AddedCommandsAnswerLikeTheBuiltIns)
+{
+    Control->AddCommand("echo", "echo TEXT", [](const TDeskCommandLine& C, std::string& Reply) {
+        Reply = C.Rest(1).toStdString();
+        return !Reply.empty();
+    });
+    EXPECT_EQ(Ask("echo  two   words"), "OK two   words");
+    EXPECT_EQ(Ask("ECHO"), "ERR usage: echo TEXT");
+    // Two lines in one write get two answers in order.
+    Console->Received.clear();
+    Console->Write("echo a\necho b\n");
+    ASSERT_TRUE(UWaitPump::WaitFor([&] { return Console->Received == "OK a\nOK b\n"; }, 2000)) << Console->Received;
+}
+
+TEST_F(DeskControlTest, TheNewsHostsFaultsAreSetOverTheChannel)
+{
+    TDeskNews News;
+    News.AddCommands(*Control);
+    EXPECT_EQ(Ask("news fault delay 700"), "OK");
+    EXPECT_EQ(News.Fault, TDeskNewsFault::Delay);
+    EXPECT_EQ(News.DelayMs, 700);
+    EXPECT_EQ(Ask("news fault 404"), "OK");
+    EXPECT_EQ(News.Fault, TDeskNewsFault::NotFound);
+    EXPECT_EQ(Ask("news fault sideways").substr(0, 3), "ERR");
+    EXPECT_EQ(Ask("news fault delay -5").substr(0, 3), "ERR");
+    EXPECT_EQ(News.Fault, TDeskNewsFault::NotFound) << "a refused line changes nothing";
+    EXPECT_EQ(Ask("news requests"), "OK 0");
+}
+
+TEST(DeskProductSettingsTest, TheIniNamesAProductsListSettings)
+{
+    QTemporaryDir Dir;
+    const std::string Name = QDir(Dir.path()).filePath("desk.ini").toStdString();
+    std::ofstream(Name, std::ios::binary) << "[Products]\nUSDX=3,104.5\nEURUSD=5,1.085\n"
+                                             "[ProductInfo]\nUSDX\\Seq=1000\nUSDX\\Name=美元指数\nUSDX\\Ref4=104.1\n"
+                                             "EURUSD\\State=2\nEURUSD\\Unit=0.0001\n";
+    TDeskConfig Config;
+    std::string Error;
+    ASSERT_TRUE(Config.LoadFromFile(Name, Error)) << Error;
+    ASSERT_EQ(Config.Products.size(), 2u);
+    const TDeskProduct& Index = Config.Products[0].Symbol == "USDX" ? Config.Products[0] : Config.Products[1];
+    const TDeskProduct& Euro = Config.Products[0].Symbol == "USDX" ? Config.Products[1] : Config.Products[0];
+    EXPECT_EQ(Index.Seq, 1000);
+    EXPECT_EQ(Index.Name, "美元指数");
+    EXPECT_EQ(Index.Ref4, "104.1");
+    EXPECT_EQ(Index.State, 1);
+    EXPECT_EQ(Euro.State, 2);
+    EXPECT_DOUBLE_EQ(Euro.Unit, 0.0001);
+
+    std::ofstream(Name, std::ios::binary) << "[Products]\nEURUSD=5,1.085\n[ProductInfo]\nEURUSD\\State=3\n";
+    TDeskConfig Bad;
+    EXPECT_FALSE(Bad.LoadFromFile(Name, Error));
+    EXPECT_EQ(Error, "bad product setting: EURUSD\\State");
+}
+
+} // namespace
