@@ -562,7 +562,8 @@ bool TAppDM::FillHistoryDataset(TMemTable& Table, TDateTime StartDt, TDateTime E
     TCustHistorys::BuildHistoryFieldDefs(Table);
     Table.Open();
     List.SaveToDataSet(&Table);
-    SetLotsAndNames(Table, *Products, "SYMBOL", [](TMemTable& T) { return int32_t(T.FieldByName("Amount").AsInteger()); });
+    SetLotsAndNames(Table, *Products, "SYMBOL",
+                    [](TMemTable& T) { return int32_t(T.FieldByName("Amount").AsInteger()); });
     Table.SortOn("CLOSEDT");
     return true;
 }
@@ -597,6 +598,7 @@ void TAppDM::RunStatement(const std::string& ReportName, TDateTime StartDt, TDat
     const std::string FileName = GetReportFileName(ReportName);
     if (QFileInfo::exists(QString::fromStdString(FileName)))
         Report->LoadFromFile(FileName);
+    Report->SetFileName(FileName);
     for (const auto& [Name, Table] : DataSets)
         Report->AddDataSet(Name, Table);
     Report->SetVariable("startdt", StartDt);
@@ -644,8 +646,11 @@ void TAppDM::ShowSingleStatement(TDateTime StartDt, TDateTime EndDt)
     FillBillsDataset(Bills, false);
     FillBillsDataset(PendingBills, true);
     RunStatement("zub_RptCustSingle", StartDt, EndDt,
-                 { { "DBCompany", &Company }, { "DBCustomer", &Cust }, { "DBFundSummary", SummaryOk ? &Summary : nullptr },
-                   { "DBHistoryList", HistoryOk ? &History : nullptr }, { "DBCustBills", &Bills },
+                 { { "DBCompany", &Company },
+                   { "DBCustomer", &Cust },
+                   { "DBFundSummary", SummaryOk ? &Summary : nullptr },
+                   { "DBHistoryList", HistoryOk ? &History : nullptr },
+                   { "DBCustBills", &Bills },
                    { "DBCustPendBills", &PendingBills } });
 }
 
@@ -667,6 +672,8 @@ void TAppDM::ShowTradeStatement(TDateTime StartDt, TDateTime EndDt)
     if (!FundsOk)
         NoteFailedPart("DBFundList");
     RunStatement("zub_RptCustTrade", StartDt, EndDt,
-                 { { "DBCompany", &Company }, { "DBCustomer", &Cust }, { "DBFundSummary", SummaryOk ? &Summary : nullptr },
+                 { { "DBCompany", &Company },
+                   { "DBCustomer", &Cust },
+                   { "DBFundSummary", SummaryOk ? &Summary : nullptr },
                    { "DBFundList", FundsOk ? &Funds : nullptr } });
 }

@@ -322,23 +322,24 @@ void TDeskTrading::SeedStatements()
     };
     // Out of time order on purpose; "ZZ" is a kind the terminal does not know.
     static const TSeedFund Funds[] = {
-        { 20, "DP", 5000, "" },      { 2, "WH", -1200, "" },       { 12, "PL", 350.5, "EURUSD" },
-        { 1, "ZZ", 12, "" },         { 15, "CF", -8.4, "GBPUSD" }, { 40, "DP", 1000, "" },
+        { 20, "DP", 5000, "" }, { 2, "WH", -1200, "" },       { 12, "PL", 350.5, "EURUSD" },
+        { 1, "ZZ", 12, "" },    { 15, "CF", -8.4, "GBPUSD" }, { 40, "DP", 1000, "" },
     };
     struct TSeedTrade
     {
         int DaysBefore;
         const char* Symbol;
+        int32_t Side;
         int32_t Amount;
         double Open;
         double Close;
         double Pl;
     };
     static const TSeedTrade Trades[] = {
-        { 3, "EURUSD", 200000, 1.08100, 1.08350, 500 },
-        { 9, "GBPUSD", 100000, 1.26800, 1.26500, -300 },
-        { 5, "EURUSD", 50000, 1.08400, 1.08300, -50 },
-        { 45, "EURUSD", 100000, 1.07000, 1.07100, 100 },
+        { 3, "EURUSD", 1, 200000, 1.08100, 1.08350, 500 },
+        { 9, "GBPUSD", 1, 100000, 1.26800, 1.26500, -300 },
+        { 5, "EURUSD", 0, 50000, 1.08300, 1.08400, -50 },
+        { 45, "EURUSD", 1, 100000, 1.07000, 1.07100, 100 },
     };
     const TDateTime Day = FConfig.StatementDay;
     for (const TDeskAccount& Account : FConfig.Accounts) {
@@ -364,8 +365,12 @@ void TDeskTrading::SeedStatements()
             Closed->CustName = Account.Name;
             Closed->CompId = Account.CompId;
             Closed->SYMBOL = T.Symbol;
+            Closed->ITYPE = T.Side;
             Closed->AMOUNT = T.Amount;
+            Closed->QTY = T.Amount / ContractSize;
             Closed->UNITSIZE = ContractSize;
+            Closed->DUNIT = 0.0001;
+            Closed->STATE = StateClosed;
             Closed->OPENPRICE = T.Open;
             Closed->CLOSEPRICE = T.Close;
             Closed->Netpl = T.Pl;
@@ -662,6 +667,7 @@ void TDeskTrading::SendCompany(TDeskSim& Desk, const TDeskRequest& Request)
     Company.CompId = std::string(Request.Data);
     Company.CName = Company.CompId == "root" ? "Tarnvale Desk" : "Company " + Company.CompId;
     Company.ShortName = Company.CompId;
+    Company.Address = Company.CompId == "root" ? "1 Harbour Row, Tarnvale" : "";
     Company.PCompID = Company.CompId == "root" ? "" : "root";
     const auto Lots = FConfig.LotLists.find(Company.CompId);
     Company.QtyList = Lots == FConfig.LotLists.end() ? TDeskTradingConfig::DefaultLotList : Lots->second;
