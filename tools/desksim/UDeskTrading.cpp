@@ -1216,3 +1216,8 @@ void TDeskTrading::AddHistory(const TCustHistoryItem& Item)
 {
     FHistory->Add()->AssignExcept(&Item, {});
 }
+
+void TDeskTrading::AddFund(const TCustFundItem& Item)
+{
+    FFunds->Add()->AssignExcept(&Item, {});
+}

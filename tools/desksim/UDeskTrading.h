@@ -22,6 +22,7 @@ class TCustBillItem;
 class TCustBills;
 class TCustHistoryItem;
 class TCustHistorys;
+class TCustFundItem;
 class TCustFunds;
 class TCustomerItem;
 struct TTickRec;
@@ -159,9 +160,11 @@ public:
     void PushBillList(const std::string& CustId, bool Pending);
     // False when there is no such account.
     bool SetBalance(const std::string& CustId, double Balance);
-    // Records the desk holds from the start: a position (State 1) or pending order (State 2), a closed trade.
+    // Records the desk holds from the start: a position (State 1) or pending order (State 2), a closed trade,
+    // a fund movement.
     void AddBill(const TCustBillItem& Bill);
     void AddHistory(const TCustHistoryItem& Item);
+    void AddFund(const TCustFundItem& Item);
     // A done trade result that answers no request (command 5302).
     void PushStrayResult(const std::string& CustId, const std::string& Ticket, double Price);
     // The open position or pending order of that ticket, or null.
