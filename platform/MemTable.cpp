@@ -128,7 +128,7 @@ void TField::Store(TValue V)
             },
             V);
         if (FSize > 0 && S.size() > size_t(FSize))
-            S.resize(size_t(FSize));
+            S = AnsiTruncate(S, size_t(FSize));
         Out = std::move(S);
         break;
     }

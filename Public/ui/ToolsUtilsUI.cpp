@@ -77,8 +77,12 @@ bool OpenURL(const std::string& Address)
 {
     if (Address.empty())
         return false;
-    const std::string Full = AnsiContains(Address, "http") ? Address : "http://" + Address;
-    const QUrl Url(ToQString(Full));
+    return OpenWebPage(AnsiContains(Address, "http") ? Address : "http://" + Address);
+}
+
+bool OpenWebPage(const std::string& Address)
+{
+    const QUrl Url(ToQString(Address));
     // Addresses come from the installation record and the server: only web pages may open.
     if (!Url.isValid() || (Url.scheme() != "http" && Url.scheme() != "https") || Url.host().isEmpty()) {
         USysDebugLog::LogMsg("OpenURL refused an address that is not an http or https page (scheme \""

@@ -27,9 +27,11 @@ void ShowMessage(QWidget* Owner, const std::string& Text);
 void ShowInfo(QWidget* Owner, const std::string& Text);
 // Modal box titled "询问", question icon, Yes and No; true only for Yes.
 bool AskYesNo(QWidget* Owner, const std::string& Text);
-// "http://" is put in front unless the text holds "http" (case-sensitive); then only an http or https
-// address is opened, anything else is refused and logged. False when nothing was opened.
+// "http://" is put in front unless the text holds "http" (case-sensitive); then as OpenWebPage.
 bool OpenURL(const std::string& Address);
+// Opens Address in the user's browser when it is an http or https page; anything else is refused and logged.
+// False when nothing was opened.
+bool OpenWebPage(const std::string& Address);
 // Plays the file through the system's player (paplay or aplay) without waiting; nothing when the file or
 // a player is missing.
 void PlayWaveFile(const std::string& FileName);

@@ -2,6 +2,7 @@
 
 #include "SysUtils.h"
 #include "ToolsUtils.h"
+#include "UCustomers.h"
 
 #include <QString>
 
@@ -22,6 +23,43 @@ TPasswordCheck CheckPasswordChange(const std::string& OldPassword, const std::st
         return TPasswordCheck::Mismatch;
     NewDigest = GetPasswordHash(New);
     return TPasswordCheck::Ok;
+}
+
+std::vector<TAccountFigure> AccountFigures(const TCustomerItem& C)
+{
+    const auto Amount = [](double Value, bool BlankForZero) { return FormatAmount(2, BlankForZero, "", Value); };
+    return {
+        { "edtAccount", C.CustId },
+        { "edtName", C.FirstName },
+        { "edtComm", Amount(C.Comm, true) },
+        { "edtPrm", Amount(C.Prms, true) },
+        { "edtMt", Amount(C.MTMpl, true) },
+        { "edtNet", Amount(C.Netpl, true) },
+        { "edtTrades", FormatAmount(0, false, "", C.OpenTrades) },
+        { "edtBalance", Amount(C.Balance, false) },
+        { "edtEquity", Amount(C.Equity, false) },
+        { "edtusedMrg", Amount(C.usedMrg, false) },
+        { "edtusedMrgScale", Amount(C.usedMrgScale, false) },
+        { "edtusblMrg", Amount(C.usblMrg, false) },
+        { "edtusblMrgScale", Amount(C.usblMrgScale, false) },
+        { "edtMC", Amount(C.MC, false) },
+    };
+}
+
+TDateTime StatementPeriodStart(TDateTime Now)
+{
+    const TDateTimeParts P = DecodeDateTime(Now);
+    return EncodeDateTime(P.Year, P.Month, 1);
+}
+
+bool StatementPeriodAccepted(TDateTime Start, TDateTime End)
+{
+    return !(End < Start);
+}
+
+TMailPlace MailPlace(int Index, int Count)
+{
+    return { Index >= 0 && Index < Count, Index >= 1, Index < Count - 1 };
 }
 
 TFundPageOpen FundPageAddress(int PayType, const std::string& Url, const std::string& CustId, std::string& Address)

@@ -5,11 +5,13 @@
 #include "UClientTrading.h"
 #include "UCompanys.h"
 #include "UCustBillItem.h"
+#include "UCustFunds.h"
 #include "UCustHistorys.h"
 #include "UCustomers.h"
 #include "UIPTrading.h"
 #include "UMails.h"
 #include "UProducts.h"
+#include "UReport.h"
 #include "USYSParams.h"
 #include "USYSResources.h"
 #include "USoftDistribution.h"
@@ -98,6 +100,7 @@ void TAppDM::DataModuleCreate()
     ClientTrading->Historys = Historys.get();
     ClientTrading->Mails = Mails.get();
     ClientTrading->Timeout = RequestTimeout;
+    Report = std::make_unique<TReport>();
     LoadConfig();
 }
 
@@ -111,6 +114,7 @@ void TAppDM::DataModuleDestroy()
             USysDebugLog::LogMsg(std::string("Language texts not saved: ") + E.what());
         }
     }
+    Report.reset();
     Ticks.reset();
     Distribution.reset();
     ClientTrading.reset();
@@ -455,4 +459,223 @@ TDateTime TAppDM::GetDayOpenTime() const
 TDateTime TAppDM::GetDayCloseTime() const
 {
     return 4.5 / 24.0;
+}
+
+// --- Account statements ---
+
+std::string TAppDM::GetReportFileName(const std::string& Name) const
+{
+    return JoinPath({ GetAppDir(), Name + "_cs.dat" });
+}
+
+void TAppDM::FillCompanyDataset(TMemTable& Table)
+{
+    TCompanys::BuildCompanyFieldDefs(Table);
+    Table.Open();
+    Table.Append();
+    RootCompany->SaveToDataSet(&Table);
+    Table.Post();
+}
+
+void TAppDM::FillCustomerDataset(TMemTable& Table)
+{
+    // The password column is read-only in the layout, so it stays empty.
+    TCustomers::BuildCustomerFieldDefs(Table);
+    Table.Open();
+    Table.Append();
+    Customer->SaveToDataSet(&Table);
+    Table.Post();
+}
+
+namespace {
+
+void SetFundQuery(TCustFund_Query& Query, const TCustomerItem& Customer, const std::string& Type, TDateTime StartDt,
+                  TDateTime EndDt)
+{
+    Query.CustId = Customer.CustId;
+    Query.CompId = Customer.CompId;
+    Query.SubCust = 1;
+    Query.CustiType = Customer.itype;
+    Query.stype = Type;
+    Query.dtStart = StartDt;
+    Query.dtEnd = EndDt;
+}
+
+// Walks the rows from the first: lots into "TradeNum" from Amount(Row), the product name into SymbolField.
+void SetLotsAndNames(TMemTable& Table, TProducts& Products, const char* SymbolField,
+                     const std::function<int32_t(TMemTable&)>& Amount)
+{
+    TField& Symbol = Table.FieldByName(SymbolField);
+    for (Table.First(); !Table.Eof(); Table.Next()) {
+        Table.Edit();
+        const std::string Code = Symbol.AsString();
+        Table.FieldByName("TradeNum").SetAsFloat(Products.AmountToLots(Code, Amount(Table)));
+        Symbol.SetAsString(Products.GetSymbolName(Code));
+        Table.Post();
+    }
+    Table.First();
+}
+
+} // namespace
+
+bool TAppDM::FillFundSummaryDataset(TMemTable& Table, TDateTime StartDt, TDateTime EndDt)
+{
+    TCustFund_Query Query;
+    SetFundQuery(Query, *Customer, "", StartDt, EndDt);
+    TCustFundSumms List;
+    if (!ClientTrading->QueryFundSummary(&Query, &List))
+        return false;
+    TCustFundSumms::BuildFundSummFieldDefs(Table);
+    Table.Open();
+    List.SaveToDataSet(&Table);
+    Table.First();
+    return true;
+}
+
+bool TAppDM::FillFundListDataset(TMemTable& Table, const std::string& Type, TDateTime StartDt, TDateTime EndDt)
+{
+    TCustFund_Query Query;
+    SetFundQuery(Query, *Customer, Type, StartDt, EndDt);
+    TCustFunds List;
+    if (!ClientTrading->QueryFunds(&Query, &List))
+        return false;
+    for (int I = 0; I < List.GetCount(); ++I)
+        List.GetItem(I)->SYMBOL = Products->GetSymbolName(List.GetItem(I)->SYMBOL);
+    TCustFunds::BuildFundFieldDefs(Table);
+    Table.Open();
+    List.SaveToDataSet(&Table);
+    Table.SortOn("DTLOG");
+    return true;
+}
+
+bool TAppDM::FillHistoryDataset(TMemTable& Table, TDateTime StartDt, TDateTime EndDt)
+{
+    TCustBill_Query Query;
+    Query.CustId = Customer->CustId;
+    Query.CompId = Customer->CompId;
+    Query.subCust = 1;
+    Query.CustiType = -1;
+    Query.BillState = -1;
+    Query.dtStart = StartDt;
+    Query.dtEnd = EndDt;
+    TCustHistorys List;
+    if (!ClientTrading->QueryHistoryBy(&Query, &List))
+        return false;
+    TCustHistorys::BuildHistoryFieldDefs(Table);
+    Table.Open();
+    List.SaveToDataSet(&Table);
+    SetLotsAndNames(Table, *Products, "SYMBOL",
+                    [](TMemTable& T) { return int32_t(T.FieldByName("Amount").AsInteger()); });
+    Table.SortOn("CLOSEDT");
+    return true;
+}
+
+void TAppDM::FillBillsDataset(TMemTable& Table, bool Pending)
+{
+    TCustBills List(Pending);
+    List.Assign(Pending ? *PendBills : *OpenBills);
+    TCustBills::BuildBillFieldDefs(Table);
+    Table.Open();
+    List.SaveToDataSet(&Table);
+    Table.SortOn("dtOpen");
+    SetLotsAndNames(Table, *Products, "Symbol", [Pending](TMemTable& T) {
+        const int64_t Amount = T.FieldByName("Amount").AsInteger();
+        return int32_t(Pending ? Amount : Amount - T.FieldByName("CloseAmount").AsInteger());
+    });
+}
+
+void TAppDM::NoteFailedPart(const std::string& DataSet)
+{
+    USysDebugLog::LogMsg("Statement: the query of " + DataSet + " failed; the statement is shown without it");
+    QString Caption = QString::fromStdString(DataSet);
+    for (const TReportBand& Band : Report->Template().Bands)
+        if (Band.DataSet == DataSet)
+            Caption = Band.Caption;
+    Report->AddNotice(QString::fromUtf8("未能载入: ") + Caption);
+}
+
+void TAppDM::RunStatement(const std::string& ReportName, TDateTime StartDt, TDateTime EndDt,
+                          const std::vector<std::pair<std::string, TMemTable*>>& DataSets)
+{
+    const std::string FileName = GetReportFileName(ReportName);
+    if (QFileInfo::exists(QString::fromStdString(FileName)))
+        Report->LoadFromFile(FileName);
+    Report->SetFileName(FileName);
+    for (const auto& [Name, Table] : DataSets)
+        Report->AddDataSet(Name, Table);
+    Report->SetVariable("startdt", StartDt);
+    Report->SetVariable("enddt", EndDt);
+    if (ClientDebug)
+        Report->DesignReport();
+    else
+        Report->ShowReport();
+    Report->ClearDataSets();
+}
+
+namespace {
+
+// Clears the running mark however the statement ends.
+struct TStatementMark
+{
+    explicit TStatementMark(bool& Flag)
+        : FFlag(Flag)
+    {
+        FFlag = true;
+    }
+    ~TStatementMark() { FFlag = false; }
+    bool& FFlag;
+};
+
+} // namespace
+
+void TAppDM::ShowSingleStatement(TDateTime StartDt, TDateTime EndDt)
+{
+    if (FStatementRunning) {
+        USysDebugLog::LogMsg("Statement: one is being prepared; this one is ignored");
+        return;
+    }
+    TStatementMark Mark(FStatementRunning);
+    Report->ClearDataSets();
+    TMemTable Company, Cust, Summary, History, Bills, PendingBills;
+    FillCompanyDataset(Company);
+    FillCustomerDataset(Cust);
+    const bool SummaryOk = FillFundSummaryDataset(Summary, StartDt, EndDt);
+    const bool HistoryOk = FillHistoryDataset(History, StartDt, EndDt);
+    if (!SummaryOk)
+        NoteFailedPart("DBFundSummary");
+    if (!HistoryOk)
+        NoteFailedPart("DBHistoryList");
+    FillBillsDataset(Bills, false);
+    FillBillsDataset(PendingBills, true);
+    RunStatement("zub_RptCustSingle", StartDt, EndDt,
+                 { { "DBCompany", &Company },
+                   { "DBCustomer", &Cust },
+                   { "DBFundSummary", SummaryOk ? &Summary : nullptr },
+                   { "DBHistoryList", HistoryOk ? &History : nullptr },
+                   { "DBCustBills", &Bills },
+                   { "DBCustPendBills", &PendingBills } });
+}
+
+void TAppDM::ShowTradeStatement(TDateTime StartDt, TDateTime EndDt)
+{
+    if (FStatementRunning) {
+        USysDebugLog::LogMsg("Statement: one is being prepared; this one is ignored");
+        return;
+    }
+    TStatementMark Mark(FStatementRunning);
+    Report->ClearDataSets();
+    TMemTable Company, Cust, Summary, Funds;
+    FillCompanyDataset(Company);
+    FillCustomerDataset(Cust);
+    const bool SummaryOk = FillFundSummaryDataset(Summary, StartDt, EndDt);
+    const bool FundsOk = FillFundListDataset(Funds, "", StartDt, EndDt);
+    if (!SummaryOk)
+        NoteFailedPart("DBFundSummary");
+    if (!FundsOk)
+        NoteFailedPart("DBFundList");
+    RunStatement("zub_RptCustTrade", StartDt, EndDt,
+                 { { "DBCompany", &Company },
+                   { "DBCustomer", &Cust },
+                   { "DBFundSummary", SummaryOk ? &Summary : nullptr },
+                   { "DBFundList", FundsOk ? &Funds : nullptr } });
 }

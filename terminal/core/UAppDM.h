@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TClientConfig;
 class TClientTrading;
@@ -19,6 +21,8 @@ class TCustHistorys;
 class TCustomerItem;
 class TIPClientTrading;
 class TMails;
+class TMemTable;
+class TReport;
 class TProducts;
 class TSoftDistribution;
 class TSYSParams;
@@ -129,6 +133,25 @@ public:
     void AttachTickObservers();
     // Posts the account refresh (323); false without an account.
     bool RequestAccountRefresh();
+    // --- Account statements. ---
+    // The report component of the statements: it keeps the last loaded template for the run.
+    std::unique_ptr<TReport> Report;
+    // Query the period's data, build the statement's datasets and show it (the designer when ClientDebug).
+    // A statement started while another waits on its queries is ignored.
+    void ShowSingleStatement(TDateTime StartDt, TDateTime EndDt);
+    void ShowTradeStatement(TDateTime StartDt, TDateTime EndDt);
+    bool StatementRunning() const { return FStatementRunning; }
+    // The template file of a report name: the program folder, Name + "_cs.dat".
+    std::string GetReportFileName(const std::string& Name) const;
+    void FillCompanyDataset(TMemTable& Table);
+    void FillCustomerDataset(TMemTable& Table);
+    // True when the server's query succeeded and the table holds its rows.
+    bool FillFundSummaryDataset(TMemTable& Table, TDateTime StartDt, TDateTime EndDt);
+    bool FillFundListDataset(TMemTable& Table, const std::string& Type, TDateTime StartDt, TDateTime EndDt);
+    bool FillHistoryDataset(TMemTable& Table, TDateTime StartDt, TDateTime EndDt);
+    // Open positions (lots of what is still open) or pending orders, by opening time.
+    void FillBillsDataset(TMemTable& Table, bool Pending);
+
     // The daily-bar rollover times: 06:00 and 04:30.
     TDateTime GetDayOpenTime() const;
     TDateTime GetDayCloseTime() const;
@@ -149,7 +172,14 @@ private:
     void RemoveUntradableProducts();
     std::string ErrorText(int Code, const std::string& Default) const;
 
+    // Lists the datasets, sets the period, loads the template file when there is one and shows the report.
+    void RunStatement(const std::string& ReportName, TDateTime StartDt, TDateTime EndDt,
+                      const std::vector<std::pair<std::string, TMemTable*>>& DataSets);
+    // A failed query's band stays empty and a line above the bands says so.
+    void NoteFailedPart(const std::string& DataSet);
+
     bool FCreated = false;
+    bool FStatementRunning = false;
     bool FCancelled = false;
     // The probe client of the probe that is running, or null.
     TIPClientTrading* FProbe = nullptr;

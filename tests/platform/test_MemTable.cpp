@@ -22,6 +22,31 @@ std::string Names(TMemTable& T)
 
 } // namespace
 
+TEST(TMemTable, ATextCutAtTheFieldSizeKeepsWholeDoubleByteCharacters)
+{
+    struct TCase
+    {
+        std::string Value;
+        std::string Stored;
+    };
+    // Size 4: "\xC5\xB7\xD4\xAA" is two GBK characters; a third one does not fit half.
+    const TCase Cases[] = {
+        { "\xC5\xB7\xD4\xAA\xC3\xC0", "\xC5\xB7\xD4\xAA" },
+        { "A\xC5\xB7\xD4\xAA", "A\xC5\xB7" },
+        { "AB\xC5\xB7", "AB\xC5\xB7" },
+        { "ABC\xC5\xB7", "ABC" },
+    };
+    for (const TCase& C : Cases) {
+        TMemTable T;
+        T.AddField("Name", TFieldType::String, 4);
+        T.Open();
+        T.Append();
+        T.FieldByName("Name").SetAsString(C.Value);
+        T.Post();
+        EXPECT_EQ(T.FieldByName("Name").AsString(), C.Stored) << C.Value;
+    }
+}
+
 TEST(TMemTable, AppendPostBrowse)
 {
     TMemTable T;

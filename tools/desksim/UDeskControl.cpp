@@ -4,6 +4,7 @@
 #include "UDeskTrading.h"
 #include "UTextCodec.h"
 #include "UTickRec.h"
+#include "UTradeCommands.h"
 
 #include <QHostAddress>
 #include <QPointer>
@@ -57,6 +58,20 @@ TDeskProduct* FindProduct(TDeskSim& Desk, const QString& Symbol)
     return nullptr;
 }
 
+bool TradeByName(const QString& Name, uint16_t& Cmd)
+{
+    static const std::pair<const char*, uint16_t> Names[] = { { "order", TradeCmd::NewBill },
+                                                              { "close", TradeCmd::CloseBill },
+                                                              { "modify", TradeCmd::ModifyBill },
+                                                              { "cancel", TradeCmd::CancelPending } };
+    for (const auto& [Text, Which] : Names)
+        if (Name.compare(QLatin1String(Text), Qt::CaseInsensitive) == 0) {
+            Cmd = Which;
+            return true;
+        }
+    return false;
+}
+
 } // namespace
 
 QString TDeskCommandLine::Rest(int FromWord) const
@@ -79,6 +94,7 @@ TDeskControl::TDeskControl(TDeskSim& Desk, TDeskTrading& Trading, QObject* Paren
     , FTrading(Trading)
 {
     AddBuiltins();
+    AddFaultCommands();
 }
 
 TDeskControl::~TDeskControl() = default;
@@ -297,6 +313,69 @@ void TDeskControl::AddBuiltins()
         if (!Ok || Cmd > 0xFFFF)
             return false;
         Reply = std::to_string(FTrading.Requests(static_cast<uint16_t>(Cmd)));
+        return true;
+    });
+}
+
+void TDeskControl::AddFaultCommands()
+{
+    AddCommand("fault", "fault order|close|modify|cancel refuse CODE|malformed|silent",
+               [this](const TDeskCommandLine& C, std::string& Reply) {
+                   uint16_t Cmd = 0;
+                   if (!NeedWords(C, 3, Reply))
+                       return false;
+                   if (!TradeByName(C.Words[1], Cmd)) {
+                       Reply = "no such trade request " + C.Words[1].toStdString();
+                       return false;
+                   }
+                   const QString Kind = C.Words[2].toLower();
+                   if (Kind == "refuse") {
+                       bool Ok = false;
+                       const uint Code = C.Words.value(3).toUInt(&Ok);
+                       if (!Ok || Code == 0 || Code > 0xFFFF) {
+                           Reply = "bad code";
+                           return false;
+                       }
+                       FTrading.FaultNextTrade(Cmd, TDeskTradeFault::Refuse, static_cast<uint16_t>(Code));
+                   } else if (Kind == "malformed") {
+                       FTrading.FaultNextTrade(Cmd, TDeskTradeFault::Malformed);
+                   } else if (Kind == "silent") {
+                       FTrading.FaultNextTrade(Cmd, TDeskTradeFault::Silent);
+                   } else {
+                       Reply = "bad fault " + C.Words[2].toStdString();
+                       return false;
+                   }
+                   return true;
+               });
+    AddCommand("delay", "delay MS", [this](const TDeskCommandLine& C, std::string&) {
+        bool Ok = false;
+        const int Ms = C.Words.value(1).toInt(&Ok);
+        if (!Ok || Ms < 0 || Ms > 600000)
+            return false;
+        FTrading.ResultDelayMs = Ms;
+        return true;
+    });
+    AddCommand("stray", "stray CUSTID TICKET PRICE", [this](const TDeskCommandLine& C, std::string& Reply) {
+        double Price = 0;
+        if (!NeedWords(C, 4, Reply))
+            return false;
+        // The ticket travels in 12 bytes with its terminator.
+        if (C.Words[2].toLatin1().size() > 11 || !ToNumber(C.Words[3], Price)) {
+            Reply = "bad ticket or price";
+            return false;
+        }
+        FTrading.PushStrayResult(C.Words[1].toStdString(), C.Words[2].toStdString(), Price);
+        return true;
+    });
+    AddCommand("fail", "fail CMD COUNT [silent|error]", [this](const TDeskCommandLine& C, std::string&) {
+        bool CmdOk = false, CountOk = false;
+        const uint Cmd = C.Words.value(1).toUInt(&CmdOk);
+        const int Count = C.Words.value(2).toInt(&CountOk);
+        const QString Mode = C.Words.value(3, QStringLiteral("silent")).toLower();
+        if (!CmdOk || Cmd > 0xFFFF || !CountOk || Count < 0 || (Mode != "silent" && Mode != "error"))
+            return false;
+        FTrading.FailNext(static_cast<uint16_t>(Cmd), Count,
+                          Mode == "silent" ? TDeskFailMode::Silent : TDeskFailMode::ErrorReply);
         return true;
     });
 }

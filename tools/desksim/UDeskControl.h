@@ -14,6 +14,12 @@
 //   account CUSTID [balance=N]              the account record (after setting its balance)
 //   drop trade|quote|chart                  closes every link of that port
 //   requests CMD                            "OK n": how many requests of that command number arrived
+//   fault order|close|modify|cancel refuse CODE|malformed|silent
+//                                           the next such request gets a refusal with CODE, a result cut
+//                                           short, or no result at all
+//   delay MS                                the results of orders and closes come this long after the request
+//   stray CUSTID TICKET PRICE               a done trade result that answers no request
+//   fail CMD COUNT [silent|error]           the next COUNT requests of CMD get no reply (default) or code 40001
 // More commands are added through AddCommand.
 
 #include <QObject>
@@ -64,6 +70,7 @@ private:
         TCommand Run;
     };
     void AddBuiltins();
+    void AddFaultCommands();
     void Accept();
 
     TDeskSim& FDesk;

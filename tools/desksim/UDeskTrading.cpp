@@ -112,6 +112,12 @@ std::string SettingText(const QSettings& Ini, const QString& Key)
     return (Value.typeId() == QMetaType::QStringList ? Value.toStringList().join(",") : Value.toString()).toStdString();
 }
 
+// A record time inside a query's period; a start of 0 asks for every record.
+bool InPeriod(TDateTime When, TDateTime Start, TDateTime End)
+{
+    return Start == 0 || (When >= Start && (End == 0 || When <= End));
+}
+
 // The leading whole numbers into Ints, the rest into Doubles (the missing ones stay as they are).
 bool ToNumbers(const QStringList& Parts, std::initializer_list<int32_t*> Ints, std::initializer_list<double*> Doubles)
 {
@@ -211,6 +217,8 @@ bool TDeskTradingConfig::LoadFromFile(const std::string& FileName, std::string& 
     for (const QString& Key : Ini.childKeys())
         SysParams.emplace_back(Key.toStdString(), SettingText(Ini, Key));
     Ini.endGroup();
+    if (Ini.value("Statements/Seed", 0).toInt() == 1)
+        StatementDay = std::floor(NowDateTime());
     Ini.beginGroup("Bills");
     for (const QString& Id : Ini.childKeys()) {
         const QStringList P = QString::fromStdString(SettingText(Ini, Id)).split(',');
@@ -255,6 +263,7 @@ TDeskTrading::TDeskTrading(TDeskTradingConfig Config, QObject* Parent)
     , FOpen(std::make_unique<TCustBills>(false))
     , FPending(std::make_unique<TCustBills>(true))
     , FHistory(std::make_unique<TCustHistorys>())
+    , FFunds(std::make_unique<TCustFunds>())
 {
     for (const TDeskSeedBill& Seed : FConfig.Bills) {
         TCustBillItem Bill;
@@ -297,6 +306,78 @@ TDeskTrading::TDeskTrading(TDeskTradingConfig Config, QObject* Parent)
         Trade.CLOSEDT = NowDateTime();
         Trade.STATE = StateClosed;
         AddHistory(Trade);
+    }
+    if (FConfig.StatementDay != 0)
+        SeedStatements();
+}
+
+void TDeskTrading::SeedStatements()
+{
+    struct TSeedFund
+    {
+        int DaysBefore;
+        const char* Kind;
+        double Amount;
+        const char* Symbol;
+    };
+    // Out of time order on purpose; "ZZ" is a kind the terminal does not know.
+    static const TSeedFund Funds[] = {
+        { 20, "DP", 5000, "" }, { 2, "WH", -1200, "" },       { 12, "PL", 350.5, "EURUSD" },
+        { 1, "ZZ", 12, "" },    { 15, "CF", -8.4, "GBPUSD" }, { 40, "DP", 1000, "" },
+    };
+    struct TSeedTrade
+    {
+        int DaysBefore;
+        const char* Symbol;
+        int32_t Side;
+        int32_t Amount;
+        double Open;
+        double Close;
+        double Pl;
+    };
+    static const TSeedTrade Trades[] = {
+        { 3, "EURUSD", 1, 200000, 1.08100, 1.08350, 500 },
+        { 9, "GBPUSD", 1, 100000, 1.26800, 1.26500, -300 },
+        { 5, "EURUSD", 0, 50000, 1.08300, 1.08400, -50 },
+        { 45, "EURUSD", 1, 100000, 1.07000, 1.07100, 100 },
+    };
+    const TDateTime Day = FConfig.StatementDay;
+    for (const TDeskAccount& Account : FConfig.Accounts) {
+        int Fid = 1;
+        for (const TSeedFund& F : Funds) {
+            TCustFundItem* Item = FFunds->Add();
+            Item->FID = Fid++;
+            Item->CUSTID = Account.CustId;
+            Item->CustName = Account.Name;
+            Item->CompId = Account.CompId;
+            Item->FUNDTYPE = F.Kind;
+            Item->STYPE = F.Kind;
+            Item->AMOUNT = F.Amount;
+            Item->SYMBOL = F.Symbol;
+            Item->DTLOG = Day - F.DaysBefore + 0.5;
+            Item->ACTIVE = 1;
+        }
+        for (const TSeedTrade& T : Trades) {
+            TCustHistoryItem* Closed = FHistory->Add();
+            Closed->OPENBILLID = NextTicket();
+            Closed->CLOSEBILLID = NextTicket();
+            Closed->CUSTID = Account.CustId;
+            Closed->CustName = Account.Name;
+            Closed->CompId = Account.CompId;
+            Closed->SYMBOL = T.Symbol;
+            Closed->ITYPE = T.Side;
+            Closed->AMOUNT = T.Amount;
+            Closed->QTY = T.Amount / ContractSize;
+            Closed->UNITSIZE = ContractSize;
+            Closed->DUNIT = 0.0001;
+            Closed->STATE = StateClosed;
+            Closed->OPENPRICE = T.Open;
+            Closed->CLOSEPRICE = T.Close;
+            Closed->Netpl = T.Pl;
+            Closed->MTMPL = T.Pl;
+            Closed->OPENDT = Day - T.DaysBefore - 0.25;
+            Closed->CLOSEDT = Day - T.DaysBefore + 0.5;
+        }
     }
 }
 
@@ -586,6 +667,7 @@ void TDeskTrading::SendCompany(TDeskSim& Desk, const TDeskRequest& Request)
     Company.CompId = std::string(Request.Data);
     Company.CName = Company.CompId == "root" ? "Tarnvale Desk" : "Company " + Company.CompId;
     Company.ShortName = Company.CompId;
+    Company.Address = Company.CompId == "root" ? "1 Harbour Row, Tarnvale" : "";
     Company.PCompID = Company.CompId == "root" ? "" : "root";
     const auto Lots = FConfig.LotLists.find(Company.CompId);
     Company.QtyList = Lots == FConfig.LotLists.end() ? TDeskTradingConfig::DefaultLotList : Lots->second;
@@ -694,9 +776,7 @@ void TDeskTrading::SendHistory(TDeskSim& Desk, const TDeskRequest& Request)
     std::string Data;
     for (int I = 0; I < FHistory->GetCount(); ++I) {
         const TCustHistoryItem* Item = FHistory->GetItem(I);
-        const bool InPeriod = Query.dtStart == 0
-            || (Item->CLOSEDT >= Query.dtStart && (Query.dtEnd == 0 || Item->CLOSEDT <= Query.dtEnd));
-        if (SameText(Item->CUSTID, Account->CustId) && InPeriod)
+        if (SameText(Item->CUSTID, Account->CustId) && InPeriod(Item->CLOSEDT, Query.dtStart, Query.dtEnd))
             Data += RecordBytes(*Item);
     }
     Desk.Reply(Request, TradeCmd::Historys, Data);
@@ -714,8 +794,29 @@ void TDeskTrading::SendFundSummary(TDeskSim& Desk, const TDeskRequest& Request)
     Summary.compid = Account->CompId;
     Summary.dtStart = Query.dtStart;
     Summary.dtEnd = Query.dtEnd;
+    double Moved = 0;
+    for (int I = 0; I < FFunds->GetCount(); ++I) {
+        const TCustFundItem* Item = FFunds->GetItem(I);
+        if (!SameText(Item->CUSTID, Account->CustId) || !InPeriod(Item->DTLOG, Query.dtStart, Query.dtEnd))
+            continue;
+        Moved += Item->AMOUNT;
+        double* Kinds[] = { &Summary.Amount_DP, &Summary.Amount_WH, &Summary.Amount_PL, &Summary.Amount_PF,
+                            &Summary.Amount_CF, &Summary.Amount_FC, &Summary.Amount_AD, &Summary.Amount_DV };
+        const std::vector<TFundType>& Types = FundTypes();
+        for (size_t K = 0; K < Types.size() && K < std::size(Kinds); ++K)
+            if (SameText(Item->FUNDTYPE, Types[K].Code))
+                *Kinds[K] += Item->AMOUNT;
+    }
+    for (int I = 0; I < FHistory->GetCount(); ++I) {
+        const TCustHistoryItem* Item = FHistory->GetItem(I);
+        if (SameText(Item->CUSTID, Account->CustId) && InPeriod(Item->CLOSEDT, Query.dtStart, Query.dtEnd)) {
+            ++Summary.HBillQty;
+            Summary.HBillAmount += Item->AMOUNT;
+        }
+    }
     Summary.Balance = Account->Balance;
     Summary.Balance_End = Account->Balance;
+    Summary.Balance_Start = Account->Balance - Moved;
     Summary.Equity = Account->Balance;
     Desk.Reply(Request, TradeCmd::FundSummary, RecordBytes(Summary));
 }
@@ -726,16 +827,14 @@ void TDeskTrading::SendFunds(TDeskSim& Desk, const TDeskRequest& Request)
     const TDeskAccount* Account = QueryAccount(Desk, Request, Query);
     if (!Account)
         return;
-    TCustFundItem Deposit;
-    Deposit.CUSTID = Account->CustId;
-    Deposit.CustName = Account->Name;
-    Deposit.CompId = Account->CompId;
-    Deposit.FUNDTYPE = "DP";
-    Deposit.AMOUNT = Account->Balance;
-    Deposit.LASTAMOUNT = Account->Balance;
-    Deposit.DTLOG = Query.dtStart;
-    Deposit.ACTIVE = 1;
-    Desk.Reply(Request, TradeCmd::Funds, RecordBytes(Deposit));
+    std::string Data;
+    for (int I = 0; I < FFunds->GetCount(); ++I) {
+        const TCustFundItem* Item = FFunds->GetItem(I);
+        if (SameText(Item->CUSTID, Account->CustId) && InPeriod(Item->DTLOG, Query.dtStart, Query.dtEnd)
+            && (Query.stype.empty() || SameText(Item->FUNDTYPE, Query.stype)))
+            Data += RecordBytes(*Item);
+    }
+    Desk.Reply(Request, TradeCmd::Funds, Data);
 }
 
 const TDeskProduct* TDeskTrading::FindProduct(const std::string& Symbol) const
@@ -1116,4 +1215,9 @@ void TDeskTrading::AddBill(const TCustBillItem& Bill)
 void TDeskTrading::AddHistory(const TCustHistoryItem& Item)
 {
     FHistory->Add()->AssignExcept(&Item, {});
+}
+
+void TDeskTrading::AddFund(const TCustFundItem& Item)
+{
+    FFunds->Add()->AssignExcept(&Item, {});
 }

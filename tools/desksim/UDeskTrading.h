@@ -7,6 +7,8 @@
 #include "UDeskSim.h"
 #include "UTradeCommands.h"
 
+#include "TDateTime.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -20,6 +22,8 @@ class TCustBillItem;
 class TCustBills;
 class TCustHistoryItem;
 class TCustHistorys;
+class TCustFundItem;
+class TCustFunds;
 class TCustomerItem;
 struct TTickRec;
 
@@ -80,6 +84,10 @@ struct TDeskTradingConfig
     std::vector<std::pair<std::string, std::string>> SysParams;
     std::vector<TDeskSeedBill> Bills;
     std::vector<TDeskSeedTrade> History;
+    // When not 0, every account starts with fund movements and closed trades of the weeks before this day
+    // (kinds out of time order, one unknown kind), so the statements have figures. [Statements] Seed=1
+    // sets it to today.
+    TDateTime StatementDay = 0;
     // A company's lot list (QtyList) by company id; a company not named gets DefaultLotList.
     std::map<std::string, std::string> LotLists;
     static constexpr const char* DefaultLotList = "1;2;5;10;20;50";
@@ -152,9 +160,11 @@ public:
     void PushBillList(const std::string& CustId, bool Pending);
     // False when there is no such account.
     bool SetBalance(const std::string& CustId, double Balance);
-    // Records the desk holds from the start: a position (State 1) or pending order (State 2), a closed trade.
+    // Records the desk holds from the start: a position (State 1) or pending order (State 2), a closed trade,
+    // a fund movement.
     void AddBill(const TCustBillItem& Bill);
     void AddHistory(const TCustHistoryItem& Item);
+    void AddFund(const TCustFundItem& Item);
     // A done trade result that answers no request (command 5302).
     void PushStrayResult(const std::string& CustId, const std::string& Ticket, double Price);
     // The open position or pending order of that ticket, or null.
@@ -215,6 +225,7 @@ private:
     std::string BillRecords(const std::string& CustId, bool Pending) const;
     const TDeskProduct* FindProduct(const std::string& Symbol) const;
     std::string NextTicket();
+    void SeedStatements();
 
     TDeskTradingConfig FConfig;
     std::vector<TDeskSim*> FDesks;
@@ -225,5 +236,6 @@ private:
     std::unique_ptr<TCustBills> FOpen;
     std::unique_ptr<TCustBills> FPending;
     std::unique_ptr<TCustHistorys> FHistory;
+    std::unique_ptr<TCustFunds> FFunds;
     int FNextTicket = 100001;
 };

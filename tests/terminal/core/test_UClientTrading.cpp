@@ -562,12 +562,19 @@ TEST_F(ClientTradingTest, QueriesEmptyTheirListFirstAndFillItFromTheReply)
     ASSERT_TRUE(Session.QueryBills(PracticeId, 2, &Queried));
     EXPECT_EQ(Queried.GetCount(), 0);
 
+    TCustFundItem Deposit;
+    Deposit.CUSTID = PracticeId;
+    Deposit.FUNDTYPE = "DP";
+    Deposit.AMOUNT = 10000;
+    Desk.Trading->AddFund(Deposit);
     TCustFund_Query FundQuery;
     FundQuery.CustId = PracticeId;
     TCustFunds Funds;
+    Funds.Add()->FUNDTYPE = "stale";
     TCustFundSumms Summary;
     EXPECT_TRUE(Session.QueryFunds(&FundQuery, &Funds));
-    EXPECT_EQ(Funds.GetCount(), 1);
+    ASSERT_EQ(Funds.GetCount(), 1);
+    EXPECT_EQ(Funds.GetItem(0)->FUNDTYPE, "DP");
     EXPECT_TRUE(Session.QueryFundSummary(&FundQuery, &Summary));
     ASSERT_EQ(Summary.GetCount(), 1);
     EXPECT_DOUBLE_EQ(Summary.GetItem(0)->Balance, 10000);

@@ -8,11 +8,13 @@
 
 #include "TMemoryStream.h"
 #include "ToolsUtils.h"
+#include "UCustBillItem.h"
 #include "UCustomers.h"
 #include "UProducts.h"
 #include "UPropertyRecord.h"
 #include "UTextCodec.h"
 #include "UTradeCommands.h"
+#include "UTradeResultRec.h"
 #include "UWaitPump.h"
 
 #include <QCoreApplication>
@@ -282,6 +284,86 @@ TEST_F(DeskControlTest, TheNewsHostsFaultsAreSetOverTheChannel)
     EXPECT_EQ(Ask("news fault delay -5").substr(0, 3), "ERR");
     EXPECT_EQ(News.Fault, TDeskNewsFault::NotFound) << "a refused line changes nothing";
     EXPECT_EQ(Ask("news requests"), "OK 0");
+}
+
+TEST_F(DeskControlTest, TradeFaultsAndMissingRepliesAreSetOverTheChannel)
+{
+    auto Trade = SignIn();
+    const auto SendOrder = [&] {
+        TCustBillItem Order;
+        Order.CustId = "A1";
+        Order.Symbol = "EURUSD";
+        Order.itype = 1;
+        Order.stype = "MO";
+        Order.Qty = 1;
+        Order.State = 1;
+        Trade->Received.clear();
+        Trade->Write(ValueBytes<uint32_t>(8) + ValueBytes<uint16_t>(TradeCmd::NewBill) + RecordBytes(Order) + Marker);
+    };
+    const auto Result = [](const std::string& Payload) {
+        TTradeResultRec R {};
+        std::memcpy(&R, Payload.data(), std::min(Payload.size(), sizeof(R)));
+        return R;
+    };
+    std::string Payload;
+
+    EXPECT_EQ(Ask("fault order refuse 30010"), "OK");
+    SendOrder();
+    ASSERT_TRUE(Trade->WaitFrame(TradeCmd::ResultNew, Payload));
+    ASSERT_EQ(Payload.size(), sizeof(TTradeResultRec));
+    EXPECT_EQ(Result(Payload).ErrorCode, 30010);
+    EXPECT_NE(Result(Payload).Status, TTradeResultRec::StatusDone);
+
+    EXPECT_EQ(Ask("fault order malformed"), "OK");
+    SendOrder();
+    ASSERT_TRUE(Trade->WaitFrame(TradeCmd::ResultNew, Payload));
+    EXPECT_LT(Payload.size(), sizeof(TTradeResultRec));
+
+    EXPECT_EQ(Ask("fault ORDER silent"), "OK");
+    SendOrder();
+    EXPECT_FALSE(Trade->WaitFrame(TradeCmd::ResultNew, Payload, 300));
+    // A fault holds for one request only.
+    SendOrder();
+    ASSERT_TRUE(Trade->WaitFrame(TradeCmd::ResultNew, Payload));
+    EXPECT_EQ(Result(Payload).Status, TTradeResultRec::StatusDone);
+
+    Trade->Received.clear();
+    EXPECT_EQ(Ask("stray A1 T77 1.25"), "OK");
+    ASSERT_TRUE(Trade->WaitFrame(TradeCmd::ResultNew, Payload));
+    EXPECT_STREQ(Result(Payload).Ticket, "T77");
+    EXPECT_DOUBLE_EQ(Result(Payload).Price, 1.25);
+
+    EXPECT_EQ(Ask("delay 250"), "OK");
+    EXPECT_EQ(Trading->ResultDelayMs, 250);
+
+    // A request without a reply, then one answered as usual.
+    const auto AskParams = [&] {
+        Trade->Received.clear();
+        Trade->Write(ValueBytes<uint32_t>(9) + ValueBytes<uint16_t>(TradeCmd::SYSParams) + Marker);
+    };
+    EXPECT_EQ(Ask("fail 2041 1"), "OK");
+    AskParams();
+    EXPECT_FALSE(Trade->WaitFrame(TradeCmd::SYSParams, Payload, 300));
+    AskParams();
+    EXPECT_TRUE(Trade->WaitFrame(TradeCmd::SYSParams, Payload));
+
+    const struct
+    {
+        const char* Line;
+        const char* Answer;
+    } Bad[] = {
+        { "fault sideways refuse 1", "ERR no such trade request sideways" },
+        { "fault order refuse none", "ERR bad code" },
+        { "fault order explode", "ERR bad fault explode" },
+        { "fault order", "ERR too few arguments" },
+        { "delay -1", "ERR usage: delay MS" },
+        { "stray A1 T1 cheap", "ERR bad ticket or price" },
+        { "stray A1 TICKETTOOLONG 1", "ERR bad ticket or price" },
+        { "fail 2041 1 loud", "ERR usage: fail CMD COUNT [silent|error]" },
+    };
+    for (const auto& C : Bad)
+        EXPECT_EQ(Ask(C.Line), C.Answer) << C.Line;
+    EXPECT_EQ(Trading->ResultDelayMs, 250) << "a refused line changes nothing";
 }
 
 TEST(DeskProductSettingsTest, TheIniNamesAProductsListSettings)

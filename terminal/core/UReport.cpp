@@ -1,0 +1,704 @@
+#include "UReport.h"
+
+#include "ToolsUtils.h"
+#include "UDbcs.h"
+#include "USysDebugLog.h"
+#include "UTextCodec.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentWriter>
+#include <QTextTable>
+#include <QTextTableFormat>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+bool WriteBytes(const QString& FileName, const QByteArray& Bytes)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return File.write(Bytes) == Bytes.size() && File.flush();
+}
+
+QString CsvField(const QString& Text)
+{
+    if (!Text.contains(';') && !Text.contains('"') && !Text.contains('\n') && !Text.contains('\r'))
+        return Text;
+    QString Quoted = Text;
+    Quoted.replace('"', "\"\"");
+    return '"' + Quoted + '"';
+}
+
+// Line breaks inside a value would make empty or broken lines in the text export.
+QString OneLine(const QString& Text)
+{
+    QString Out = Text;
+    Out.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    Out.replace('\n', ' ');
+    Out.replace('\r', ' ');
+    return Out;
+}
+
+const std::pair<const char*, TReportKind> KindNames[] = {
+    { "amount", TReportKind::Amount },
+    { "price", TReportKind::Price },
+    { "side", TReportKind::Side },
+    { "percent", TReportKind::Percent },
+};
+
+// field[+field...][:kind][:total]=title
+bool ParseColumn(const QString& Spec, TReportColumn& Out)
+{
+    const qsizetype Eq = Spec.indexOf('=');
+    if (Eq <= 0)
+        return false;
+    const QStringList Parts = Spec.left(Eq).split(':');
+    TReportColumn C;
+    for (const QString& Field : Parts[0].split('+')) {
+        if (Field.trimmed().isEmpty())
+            return false;
+        C.Fields.push_back(Field.trimmed().toStdString());
+    }
+    for (qsizetype I = 1; I < Parts.size(); ++I) {
+        const QString Word = Parts[I].trimmed();
+        if (Word == QLatin1String("total")) {
+            C.Total = true;
+            continue;
+        }
+        const auto Kind = std::find_if(std::begin(KindNames), std::end(KindNames),
+                                       [&](const auto& K) { return Word == QLatin1String(K.first); });
+        if (Kind == std::end(KindNames))
+            return false;
+        C.Kind = Kind->second;
+    }
+    C.Title = Spec.mid(Eq + 1).trimmed();
+    Out = std::move(C);
+    return true;
+}
+
+QString ColumnText(const TReportColumn& C)
+{
+    QString Text = QString::fromStdString(C.Fields.empty() ? std::string() : C.Fields[0]);
+    for (size_t I = 1; I < C.Fields.size(); ++I)
+        Text += '+' + QString::fromStdString(C.Fields[I]);
+    for (const auto& [Name, Kind] : KindNames)
+        if (C.Kind == Kind)
+            Text += ':' + QLatin1String(Name);
+    if (C.Total)
+        Text += QLatin1String(":total");
+    return Text + '=' + C.Title;
+}
+
+bool ParseBand(const QString& Spec, TReportBand& Out)
+{
+    const QStringList Parts = Spec.split('|');
+    if (Parts.size() != 4 || Parts[0].trimmed().isEmpty() || (Parts[2] != "list" && Parts[2] != "single"))
+        return false;
+    TReportBand B;
+    B.DataSet = Parts[0].trimmed().toStdString();
+    B.Caption = Parts[1];
+    B.Single = Parts[2] == "single";
+    for (const QString& Spec : Parts[3].split(';', Qt::SkipEmptyParts)) {
+        TReportColumn C;
+        if (!ParseColumn(Spec, C))
+            return false;
+        B.Columns.push_back(std::move(C));
+    }
+    Out = std::move(B);
+    return true;
+}
+
+// A band of the built-in template, written in the file's own notation.
+TReportBand Band(const char* DataSet, const char* Caption, bool Single, const char* Columns)
+{
+    TReportBand B;
+    const QString Spec = QLatin1String(DataSet) + '|' + QString::fromUtf8(Caption) + '|'
+        + (Single ? QLatin1String("single") : QLatin1String("list")) + '|' + QString::fromUtf8(Columns);
+    [[maybe_unused]] const bool Ok = ParseBand(Spec, B);
+    Q_ASSERT(Ok);
+    return B;
+}
+
+// A field's value as a number, for the kinds that compute and for totals.
+double NumberOf(const TField& Field)
+{
+    return Field.DataType() == TFieldType::Integer ? double(Field.AsInteger()) : Field.AsFloat();
+}
+
+// A number shown by a column's kind (sums and totals have no field of their own).
+QString NumberText(TReportKind Kind, double Value, double Unit)
+{
+    switch (Kind) {
+    case TReportKind::Amount:
+        return ReportAmountText(Value);
+    case TReportKind::Price:
+        return ReportPriceText(Value, Unit);
+    case TReportKind::Side:
+        return QString::fromUtf8(Value == 0 ? "卖" : "买");
+    case TReportKind::Percent:
+        return QString::number(Value, 'f', 2) + '%';
+    case TReportKind::Auto:
+        break;
+    }
+    // Two decimals where they hold the value, else the value's own up to five.
+    return QString::number(Value, 'f', std::fabs(Value * 100 - std::round(Value * 100)) < 1e-6 ? 2 : 5);
+}
+
+QString AutoText(const TField& Field)
+{
+    if (Field.IsNull())
+        return {};
+    switch (Field.DataType()) {
+    case TFieldType::DateTime:
+        return ReportDateText(Field.AsFloat());
+    case TFieldType::Float:
+        return NumberText(TReportKind::Auto, Field.AsFloat(), 0);
+    case TFieldType::Integer:
+        return QString::number(Field.AsInteger());
+    case TFieldType::Boolean:
+        return Field.AsBoolean() ? "True" : "False";
+    case TFieldType::String:
+        break;
+    }
+    return ToQString(Field.AsString());
+}
+
+} // namespace
+
+QString ReportDateText(TDateTime Value)
+{
+    if (Value == 0)
+        return {};
+    const TDateTimeParts P = DecodeDateTime(Value);
+    QString Text = QString::asprintf("%04d-%02d-%02d", P.Year, P.Month, P.Day);
+    if (P.Hour || P.Minute || P.Second)
+        Text += QString::asprintf(" %02d:%02d:%02d", P.Hour, P.Minute, P.Second);
+    return Text;
+}
+
+QString ReportAmountText(double Value)
+{
+    const QString Text = QString::fromStdString(FormatAmount(2, false, "", std::fabs(Value)));
+    return Value < 0 && Text != QLatin1String("0.00") ? '(' + Text + ')' : Text;
+}
+
+QString ReportPriceText(double Value, double Unit)
+{
+    const auto Is = [Unit](double U) { return std::fabs(Unit - U) < U / 1000; };
+    const int Decimals = Is(0.01) ? 2 : Is(0.1) ? 1 : 4;
+    return QString::number(RoundPrice(Value, Decimals), 'f', Decimals);
+}
+
+// --- TReportTemplate ---
+
+TReportTemplate TReportTemplate::BuiltIn()
+{
+    TReportTemplate T;
+    T.Title = QString::fromUtf8("账户结单 [startdt] - [enddt]");
+    T.Texts = { { "ReportStatement",
+                  "This statement is issued by BRANTMOOR for the account holder's information only. Please check "
+                  "it and report any difference to BRANTMOOR within seven days of its date; after that it is "
+                  "taken as correct. Trading leveraged products carries a high level of risk and may not suit "
+                  "every investor." } };
+    T.Bands = {
+        Band("DBCustomer", "账户", true, "FirstName=名称;CustId=账号;Address=地址;Email=电子邮件;Tel=电话"),
+        Band("DBFundSummary", "资金摘要", false,
+             "Balance_Start:amount=期初余额;Amount_PL:amount=盈亏;Amount_CF:amount=手续费;Amount_PF:amount=利息;"
+             "Amount_DP+Amount_WH+Amount_FC+Amount_AD+Amount_DV:amount=出入金及调整;Balance_End:amount=期末余额"),
+        Band("DBCustomer", "账户资金", true,
+             "Balance:amount=余额;Equity:amount=净值;usedMrg:amount=已用保证金;usedMrgScale:percent=已用保证金%;"
+             "usblMrg:amount=可用保证金;usblMrgScale:percent=可用保证金%;MTMpl:amount=浮动盈亏"),
+        Band("DBFundList", "资金明细", false,
+             "dtLog=时间;Fundtype=类型;BillId=单号;Qty:total=数量;itype:side=买卖;Symbol=商品;dtOpen=开仓时间;"
+             "OpenPrice:price=开仓价;dtClose=平仓时间;ClosePrice:price=平仓价;Amount:amount:total=金额;des=说明"),
+        Band("DBHistoryList", "平仓交易", false,
+             "CLOSEBILLID=单号;Symbol=商品;TradeNum:total=手数;itype:side=买卖;OPENDT=开仓时间;"
+             "OpenPrice:price=开仓价;CLOSEDT=平仓时间;CLOSEPRICE:price=平仓价;Comm:amount:total=手续费;"
+             "Netpl:amount:total=盈亏"),
+        Band("DBCustBills", "持仓单", false,
+             "BillId=单号;Symbol=商品;TradeNum:total=手数;itype:side=买卖;dtOpen=开仓时间;OpenPrice:price=开仓价;"
+             "Amount:total=数量;ClosePrice:price=当前价;MTMpl:amount:total=浮动盈亏"),
+        Band("DBCustPendBills", "挂单", false,
+             "BillId=单号;Symbol=商品;TradeNum:total=手数;itype:side=买卖;stype=类型;dtOpen=下单时间;"
+             "OpenPrice:price=挂单价;Stop:price=止损;ClosePrice:price=当前价"),
+    };
+    T.Footer = { "Prepared by: [DBCompany.CName] [DBCompany.Address]", "[ReportStatement]" };
+    return T;
+}
+
+bool TReportTemplate::Parse(const std::string& Text, TReportTemplate& Out, std::string& Error)
+{
+    std::istringstream In(Text);
+    std::string Line;
+    if (!std::getline(In, Line) || QString::fromUtf8(Line).trimmed() != QLatin1String(Signature)) {
+        Error = "not a report template";
+        return false;
+    }
+    TReportTemplate T;
+    int LineNo = 1;
+    while (std::getline(In, Line)) {
+        ++LineNo;
+        const QString L = QString::fromUtf8(Line).trimmed();
+        if (L.isEmpty() || L.startsWith(';'))
+            continue;
+        const qsizetype Eq = L.indexOf('=');
+        const QString Key = L.left(Eq), Value = Eq < 0 ? QString() : L.mid(Eq + 1);
+        bool Ok = Eq > 0;
+        if (Key == QLatin1String("Title")) {
+            T.Title = Value;
+        } else if (Key == QLatin1String("Footer")) {
+            T.Footer << Value;
+        } else if (Key == QLatin1String("Text")) {
+            const qsizetype NameEnd = Value.indexOf('=');
+            Ok = NameEnd > 0;
+            if (Ok)
+                T.Texts.emplace_back(Value.left(NameEnd).trimmed(), Value.mid(NameEnd + 1));
+        } else if (Key == QLatin1String("Band")) {
+            TReportBand B;
+            Ok = ParseBand(Value, B);
+            if (Ok)
+                T.Bands.push_back(std::move(B));
+        } else {
+            Ok = false;
+        }
+        if (!Ok) {
+            Error = "line " + std::to_string(LineNo) + " does not read";
+            return false;
+        }
+    }
+    Out = std::move(T);
+    return true;
+}
+
+std::string TReportTemplate::ToText() const
+{
+    QString Text = QLatin1String(Signature) + "\nTitle=" + Title + "\n";
+    for (const auto& [Name, Value] : Texts)
+        Text += "Text=" + Name + "=" + Value + "\n";
+    for (const TReportBand& B : Bands) {
+        QStringList Columns;
+        for (const TReportColumn& C : B.Columns)
+            Columns << ColumnText(C);
+        Text += "Band=" + QString::fromStdString(B.DataSet) + "|" + B.Caption + "|" + (B.Single ? "single" : "list")
+            + "|" + Columns.join(';') + "\n";
+    }
+    for (const QString& F : Footer)
+        Text += "Footer=" + F + "\n";
+    return Text.toStdString();
+}
+
+const std::vector<TReportExportInfo>& ReportExports()
+{
+    static const std::vector<TReportExportInfo> Exports {
+        { TReportExport::Pdf, "PDF 文件", "pdf" },  { TReportExport::Html, "HTML 文件", "html" },
+        { TReportExport::Odf, "ODF 文档", "odt" },  { TReportExport::Csv, "CSV 文件", "csv" },
+        { TReportExport::Text, "文本文件", "txt" }, { TReportExport::Jpeg, "JPEG 图片", "jpg" },
+    };
+    return Exports;
+}
+
+// --- TReport ---
+
+TReport::TReport()
+    : FTemplate(TReportTemplate::BuiltIn())
+{
+}
+
+TReport::~TReport() = default;
+
+void TReport::ClearDataSets()
+{
+    FDataSets.clear();
+    FVariables.clear();
+    FNotices.clear();
+}
+
+void TReport::AddDataSet(const std::string& Name, TMemTable* Table)
+{
+    FDataSets.emplace_back(Name, Table);
+}
+
+TMemTable* TReport::FindDataSet(const std::string& Name) const
+{
+    for (const auto& [N, Table] : FDataSets)
+        if (N == Name)
+            return Table;
+    return nullptr;
+}
+
+void TReport::SetVariable(const std::string& Name, TDateTime Value)
+{
+    FVariables[Name] = Value;
+}
+
+void TReport::AddNotice(const QString& Text)
+{
+    FNotices << Text;
+}
+
+void TReport::ClearNotices()
+{
+    FNotices.clear();
+}
+
+bool TReport::LoadFromFile(const std::string& FileName)
+{
+    std::ifstream In(FileName, std::ios::binary);
+    if (!In)
+        return false;
+    const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    TReportTemplate T;
+    std::string Error;
+    if (!TReportTemplate::Parse(Text, T, Error)) {
+        USysDebugLog::LogMsg("Report template " + FileName + " ignored: " + Error);
+        return false;
+    }
+    FTemplate = std::move(T);
+    return true;
+}
+
+bool TReport::SaveToFile(const std::string& FileName) const
+{
+    return WriteBytes(QString::fromStdString(FileName), QByteArray::fromStdString(FTemplate.ToText()));
+}
+
+QString TReport::Substitute(const QString& Text) const
+{
+    // One pass, so a value that holds brackets is never read as a name.
+    static const QRegularExpression Name(QStringLiteral("\\[([A-Za-z0-9_]+)(?:\\.([A-Za-z0-9_]+))?\\]"));
+    QString Out;
+    qsizetype From = 0;
+    for (auto It = Name.globalMatch(Text); It.hasNext();) {
+        const QRegularExpressionMatch M = It.next();
+        Out += Text.mid(From, M.capturedStart() - From);
+        From = M.capturedEnd();
+        const std::string First = M.captured(1).toStdString();
+        if (M.hasCaptured(2)) {
+            TMemTable* Table = nullptr;
+            for (const auto& [N, T] : FDataSets)
+                if (SameText(N, First))
+                    Table = T;
+            const TField* Field = Table && Table->Active() && !Table->IsEmpty()
+                ? Table->FindField(M.captured(2).toStdString())
+                : nullptr;
+            if (Field) {
+                Table->First();
+                Out += AutoText(*Field);
+            }
+            continue;
+        }
+        const auto Var = std::find_if(FVariables.begin(), FVariables.end(),
+                                      [&](const auto& V) { return SameText(V.first, First); });
+        const auto Txt = std::find_if(FTemplate.Texts.begin(), FTemplate.Texts.end(),
+                                      [&](const auto& T) { return SameText(T.first.toStdString(), First); });
+        if (Var != FVariables.end())
+            Out += ReportDateText(Var->second);
+        else if (Txt != FTemplate.Texts.end())
+            Out += Txt->second;
+        else
+            Out += M.captured(0);
+    }
+    return Out + Text.mid(From);
+}
+
+TReportBlock TReport::PrepareBlock(const TReportBand& Band, TMemTable* Table) const
+{
+    TReportBlock Block;
+    Block.Caption = Band.Caption;
+    Block.Single = Band.Single;
+    for (const TReportColumn& C : Band.Columns)
+        Block.Headers << C.Title;
+    if (!Table || !Table->Active())
+        return Block;
+    struct TColumnFields
+    {
+        std::vector<const TField*> Fields;
+        double Total = 0;
+        bool Whole = true; // only whole-number fields: a plain total
+    };
+    std::vector<TColumnFields> Columns;
+    for (const TReportColumn& C : Band.Columns) {
+        TColumnFields F;
+        for (const std::string& Name : C.Fields)
+            if (const TField* Field = Table->FindField(Name)) {
+                F.Fields.push_back(Field);
+                F.Whole = F.Whole && Field->DataType() == TFieldType::Integer;
+            }
+        Columns.push_back(std::move(F));
+    }
+    const TField* Unit = Table->FindField("dUnit");
+    for (Table->First(); !Table->Eof(); Table->Next()) {
+        QStringList Row;
+        for (size_t I = 0; I < Columns.size(); ++I) {
+            const TReportColumn& C = Band.Columns[I];
+            TColumnFields& F = Columns[I];
+            if (F.Fields.empty()) {
+                Row << QString();
+                continue;
+            }
+            const bool Number = std::all_of(F.Fields.begin(), F.Fields.end(), [](const TField* Field) {
+                return Field->DataType() == TFieldType::Integer || Field->DataType() == TFieldType::Float;
+            });
+            if (!Number || (C.Kind == TReportKind::Auto && F.Fields.size() == 1)) {
+                Row << AutoText(*F.Fields[0]);
+                if (Number)
+                    F.Total += NumberOf(*F.Fields[0]);
+                continue;
+            }
+            double Value = 0;
+            for (const TField* Field : F.Fields)
+                Value += NumberOf(*Field);
+            F.Total += Value;
+            Row << NumberText(C.Kind, Value, Unit ? Unit->AsFloat() : 0);
+        }
+        Block.Rows.push_back(std::move(Row));
+    }
+    Table->First();
+    const bool HasTotals = !Band.Single
+        && std::any_of(Band.Columns.begin(), Band.Columns.end(), [](const TReportColumn& C) { return C.Total; });
+    if (HasTotals) {
+        for (size_t I = 0; I < Columns.size(); ++I) {
+            const TReportColumn& C = Band.Columns[I];
+            const TColumnFields& F = Columns[I];
+            if (!C.Total || F.Fields.empty())
+                Block.Totals << QString();
+            else if (C.Kind == TReportKind::Auto && F.Whole)
+                Block.Totals << QString::number(qint64(F.Total));
+            else
+                Block.Totals << NumberText(C.Kind, F.Total, 0);
+        }
+        if (!Band.Columns.front().Total)
+            Block.Totals[0] = QString::fromUtf8("合计");
+    }
+    return Block;
+}
+
+void TReport::PrepareReport()
+{
+    FBlocks.clear();
+    FTitle = Substitute(FTemplate.Title);
+    FFooter.clear();
+    for (const QString& Line : FTemplate.Footer)
+        FFooter << Substitute(Line);
+    for (const TReportBand& B : FTemplate.Bands) {
+        const auto Listed = std::find_if(FDataSets.begin(), FDataSets.end(),
+                                         [&](const auto& D) { return SameText(D.first, B.DataSet); });
+        if (Listed != FDataSets.end())
+            FBlocks.push_back(PrepareBlock(B, Listed->second));
+    }
+    BuildDocument();
+}
+
+void TReport::BuildDocument()
+{
+    // Values go in as plain text through the cursor, so nothing in them is read as markup.
+    FDocument = std::make_unique<QTextDocument>();
+    FDocument->setPageSize(QPageSize(QPageSize::A4).sizePoints());
+    FDocument->setDocumentMargin(28.35); // 10 mm in points
+    QTextCursor Cursor(FDocument.get());
+    QTextCharFormat Bold;
+    Bold.setFontWeight(QFont::Bold);
+    QTextCharFormat Plain;
+    Cursor.insertText(FTitle, Bold);
+    for (const QString& Notice : FNotices) {
+        Cursor.insertBlock();
+        Cursor.insertText(Notice, Plain);
+    }
+    QTextTableFormat TableFormat;
+    TableFormat.setBorder(0.5);
+    TableFormat.setCellPadding(2);
+    TableFormat.setCellSpacing(0);
+    for (const TReportBlock& Block : FBlocks) {
+        Cursor.movePosition(QTextCursor::End);
+        Cursor.insertBlock();
+        Cursor.insertText(Block.Caption, Bold);
+        if (Block.Headers.isEmpty())
+            continue;
+        Cursor.insertBlock();
+        if (Block.Single) {
+            // Title: value lines of the first row.
+            const QStringList Values = Block.Rows.empty() ? QStringList() : Block.Rows.front();
+            QTextTable* Table = Cursor.insertTable(int(Block.Headers.size()), 2, TableFormat);
+            for (int R = 0; R < Block.Headers.size(); ++R) {
+                Table->cellAt(R, 0).firstCursorPosition().insertText(Block.Headers[R], Bold);
+                Table->cellAt(R, 1).firstCursorPosition().insertText(Values.value(R), Plain);
+            }
+            continue;
+        }
+        const int RowCount = int(Block.Rows.size()) + 1 + (Block.Totals.isEmpty() ? 0 : 1);
+        QTextTable* Table = Cursor.insertTable(RowCount, int(Block.Headers.size()), TableFormat);
+        const auto Fill = [&](int R, const QStringList& Cells, const QTextCharFormat& Format) {
+            for (int C = 0; C < Cells.size() && C < Block.Headers.size(); ++C)
+                Table->cellAt(R, C).firstCursorPosition().insertText(Cells[C], Format);
+        };
+        Fill(0, Block.Headers, Bold);
+        for (int R = 0; R < int(Block.Rows.size()); ++R)
+            Fill(R + 1, Block.Rows[size_t(R)], Plain);
+        if (!Block.Totals.isEmpty())
+            Fill(RowCount - 1, Block.Totals, Bold);
+    }
+    for (const QString& Line : FFooter) {
+        Cursor.movePosition(QTextCursor::End);
+        Cursor.insertBlock();
+        Cursor.insertText(Line, Plain);
+    }
+}
+
+void TReport::ShowReport()
+{
+    PrepareReport();
+    if (OnPreview)
+        OnPreview(*this);
+}
+
+void TReport::DesignReport()
+{
+    if (OnDesign)
+        OnDesign(*this);
+}
+
+QString TReport::ToCsv() const
+{
+    QString Out;
+    for (const TReportBlock& Block : FBlocks) {
+        QStringList Header;
+        for (const QString& H : Block.Headers)
+            Header << CsvField(H);
+        Out += CsvField(Block.Caption) + "\r\n" + Header.join(';') + "\r\n";
+        for (const QStringList& Row : Block.Rows) {
+            QStringList Fields;
+            for (const QString& F : Row)
+                Fields << CsvField(F);
+            Out += Fields.join(';') + "\r\n";
+        }
+    }
+    return Out;
+}
+
+QString TReport::ToText() const
+{
+    QStringList Lines;
+    Lines << OneLine(FTitle);
+    for (const QString& Notice : FNotices)
+        Lines << OneLine(Notice);
+    for (const TReportBlock& Block : FBlocks) {
+        Lines << OneLine(Block.Caption);
+        std::vector<qsizetype> Widths(size_t(Block.Headers.size()), 0);
+        auto Measure = [&](const QStringList& Row) {
+            for (qsizetype C = 0; C < Row.size() && C < qsizetype(Widths.size()); ++C)
+                Widths[size_t(C)] = std::max(Widths[size_t(C)], OneLine(Row[C]).size());
+        };
+        Measure(Block.Headers);
+        for (const QStringList& Row : Block.Rows)
+            Measure(Row);
+        Measure(Block.Totals);
+        auto Format = [&](const QStringList& Row) {
+            QString Line;
+            for (qsizetype C = 0; C < Row.size() && C < qsizetype(Widths.size()); ++C)
+                Line += OneLine(Row[C]).leftJustified(Widths[size_t(C)] + 2);
+            return Line.trimmed();
+        };
+        if (Block.Single) {
+            const QStringList Values = Block.Rows.empty() ? QStringList() : Block.Rows.front();
+            for (qsizetype C = 0; C < Block.Headers.size(); ++C)
+                Lines << OneLine(Block.Headers[C]) + ": " + OneLine(Values.value(C));
+            continue;
+        }
+        Lines << Format(Block.Headers);
+        for (const QStringList& Row : Block.Rows)
+            Lines << Format(Row);
+        if (!Block.Totals.isEmpty())
+            Lines << Format(Block.Totals);
+    }
+    for (const QString& Line : FFooter)
+        Lines << OneLine(Line);
+    QStringList Kept;
+    for (const QString& L : Lines)
+        if (!L.trimmed().isEmpty())
+            Kept << L;
+    return Kept.join("\r\n") + "\r\n";
+}
+
+bool TReport::ExportPdf(const QString& FileName) const
+{
+    if (!FDocument)
+        return false;
+    QPdfWriter Writer(FileName);
+    Writer.setPageSize(QPageSize(QPageSize::A4));
+    Writer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    FDocument->print(&Writer);
+    return QFile(FileName).size() > 0;
+}
+
+bool TReport::ExportHtml(const QString& FileName) const
+{
+    if (!FDocument)
+        return false;
+    return WriteBytes(FileName, FDocument->toHtml().toUtf8());
+}
+
+bool TReport::ExportOdf(const QString& FileName) const
+{
+    if (!FDocument)
+        return false;
+    QTextDocumentWriter Writer(FileName, "odf");
+    return Writer.write(FDocument.get());
+}
+
+bool TReport::ExportCsv(const QString& FileName) const
+{
+    return FDocument && WriteBytes(FileName, ToCsv().toUtf8());
+}
+
+bool TReport::ExportText(const QString& FileName) const
+{
+    return FDocument && WriteBytes(FileName, ToText().toUtf8());
+}
+
+bool TReport::ExportJpeg(const QString& FileName) const
+{
+    if (!FDocument)
+        return false;
+    QTextDocument Copy;
+    Copy.setHtml(FDocument->toHtml());
+    Copy.setTextWidth(794); // A4 width at 96 dpi
+    const QSizeF Size = Copy.size();
+    QImage Image(QSize(int(std::ceil(Size.width())), std::max(1, int(std::ceil(Size.height())))), QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    {
+        QPainter Painter(&Image);
+        Copy.drawContents(&Painter);
+    }
+    return Image.save(FileName, "JPEG");
+}
+
+bool TReport::Export(TReportExport Kind, const QString& FileName) const
+{
+    switch (Kind) {
+    case TReportExport::Pdf:
+        return ExportPdf(FileName);
+    case TReportExport::Html:
+        return ExportHtml(FileName);
+    case TReportExport::Odf:
+        return ExportOdf(FileName);
+    case TReportExport::Csv:
+        return ExportCsv(FileName);
+    case TReportExport::Text:
+        return ExportText(FileName);
+    case TReportExport::Jpeg:
+        return ExportJpeg(FileName);
+    }
+    return false;
+}
