@@ -45,7 +45,8 @@ TVeskChartXMng::TVeskChartXMng(QWidget* Owner)
 
 TVeskChartXMng::~TVeskChartXMng()
 {
-    // The frames refer to the library: they go first.
+    // The frames refer to the library: they go first, and the page changes that brings report nothing.
+    disconnect(this, nullptr, this, nullptr);
     while (count() > 0) {
         QWidget* page = widget(0);
         removeTab(0);

@@ -10,7 +10,9 @@
 #include "UTextCodec.h"
 #include "UVeskChartXMng.h"
 #include "UWaitPump.h"
+#include "WhenModal.h"
 
+#include <QDialog>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -378,6 +380,50 @@ TEST_F(TChartTabsTest, SellAndBuyOnTheBoardAskForATradeOnlyOnceTheHistoryIsIn)
     ASSERT_EQ(trades.size(), 2u);
     EXPECT_EQ(trades[0], std::make_pair(std::string("XAUUSD"), TTradeType::ttSell));
     EXPECT_EQ(trades[1], std::make_pair(std::string("XAUUSD"), TTradeType::ttBuy));
+}
+
+TEST_F(TChartTabsTest, TheActiveChartIsReportedWithItsNameAndPeriodWhenTabsChange)
+{
+    Make();
+    std::vector<std::pair<std::string, int>> active;
+    Mng->OnChartActiveEvent = [&](const std::string& Name, int Period) { active.emplace_back(Name, Period); };
+    ASSERT_TRUE(Open("EURUSD", 30, "Euro"));
+    ASSERT_TRUE(Open("XAUUSD", 60, "Gold"));
+    Mng->setCurrentIndex(0);
+    ASSERT_FALSE(active.empty());
+    EXPECT_EQ(active.back(), std::make_pair(std::string("Euro"), 30));
+    Mng->setCurrentIndex(1);
+    EXPECT_EQ(active.back(), std::make_pair(std::string("Gold"), 60));
+}
+
+TEST_F(TChartTabsTest, IndicatorOptionsSaveTheLibraryOnOkAndEveryChartRebuilds)
+{
+    Make();
+    ASSERT_TRUE(Open("EURUSD", 30));
+    ASSERT_TRUE(Open("XAUUSD", 30));
+    const std::string file = JoinPath({ GetAppDir(), "Chart.ind" });
+    // The library's MA becomes a pane of its own.
+    Mng->Indicators().Find("MA")->MainWin = false;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(Mng->Tab(i)->FChart->Chart->TechWindows(), 1);
+    }
+    WhenModal([](QWidget* Dialog) { static_cast<QDialog*>(Dialog)->accept(); });
+    Mng->IndicatorOptions();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(Mng->Tab(i)->FChart->Chart->TechWindows(), 2) << i;
+    }
+    TIndicators saved;
+    ASSERT_TRUE(saved.LoadFromFile(file));
+    ASSERT_TRUE(saved.Find("MA"));
+    EXPECT_FALSE(saved.Find("MA")->MainWin);
+
+    // Cancel: nothing saved, nothing rebuilt.
+    Mng->Indicators().Find("MA")->MainWin = true;
+    WhenModal([](QWidget* Dialog) { static_cast<QDialog*>(Dialog)->reject(); });
+    Mng->IndicatorOptions();
+    EXPECT_EQ(Chart().TechWindows(), 2);
+    ASSERT_TRUE(saved.LoadFromFile(file));
+    EXPECT_FALSE(saved.Find("MA")->MainWin);
 }
 
 } // namespace
