@@ -6,6 +6,12 @@
 
 namespace UWaitPump {
 
+namespace {
+
+bool GAborted = false;
+
+} // namespace
+
 void ProcessMessages()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -21,6 +27,8 @@ bool WaitFor(const std::function<bool()>& Done, int TimeoutMs)
     Wake.start();
     ProcessMessages();
     for (;;) {
+        if (GAborted)
+            return false;
         if (Done && Done())
             return true;
         if (Clock.elapsed() >= TimeoutMs)
@@ -32,6 +40,21 @@ bool WaitFor(const std::function<bool()>& Done, int TimeoutMs)
 void Pump(int Ms)
 {
     WaitFor(nullptr, Ms);
+}
+
+void AbortWaits()
+{
+    GAborted = true;
+}
+
+bool WaitsAborted()
+{
+    return GAborted;
+}
+
+void ResetAbort()
+{
+    GAborted = false;
 }
 
 } // namespace UWaitPump

@@ -14,5 +14,10 @@ void ProcessMessages();
 bool WaitFor(const std::function<bool()>& Done, int TimeoutMs);
 // Pumps for Ms milliseconds.
 void Pump(int Ms);
+// From now on every wait, also one that runs, returns false at its next step (the program is ending).
+void AbortWaits();
+bool WaitsAborted();
+// Waits work again (for tests that end a program's run and go on).
+void ResetAbort();
 
 } // namespace UWaitPump

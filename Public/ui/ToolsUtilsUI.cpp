@@ -110,3 +110,19 @@ void PlayWaveFile(const std::string& FileName)
         return;
     }
 }
+
+bool StartProgram(const std::string& CommandLine)
+{
+    // Split into words here: a shell would run whatever else the line holds.
+    QStringList Args = QProcess::splitCommand(ToQString(CommandLine));
+    if (Args.isEmpty()) {
+        USysDebugLog::LogMsg("StartProgram: no program to start");
+        return false;
+    }
+    const QString Program = Args.takeFirst();
+    const bool Started
+        = StartProgramHandler() ? StartProgramHandler()(Program, Args) : QProcess::startDetached(Program, Args);
+    if (!Started)
+        USysDebugLog::LogMsg("StartProgram: \"" + FromQString(Program) + "\" could not be started");
+    return Started;
+}

@@ -35,3 +35,6 @@ bool OpenWebPage(const std::string& Address);
 // Plays the file through the system's player (paplay or aplay) without waiting; nothing when the file or
 // a player is missing.
 void PlayWaveFile(const std::string& FileName);
+// Starts a program from a command line of a setting (program and arguments, quoted as a shell would), without
+// a shell and without waiting. False, logged, when the line is empty or the program cannot start.
+bool StartProgram(const std::string& CommandLine);

@@ -1,5 +1,6 @@
 #include "UTerminalWindows.h"
 
+#include "UExplorer.h"
 #include "UloginX.h"
 
 TTerminalWindows TerminalWindows()
@@ -10,6 +11,10 @@ TTerminalWindows TerminalWindows()
         TfrmLoginX Login(&DM);
         return Login.Execute();
     };
-    // The main window is added here when its unit joins the build.
+    Windows.CreateMainWindow = [](TAppDM& DM) -> std::unique_ptr<QWidget> {
+        auto Window = std::make_unique<TfrmExplorer>(&DM);
+        Window->setWindowState(Window->windowState() | Qt::WindowMaximized);
+        return Window;
+    };
     return Windows;
 }

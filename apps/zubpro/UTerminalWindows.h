@@ -13,7 +13,7 @@ struct TTerminalWindows
 {
     // Shows the login window modally; true only when it closed with OK (signed in and account loaded).
     std::function<bool(TAppDM& DM)> ExecuteLogin;
-    // Creates the main window; the start-up shows it and runs the message loop until it closes.
+    // Creates the main window (maximised); the start-up shows it and runs the message loop until it closes.
     std::function<std::unique_ptr<QWidget>(TAppDM& DM)> CreateMainWindow;
 };
 

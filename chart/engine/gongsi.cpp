@@ -159,8 +159,9 @@ void TGS::TResult::Recur(const double* X, double A, double B, int From)
     const double b3 = b2 * B;
     const double b4 = b2 * b2;
     int i = From;
+    // Carried in a register: read back from memory, the last value would lengthen the chain by a load.
+    double prev = FOut[i - 1];
     for (; i + 4 <= FBars; i += 4) {
-        const double prev = FOut[i - 1];
         const double t0 = A * X[i];
         const double t1 = A * X[i + 1] + B * t0;
         const double t2 = A * X[i + 2] + B * t1;
@@ -176,6 +177,7 @@ void TGS::TResult::Recur(const double* X, double A, double B, int From)
         FOut[i + 1] = r1;
         FOut[i + 2] = r2;
         FOut[i + 3] = r3;
+        prev = r3;
     }
     for (; i < FBars; ++i) {
         Set(i, A * X[i] + B * FOut[i - 1]);

@@ -241,6 +241,9 @@ private:
         }
         // Bars From .. Bars()-1 of R[i] = A*X[i] + B*R[i-1], from R[From-1] (From >= 1).
         void Recur(const double* X, double A, double B, int From);
+        // Every bar of the first largest (Highest) or smallest value of X over the N bars ending there; with N
+        // below 1 over every bar from 0.
+        void Best(const double* X, std::int64_t N, bool Highest);
 
     private:
         Tbian* FTarget;

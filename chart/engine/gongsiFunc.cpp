@@ -249,6 +249,44 @@ void SlidingExtreme(const double* X, int Bars, std::int64_t N, std::vector<int>&
     }
 }
 
+// Out[i] = the first best value of X over the window of N bars ending at bar i (every bar from 0 when N is below
+// 1 or above Bars). The windows are cut into blocks of N bars: the best from a block's start up to i, kept in Out,
+// and the best from i to its block's end, carried backwards, make any window's best with one comparison, so no bar
+// waits on the bar before it as a running search does. On ties the earlier bar wins.
+template <class Better>
+void WindowBest(const double* X, double* Out, int Bars, std::int64_t N, Better IsBetter)
+{
+    if (Bars <= 0) {
+        return;
+    }
+    const int block = N >= 1 && N < Bars ? int(N) : Bars;
+    for (int start = 0; start < Bars; start += block) {
+        const int end = std::min(start + block, Bars);
+        double best = X[start];
+        Out[start] = best;
+        for (int i = start + 1; i < end; ++i) {
+            best = IsBetter(X[i], best) ? X[i] : best;
+            Out[i] = best;
+        }
+    }
+    if (block == Bars) {
+        return;
+    }
+    // The window ending at bar i starts at s = i - N + 1; the best of X[s .. its block's end] goes before the
+    // best of the block holding i, which Out holds until bar i is written.
+    for (int start = (Bars - 1) / block * block; start >= 0; start -= block) {
+        const int end = std::min(start + block, Bars);
+        double best = X[end - 1];
+        for (int s = end - 1; s >= start; --s) {
+            best = IsBetter(best, X[s]) ? best : X[s];
+            const int i = s + block - 1;
+            if (i < Bars) {
+                Out[i] = IsBetter(Out[i], best) ? Out[i] : best;
+            }
+        }
+    }
+}
+
 // Least-squares slope of X over the window of N bars ending at bar I (0 for a single bar).
 double SlopeAt(const double* X, std::int64_t I, std::int64_t N)
 {
@@ -270,6 +308,15 @@ double SlopeAt(const double* X, std::int64_t I, std::int64_t N)
 }
 
 } // namespace
+
+void TGS::TResult::Best(const double* X, std::int64_t N, bool Highest)
+{
+    if (Highest) {
+        WindowBest(X, FOut, FBars, N, [](double A, double B) { return A > B; });
+    } else {
+        WindowBest(X, FOut, FBars, N, [](double A, double B) { return A < B; });
+    }
+}
 
 void TGS::RegisterFunctions()
 {
@@ -404,16 +451,14 @@ bool TGS::WindowFunc(std::string& Name, TFuncArgs& Args, const std::string& Func
         for (int i = 0; i < n; ++i) {
             r.Set(i, X[i]);
         }
-    } else if (Func == "HHV" || Func == "HHVBARS") {
-        const bool bars = Func == "HHVBARS";
+    } else if (Func == "HHV" || Func == "LLV") {
+        r.Best(X, N, Func == "HHV");
+    } else if (Func == "HHVBARS") {
         SlidingExtreme(
-            X, n, N, FWork, [](double a, double b) { return a > b; },
-            [&](int i, int j) { r.Set(i, bars ? i - j : X[j]); });
-    } else if (Func == "LLV" || Func == "LLVBARS") {
-        const bool bars = Func == "LLVBARS";
+            X, n, N, FWork, [](double a, double b) { return a > b; }, [&](int i, int j) { r.Set(i, i - j); });
+    } else if (Func == "LLVBARS") {
         SlidingExtreme(
-            X, n, N, FWork, [](double a, double b) { return a < b; },
-            [&](int i, int j) { r.Set(i, bars ? i - j : X[j]); });
+            X, n, N, FWork, [](double a, double b) { return a < b; }, [&](int i, int j) { r.Set(i, i - j); });
     } else if (Func == "COUNT") {
         std::int64_t count = 0;
         for (int i = 0; i < n; ++i) {

@@ -1,9 +1,13 @@
 #include "GP.h"
 
 #include "AddString.h"
+#include "GPMenu.h"
 #include "GPToolPreview.h"
 #include "ImageCanvas.h"
 #include "PaneMath.h"
+#include "ToolsUtils.h"
+#include "ToolsUtilsUI.h"
+#include "UChartObjs.h"
 #include "UGuardedSlot.h"
 #include "UTextCodec.h"
 
@@ -63,8 +67,10 @@ double ValueAt(const Tbian* Series, int Index)
 
 TGP::TGP(QWidget* Parent)
     : QWidget(Parent)
+    , FPopup(new TGPMenu(this))
     , FInfoStr(FromUtf8("分笔"))
 {
+    FPopupMenu = FPopup;
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -184,6 +190,64 @@ void TGP::ClearLines()
 {
     ForEachEngine([](TGS& E) { E.ClearDrawings(); });
     Redraw();
+}
+
+void TGP::SetIndicators(const TIndicators* Library)
+{
+    if (FIndicatorSet.Library()) {
+        return;
+    }
+    FIndicatorSet.SetLibrary(Library);
+    if (Library) {
+        FPopup->AddIndicatorEntries(*Library);
+    }
+}
+
+void TGP::AddIndicator(const std::string& Name, bool Rebuild)
+{
+    FIndicatorSet.Add(Name, FTechWindows);
+    if (Rebuild) {
+        RebuildIndicators();
+    }
+}
+
+void TGP::RebuildIndicators()
+{
+    const TIndicatorPlan plan = FIndicatorSet.Plan(MaxChartWindows);
+    const bool updating = FUpdating;
+    FUpdating = true;
+    SetTechWindows(plan.Windows);
+    for (std::size_t k = 0; k < plan.PaneTexts.size(); ++k) {
+        TGS& window = *FWindows[k + 1];
+        // A program that fails to compile must not leave the previous indicator drawn under the new name.
+        window.ClearVars();
+        window.CompileText(plan.PaneTexts[k]);
+    }
+    MainPane().ClearVars();
+    if (!plan.OverlayText.empty()) {
+        MainPane().CompileText(plan.OverlayText);
+    }
+    FUpdating = updating;
+    if (isVisible()) {
+        Redraw();
+    }
+}
+
+void TGP::ShowObjectsDialog()
+{
+    TfrmChartObjs dialog(this);
+    dialog.SetLibrary(FIndicatorSet.Library());
+    if (dialog.Execute(FIndicatorSet.Names())) {
+        RebuildIndicators();
+    }
+}
+
+void TGP::SaveTemplate()
+{
+    std::string error;
+    if (!SaveIndicatorTemplate(JoinPath({ GetAppDir(), IndicatorTemplateName }), FIndicatorSet.Names(), error)) {
+        ShowMessage(this, FromUtf8("模板保存失败: " + error));
+    }
 }
 
 void TGP::ZoomIn()

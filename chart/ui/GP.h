@@ -4,6 +4,7 @@
 #pragma once
 
 #include "GPBoard.h"
+#include "GPIndicators.h"
 #include "GPLayout.h"
 #include "TDateTime.h"
 #include "gongsi.h"
@@ -53,6 +54,8 @@ using TDBClick = std::function<void(QObject* Sender, TWeiStyle Style)>;
 using TNotifyEvent = std::function<void(QObject* Sender)>;
 using TOnChartMessage = std::function<void(const std::string& Text)>;
 
+class TGPMenu;
+
 class TGP : public QWidget
 {
     Q_OBJECT
@@ -94,6 +97,23 @@ public:
     const XXLine& ToolLine() const { return FToolLine; }
     // The quote the board shows; the frame writes it on every tick.
     TBoardQuote& BoardQuote() { return FBoardQuote; }
+
+    // --- indicators ---
+    // The library the names are looked up in; not owned. Only the first call has an effect.
+    void SetIndicators(const TIndicators* Library);
+    const TIndicators* Indicators() const { return FIndicatorSet.Library(); }
+    // The chart's indicator names, upper-cased, in the order added.
+    const std::vector<std::string>& IndicatorNames() const { return FIndicatorSet.Names(); }
+    // Adds the name unless held or four windows show; Rebuild compiles the panes at once.
+    void AddIndicator(const std::string& Name, bool Rebuild);
+    // Gives every pane indicator the next window and runs the overlays together in the price pane.
+    void RebuildIndicators();
+    // The dialog that removes names; rebuilds when it removed one.
+    void ShowObjectsDialog();
+    // Writes the names to the program folder's template; a failure is shown.
+    void SaveTemplate();
+    // The chart's own popup menu.
+    TGPMenu* Popup() const { return FPopup; }
 
     // --- properties ---
     TQuanStyle QuanStyle() const { return FWindows[0]->QuanStyle; }
@@ -236,6 +256,7 @@ private:
     void SetPoint(int Index, int X, int Y);
     bool AskText(std::string& Text, int& Size, TColor& Colour);
 
+    TGPIndicators FIndicatorSet;
     std::array<std::unique_ptr<TGS>, MaxChartWindows> FWindows;
     std::unique_ptr<TGS> FFsPricePane;
     std::unique_ptr<TGS> FFsVolumePane;
@@ -269,6 +290,7 @@ private:
     QPoint FPointer;
     int FWheel = 0;
     QPointer<QMenu> FPopupMenu;
+    TGPMenu* FPopup;
 
     int FLeftBar = 0;
     int FScale = 5;

@@ -384,8 +384,10 @@ bool TAppDM::LoadAccountData(std::string& ErrMsg, const TLoadStartedEvent& OnSta
     };
     int Number = 0;
     for (const auto& Step : Steps) {
+        // Counted also without a progress callback: the steps' follow-ups go by it.
+        ++Number;
         if (OnProgress)
-            OnProgress(this, ++Number);
+            OnProgress(this, Number);
         if (!RunLoadStep(Step, ErrMsg))
             return false;
         if (Number == 1) {

@@ -81,6 +81,8 @@ void TClientConfig::LoadUserConfig()
     ProxyPort = Ini.ReadInteger(NetSection, "FirewallPort", 1080);
     ProxyUser = Ini.ReadString(NetSection, "FirewallUser", "");
     News_Host = Ini.ReadString(NetSection, "NewsHost", News_Host);
+    CalculatorCommand = Ini.ReadString(UserSection, "Calculator", "gnome-calculator");
+    EditorCommand = Ini.ReadString(UserSection, "Editor", "gedit");
     // A clear value of an older file is taken as it is; it is protected on the next save.
     if (!UnprotectText(Ini.ReadString(NetSection, "FirewallPassword", ""), ProxyPassword))
         USysDebugLog::LogMsg("user.cfg: the stored proxy password cannot be read for this user");

@@ -62,6 +62,10 @@ public:
     // The news host ("host" or "host:port") of the market news feed: user.cfg [NetSetting] NewsHost, in a
     // developer run CntConfig.ini [SvrConfig] News_Host; empty: no news.
     std::string News_Host;
+    // The programs of the tools menu, each a command line started without a shell: user.cfg [userConfig]
+    // Calculator and Editor.
+    std::string CalculatorCommand;
+    std::string EditorCommand;
 
 private:
     std::string FAppDir;

@@ -5,12 +5,14 @@
 #include "UAppDM.h"
 #include "UClientTrading.h"
 #include "UCompanys.h"
+#include "UCustomers.h"
 #include "UDecimalSpinEdit.h"
 #include "UNamedControl.h"
 #include "UProducts.h"
 #include "UTextCodec.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -210,4 +212,29 @@ TTradeDlgRegistration::~TTradeDlgRegistration()
 {
     if (FDM && FDM->ClientTrading)
         FDM->ClientTrading->ClearTradeDlg(FDlg);
+}
+
+void PrepareOrderDialog(TAppDM* DM, QComboBox* cmbPro, std::vector<std::string>& Symbols, QLabel* Label20,
+                        std::initializer_list<TDecimalSpinEdit*> LevelEdits)
+{
+    FillProductCombo(DM, cmbPro, Symbols);
+    for (TDecimalSpinEdit* E : LevelEdits)
+        E->setReadOnly(true);
+    if (DM && DM->Customer)
+        Label20->setText(ToQString(DM->Customer->CustId));
+}
+
+void ShowTradeTypePage(QComboBox* cmbType, QLabel* lblTradeType, const std::function<void(int Page)>& ShowPage)
+{
+    const int Index = cmbType->currentIndex();
+    if (Index == 0 || Index == 1)
+        ShowPage(Index);
+    lblTradeType->setText(cmbType->currentText());
+}
+
+void LevelBoxClicked(QCheckBox* Box, TDecimalSpinEdit* Edit, const std::function<void()>& OnEmpty)
+{
+    Edit->setReadOnly(!Box->isChecked());
+    if (Box->isChecked() && Edit->Value() == 0 && OnEmpty)
+        OnEmpty();
 }

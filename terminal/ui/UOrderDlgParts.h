@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -47,6 +48,15 @@ TResultPages MakeResultPages(QStackedWidget* PageControl1);
 
 // The products that may be traded (State 1), in list order: names into the combo, symbols into Symbols.
 void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Symbols);
+// What every order dialog does once it is translated: the product combo, the level edits read-only until
+// their boxes are checked, the account's id in the top strip.
+void PrepareOrderDialog(TAppDM* DM, QComboBox* cmbPro, std::vector<std::string>& Symbols, QLabel* Label20,
+                        std::initializer_list<TDecimalSpinEdit*> LevelEdits);
+// The order type combo's page (0 or 1) through ShowPage, its text into lblTradeType.
+void ShowTradeTypePage(QComboBox* cmbType, QLabel* lblTradeType, const std::function<void(int Page)>& ShowPage);
+// A level box's edit is read-only exactly while the box is unchecked; OnEmpty (when given) proposes a level
+// for an edit checked while it holds 0.
+void LevelBoxClicked(QCheckBox* Box, TDecimalSpinEdit* Edit, const std::function<void()>& OnEmpty);
 // The product of a symbol, looked up at each use (a list push may have replaced it); null when gone.
 TProductItem* FindProduct(TAppDM* DM, const std::string& Symbol);
 // Prefix followed by Pips x dUnit with the product's digits (the prefix alone for 0).

@@ -37,13 +37,9 @@ TfrmOrderNewDlg::TfrmOrderNewDlg(TAppDM* DM, QWidget* Parent)
     BuildComponents();
     FormCreate();
 
-    FillProductCombo(DM, cmbPro, FSymbols);
-    for (TDecimalSpinEdit* E : { edtStop, edtStop2, edtLimit, edtLimit2 })
-        E->setReadOnly(true);
-    const TCustomerItem* Customer = DM ? DM->Customer.get() : nullptr;
-    if (Customer)
-        Label20->setText(ToQString(Customer->CustId));
+    PrepareOrderDialog(DM, cmbPro, FSymbols, Label20, { edtStop, edtStop2, edtLimit, edtLimit2 });
     StartTicks();
+    const TCustomerItem* Customer = DM ? DM->Customer.get() : nullptr;
     const double Factor = Customer ? Customer->GetUnitLots() : 1;
     FillLotCombos(DM, Factor, 0, cmbQty, cmbQty2, Customer ? Customer->DefaultQty * Factor : 0);
     if (Customer) {
@@ -351,10 +347,7 @@ void TfrmOrderNewDlg::DoTickUpdate(TTickUpdateObserver*, const TTickRec&)
 
 void TfrmOrderNewDlg::cmbTypeChange()
 {
-    const int Index = cmbType->currentIndex();
-    if (Index == 0 || Index == 1)
-        ShowPage(Index);
-    lblTradeType->setText(cmbType->currentText());
+    ShowTradeTypePage(cmbType, lblTradeType, [this](int Page) { ShowPage(Page); });
 }
 
 void TfrmOrderNewDlg::cmbQtyChange()
@@ -372,15 +365,13 @@ void TfrmOrderNewDlg::cmbQty2Change()
 void TfrmOrderNewDlg::chbStopClick(QCheckBox* Box)
 {
     TDecimalSpinEdit* Edit = Box == chbStop ? edtStop : edtLimit;
-    Edit->setReadOnly(!Box->isChecked());
     // A box checked on an empty level proposes the nearest allowed one.
-    if (!Edit->isReadOnly() && Edit->Value() == 0)
-        edtStopDownClick(Edit);
+    LevelBoxClicked(Box, Edit, [this, Edit] { edtStopDownClick(Edit); });
 }
 
 void TfrmOrderNewDlg::chbStop2Click(QCheckBox* Box)
 {
-    (Box == chbStop2 ? edtStop2 : edtLimit2)->setReadOnly(!Box->isChecked());
+    LevelBoxClicked(Box, Box == chbStop2 ? edtStop2 : edtLimit2, nullptr);
 }
 
 void TfrmOrderNewDlg::rbSell0Click()

@@ -35,11 +35,7 @@ TfrmOrderPendDlg::TfrmOrderPendDlg(TAppDM* DM, QWidget* Parent)
     resize(458, 390);
     BuildComponents();
     FormCreate();
-    FillProductCombo(DM, cmbPro, FSymbols);
-    edtStop2->setReadOnly(true);
-    edtLimit2->setReadOnly(true);
-    if (DM && DM->Customer)
-        Label20->setText(ToQString(DM->Customer->CustId));
+    PrepareOrderDialog(DM, cmbPro, FSymbols, Label20, { edtStop2, edtLimit2 });
     StartTicks();
 }
 
@@ -193,11 +189,12 @@ void TfrmOrderPendDlg::chbStop2Click(QCheckBox* Box)
 {
     const bool Stop = Box == chbStop2;
     TDecimalSpinEdit* Edit = Stop ? edtStop2 : edtLimit2;
-    Edit->setReadOnly(!Box->isChecked());
-    const TCustBillItem* Bill = Order();
-    const TProductItem* P = Product();
-    if (Box->isChecked() && Edit->Value() == 0 && Bill && P)
-        Edit->SetValue(PendingLevelDefault(*Bill, *P, Stop));
+    LevelBoxClicked(Box, Edit, [this, Edit, Stop] {
+        const TCustBillItem* Bill = Order();
+        const TProductItem* P = Product();
+        if (Bill && P)
+            Edit->SetValue(PendingLevelDefault(*Bill, *P, Stop));
+    });
 }
 
 bool TfrmOrderPendDlg::OrderGone()

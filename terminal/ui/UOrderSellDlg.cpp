@@ -44,11 +44,7 @@ TfrmOrderSellDlg::TfrmOrderSellDlg(TAppDM* DM, QWidget* Parent)
     resize(460, 384);
     BuildComponents();
     FormCreate();
-    FillProductCombo(DM, cmbPro, FSymbols);
-    edtStop2->setReadOnly(true);
-    edtLimit2->setReadOnly(true);
-    if (DM && DM->Customer)
-        Label20->setText(ToQString(DM->Customer->CustId));
+    PrepareOrderDialog(DM, cmbPro, FSymbols, Label20, { edtStop2, edtLimit2 });
     StartTicks();
 }
 
@@ -342,10 +338,7 @@ void TfrmOrderSellDlg::DoTickUpdate(TTickUpdateObserver*, const TTickRec&)
 
 void TfrmOrderSellDlg::cmbTypeChange()
 {
-    const int Index = cmbType->currentIndex();
-    if (Index == 0 || Index == 1)
-        ShowPage(Index);
-    lblTradeType->setText(cmbType->currentText());
+    ShowTradeTypePage(cmbType, lblTradeType, [this](int Page) { ShowPage(Page); });
 }
 
 void TfrmOrderSellDlg::cmbQtyChange()
@@ -364,11 +357,12 @@ void TfrmOrderSellDlg::chbStop2Click(QCheckBox* Box)
 {
     const bool Stop = Box == chbStop2;
     TDecimalSpinEdit* Edit = Stop ? edtStop2 : edtLimit2;
-    Edit->setReadOnly(!Box->isChecked());
-    const TCustBillItem* Bill = Position();
-    const TProductItem* P = Product();
-    if (Box->isChecked() && Edit->Value() == 0 && Bill && P)
-        Edit->SetValue(PositionLevelDefault(*Bill, *P, Stop));
+    LevelBoxClicked(Box, Edit, [this, Edit, Stop] {
+        const TCustBillItem* Bill = Position();
+        const TProductItem* P = Product();
+        if (Bill && P)
+            Edit->SetValue(PositionLevelDefault(*Bill, *P, Stop));
+    });
 }
 
 void TfrmOrderSellDlg::btnOKClick()

@@ -155,3 +155,40 @@ TEST(ToolsUtilsUI, PlayWaveFileStartsThePlayerWithoutAShell)
     setenv("PATH", OldPath.c_str(), 1);
     SetStartProgramHandler({});
 }
+
+TEST(ToolsUtilsUI, StartProgramSplitsTheSettingIntoWordsAndRunsNoShell)
+{
+    struct TCase
+    {
+        const char* Line;
+        const char* Program;
+        QStringList Args;
+        bool Starts;
+    };
+    const TCase Cases[] = {
+        { "gnome-calculator", "gnome-calculator", {}, true },
+        { "\"/opt/my tools/edit\" --new-window", "/opt/my tools/edit", { "--new-window" }, true },
+        // The separators of a shell are plain words here.
+        { "xcalc; rm -rf ~", "xcalc;", { "rm", "-rf", "~" }, true },
+        { "   ", "", {}, false },
+    };
+    for (const TCase& C : Cases) {
+        QString Program = "none";
+        QStringList Args;
+        SetStartProgramHandler([&](const QString& P, const QStringList& A) {
+            Program = P;
+            Args = A;
+            return true;
+        });
+        EXPECT_EQ(StartProgram(C.Line), C.Starts) << C.Line;
+        if (C.Starts) {
+            EXPECT_EQ(Program, QString::fromUtf8(C.Program)) << C.Line;
+            EXPECT_EQ(Args, C.Args) << C.Line;
+        } else {
+            EXPECT_EQ(Program, "none") << C.Line;
+        }
+    }
+    SetStartProgramHandler({});
+    // A program that does not exist is reported, not started.
+    EXPECT_FALSE(StartProgram("/nonexistent/tarnvale-tool"));
+}

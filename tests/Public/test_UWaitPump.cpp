@@ -44,4 +44,20 @@ TEST(UWaitPump, NestedWaitsBothSeeTheirEvents)
     EXPECT_TRUE(InnerDone);
 }
 
+TEST(UWaitPump, AnAbortEndsTheRunningWaitAndEveryLaterOne)
+{
+    TestSupport::TestApp();
+    bool InnerResult = true;
+    QTimer::singleShot(10, [&] { UWaitPump::AbortWaits(); });
+    QElapsedTimer Clock;
+    Clock.start();
+    EXPECT_FALSE(UWaitPump::WaitFor([] { return false; }, 20000));
+    EXPECT_LT(Clock.elapsed(), 2000);
+    InnerResult = UWaitPump::WaitFor([] { return true; }, 1000);
+    EXPECT_FALSE(InnerResult) << "a condition that holds does not outrun the abort";
+    EXPECT_TRUE(UWaitPump::WaitsAborted());
+    UWaitPump::ResetAbort();
+    EXPECT_TRUE(UWaitPump::WaitFor([] { return true; }, 1000));
+}
+
 } // namespace

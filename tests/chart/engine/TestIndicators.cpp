@@ -191,6 +191,17 @@ TEST_F(TIndicatorTest, WindowsOfEveryLengthAgreeWithTheirDefinition)
     }
 }
 
+// A window as long as the bars or longer, or a negative length, reaches back to bar 0.
+TEST_F(TIndicatorTest, ExtremesOfWindowsReachingTheFirstBar)
+{
+    for (const int n : { -1, BarCount - 1, BarCount, BarCount + 2000 }) {
+        const std::string N = std::to_string(n);
+        ASSERT_TRUE(Engine.CompileText("A:=HHV(H," + N + ");B:=LLV(L," + N + ");")) << Engine.ErrorText;
+        ExpectSeries(Values("a"), Ref::Extreme(H, n, true), "HHV " + N);
+        ExpectSeries(Values("b"), Ref::Extreme(L, n, false), "LLV " + N);
+    }
+}
+
 TEST_F(TIndicatorTest, Ma)
 {
     Check("MA",

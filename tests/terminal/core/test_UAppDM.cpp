@@ -504,3 +504,11 @@ TEST_F(AppDMTest, ConnectFastestReconnectsToTheFasterLineOfGroupOne)
 }
 
 } // namespace
+
+TEST_F(AccountLoadTest, ALoadWithoutCallbacksStillTakesTheParametersAfterTheirSteps)
+{
+    ASSERT_TRUE(DM->LoadAccountData(ErrMsg, {}, {}, {})) << ErrMsg;
+    EXPECT_EQ(DM->PendBillUseMrg, 1);
+    EXPECT_TRUE(DM->BatchCloseAll);
+    EXPECT_TRUE(DM->Customer->IncludePendingMargin);
+}

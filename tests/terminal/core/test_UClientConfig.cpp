@@ -203,3 +203,17 @@ TEST_F(UClientConfigTest, TheNewsHostComesFromUserConfigAndInADeveloperRunFromCn
     Developer.Load(true, Dir());
     EXPECT_EQ(Developer.News_Host, "127.0.0.1:16005");
 }
+
+TEST_F(UClientConfigTest, TheToolsMenuCommandsAreUserSettingsWithDefaults)
+{
+    TClientConfig Defaults;
+    Defaults.Load(false, Dir());
+    EXPECT_EQ(Defaults.CalculatorCommand, "gnome-calculator");
+    EXPECT_EQ(Defaults.EditorCommand, "gedit");
+
+    Write("user.cfg", "[userConfig]\r\nCalculator=xcalc -rpn\r\nEditor=/opt/tools/ed --plain\r\n");
+    TClientConfig User;
+    User.Load(false, Dir());
+    EXPECT_EQ(User.CalculatorCommand, "xcalc -rpn");
+    EXPECT_EQ(User.EditorCommand, "/opt/tools/ed --plain");
+}

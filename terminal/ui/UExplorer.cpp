@@ -1,0 +1,766 @@
+#include "UExplorer.h"
+
+#include "TDateTime.h"
+#include "ToolsUtilsUI.h"
+#include "UAppDM.h"
+#include "UClientConfig.h"
+#include "UClientTrading.h"
+#include "UCustBillItem.h"
+#include "UCustHistorys.h"
+#include "UCustomers.h"
+#include "UExplorerRules.h"
+#include "UFillText.h"
+#include "UFormNewsDetail.h"
+#include "UIPTrading.h"
+#include "ULocalizeControl.h"
+#include "UMarketNews.h"
+#include "UOrderNewDlg.h"
+#include "UOrderPendDlg.h"
+#include "UOrderSellDlg.h"
+#include "UProducts.h"
+#include "USYSParams.h"
+#include "USYSResources.h"
+#include "USoftDistribution.h"
+#include "USysDebugLog.h"
+#include "UTabSheet.h"
+#include "UTextCodec.h"
+#include "UTickContainer.h"
+#include "UTickUpdateObserver.h"
+#include "UVeskAccountInfoGrid.h"
+#include "UVeskHistOrderGrid.h"
+#include "UVeskOrderGridS.h"
+#include "UVeskPendOrderGridS.h"
+#include "UVeskRSSNewsGrid.h"
+#include "UVeskRateGrid.h"
+#include "UWaitPump.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+constexpr const char* WindowName = "frmExplorer";
+
+// A child laid out to fill its parent.
+template <class T> T* Filling(T* Child, QWidget* Parent)
+{
+    auto* Layout = new QVBoxLayout(Parent);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->addWidget(Child);
+    return Child;
+}
+
+template <class T> T* Named(T* Object, const char* Name)
+{
+    Object->setObjectName(QString::fromLatin1(Name));
+    return Object;
+}
+
+QWidget* Panel(QWidget* Parent, const char* Name)
+{
+    return Named(new QWidget(Parent), Name);
+}
+
+} // namespace
+
+TfrmExplorer::TfrmExplorer(TAppDM* DM, QWidget* Parent)
+    : QMainWindow(Parent)
+    , FDM(DM)
+{
+    setObjectName(QString::fromLatin1(WindowName));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    QPalette Dark = palette();
+    Dark.setColor(QPalette::Window, QColor(0x2F, 0x2F, 0x2F));
+    setPalette(Dark);
+    setAutoFillBackground(true);
+    Timer_Idle = Named(new QTimer(this), "Timer_Idle");
+    Timer_Idle->setInterval(IdleInterval);
+    Timer_Idle->setSingleShot(true);
+    connect(Timer_Idle, &QTimer::timeout, this, [this] { Guarded([this] { Timer_IdleTimer(); }); });
+
+    BuildActions();
+    BuildMenus();
+    BuildToolBars();
+    BuildPanels();
+
+    // The steps of the form's creation, in their order.
+    dtHistStartDate->setDate(QDate::currentDate());
+    dtHistEndDate->setDate(QDate::currentDate());
+    if (FDM->Distribution->TradeHost5B.empty())
+        miPay2->setVisible(false);
+    LocalizeControl(*FDM->Resources, this);
+    setWindowTitle(ToQString(ExplorerRules::StartCaption(FDM->Distribution->SoftName, *FDM->Customer)));
+    FTickObserver = std::make_unique<TTickUpdateObserver>();
+    FTickObserver->OnTickUpdateEvent
+        = [this](TTickUpdateObserver* Sender, const TTickRec& Tick) { Guarded([&] { TickUpdate(Sender, Tick); }); };
+    CreateGrids();
+    BindSession();
+    ApplyTradeRights();
+    Timer_Idle->start();
+}
+
+TfrmExplorer::~TfrmExplorer()
+{
+    // The quote store and the session outlive the window: nothing of it may be called once it is gone.
+    if (FObserverAdded && FDM->Ticks)
+        FDM->Ticks->RemoveObserver(FTickObserver.get());
+    UnbindSession();
+}
+
+void TfrmExplorer::Guarded(const std::function<void()>& Handler)
+{
+    try {
+        Handler();
+    } catch (const std::exception& E) {
+        USysDebugLog::LogFmt("Application Error: %s", E.what());
+    } catch (...) {
+        USysDebugLog::LogMsg("Application Error: unknown");
+    }
+}
+
+QAction* TfrmExplorer::NewAction(const char* Name, const char* CaptionUtf8, void (TfrmExplorer::*Handler)())
+{
+    auto* Action = Named(new QAction(QString::fromUtf8(CaptionUtf8), this), Name);
+    if (Handler)
+        connect(Action, &QAction::triggered, this,
+                [this, Handler] { Guarded([this, Handler] { (this->*Handler)(); }); });
+    return Action;
+}
+
+void TfrmExplorer::BuildActions()
+{
+    actTrade_New = NewAction("actTrade_New", "市价订单", &TfrmExplorer::actTrade_NewExecute);
+    actTradePend_New = NewAction("actTradePend_New", "委托订单", &TfrmExplorer::actTradePend_NewExecute);
+    actTrade_Close = NewAction("actTrade_Close", "平仓", &TfrmExplorer::actTrade_CloseExecute);
+    actTrade_StopLimitDel
+        = NewAction("actTrade_StopLimitDel", "修改或删除订单", &TfrmExplorer::actTrade_StopLimitDelExecute);
+    actTrade_CloseALL = NewAction("actTrade_CloseALL", "平仓所有", &TfrmExplorer::actTrade_CloseALLExecute);
+    actChart = NewAction("actChart", "图表", nullptr);
+    actAccountInfo = NewAction("actAccountInfo", "账户信息", nullptr);
+    actAccountPwd = NewAction("actAccountPwd", "设置密码", nullptr);
+    actAccountRefresh = NewAction("actAccountRefresh", "账户刷新", &TfrmExplorer::actAccountRefreshExecute);
+    actAccountRpt1 = NewAction("actAccountRpt1", "客户报表", nullptr);
+    actAccountRpt2 = NewAction("actAccountRpt2", "活动报表", nullptr);
+    actSysMessages = NewAction("actSysMessages", "系统信息", nullptr);
+    actSysExit = NewAction("actSysExit", "退出系统", &TfrmExplorer::actSysExitExecute);
+
+    FPeriodGroup = new QActionGroup(this);
+    const struct
+    {
+        QAction** Action;
+        const char* Name;
+        const char* Caption;
+        int Minutes;
+    } Periods[] = {
+        { &actChart_period_M1, "actChart_period_M1", "1分", 1 },
+        { &actChart_period_M5, "actChart_period_M5", "5分", 5 },
+        { &actChart_period_M15, "actChart_period_M15", "15分", 15 },
+        { &actChart_period_M30, "actChart_period_M30", "30分", 30 },
+        { &actChart_period_H1, "actChart_period_H1", "60分", 60 },
+        { &actChart_period_H4, "actChart_period_H4", "4小时", 240 },
+        { &actChart_period_D1, "actChart_period_D1", "1天", 1440 },
+        { &actChart_period_W1, "actChart_period_W1", "1周", 10080 },
+        { &actChart_period_MN, "actChart_period_MN", "1月", 43200 },
+    };
+    for (const auto& P : Periods) {
+        *P.Action = NewAction(P.Name, P.Caption, nullptr);
+        (*P.Action)->setProperty("Tag", P.Minutes);
+        (*P.Action)->setCheckable(true);
+        FPeriodGroup->addAction(*P.Action);
+    }
+    actChart_period_M30->setChecked(true);
+
+    actChart_CrossHairs = NewAction("actChart_CrossHairs", "十字线", nullptr);
+    actChart_Remove = NewAction("actChart_Remove", "删除", nullptr);
+    actChart_Zoomin = NewAction("actChart_Zoomin", "放大", nullptr);
+    actChart_Zoomin->setShortcut(Qt::Key_Up);
+    actChart_Zoomout = NewAction("actChart_Zoomout", "缩小", nullptr);
+    actChart_Zoomout->setShortcut(Qt::Key_Down);
+    const struct
+    {
+        QAction** Action;
+        const char* Name;
+        const char* Caption;
+        int Kind;
+    } Tools[] = {
+        { &actChart_LineTrend, "actChart_LineTrend", "趋势线", 2 },
+        { &actChart_GannFan, "actChart_GannFan", "江恩线", 20 },
+        { &actChart_FibonacciArcs, "actChart_FibonacciArcs", "圆弧", 7 },
+        { &actChart_FibonacciRetracements, "actChart_FibonacciRetracements", "百分比", 11 },
+        { &actChart_AddText, "actChart_AddText", "文字", 24 },
+    };
+    for (const auto& T : Tools) {
+        *T.Action = NewAction(T.Name, T.Caption, nullptr);
+        (*T.Action)->setProperty("Tag", T.Kind);
+    }
+    FKStyleGroup = new QActionGroup(this);
+    actChart_StockBar = NewAction("actChart_StockBar", "蜡烛图", nullptr);
+    actChart_StockBar->setProperty("Tag", 0);
+    actChart_StockBar2 = NewAction("actChart_StockBar2", "竹节图", nullptr);
+    actChart_StockBar2->setProperty("Tag", 1);
+    for (QAction* A : { actChart_StockBar, actChart_StockBar2 }) {
+        A->setCheckable(true);
+        FKStyleGroup->addAction(A);
+    }
+    actChart_StockBar->setChecked(true);
+    actChart_Option = NewAction("actChart_Option", "属性", nullptr);
+    actChart_Qihuan = NewAction("actChart_Qihuan", "图表", &TfrmExplorer::actChart_QihuanExecute);
+    // Not wired in this build: their windows are not part of it yet.
+    for (QAction* A : { actChart, actAccountInfo, actAccountPwd, actAccountRpt1, actAccountRpt2, actSysMessages,
+                        actChart_CrossHairs, actChart_Remove, actChart_Zoomin, actChart_Zoomout, actChart_LineTrend,
+                        actChart_GannFan, actChart_FibonacciArcs, actChart_FibonacciRetracements, actChart_AddText,
+                        actChart_StockBar, actChart_StockBar2, actChart_Option })
+        A->setEnabled(false);
+    for (QAction* A : FPeriodGroup->actions())
+        A->setEnabled(false);
+}
+
+void TfrmExplorer::BuildMenus()
+{
+    QMenuBar* Bar = Named(menuBar(), "MainMenu1");
+    QMenu* File = Named(Bar->addMenu(QString::fromUtf8("文件")), "N1");
+    File->addAction(actAccountPwd);
+    File->addSeparator();
+    File->addAction(actAccountRefresh);
+    File->addSeparator();
+    File->addAction(actSysMessages);
+    File->addSeparator();
+    File->addAction(actSysExit);
+    QMenu* Trade = Named(Bar->addMenu(QString::fromUtf8("在线交易")), "N2");
+    Trade->addAction(actTrade_New);
+    Trade->addAction(actTradePend_New);
+    QMenu* Funds = Named(Bar->addMenu(QString::fromUtf8("资金管理")), "N3");
+    miPay2 = Named(Funds->addAction(QString::fromUtf8("农行托管")), "miPay2");
+    miPay = Named(Funds->addAction(QString::fromUtf8("银商转账")), "miPay");
+    // The pay pages open with the deposit page window, which is not part of this build yet.
+    miPay2->setEnabled(false);
+    miPay->setEnabled(false);
+    QMenu* Reports = Named(Bar->addMenu(QString::fromUtf8("账户报表")), "N4");
+    Reports->addAction(actAccountRpt1);
+    Reports->addAction(actAccountRpt2);
+    QMenu* Tools = Named(Bar->addMenu(QString::fromUtf8("交易工具")), "N5");
+    N17 = Named(Tools->addAction(QString::fromUtf8("计算器")), "N17");
+    N18 = Named(Tools->addAction(QString::fromUtf8("记事本")), "N18");
+    connect(N17, &QAction::triggered, this, [this] { Guarded([this] { N17Click(); }); });
+    connect(N18, &QAction::triggered, this, [this] { Guarded([this] { N18Click(); }); });
+
+    pmRate = Named(new QMenu(this), "pmRate");
+    pmRate->addAction(actTrade_New);
+    pmRate->addAction(actTradePend_New);
+    pmRate->addSeparator();
+    pmRate->addAction(actChart);
+    pmOrderGrid = Named(new QMenu(this), "pmOrderGrid");
+    pmOrderGrid->addAction(actTrade_New);
+    pmOrderGrid->addAction(actTrade_Close);
+    pmOrderGrid->addAction(actTrade_CloseALL);
+    pmOrderGrid->addAction(actTrade_StopLimitDel);
+}
+
+void TfrmExplorer::BuildToolBars()
+{
+    auto NewBar = [this](const char* Name) {
+        QToolBar* Bar = Named(addToolBar(QString::fromLatin1(Name)), Name);
+        Bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        Bar->setStyleSheet(QStringLiteral("QToolButton { min-width: 52px; }"));
+        return Bar;
+    };
+    sToolBar1 = NewBar("sToolBar1");
+    sToolBar1->addAction(actAccountRefresh);
+    sToolBar1->addAction(actAccountInfo);
+    sToolBar1->addSeparator();
+    sToolBar1->addAction(actTrade_New);
+    sToolBar1->addAction(actAccountRpt1);
+
+    sToolBar3 = NewBar("sToolBar3");
+    sToolBar3->addActions({ actChart_Qihuan, actChart_CrossHairs, actChart_Remove });
+    sToolBar3->addSeparator();
+    sToolBar3->addActions({ actChart_Zoomin, actChart_Zoomout });
+    sToolBar3->addSeparator();
+    sToolBar3->addActions({ actChart_LineTrend, actChart_GannFan, actChart_FibonacciArcs,
+                            actChart_FibonacciRetracements, actChart_AddText, actChart_StockBar, actChart_StockBar2 });
+    sToolBar3->addSeparator();
+    sToolBar3->addAction(actChart_Option);
+
+    sToolBar2 = NewBar("sToolBar2");
+    sToolBar2->addActions(FPeriodGroup->actions());
+    sToolBar2->addSeparator();
+    // Its own caption, not the exit action's.
+    btnExit = Named(new QToolButton(sToolBar2), "btnExit");
+    btnExit->setText(QString::fromUtf8("退出"));
+    btnExit->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    connect(btnExit, &QToolButton::clicked, actSysExit, &QAction::trigger);
+    sToolBar2->addWidget(btnExit);
+}
+
+void TfrmExplorer::BuildPanels()
+{
+    sPanel4 = Panel(this, "sPanel4");
+    setCentralWidget(sPanel4);
+    sSplitter1 = Filling(Named(new QSplitter(Qt::Vertical, sPanel4), "sSplitter1"), sPanel4);
+
+    sPanel6 = Panel(sSplitter1, "sPanel6");
+    sSplitter2 = Filling(Named(new QSplitter(Qt::Horizontal, sPanel6), "sSplitter2"), sPanel6);
+    pgTicks = Named(new QTabWidget(sSplitter2), "pgTicks");
+    pgTicks->setTabPosition(QTabWidget::South);
+    tbsTick = new TTabSheet(pgTicks, "tbsTick", "交易品种");
+    tbsTickRef = new TTabSheet(pgTicks, "tbsTickRef", "参考品种");
+    pnChart = Panel(sSplitter2, "pnChart");
+    sSplitter2->addWidget(pgTicks);
+    sSplitter2->addWidget(pnChart);
+    sSplitter2->setStretchFactor(1, 1);
+
+    pnCustInfo = Panel(sSplitter1, "pnCustInfo");
+    auto* InfoLayout = new QVBoxLayout(pnCustInfo);
+    InfoLayout->setContentsMargins(0, 0, 0, 0);
+    sPanel3 = Panel(pnCustInfo, "sPanel3");
+    lblCustInfo = Named(new QLabel(sPanel3), "lblCustInfo");
+    lblCustInfo->setTextFormat(Qt::RichText);
+    // Its text is the status line, never a translated caption.
+    lblCustInfo->setProperty("Tag", TagKeepText);
+    Filling(lblCustInfo, sPanel3);
+    sPageControl1 = Named(new QTabWidget(pnCustInfo), "sPageControl1");
+    sPageControl1->setTabPosition(QTabWidget::South);
+    tbsTrade = new TTabSheet(sPageControl1, "tbsTrade", "持仓订单");
+    tbsPendTrade = new TTabSheet(sPageControl1, "tbsPendTrade", "委托订单");
+    tbsHist = new TTabSheet(sPageControl1, "tbsHist", "交易记录");
+    tbsNews = new TTabSheet(sPageControl1, "tbsNews", "市场新闻");
+    tbsAccount = new TTabSheet(sPageControl1, "tbsAccount", "账户信息");
+    InfoLayout->addWidget(sPanel3);
+    InfoLayout->addWidget(sPageControl1, 1);
+    sSplitter1->addWidget(sPanel6);
+    sSplitter1->addWidget(pnCustInfo);
+    sSplitter1->setStretchFactor(0, 1);
+    BuildHistorySearch();
+}
+
+void TfrmExplorer::BuildHistorySearch()
+{
+    auto* Layout = new QVBoxLayout(tbsHist);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    sPanel5 = Panel(tbsHist, "sPanel5");
+    auto* Row = new QHBoxLayout(sPanel5);
+    Row->setContentsMargins(4, 2, 4, 2);
+    auto Label = [&](const char* Name, const char* Text) {
+        auto* L = Named(new QLabel(QString::fromUtf8(Text), sPanel5), Name);
+        Row->addWidget(L);
+    };
+    auto DateEdit = [&](const char* Name) {
+        auto* E = Named(new QDateEdit(sPanel5), Name);
+        E->setCalendarPopup(true);
+        E->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        Row->addWidget(E);
+        return E;
+    };
+    auto TimeEdit = [&](const char* Name, QTime Time) {
+        auto* E = Named(new QTimeEdit(Time, sPanel5), Name);
+        E->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        Row->addWidget(E);
+        return E;
+    };
+    Label("Label1", "开始时间 从:");
+    dtHistStartDate = DateEdit("dtHistStartDate");
+    dtHistStartTime = TimeEdit("dtHistStartTime", QTime(0, 0, 0));
+    Label("Label2", "到");
+    dtHistEndDate = DateEdit("dtHistEndDate");
+    dtHistEndTime = TimeEdit("dtHistEndTime", QTime(23, 59, 59));
+    AdvGlowButton1 = Named(new QPushButton(QString::fromUtf8("检索"), sPanel5), "AdvGlowButton1");
+    connect(AdvGlowButton1, &QPushButton::clicked, this, [this] { Guarded([this] { AdvGlowButton1Click(); }); });
+    Row->addWidget(AdvGlowButton1);
+    Row->addStretch(1);
+    Layout->addWidget(sPanel5);
+}
+
+void TfrmExplorer::CreateGrids()
+{
+    TSYSResources* Res = FDM->Resources.get();
+    TProducts* Products = FDM->Products.get();
+    const bool MayTrade = FDM->Customer->bCanTrade == 1;
+    auto Popup = [this](QWidget* Grid, QMenu* Menu) {
+        Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(Grid, &QWidget::customContextMenuRequested, Menu,
+                [Grid, Menu](const QPoint& At) { Menu->popup(Grid->mapToGlobal(At)); });
+    };
+
+    FRateGrid = Filling(new TVeskRateGrid(tbsTick), tbsTick);
+    FRateGrid->ApplyStyle();
+    FRateGrid->SetResources(Res);
+    FRateGrid->SetPage(0);
+    FRateGrid->SetProducts(Products);
+    FRateGrid->LoadColumnTitles();
+    Popup(FRateGrid, pmRate);
+    FRateGrid->OnSymbolSelected
+        = [this](QObject* Sender, const std::string& Symbol) { Guarded([&] { RateGridSelect(Sender, Symbol); }); };
+    if (MayTrade)
+        FRateGrid->OnSymbolTrade = [this](QObject* Sender, const std::string& Symbol, TTradeType Type) {
+            Guarded([&] { OpenOrderDialog(Sender, Symbol, Type); });
+        };
+
+    FRefRateGrid = Filling(new TVeskRateGrid(tbsTickRef), tbsTickRef);
+    FRefRateGrid->SetPage(1);
+    FRefRateGrid->ApplyStyle();
+    FRefRateGrid->SetResources(Res);
+    FRefRateGrid->SetProducts(Products);
+    FRefRateGrid->LoadColumnTitles();
+    UpdateTickTabs();
+
+    FOrderGrid = Filling(new TVeskOrderGridS(tbsTrade), tbsTrade);
+    FOrderGrid->ApplyStyle();
+    FOrderGrid->SetResources(Res);
+    FOrderGrid->SetProducts(Products);
+    FOrderGrid->LoadColumnTitles();
+    FOrderGrid->SetBills(FDM->OpenBills.get());
+    if (MayTrade)
+        FOrderGrid->OnBillCloseTradeEvent
+            = [this](QObject* Sender, const std::string& BillId) { Guarded([&] { OpenCloseDialog(Sender, BillId); }); };
+    FOrderGrid->OnBillSelected = [this](QObject* Sender, const std::string& BillId, const std::string& Type) {
+        Guarded([&] { OrderGridSelect(Sender, BillId, Type); });
+    };
+    Popup(FOrderGrid, pmOrderGrid);
+    if (MayTrade)
+        FOrderGrid->OnBillStopLimit = [this](QObject* Sender, const std::string& BillId, TTradePendType Type) {
+            Guarded([&] { OpenStopLimitDialog(Sender, BillId, Type); });
+        };
+
+    FPendOrderGrid = Filling(new TVeskPendOrderGridS(tbsPendTrade), tbsPendTrade);
+    FPendOrderGrid->ApplyStyle();
+    FPendOrderGrid->SetResources(Res);
+    FPendOrderGrid->SetProducts(Products);
+    FPendOrderGrid->LoadColumnTitles();
+    FPendOrderGrid->SetBills(FDM->PendBills.get());
+    if (MayTrade)
+        FPendOrderGrid->OnBillPendViewEvent = [this](QObject* Sender, const std::string& BillId) {
+            Guarded([&] { OpenPendingDialog(Sender, BillId); });
+        };
+
+    FHistGrid = new TVeskHistOrderGrid(tbsHist);
+    tbsHist->layout()->addWidget(FHistGrid);
+    FHistGrid->ApplyStyle();
+    FHistGrid->SetResources(Res);
+    FHistGrid->SetProducts(Products);
+    FHistGrid->SetHistory(FDM->Historys.get());
+    FHistGrid->LoadColumnTitles();
+
+    FAccountGrid = Filling(new TVeskAccountInfoGrid(tbsAccount), tbsAccount);
+    FAccountGrid->ApplyStyle();
+    FAccountGrid->SetCustomer(FDM->Customer.get());
+    FAccountGrid->SetResources(Res);
+    FAccountGrid->LoadColumnTitles();
+
+    FNewsGrid = Filling(new TVeskRSSNewsGrid(tbsNews), tbsNews);
+    FNewsGrid->ApplyStyle();
+    FNewsGrid->SetResources(Res);
+    FNewsGrid->LoadColumnTitles();
+    FNewsGrid->SetFeedURL(NewsFeedUrl(FDM->Config->News_Host, Res->GetLanguage()));
+}
+
+void TfrmExplorer::BindSession()
+{
+    TClientTrading& S = *FDM->ClientTrading;
+    S.OnProductsChanged = [this](TClientTrading*) { Guarded([this] { ProductsChanged(); }); };
+    S.OnCustomerChanged = [this](TClientTrading*) { Guarded([this] { CustomerChanged(); }); };
+    S.OnBillsChanged = [this](TClientTrading*) { Guarded([this] { OpenBillsChanged(); }); };
+    S.OnPendBillsChanged = [this](TClientTrading*) { Guarded([this] { PendingBillsChanged(); }); };
+    S.OnHistorysChanged = [this](TClientTrading*) { Guarded([this] { HistoryChanged(); }); };
+    S.MainWindow = this;
+}
+
+void TfrmExplorer::UnbindSession()
+{
+    if (!FDM->ClientTrading)
+        return;
+    TClientTrading& S = *FDM->ClientTrading;
+    S.OnProductsChanged = nullptr;
+    S.OnCustomerChanged = nullptr;
+    S.OnBillsChanged = nullptr;
+    S.OnPendBillsChanged = nullptr;
+    S.OnHistorysChanged = nullptr;
+    if (S.MainWindow == this)
+        S.MainWindow = nullptr;
+}
+
+void TfrmExplorer::ApplyTradeRights()
+{
+    const ExplorerRules::TTradeActions Rights = ExplorerRules::TradeActions(
+        FDM->Customer->bCanTrade != 0, FDM->SYSParams->GetParamBool("DisablePendBill", false));
+    actTrade_New->setEnabled(Rights.Market);
+    actTradePend_New->setEnabled(Rights.Pending);
+    actTrade_Close->setEnabled(Rights.Close);
+    actTrade_StopLimitDel->setEnabled(Rights.Modify);
+    // Hidden until the idle timer has read the flag, never clickable before.
+    actTrade_CloseALL->setVisible(false);
+}
+
+void TfrmExplorer::showEvent(QShowEvent* Event)
+{
+    QMainWindow::showEvent(Event);
+    Guarded([this] { FormShow(); });
+}
+
+void TfrmExplorer::FormShow()
+{
+    UpdateStatusLine();
+}
+
+void TfrmExplorer::Timer_IdleTimer()
+{
+    Timer_Idle->stop();
+    FDM->AttachTickObservers();
+    FDM->Ticks->AddObserver(FTickObserver.get());
+    FObserverAdded = true;
+    FDM->SetTickActive(true);
+    FDM->ClientTrading->NotifyClientReady();
+    FNewsGrid->SetActive(true);
+    actTrade_CloseALL->setVisible(FDM->BatchCloseAll);
+}
+
+bool TfrmExplorer::RefTabVisible() const
+{
+    return !pgTicks->tabBar()->isHidden();
+}
+
+void TfrmExplorer::TickUpdate(TTickUpdateObserver*, const TTickRec& Tick)
+{
+    const TTickRec Copy = Tick;
+    double Ref3 = 0, Ref4 = 0;
+    ExplorerRules::ReferencePrices(*FDM->Products, Copy, Ref3, Ref4);
+    FRateGrid->UpdateTick(Copy, Ref3, Ref4);
+    if (RefTabVisible())
+        FRefRateGrid->UpdateTick(Copy, Ref3, Ref4);
+    if (!FDM->OpenBills->TickChanged() && !FDM->PendBills->TickChanged())
+        return;
+    FDM->Customer->BillsChanged(false);
+    FOrderGrid->UpdateTick(Copy);
+    FPendOrderGrid->UpdateTick(Copy);
+    FAccountGrid->RefreshValues();
+    UpdateStatusLine();
+}
+
+void TfrmExplorer::UpdateStatusLine()
+{
+    if (!FDM || !FDM->Customer)
+        return;
+    const int32_t ForceSell = FDM->SYSParams->GetParamInt("Account_ForceSell", 70);
+    lblCustInfo->setText(ToQString(ExplorerRules::StatusLineText(*FDM->Customer, ForceSell)));
+}
+
+void TfrmExplorer::UpdateTickTabs()
+{
+    if (ExplorerRules::HasReferenceProducts(*FDM->Products))
+        return;
+    pgTicks->tabBar()->hide();
+    pgTicks->setCurrentIndex(0);
+}
+
+void TfrmExplorer::CustomerChanged()
+{
+    const TCustomerItem& C = *FDM->Customer;
+    const std::string Kind = C.itype == 0 ? FDM->Resources->GetRes("", "PRACTICE", FromUtf8("模拟账户"))
+                                          : FDM->Resources->GetRes("", "LIVE", FromUtf8("真实账户"));
+    setWindowTitle(ToQString(ExplorerRules::AccountCaption(FDM->Distribution->SoftName, Kind, C)));
+    FAccountGrid->Reload();
+    UpdateStatusLine();
+}
+
+void TfrmExplorer::ProductsChanged()
+{
+    FRateGrid->ReloadProducts();
+    UpdateTickTabs();
+    if (RefTabVisible())
+        FRefRateGrid->ReloadProducts();
+}
+
+void TfrmExplorer::OpenBillsChanged()
+{
+    FOrderGrid->ReloadBills();
+}
+
+void TfrmExplorer::PendingBillsChanged()
+{
+    FPendOrderGrid->ReloadBills();
+}
+
+void TfrmExplorer::HistoryChanged()
+{
+    FHistGrid->ReloadHistory();
+}
+
+void TfrmExplorer::RateGridSelect(QObject*, const std::string& Symbol)
+{
+    FSelSymbol = Symbol;
+    FSelSymbolName = FDM->Products->GetSymbolName(Symbol);
+}
+
+void TfrmExplorer::OpenOrderDialog(QObject*, const std::string& Symbol, TTradeType TradeType)
+{
+    TProductItem* Product = nullptr;
+    if (!FDM->Products->FindSymbol(Symbol, Product) || Product->State != 1)
+        return;
+    TfrmOrderNewDlg Dlg(FDM, this);
+    Dlg.ExecuteMarket(Symbol, TradeType);
+}
+
+void TfrmExplorer::OrderGridSelect(QObject*, const std::string& BillId, const std::string& sType)
+{
+    FSelBillId = BillId;
+    FSelBillType = sType;
+}
+
+void TfrmExplorer::OpenCloseDialog(QObject*, const std::string& BillId)
+{
+    TCustBillItem* Bill = nullptr;
+    if (!FDM->OpenBills->FindBillId(BillId, Bill))
+        return;
+    TfrmOrderSellDlg Dlg(FDM, this);
+    Dlg.ExecuteClose(BillId, false);
+}
+
+void TfrmExplorer::OpenStopLimitDialog(QObject*, const std::string& BillId, TTradePendType)
+{
+    TCustBillItem* Bill = nullptr;
+    if (!FDM->OpenBills->FindBillId(BillId, Bill))
+        return;
+    TfrmOrderSellDlg Dlg(FDM, this);
+    Dlg.ExecuteModify(BillId);
+}
+
+void TfrmExplorer::OpenPendingDialog(QObject*, const std::string& BillId)
+{
+    // Not looked up first: the dialog raises for an order that is gone, and that ends in the log.
+    TfrmOrderPendDlg Dlg(FDM, this);
+    Dlg.Execute(BillId);
+}
+
+void TfrmExplorer::actTrade_NewExecute()
+{
+    OpenOrderDialog(this, FRateGrid->SelectedSymbol, TTradeType::ttAll);
+}
+
+void TfrmExplorer::actTradePend_NewExecute()
+{
+    TProductItem* Product = nullptr;
+    if (!FDM->Products->FindSymbol(FSelSymbol, Product) || Product->State != 1)
+        return;
+    TfrmOrderNewDlg Dlg(FDM, this);
+    Dlg.ExecutePending(FSelSymbol, TTradeType::ttAll);
+}
+
+void TfrmExplorer::actTrade_CloseExecute()
+{
+    const ExplorerRules::TBillTarget Target = ExplorerRules::CloseTarget(FSelBillId, *FDM->OpenBills);
+    if (Target.Dialog == ExplorerRules::TBillDialog::Close)
+        OpenCloseDialog(this, Target.BillId);
+}
+
+void TfrmExplorer::actTrade_StopLimitDelExecute()
+{
+    const ExplorerRules::TBillTarget Target = ExplorerRules::ModifyTarget(FSelBillId, *FDM->OpenBills, *FDM->PendBills);
+    switch (Target.Dialog) {
+    case ExplorerRules::TBillDialog::StopLimit:
+        OpenStopLimitDialog(this, Target.BillId, TTradePendType::tpStop);
+        break;
+    case ExplorerRules::TBillDialog::Pending:
+        OpenPendingDialog(this, Target.BillId);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmExplorer::actTrade_CloseALLExecute()
+{
+    FDM->ClientTrading->CloseAll(FDM->Customer->CustId);
+}
+
+void TfrmExplorer::actAccountRefreshExecute()
+{
+    FDM->RequestAccountRefresh();
+}
+
+void TfrmExplorer::actSysExitExecute()
+{
+    close();
+}
+
+void TfrmExplorer::actChart_QihuanExecute()
+{
+    const bool Show = pgTicks->isHidden();
+    pgTicks->setVisible(Show);
+    pnCustInfo->setVisible(Show);
+}
+
+void TfrmExplorer::AdvGlowButton1Click()
+{
+    const auto At = [](const QDateEdit* Date, const QTimeEdit* Time) {
+        const QDate D = Date->date();
+        const QTime T = Time->time();
+        return EncodeDateTime(D.year(), D.month(), D.day(), T.hour(), T.minute(), T.second());
+    };
+    const TDateTime Start = At(dtHistStartDate, dtHistStartTime);
+    const TDateTime End = At(dtHistEndDate, dtHistEndTime);
+    // The wait pumps events: the window may be gone when it returns.
+    QPointer<TfrmExplorer> Self(this);
+    const bool Ok = FDM->ClientTrading->QueryHistory(FDM->Customer->CustId, 0, Start, End, FDM->Historys.get());
+    if (Ok && Self)
+        FHistGrid->ReloadHistory();
+}
+
+void TfrmExplorer::N17Click()
+{
+    StartProgram(FDM->Config->CalculatorCommand);
+}
+
+void TfrmExplorer::N18Click()
+{
+    StartProgram(FDM->Config->EditorCommand);
+}
+
+void TfrmExplorer::closeEvent(QCloseEvent* Event)
+{
+    if (FQuitting) {
+        Event->accept();
+        return;
+    }
+    bool Yes = false;
+    Guarded([&] {
+        const std::string Pattern
+            = FDM->Resources->GetRes("", "ResSigoffSysConfirmMessage", FromUtf8("你确定退出 %s ?"));
+        Yes = AskYesNo(this, FillText(Pattern, { FromQString(QGuiApplication::applicationDisplayName()) }));
+    });
+    if (Yes)
+        Event->accept();
+    else
+        Event->ignore();
+}
+
+void TfrmExplorer::WMQuitRequest()
+{
+    Guarded([this] {
+        FQuitting = true;
+        // A request or connect that waits returns at once; the loops of open dialogs end with the main one.
+        UWaitPump::AbortWaits();
+        if (FDM->ClientTrading && FDM->ClientTrading->Client())
+            FDM->ClientTrading->Client()->SetHalted(true);
+        hide();
+        QCoreApplication::exit(0);
+    });
+}

@@ -1,0 +1,209 @@
+#pragma once
+// The terminal's main window: the quotes, position, pending-order, history, news and account grids, the
+// status line with the account figures, the menus, tool bars and pop-ups whose actions open the order and
+// account dialogs, and the one tick observer of the windows, which fans every tick out to the grids. It
+// follows the session's change events, asks before the program is closed and ends it when the server forces
+// a log-out.
+
+#include "UTradeTypes.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QActionGroup;
+class QDateEdit;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTimeEdit;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TAppDM;
+class TClientTrading;
+class TTabSheet;
+class TTickUpdateObserver;
+class TVeskAccountInfoGrid;
+class TVeskHistOrderGrid;
+class TVeskOrderGridS;
+class TVeskPendOrderGridS;
+class TVeskRSSNewsGrid;
+class TVeskRateGrid;
+struct TTickRec;
+
+class TfrmExplorer : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // The one-shot start of the live part after creation.
+    static constexpr int IdleInterval = 2000;
+    // The period every chart opens with.
+    static constexpr int ChartPeriod = 30;
+
+    explicit TfrmExplorer(TAppDM* DM, QWidget* Parent = nullptr);
+    ~TfrmExplorer() override;
+
+    // --- Components (object names as the translation looks them up). ---
+    QToolBar* sToolBar1;
+    QToolBar* sToolBar3;
+    QToolBar* sToolBar2;
+    QToolButton* btnExit;
+    QWidget* sPanel4;
+    QSplitter* sSplitter1;
+    QWidget* sPanel6;
+    QSplitter* sSplitter2;
+    QTabWidget* pgTicks;
+    TTabSheet* tbsTick;
+    TTabSheet* tbsTickRef;
+    QWidget* pnChart;
+    QWidget* pnCustInfo;
+    QWidget* sPanel3;
+    QLabel* lblCustInfo;
+    QTabWidget* sPageControl1;
+    TTabSheet* tbsTrade;
+    TTabSheet* tbsPendTrade;
+    TTabSheet* tbsHist;
+    TTabSheet* tbsNews;
+    TTabSheet* tbsAccount;
+    QWidget* sPanel5;
+    QDateEdit* dtHistStartDate;
+    QTimeEdit* dtHistStartTime;
+    QDateEdit* dtHistEndDate;
+    QTimeEdit* dtHistEndTime;
+    QPushButton* AdvGlowButton1;
+    QTimer* Timer_Idle;
+    QMenu* pmRate;
+    QMenu* pmOrderGrid;
+    QAction* miPay;
+    QAction* miPay2;
+    QAction* N17;
+    QAction* N18;
+
+    QAction* actTrade_New;
+    QAction* actTradePend_New;
+    QAction* actTrade_Close;
+    QAction* actTrade_StopLimitDel;
+    QAction* actTrade_CloseALL;
+    QAction* actChart;
+    QAction* actAccountInfo;
+    QAction* actAccountPwd;
+    QAction* actAccountRefresh;
+    QAction* actAccountRpt1;
+    QAction* actAccountRpt2;
+    QAction* actSysMessages;
+    QAction* actSysExit;
+    QAction* actChart_period_M1;
+    QAction* actChart_period_M5;
+    QAction* actChart_period_M15;
+    QAction* actChart_period_M30;
+    QAction* actChart_period_H1;
+    QAction* actChart_period_H4;
+    QAction* actChart_period_D1;
+    QAction* actChart_period_W1;
+    QAction* actChart_period_MN;
+    QAction* actChart_CrossHairs;
+    QAction* actChart_Remove;
+    QAction* actChart_Zoomin;
+    QAction* actChart_Zoomout;
+    QAction* actChart_LineTrend;
+    QAction* actChart_GannFan;
+    QAction* actChart_FibonacciArcs;
+    QAction* actChart_FibonacciRetracements;
+    QAction* actChart_AddText;
+    QAction* actChart_StockBar;
+    QAction* actChart_StockBar2;
+    QAction* actChart_Option;
+    QAction* actChart_Qihuan;
+
+    // --- The window's parts, for the tests. ---
+    TVeskRateGrid* RateGrid() const { return FRateGrid; }
+    TVeskRateGrid* RefRateGrid() const { return FRefRateGrid; }
+    TVeskOrderGridS* OrderGrid() const { return FOrderGrid; }
+    TVeskPendOrderGridS* PendOrderGrid() const { return FPendOrderGrid; }
+    TVeskHistOrderGrid* HistGrid() const { return FHistGrid; }
+    TVeskAccountInfoGrid* AccountGrid() const { return FAccountGrid; }
+    TVeskRSSNewsGrid* NewsGrid() const { return FNewsGrid; }
+    TTickUpdateObserver* TickObserver() const { return FTickObserver.get(); }
+    const std::string& SelSymbol() const { return FSelSymbol; }
+    const std::string& SelBillId() const { return FSelBillId; }
+    // Whether the reference products' tab shows.
+    bool RefTabVisible() const;
+
+    // --- Handlers. ---
+    void FormShow();
+    void Timer_IdleTimer();
+    void AdvGlowButton1Click();
+    void N17Click();
+    void N18Click();
+    void TickUpdate(TTickUpdateObserver* Sender, const TTickRec& Tick);
+    void UpdateStatusLine();
+    void UpdateTickTabs();
+    void CustomerChanged();
+    void ProductsChanged();
+    void OpenBillsChanged();
+    void PendingBillsChanged();
+    void HistoryChanged();
+    void RateGridSelect(QObject* Sender, const std::string& Symbol);
+    void OpenOrderDialog(QObject* Sender, const std::string& Symbol, TTradeType TradeType);
+    void OrderGridSelect(QObject* Sender, const std::string& BillId, const std::string& sType);
+    void OpenCloseDialog(QObject* Sender, const std::string& BillId);
+    void OpenStopLimitDialog(QObject* Sender, const std::string& BillId, TTradePendType Atptype);
+    void OpenPendingDialog(QObject* Sender, const std::string& BillId);
+
+    void actTrade_NewExecute();
+    void actTradePend_NewExecute();
+    void actTrade_CloseExecute();
+    void actTrade_StopLimitDelExecute();
+    void actTrade_CloseALLExecute();
+    void actAccountRefreshExecute();
+    void actSysExitExecute();
+    void actChart_QihuanExecute();
+
+public slots:
+    // The session's forced log-out: every wait is aborted and the program ends at once, without the question.
+    void WMQuitRequest();
+
+protected:
+    // The exit question; nothing is sent to the server.
+    void closeEvent(QCloseEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolBars();
+    void BuildPanels();
+    void BuildHistorySearch();
+    void CreateGrids();
+    void BindSession();
+    void UnbindSession();
+    void ApplyTradeRights();
+    QAction* NewAction(const char* Name, const char* CaptionUtf8, void (TfrmExplorer::*Handler)());
+    // Runs a handler so that nothing it raises crosses Qt.
+    static void Guarded(const std::function<void()>& Handler);
+
+    TAppDM* FDM;
+    std::unique_ptr<TTickUpdateObserver> FTickObserver;
+    TVeskRateGrid* FRateGrid = nullptr;
+    TVeskRateGrid* FRefRateGrid = nullptr;
+    TVeskOrderGridS* FOrderGrid = nullptr;
+    TVeskPendOrderGridS* FPendOrderGrid = nullptr;
+    TVeskAccountInfoGrid* FAccountGrid = nullptr;
+    TVeskHistOrderGrid* FHistGrid = nullptr;
+    TVeskRSSNewsGrid* FNewsGrid = nullptr;
+    QActionGroup* FPeriodGroup = nullptr;
+    QActionGroup* FKStyleGroup = nullptr;
+    std::string FSelSymbol;
+    std::string FSelSymbolName;
+    std::string FSelBillId;
+    std::string FSelBillType;
+    // Set by the forced log-out: the window closes without the question.
+    bool FQuitting = false;
+    bool FObserverAdded = false;
+};

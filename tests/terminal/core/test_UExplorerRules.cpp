@@ -1,0 +1,206 @@
+// The main window's decisions: status line, captions, trade rights, the ticket a close or modify acts on,
+// reference prices and the pay pages.
+
+#include "ModelTestUtils.h"
+
+#include "UCustBillItem.h"
+#include "UCustomers.h"
+#include "UExplorerRules.h"
+#include "UProducts.h"
+#include "USoftDistribution.h"
+#include "UTextCodec.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ExplorerRules;
+
+TCustBillItem* AddBill(TCustBills& Bills, const char* Id)
+{
+    TCustBillItem* B = Bills.AddBill(Id);
+    B->Symbol = "EURUSD";
+    return B;
+}
+
+TEST(ExplorerRules, TheStatusLineTurnsRedOnlyBelowTheForcedSellLevelPlusTwenty)
+{
+    struct TCase
+    {
+        double Level;
+        int32_t ForceSell;
+        bool Red;
+    };
+    const TCase Cases[] = {
+        { 0, 70, false }, // no margin in use
+        { 89.99, 70, true }, { 90, 70, false },  { 150, 70, false },
+        { 5, 70, true },     { 49.5, 30, true }, { 50, 30, false },
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(StatusLineRed(C.Level, C.ForceSell), C.Red) << C.Level << " / " << C.ForceSell;
+}
+
+TEST(ExplorerRules, TheStatusLineShowsTheSixFiguresGroupedWithTwoDecimals)
+{
+    TCustomerItem C;
+    C.Balance = 1234567.891;
+    C.Equity = 10000;
+    C.MTMpl = -25.5;
+    C.usblMrg = 9000.004;
+    C.usedMrg = 1000;
+    const std::string Sep = "</B>&nbsp;&nbsp;&nbsp;&nbsp;";
+    const std::string Plain = "余额 <B>1,234,567.89" + Sep + "净值 <B>10,000.00" + Sep + "浮动盈亏 <B>-25.50" + Sep
+        + "可用预付款 <B>9,000.00" + Sep + "已用预付款 <B>1,000.00" + Sep + "风险率 <B>1,000.00%</B>";
+    EXPECT_EQ(ToQString(StatusLineText(C, 70)), QString::fromStdString(Plain));
+
+    C.Equity = 899.9; // 89.99 %
+    const QString Red = ToQString(StatusLineText(C, 70));
+    EXPECT_TRUE(Red.startsWith("<font color=\"#FF0000\">余额 <B>1,234,567.89")) << Red.toStdString();
+    EXPECT_TRUE(Red.endsWith("风险率 <B>89.99%</B></font>")) << Red.toStdString();
+}
+
+TEST(ExplorerRules, CaptionsFillTheirPlacesAndTakeNoFormatFromTheNames)
+{
+    TCustomerItem C;
+    C.CustId = "DEMO01";
+    C.FirstName = "100%s %d";
+    EXPECT_EQ(StartCaption("Tarnvale", C), "Tarnvale  DEMO01(100%s %d)");
+    EXPECT_EQ(AccountCaption("Tarnvale", "LIVE", C), "Tarnvale (LIVE) DEMO01(100%s %d)");
+}
+
+TEST(ExplorerRules, AnAccountThatMayNotTradeGetsNoTradeActionAndPendingOrdersCanBeSwitchedOff)
+{
+    const TTradeActions All = TradeActions(true, false);
+    EXPECT_TRUE(All.Market && All.Pending && All.Close && All.Modify);
+    const TTradeActions NoPending = TradeActions(true, true);
+    EXPECT_TRUE(NoPending.Market && NoPending.Close && NoPending.Modify);
+    EXPECT_FALSE(NoPending.Pending);
+    for (bool Disable : { false, true }) {
+        const TTradeActions None = TradeActions(false, Disable);
+        EXPECT_FALSE(None.Market || None.Pending || None.Close || None.Modify);
+    }
+}
+
+TEST(ExplorerRules, CloseAndModifyActOnTheSelectedTicketOrTheFirstPosition)
+{
+    TCustBills Open(false), Pending(true);
+    struct TCase
+    {
+        const char* Name;
+        const char* Selected;
+        bool WithPositions;
+        TBillDialog Close;
+        TBillDialog Modify;
+        const char* Ticket; // of both, when not None
+    };
+    const TCase Cases[] = {
+        { "selected position", "100002", true, TBillDialog::Close, TBillDialog::StopLimit, "100002" },
+        { "selected in another case", "p100002", true, TBillDialog::Close, TBillDialog::StopLimit, "P100002" },
+        { "nothing selected", "", true, TBillDialog::Close, TBillDialog::StopLimit, "100001" },
+        { "nothing selected, no position", "", false, TBillDialog::None, TBillDialog::None, "" },
+        { "selected position closed meanwhile", "100009", true, TBillDialog::None, TBillDialog::None, "" },
+        { "selected pending order", "200001", true, TBillDialog::None, TBillDialog::Pending, "200001" },
+    };
+    AddBill(Pending, "200001");
+    for (const TCase& C : Cases) {
+        Open.Clear();
+        if (C.WithPositions)
+            for (const char* Id : { "100001", "100002", "P100002" })
+                AddBill(Open, Id);
+        const TBillTarget Close = CloseTarget(C.Selected, Open);
+        EXPECT_EQ(Close.Dialog, C.Close) << C.Name;
+        EXPECT_EQ(Close.BillId, C.Close == TBillDialog::None ? "" : C.Ticket) << C.Name;
+        const TBillTarget Modify = ModifyTarget(C.Selected, Open, Pending);
+        EXPECT_EQ(Modify.Dialog, C.Modify) << C.Name;
+        EXPECT_EQ(Modify.BillId, C.Modify == TBillDialog::None ? "" : C.Ticket) << C.Name;
+    }
+}
+
+TEST(ExplorerRules, ATickTakesItsProductsReferencePricesAndAnUnknownSymbolZero)
+{
+    TProducts Products;
+    TProductItem* P = Products.Add();
+    P->Symbol = "EURUSD";
+    P->reserved_3 = "1.0810";
+    P->reserved_4 = "1.0800";
+    TProductItem* Odd = Products.Add();
+    Odd->Symbol = "USDX";
+    Odd->reserved_3 = "n/a";
+    Odd->reserved_4 = "104.5";
+    struct TCase
+    {
+        const char* Symbol;
+        double Ref3, Ref4;
+    };
+    for (const TCase& C : { TCase { "EURUSD", 1.081, 1.08 }, TCase { "eurusd", 1.081, 1.08 },
+                            TCase { "USDX", 0, 104.5 }, TCase { "GBPUSD", 0, 0 } }) {
+        double R3 = -1, R4 = -1;
+        ReferencePrices(Products, ModelTest::Tick(C.Symbol, 1, 1), R3, R4);
+        EXPECT_DOUBLE_EQ(R3, C.Ref3) << C.Symbol;
+        EXPECT_DOUBLE_EQ(R4, C.Ref4) << C.Symbol;
+    }
+    EXPECT_TRUE(HasReferenceProducts(Products) == false) << "USDX has Seq 0 here";
+    Odd->Seq = 1000;
+    EXPECT_TRUE(HasReferenceProducts(Products));
+}
+
+TEST(ExplorerRules, TheIndexProductsOpenNoChart)
+{
+    EXPECT_TRUE(ChartAllowed("EURUSD"));
+    EXPECT_FALSE(ChartAllowed("USDX"));
+    EXPECT_FALSE(ChartAllowed("USDCNY"));
+}
+
+void MakeAccount(TCustomerItem& C, int32_t Kind, int32_t CanFund)
+{
+    C.CustId = "live01";
+    C.itype = Kind;
+    C.bCanFund = CanFund;
+}
+
+TEST(ExplorerRules, TheCustodyPageOpensByItsSettingsOnlyForALiveAccountThatMayFund)
+{
+    TCustomerItem Live;
+    MakeAccount(Live, 1, 1);
+    struct TCase
+    {
+        const char* Name;
+        const char *Host5, *Host4B, *Host5B;
+        TPayPage Page;
+        const char* Address;
+    };
+    const TCase Cases[] = {
+        { "as it stands", "2", "1", "https://bank.example/c?id=%s", TPayPage::AsItStands,
+          "https://bank.example/c?id=%s" },
+        { "dialog by 4B", "9", "0", "https://bank.example/c", TPayPage::Dialog, "https://bank.example/c" },
+        { "dialog by 5", "0", "1", "https://bank.example/c", TPayPage::Dialog, "https://bank.example/c" },
+        { "browser with the id", "1", "7", "bank.example/c?id=%s", TPayPage::Browser, "bank.example/c?id=LIVE01" },
+        { "browser by 4B", "7", "1", "https://bank.example/%s/%s", TPayPage::Browser,
+          "https://bank.example/LIVE01/%s" },
+        { "no rule", "7", "7", "https://bank.example/c", TPayPage::None, "" },
+        { "no address", "2", "0", "", TPayPage::None, "" },
+    };
+    for (const TCase& C : Cases) {
+        TSoftDistribution D;
+        D.TradeHost5 = C.Host5;
+        D.TradeHost4B = C.Host4B;
+        D.TradeHost5B = C.Host5B;
+        std::string Address = "stale";
+        EXPECT_EQ(CustodyPage(D, Live, Address), C.Page) << C.Name;
+        EXPECT_EQ(Address, C.Address) << C.Name;
+    }
+    TSoftDistribution D;
+    D.TradeHost5 = "2";
+    D.TradeHost5B = "https://bank.example/c";
+    TCustomerItem Practice, NoFunds;
+    MakeAccount(Practice, 0, 1);
+    MakeAccount(NoFunds, 1, 0);
+    std::string Address;
+    for (const TCustomerItem* C : { &Practice, &NoFunds }) {
+        EXPECT_FALSE(MayUsePayPages(*C));
+        EXPECT_EQ(CustodyPage(D, *C, Address), TPayPage::None);
+    }
+    EXPECT_TRUE(MayUsePayPages(Live));
+}
+
+} // namespace

@@ -1,0 +1,397 @@
+// The main window against the simulated desk: signed in and loaded, it shows the account, follows the quote
+// feed, trades from its grids, asks before it closes and ends at once on the server's forced log-out.
+
+#include "DialogTestSupport.h"
+
+#include "UCustBillItem.h"
+#include "UCustHistorys.h"
+#include "UCustomers.h"
+#include "UExplorer.h"
+#include "UIPTrading.h"
+#include "UOrderNewDlg.h"
+#include "UOrderSellDlg.h"
+#include "UProducts.h"
+#include "USYSParams.h"
+#include "UTabSheet.h"
+#include "UTextCodec.h"
+#include "UTickContainer.h"
+#include "UTickUpdateObserver.h"
+#include "UTradeCommands.h"
+#include "UVeskAccountInfoGrid.h"
+#include "UVeskHistOrderGrid.h"
+#include "UVeskOrderGridS.h"
+#include "UVeskPendOrderGridS.h"
+#include "UVeskRateGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace {
+
+using DialogTest::WaitFor;
+
+constexpr const char* PositionId = "900001";
+
+TDeskTradingConfig Dealing(int32_t CanTrade = 1, const char* DisablePendBill = "0")
+{
+    TDeskTradingConfig Config = SessionTest::DealingConfig();
+    Config.Accounts[0].CanTrade = CanTrade;
+    Config.SysParams.push_back({ "DisablePendBill", DisablePendBill });
+    Config.SysParams.push_back({ "Account_ForceSell", "70" });
+    TDeskSeedBill Position;
+    Position.BillId = PositionId;
+    Position.CustId = SessionTest::PracticeId;
+    Position.Symbol = "EURUSD";
+    Position.Type = 1;
+    Position.Amount = 100000;
+    Position.Price = 1.08400;
+    TDeskSeedBill Order = Position;
+    Order.BillId = "900005";
+    Order.Kind = "EL";
+    Order.Price = 1.07000;
+    Config.Bills = { Position, Order };
+    TDeskSeedTrade Trade;
+    Trade.BillId = "800001";
+    Trade.CustId = SessionTest::PracticeId;
+    Trade.Symbol = "EURUSD";
+    Trade.Amount = 100000;
+    Trade.OpenPrice = 1.08000;
+    Trade.ClosePrice = 1.08300;
+    Trade.Profit = 300;
+    Config.History = { Trade };
+    return Config;
+}
+
+// Answers the next modal window with Act (once it shows).
+void WhenModal(std::function<void(QWidget*)> Act)
+{
+    auto* Timer = new QTimer;
+    Timer->setInterval(5);
+    QObject::connect(Timer, &QTimer::timeout, [Timer, Act] {
+        QWidget* Modal = QApplication::activeModalWidget();
+        if (!Modal)
+            return;
+        Timer->stop();
+        Timer->deleteLater();
+        Act(Modal);
+    });
+    Timer->start();
+}
+
+class MainWindow : public DialogTest::DialogFixture
+{
+protected:
+    explicit MainWindow(TDeskTradingConfig Config = Dealing())
+        : DialogFixture(std::move(Config))
+    {
+    }
+
+    void SetUp() override
+    {
+        DialogFixture::SetUp();
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Tarnvale"));
+        SetStartProgramHandler([this](const QString& Program, const QStringList& Args) {
+            FStarted << (QStringList { Program } + Args).join(' ');
+            return true;
+        });
+    }
+
+    void TearDown() override
+    {
+        FWindow.reset();
+        SetStartProgramHandler({});
+        UWaitPump::ResetAbort();
+        DialogFixture::TearDown();
+    }
+
+    TfrmExplorer& Open()
+    {
+        FWindow = std::make_unique<TfrmExplorer>(FDM.get());
+        FWindow->show();
+        return *FWindow;
+    }
+
+    // Created, shown and live: the idle step ran at once and the quote feed is connected.
+    TfrmExplorer& OpenLive()
+    {
+        TfrmExplorer& W = Open();
+        W.Timer_IdleTimer();
+        EXPECT_TRUE(WaitFor([&] { return FDesk.Desk->LinkCount(TDeskPort::Quote) == 1; }));
+        EXPECT_TRUE(WaitFor([&] { return FDesk.Trading->Requests(TradeCmd::ClientReady) == 1; }));
+        return W;
+    }
+
+    static QString Cell(TVeskColGrid* Grid, int Col, int Row) { return Grid->GetCellText(Col, Row); }
+
+    int RowOf(TVeskColGrid* Grid, int Col, const QString& Text) const
+    {
+        for (int R = 0; R < Grid->DataRowCount(); ++R)
+            if (Grid->GetCellText(Col, R) == Text)
+                return R;
+        return -1;
+    }
+
+    std::unique_ptr<TfrmExplorer> FWindow;
+    QStringList FStarted;
+};
+
+class MainWindowNoTrade : public MainWindow
+{
+protected:
+    MainWindowNoTrade()
+        : MainWindow(Dealing(0))
+    {
+    }
+};
+
+class MainWindowNoPending : public MainWindow
+{
+protected:
+    MainWindowNoPending()
+        : MainWindow(Dealing(1, "1"))
+    {
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindow, ItShowsTheProductsThePositionsAndTheAccountFiguresAndStartsTheLivePartLater)
+{
+    TfrmExplorer& W = Open();
+    EXPECT_EQ(W.windowTitle(), QString::fromUtf8("Tarnvale  P100(Practice)"));
+    EXPECT_EQ(W.RateGrid()->DataRowCount(), FDM->Products->GetCount());
+    EXPECT_GE(W.RateGrid()->IndexOfSymbol("EURUSD"), 0);
+    EXPECT_EQ(W.OrderGrid()->DataRowCount(), 1);
+    EXPECT_EQ(Cell(W.OrderGrid(), 0, 0), PositionId);
+    EXPECT_EQ(W.PendOrderGrid()->DataRowCount(), 1);
+    EXPECT_TRUE(W.lblCustInfo->text().contains(QString::fromUtf8("余额 <B>10,000.00</B>")))
+        << W.lblCustInfo->text().toStdString();
+    // No reference product on this desk: the quotes area shows no tab headers.
+    EXPECT_FALSE(W.RefTabVisible());
+    EXPECT_EQ(W.pgTicks->currentIndex(), 0);
+    EXPECT_EQ(W.sPageControl1->tabText(0), QString::fromUtf8("持仓订单"));
+
+    // Nothing live before the idle step: no observer, no feed, and close-all not yet offered.
+    EXPECT_EQ(FDesk.Desk->LinkCount(TDeskPort::Quote), 0);
+    EXPECT_FALSE(W.actTrade_CloseALL->isVisible());
+    const int Observers = FDM->Ticks->ObserverCount();
+    W.Timer_Idle->start(1);
+    ASSERT_TRUE(WaitFor([&] { return FDesk.Desk->LinkCount(TDeskPort::Quote) == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return W.actTrade_CloseALL->isVisible(); })) << "BatchCloseAll is set on this desk";
+    EXPECT_EQ(FDM->Ticks->ObserverCount(), Observers + 4) << "products, positions, orders, then the window";
+    EXPECT_TRUE(WaitFor([&] { return FDesk.Trading->Requests(TradeCmd::ClientReady) == 1; }));
+}
+
+TEST_F(MainWindow, ATickMovesTheQuotesThePositionsProfitAndTheStatusLine)
+{
+    TfrmExplorer& W = OpenLive();
+    const int Row = W.RateGrid()->IndexOfSymbol("EURUSD");
+    ASSERT_GE(Row, 0);
+    const QString StatusBefore = W.lblCustInfo->text();
+    ASSERT_TRUE(FDesk.Desk->MoveQuote("EURUSD", 1.09400));
+    ASSERT_TRUE(WaitFor([&] { return Cell(W.RateGrid(), TVeskRateGrid::ColBid, Row) == "1.09400"; }));
+    // One lot bought at 1.08400, now worth the bid: 100 pips of 10 each.
+    EXPECT_TRUE(WaitFor([&] { return Cell(W.OrderGrid(), TVeskOrderGridS::ColProfit, 0) == "1,000.00"; }))
+        << Cell(W.OrderGrid(), TVeskOrderGridS::ColProfit, 0).toStdString();
+    EXPECT_NE(W.lblCustInfo->text(), StatusBefore);
+    EXPECT_TRUE(W.lblCustInfo->text().contains(QString::fromUtf8("浮动盈亏 <B>1,000.00</B>")))
+        << W.lblCustInfo->text().toStdString();
+
+    // A tick of a symbol without positions or orders leaves the account alone.
+    const QString Status = W.lblCustInfo->text();
+    const int Xau = W.RateGrid()->IndexOfSymbol("XAUUSD");
+    if (Xau >= 0) {
+        ASSERT_TRUE(FDesk.Desk->MoveQuote("XAUUSD", 2360.00));
+        ASSERT_TRUE(WaitFor([&] { return Cell(W.RateGrid(), TVeskRateGrid::ColBid, Xau) == "2360.00"; }));
+        EXPECT_EQ(W.lblCustInfo->text(), Status);
+    }
+}
+
+TEST_F(MainWindow, AMarketOrderFromTheQuotesGridAppearsAndItsCloseMovesItToTheHistory)
+{
+    TfrmExplorer& W = OpenLive();
+    const int Row = W.RateGrid()->IndexOfSymbol("EURUSD");
+    ASSERT_GE(Row, 0);
+    bool Ordered = false;
+    WhenModal([&](QWidget* Modal) {
+        auto* Dlg = qobject_cast<TfrmOrderNewDlg*>(Modal);
+        ASSERT_NE(Dlg, nullptr);
+        EXPECT_TRUE(Dlg->rbBuy0->isChecked()) << "the ask cell buys";
+        Dlg->btnOK->click();
+        Ordered = WaitFor([&] { return Dlg->Page() == TfrmOrderNewDlg::pgOK; });
+        Dlg->RzButton5->click();
+    });
+    W.RateGrid()->DataCellClick(Row, TVeskRateGrid::ColAsk);
+    ASSERT_TRUE(Ordered);
+    ASSERT_TRUE(WaitFor([&] { return W.OrderGrid()->DataRowCount() == 2; }));
+    const TCustBillItem* Bill = FDM->OpenBills->GetItem(FDM->OpenBills->GetCount() - 1);
+    const QString Ticket = QString::fromStdString(Bill->BillId);
+    const int BillRow = RowOf(W.OrderGrid(), 0, Ticket);
+    ASSERT_GE(BillRow, 0);
+
+    bool Closed = false;
+    WhenModal([&](QWidget* Modal) {
+        auto* Dlg = qobject_cast<TfrmOrderSellDlg*>(Modal);
+        ASSERT_NE(Dlg, nullptr);
+        Dlg->btnOK->click();
+        Closed = WaitFor([&] { return Dlg->Page() == TfrmOrderSellDlg::pgOK; });
+        Dlg->RzButton5->click();
+    });
+    W.OrderGrid()->DataCellClick(BillRow, 0);
+    ASSERT_TRUE(Closed);
+    ASSERT_TRUE(WaitFor([&] { return W.OrderGrid()->DataRowCount() == 1; }));
+    EXPECT_EQ(RowOf(W.OrderGrid(), 0, Ticket), -1);
+    EXPECT_TRUE(WaitFor([&] { return RowOf(W.HistGrid(), 0, Ticket) >= 0; }));
+}
+
+TEST_F(MainWindow, TheCloseActionTakesTheSelectedPositionOrTheFirstAndModifyAPendingOrder)
+{
+    TfrmExplorer& W = OpenLive();
+    QStringList Opened;
+    auto Record = [&] {
+        WhenModal([&](QWidget* Modal) {
+            Opened << Modal->metaObject()->className();
+            qobject_cast<QDialog*>(Modal)->reject();
+        });
+    };
+    Record();
+    W.actTrade_Close->trigger(); // nothing selected: the first position
+    Record();
+    W.PendOrderGrid()->setFocus();
+    W.OrderGridSelect(W.OrderGrid(), "900005", "EL");
+    W.actTrade_StopLimitDel->trigger();
+    ASSERT_EQ(Opened, (QStringList { "TfrmOrderSellDlg", "TfrmOrderPendDlg" }));
+    // A selected ticket that is gone opens nothing.
+    W.OrderGridSelect(W.OrderGrid(), "123456", "MO");
+    W.actTrade_Close->trigger();
+    W.actTrade_StopLimitDel->trigger();
+    UWaitPump::Pump(50);
+    EXPECT_EQ(Opened.size(), 2);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MainWindowNoTrade, AnAccountThatMayNotTradeHasItsTradeActionsDisabledAndItsCellsOpenNothing)
+{
+    TfrmExplorer& W = OpenLive();
+    for (QAction* A : { W.actTrade_New, W.actTradePend_New, W.actTrade_Close, W.actTrade_StopLimitDel })
+        EXPECT_FALSE(A->isEnabled()) << A->objectName().toStdString();
+    EXPECT_TRUE(W.actTrade_CloseALL->isVisible() && W.actTrade_CloseALL->isEnabled())
+        << "close-all follows BatchCloseAll alone";
+    EXPECT_TRUE(W.actAccountRefresh->isEnabled());
+    int Modals = 0;
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+        if (auto* Dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++Modals;
+            Dlg->reject();
+        }
+    });
+    Watch.start(5);
+    W.RateGrid()->DataCellClick(W.RateGrid()->IndexOfSymbol("EURUSD"), TVeskRateGrid::ColAsk);
+    W.OrderGrid()->DataCellClick(0, 0);
+    W.OrderGrid()->DataCellClick(0, TVeskOrderGridS::ColStop);
+    W.PendOrderGrid()->DataCellClick(0, 0);
+    UWaitPump::Pump(50);
+    EXPECT_EQ(Modals, 0);
+}
+
+TEST_F(MainWindowNoPending, DisablePendBillDisablesOnlyThePendingOrderAction)
+{
+    TfrmExplorer& W = Open();
+    EXPECT_FALSE(W.actTradePend_New->isEnabled());
+    EXPECT_TRUE(W.actTrade_New->isEnabled());
+    EXPECT_TRUE(W.actTrade_Close->isEnabled());
+}
+
+TEST_F(MainWindow, ClosingAsksAndANoKeepsTheWindowOpen)
+{
+    TfrmExplorer& W = Open();
+    FAnswer = QMessageBox::No;
+    EXPECT_FALSE(W.close());
+    EXPECT_TRUE(W.isVisible());
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(FMessages[0], QString::fromUtf8("你确定退出 Tarnvale ?"));
+    FAnswer = QMessageBox::Yes;
+    W.actSysExit->trigger();
+    EXPECT_FALSE(W.isVisible());
+    EXPECT_EQ(FMessages.size(), 2);
+}
+
+TEST_F(MainWindow, TheForcedLogOutEndsTheRunAtOnceWithoutTheQuestionEvenWhileARequestWaits)
+{
+    FDM->ClientTrading->Timeout = 20000;
+    FDM->ClientTrading->Client()->Timeout = 20000;
+    TfrmExplorer& W = Open();
+    // The history search waits for a reply that never comes; the log-out arrives meanwhile.
+    FDesk.Trading->FailNext(TradeCmd::Historys, 1, TDeskFailMode::Silent);
+    QTimer::singleShot(0, &W, [&] { W.AdvGlowButton1->click(); });
+    QTimer::singleShot(200, [&] { FDesk.Trading->ForceLogout(SessionTest::PracticeId); });
+    QElapsedTimer Clock;
+    Clock.start();
+    const int Result = QCoreApplication::exec();
+    EXPECT_EQ(Result, 0);
+    EXPECT_LT(Clock.elapsed(), 10000) << "the waiting request was aborted";
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
+    EXPECT_FALSE(W.isVisible());
+    EXPECT_EQ(FDesk.Trading->Requests(TradeCmd::Historys), 1);
+}
+
+TEST_F(MainWindow, TheWindowsObserverAndSessionEventsGoWithIt)
+{
+    OpenLive();
+    const int Observers = FDM->Ticks->ObserverCount();
+    FWindow.reset();
+    EXPECT_EQ(FDM->Ticks->ObserverCount(), Observers - 1);
+    EXPECT_FALSE(FDM->ClientTrading->OnBillsChanged);
+    EXPECT_FALSE(FDM->ClientTrading->OnCustomerChanged);
+    EXPECT_EQ(FDM->ClientTrading->MainWindow, nullptr);
+    // Ticks and pushes after it are handled by the lists alone.
+    ASSERT_TRUE(FDesk.Desk->MoveQuote("EURUSD", 1.09));
+    FDesk.Trading->PushAccount(SessionTest::PracticeId);
+    FDesk.Trading->PushBillList(SessionTest::PracticeId, false);
+    UWaitPump::Pump(100);
+}
+
+TEST_F(MainWindow, TheSessionsPushesRebuildTheirGridsAndTheCaption)
+{
+    TfrmExplorer& W = Open();
+    FDesk.Trading->SetBalance(SessionTest::PracticeId, 12345.5);
+    FDesk.Trading->PushAccount(SessionTest::PracticeId);
+    ASSERT_TRUE(WaitFor([&] { return W.lblCustInfo->text().contains(QString::fromUtf8("余额 <B>12,345.50</B>")); }))
+        << W.lblCustInfo->text().toStdString();
+    EXPECT_EQ(W.windowTitle(), QString::fromUtf8("Tarnvale (模拟账户) P100(Practice)"));
+}
+
+TEST_F(MainWindow, TheSidePanelsToggleAndTheToolsStartTheirSettingsCommands)
+{
+    TfrmExplorer& W = Open();
+    W.actChart_Qihuan->trigger();
+    EXPECT_TRUE(W.pgTicks->isHidden());
+    EXPECT_TRUE(W.pnCustInfo->isHidden());
+    W.actChart_Qihuan->trigger();
+    EXPECT_FALSE(W.pgTicks->isHidden());
+    EXPECT_FALSE(W.pnCustInfo->isHidden());
+
+    W.N17->trigger();
+    W.N18->trigger();
+    EXPECT_EQ(FStarted, (QStringList { "gnome-calculator", "gedit" }));
+}
+
+TEST_F(MainWindow, TheHistorySearchAsksForThePickedPeriodAndFillsTheGrid)
+{
+    TfrmExplorer& W = Open();
+    W.dtHistStartDate->setDate(QDate(2000, 1, 1));
+    W.dtHistEndDate->setDate(QDate::currentDate().addDays(1));
+    const int Before = FDesk.Trading->Requests(TradeCmd::Historys);
+    W.AdvGlowButton1->click();
+    EXPECT_EQ(FDesk.Trading->Requests(TradeCmd::Historys), Before + 1);
+    EXPECT_EQ(FDM->Historys->GetCount(), 1);
+    EXPECT_GE(RowOf(W.HistGrid(), 0, "800001"), 0);
+}
