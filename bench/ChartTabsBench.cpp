@@ -112,15 +112,21 @@ BENCHMARK(BM_DoHistory)->Unit(benchmark::kMillisecond);
 // Five tabs of one symbol, filled from a desk on 127.0.0.1 with 1489-bar answers.
 struct TFiveCharts
 {
-    TFiveCharts()
+    static std::unique_ptr<TDeskSim> MakeDesk()
     {
         TDeskConfig config;
         config.QuoteRate = 0;
         config.HistoryBars = Bars;
         config.Products = { { "EURUSD", 5, 1.085, 2 } };
-        Desk = std::make_unique<TDeskSim>(config);
+        auto desk = std::make_unique<TDeskSim>(config);
         std::string error;
-        Desk->Start(error);
+        desk->Start(error);
+        return desk;
+    }
+
+    explicit TFiveCharts(std::unique_ptr<TDeskSim> ADesk = MakeDesk())
+        : Desk(std::move(ADesk))
+    {
         Tabs = std::make_unique<TVeskChartXMng>();
         Tabs->Host = "127.0.0.1";
         Tabs->Port = Desk->Port(TDeskPort::Chart);
@@ -140,14 +146,18 @@ void BM_FiveChartsMemory(benchmark::State& State)
 {
     App();
     ProgramFolder();
-    {
-        // Fonts, styles and the like are loaded once by the first chart.
-        TFiveCharts warm;
-    }
+    // Fonts, styles and the like are loaded once by the first chart window; it stays, so the figure below is not
+    // hidden in memory a freed warm-up would leave to be reused.
+    TfrmStockChart warm;
+    warm.resize(Width, Height);
+    warm.show();
+    warm.Chart->Redraw();
+    // The desk's own memory is not the charts'.
+    std::unique_ptr<TDeskSim> desk = TFiveCharts::MakeDesk();
     const double before = ResidentBytes();
     std::unique_ptr<TFiveCharts> charts;
     for (auto _ : State) {
-        charts = std::make_unique<TFiveCharts>();
+        charts = std::make_unique<TFiveCharts>(std::move(desk));
     }
     const double after = ResidentBytes();
     State.counters["MiB_per_chart"] = (after - before) / 5 / (1024.0 * 1024.0);
