@@ -2,10 +2,15 @@
 
 #include "TDateTime.h"
 #include "ToolsUtilsUI.h"
+#include "UAccountDlgX.h"
+#include "UAccountPwd.h"
+#include "UAccountRpt.h"
 #include "UAppDM.h"
+#include "UBroadcastDlg.h"
 #include "UClientConfig.h"
 #include "UClientTrading.h"
 #include "UCustBillItem.h"
+#include "UCustFundInOut.h"
 #include "UCustHistorys.h"
 #include "UCustomers.h"
 #include "UExplorerRules.h"
@@ -13,11 +18,13 @@
 #include "UFormNewsDetail.h"
 #include "UIPTrading.h"
 #include "ULocalizeControl.h"
+#include "UMails.h"
 #include "UMarketNews.h"
 #include "UOrderNewDlg.h"
 #include "UOrderPendDlg.h"
 #include "UOrderSellDlg.h"
 #include "UProducts.h"
+#include "UReportWindows.h"
 #include "USYSParams.h"
 #include "USYSResources.h"
 #include "USoftDistribution.h"
@@ -27,6 +34,7 @@
 #include "UTickContainer.h"
 #include "UTickUpdateObserver.h"
 #include "UVeskAccountInfoGrid.h"
+#include "UVeskChartXMng.h"
 #include "UVeskHistOrderGrid.h"
 #include "UVeskOrderGridS.h"
 #include "UVeskPendOrderGridS.h"
@@ -115,6 +123,10 @@ TfrmExplorer::TfrmExplorer(TAppDM* DM, QWidget* Parent)
         = [this](TTickUpdateObserver* Sender, const TTickRec& Tick) { Guarded([&] { TickUpdate(Sender, Tick); }); };
     CreateGrids();
     BindSession();
+    CreateChartTabs();
+    FBroadcastDlg = new TfrmBroadcastDlg(FDM, this);
+    FBroadcastDlg->SetMails(FDM->Mails.get());
+    InstallReportWindows(*FDM, this);
     ApplyTradeRights();
     Timer_Idle->start();
 }
@@ -155,13 +167,13 @@ void TfrmExplorer::BuildActions()
     actTrade_StopLimitDel
         = NewAction("actTrade_StopLimitDel", "修改或删除订单", &TfrmExplorer::actTrade_StopLimitDelExecute);
     actTrade_CloseALL = NewAction("actTrade_CloseALL", "平仓所有", &TfrmExplorer::actTrade_CloseALLExecute);
-    actChart = NewAction("actChart", "图表", nullptr);
-    actAccountInfo = NewAction("actAccountInfo", "账户信息", nullptr);
-    actAccountPwd = NewAction("actAccountPwd", "设置密码", nullptr);
+    actChart = NewAction("actChart", "图表", &TfrmExplorer::actChartExecute);
+    actAccountInfo = NewAction("actAccountInfo", "账户信息", &TfrmExplorer::actAccountInfoExecute);
+    actAccountPwd = NewAction("actAccountPwd", "设置密码", &TfrmExplorer::actAccountPwdExecute);
     actAccountRefresh = NewAction("actAccountRefresh", "账户刷新", &TfrmExplorer::actAccountRefreshExecute);
-    actAccountRpt1 = NewAction("actAccountRpt1", "客户报表", nullptr);
-    actAccountRpt2 = NewAction("actAccountRpt2", "活动报表", nullptr);
-    actSysMessages = NewAction("actSysMessages", "系统信息", nullptr);
+    actAccountRpt1 = NewAction("actAccountRpt1", "客户报表", &TfrmExplorer::actAccountRpt1Execute);
+    actAccountRpt2 = NewAction("actAccountRpt2", "活动报表", &TfrmExplorer::actAccountRpt2Execute);
+    actSysMessages = NewAction("actSysMessages", "系统信息", &TfrmExplorer::actSysMessagesExecute);
     actSysExit = NewAction("actSysExit", "退出系统", &TfrmExplorer::actSysExitExecute);
 
     FPeriodGroup = new QActionGroup(this);
@@ -187,14 +199,16 @@ void TfrmExplorer::BuildActions()
         (*P.Action)->setProperty("Tag", P.Minutes);
         (*P.Action)->setCheckable(true);
         FPeriodGroup->addAction(*P.Action);
+        QAction* A = *P.Action;
+        connect(A, &QAction::triggered, this, [this, A] { Guarded([this, A] { PeriodExecute(A); }); });
     }
     actChart_period_M30->setChecked(true);
 
-    actChart_CrossHairs = NewAction("actChart_CrossHairs", "十字线", nullptr);
-    actChart_Remove = NewAction("actChart_Remove", "删除", nullptr);
-    actChart_Zoomin = NewAction("actChart_Zoomin", "放大", nullptr);
+    actChart_CrossHairs = NewAction("actChart_CrossHairs", "十字线", &TfrmExplorer::actChart_CrossHairsExecute);
+    actChart_Remove = NewAction("actChart_Remove", "删除", &TfrmExplorer::actChart_RemoveExecute);
+    actChart_Zoomin = NewAction("actChart_Zoomin", "放大", &TfrmExplorer::actChart_ZoominExecute);
     actChart_Zoomin->setShortcut(Qt::Key_Up);
-    actChart_Zoomout = NewAction("actChart_Zoomout", "缩小", nullptr);
+    actChart_Zoomout = NewAction("actChart_Zoomout", "缩小", &TfrmExplorer::actChart_ZoomoutExecute);
     actChart_Zoomout->setShortcut(Qt::Key_Down);
     const struct
     {
@@ -212,6 +226,8 @@ void TfrmExplorer::BuildActions()
     for (const auto& T : Tools) {
         *T.Action = NewAction(T.Name, T.Caption, nullptr);
         (*T.Action)->setProperty("Tag", T.Kind);
+        QAction* A = *T.Action;
+        connect(A, &QAction::triggered, this, [this, A] { Guarded([this, A] { DrawToolExecute(A); }); });
     }
     FKStyleGroup = new QActionGroup(this);
     actChart_StockBar = NewAction("actChart_StockBar", "蜡烛图", nullptr);
@@ -221,18 +237,11 @@ void TfrmExplorer::BuildActions()
     for (QAction* A : { actChart_StockBar, actChart_StockBar2 }) {
         A->setCheckable(true);
         FKStyleGroup->addAction(A);
+        connect(A, &QAction::triggered, this, [this, A] { Guarded([this, A] { KStyleExecute(A); }); });
     }
     actChart_StockBar->setChecked(true);
-    actChart_Option = NewAction("actChart_Option", "属性", nullptr);
+    actChart_Option = NewAction("actChart_Option", "属性", &TfrmExplorer::actChart_OptionExecute);
     actChart_Qihuan = NewAction("actChart_Qihuan", "图表", &TfrmExplorer::actChart_QihuanExecute);
-    // Not wired in this build: their windows are not part of it yet.
-    for (QAction* A : { actChart, actAccountInfo, actAccountPwd, actAccountRpt1, actAccountRpt2, actSysMessages,
-                        actChart_CrossHairs, actChart_Remove, actChart_Zoomin, actChart_Zoomout, actChart_LineTrend,
-                        actChart_GannFan, actChart_FibonacciArcs, actChart_FibonacciRetracements, actChart_AddText,
-                        actChart_StockBar, actChart_StockBar2, actChart_Option })
-        A->setEnabled(false);
-    for (QAction* A : FPeriodGroup->actions())
-        A->setEnabled(false);
 }
 
 void TfrmExplorer::BuildMenus()
@@ -252,9 +261,8 @@ void TfrmExplorer::BuildMenus()
     QMenu* Funds = Named(Bar->addMenu(QString::fromUtf8("资金管理")), "N3");
     miPay2 = Named(Funds->addAction(QString::fromUtf8("农行托管")), "miPay2");
     miPay = Named(Funds->addAction(QString::fromUtf8("银商转账")), "miPay");
-    // The pay pages open with the deposit page window, which is not part of this build yet.
-    miPay2->setEnabled(false);
-    miPay->setEnabled(false);
+    connect(miPay2, &QAction::triggered, this, [this] { Guarded([this] { miPay2Click(); }); });
+    connect(miPay, &QAction::triggered, this, [this] { Guarded([this] { miPayClick(); }); });
     QMenu* Reports = Named(Bar->addMenu(QString::fromUtf8("账户报表")), "N4");
     Reports->addAction(actAccountRpt1);
     Reports->addAction(actAccountRpt2);
@@ -414,6 +422,8 @@ void TfrmExplorer::CreateGrids()
         FRateGrid->OnSymbolTrade = [this](QObject* Sender, const std::string& Symbol, TTradeType Type) {
             Guarded([&] { OpenOrderDialog(Sender, Symbol, Type); });
         };
+    FRateGrid->OnSymbolNewChart
+        = [this](QObject* Sender, const std::string& Symbol) { Guarded([&] { OpenChart(Sender, Symbol); }); };
 
     FRefRateGrid = Filling(new TVeskRateGrid(tbsTickRef), tbsTickRef);
     FRefRateGrid->SetPage(1);
@@ -421,6 +431,8 @@ void TfrmExplorer::CreateGrids()
     FRefRateGrid->SetResources(Res);
     FRefRateGrid->SetProducts(Products);
     FRefRateGrid->LoadColumnTitles();
+    FRefRateGrid->OnSymbolNewChart
+        = [this](QObject* Sender, const std::string& Symbol) { Guarded([&] { OpenChart(Sender, Symbol); }); };
     UpdateTickTabs();
 
     FOrderGrid = Filling(new TVeskOrderGridS(tbsTrade), tbsTrade);
@@ -481,6 +493,7 @@ void TfrmExplorer::BindSession()
     S.OnBillsChanged = [this](TClientTrading*) { Guarded([this] { OpenBillsChanged(); }); };
     S.OnPendBillsChanged = [this](TClientTrading*) { Guarded([this] { PendingBillsChanged(); }); };
     S.OnHistorysChanged = [this](TClientTrading*) { Guarded([this] { HistoryChanged(); }); };
+    S.OnMailsChanged = [this](TClientTrading*) { Guarded([this] { MailsChanged(); }); };
     S.MainWindow = this;
 }
 
@@ -494,6 +507,7 @@ void TfrmExplorer::UnbindSession()
     S.OnBillsChanged = nullptr;
     S.OnPendBillsChanged = nullptr;
     S.OnHistorysChanged = nullptr;
+    S.OnMailsChanged = nullptr;
     if (S.MainWindow == this)
         S.MainWindow = nullptr;
 }
@@ -529,6 +543,10 @@ void TfrmExplorer::Timer_IdleTimer()
     FObserverAdded = true;
     FDM->SetTickActive(true);
     FDM->ClientTrading->NotifyClientReady();
+    if (FDM->Products->GetCount() > 0 && !FChartXMng->LayoutLoaded()) {
+        const TProductItem& P = *FDM->Products->GetItem(0);
+        FChartXMng->OpenChart(P.sName, P.Symbol, P.DSymbol, P.Digit, ChartPeriod);
+    }
     FNewsGrid->SetActive(true);
     actTrade_CloseALL->setVisible(FDM->BatchCloseAll);
 }
@@ -546,6 +564,7 @@ void TfrmExplorer::TickUpdate(TTickUpdateObserver*, const TTickRec& Tick)
     FRateGrid->UpdateTick(Copy, Ref3, Ref4);
     if (RefTabVisible())
         FRefRateGrid->UpdateTick(Copy, Ref3, Ref4);
+    FChartXMng->UpdateTick(Copy, Ref3, Ref4);
     if (!FDM->OpenBills->TickChanged() && !FDM->PendBills->TickChanged())
         return;
     FDM->Customer->BillsChanged(false);
@@ -604,6 +623,12 @@ void TfrmExplorer::HistoryChanged()
     FHistGrid->ReloadHistory();
 }
 
+void TfrmExplorer::MailsChanged()
+{
+    if (FDM->Mails->GetCount() > 0)
+        FBroadcastDlg->ShowMessages();
+}
+
 void TfrmExplorer::RateGridSelect(QObject*, const std::string& Symbol)
 {
     FSelSymbol = Symbol;
@@ -617,6 +642,13 @@ void TfrmExplorer::OpenOrderDialog(QObject*, const std::string& Symbol, TTradeTy
         return;
     TfrmOrderNewDlg Dlg(FDM, this);
     Dlg.ExecuteMarket(Symbol, TradeType);
+}
+
+void TfrmExplorer::OpenChart(QObject*, const std::string& Symbol)
+{
+    const TProductItem* P = FDM->Products->GetBySymbol(Symbol);
+    if (P)
+        FChartXMng->OpenChart(P->sName, P->Symbol, P->DSymbol, P->Digit, ChartPeriod);
 }
 
 void TfrmExplorer::OrderGridSelect(QObject*, const std::string& BillId, const std::string& sType)
@@ -732,6 +764,152 @@ void TfrmExplorer::N17Click()
 void TfrmExplorer::N18Click()
 {
     StartProgram(FDM->Config->EditorCommand);
+}
+
+void TfrmExplorer::miPayClick()
+{
+    const TCustomerItem& C = *FDM->Customer;
+    if (!ExplorerRules::MayUsePayPages(C))
+        return;
+    const TSoftDistribution& D = *FDM->Distribution;
+    TfrmCustFundInOut::OpenPayPage(FDM, this, D.CustPayType, D.CustPayUrl, C.CustId);
+}
+
+void TfrmExplorer::miPay2Click()
+{
+    std::string Address;
+    switch (ExplorerRules::CustodyPage(*FDM->Distribution, *FDM->Customer, Address)) {
+    case ExplorerRules::TPayPage::Dialog: {
+        TfrmCustFundInOut Page(FDM, this);
+        Page.Execute(Address);
+        break;
+    }
+    case ExplorerRules::TPayPage::Browser:
+        OpenURL(Address);
+        break;
+    case ExplorerRules::TPayPage::AsItStands:
+        OpenWebPage(Address);
+        break;
+    case ExplorerRules::TPayPage::None:
+        break;
+    }
+}
+
+void TfrmExplorer::CreateChartTabs()
+{
+    FChartXMng = Filling(new TVeskChartXMng(pnChart), pnChart);
+    const TClientConfig& C = *FDM->Config;
+    FChartXMng->Host = C.TickCenter_Host;
+    FChartXMng->Port = C.TickCenter_Port;
+    FChartXMng->ProxyType = C.ProxyIs;
+    FChartXMng->ProxyHost = C.ProxyHost;
+    FChartXMng->ProxyPort = C.ProxyPort;
+    FChartXMng->ProxyUser = C.ProxyUser;
+    FChartXMng->ProxyPassword = C.ProxyPassword;
+    FChartXMng->TimeZone = FDM->SYSParams->GetServerTimeZone();
+    FChartXMng->DayOpenTime = FDM->GetDayOpenTime();
+    if (FDM->Customer->bCanTrade == 1)
+        FChartXMng->OnSymbolTrade = [this](QObject* Sender, const std::string& Symbol, TTradeType Type) {
+            Guarded([&] { OpenOrderDialog(Sender, Symbol, Type); });
+        };
+    FChartXMng->TickContainer = FDM->Ticks.get();
+    FChartXMng->AddEmptyChart();
+}
+
+void TfrmExplorer::WithActiveChart(const std::function<void(TfrmStockChart&)>& Operation)
+{
+    if (TfrmStockChart* Chart = FChartXMng->ActiveChart())
+        Operation(*Chart);
+}
+
+void TfrmExplorer::actChartExecute()
+{
+    const std::string Symbol = FRateGrid->SelectedSymbol;
+    if (ExplorerRules::ChartAllowed(Symbol))
+        OpenChart(this, Symbol);
+}
+
+void TfrmExplorer::PeriodExecute(QAction* Action)
+{
+    Action->setChecked(true);
+    FChartXMng->SetPeriod(Action->property("Tag").toInt());
+}
+
+void TfrmExplorer::DrawToolExecute(QAction* Action)
+{
+    const int Kind = Action->property("Tag").toInt();
+    WithActiveChart([Kind](TfrmStockChart& Chart) { Chart.BeginDrawTool(Kind); });
+}
+
+void TfrmExplorer::KStyleExecute(QAction* Action)
+{
+    Action->setChecked(true);
+    const TKStyple Style = Action->property("Tag").toInt() == 0 ? ksBar : ksAmericia;
+    WithActiveChart([Style](TfrmStockChart& Chart) { Chart.SetKStyle(Style); });
+}
+
+void TfrmExplorer::actChart_CrossHairsExecute()
+{
+    WithActiveChart([](TfrmStockChart& Chart) { Chart.ShowCursor(true); });
+}
+
+void TfrmExplorer::actChart_RemoveExecute()
+{
+    WithActiveChart([](TfrmStockChart& Chart) { Chart.ShowObjectsDialog(); });
+}
+
+void TfrmExplorer::actChart_ZoominExecute()
+{
+    WithActiveChart([](TfrmStockChart& Chart) { Chart.ZoomIn(); });
+}
+
+void TfrmExplorer::actChart_ZoomoutExecute()
+{
+    WithActiveChart([](TfrmStockChart& Chart) { Chart.ZoomOut(); });
+}
+
+void TfrmExplorer::actChart_OptionExecute()
+{
+    FChartXMng->IndicatorOptions();
+}
+
+void TfrmExplorer::actAccountInfoExecute()
+{
+    TfrmAccountDlgX Dlg(FDM, this);
+    Dlg.exec();
+}
+
+void TfrmExplorer::actAccountPwdExecute()
+{
+    TfrmAccountPwd Dlg(FDM, this);
+    Dlg.exec();
+}
+
+void TfrmExplorer::RunStatement(void (TAppDM::*Show)(double, double))
+{
+    TDateTime Start = 0, End = 0;
+    bool Ok = false;
+    {
+        TfrmAccountRpt Dlg(FDM, this);
+        Ok = Dlg.Execute(Start, End);
+    }
+    if (Ok)
+        (FDM->*Show)(Start, End);
+}
+
+void TfrmExplorer::actAccountRpt1Execute()
+{
+    RunStatement(&TAppDM::ShowSingleStatement);
+}
+
+void TfrmExplorer::actAccountRpt2Execute()
+{
+    RunStatement(&TAppDM::ShowTradeStatement);
+}
+
+void TfrmExplorer::actSysMessagesExecute()
+{
+    FBroadcastDlg->ShowMessages();
 }
 
 void TfrmExplorer::closeEvent(QCloseEvent* Event)

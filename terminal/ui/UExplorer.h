@@ -29,6 +29,9 @@ class TAppDM;
 class TClientTrading;
 class TTabSheet;
 class TTickUpdateObserver;
+class TVeskChartXMng;
+class TfrmBroadcastDlg;
+class TfrmStockChart;
 class TVeskAccountInfoGrid;
 class TVeskHistOrderGrid;
 class TVeskOrderGridS;
@@ -129,6 +132,8 @@ public:
     TVeskHistOrderGrid* HistGrid() const { return FHistGrid; }
     TVeskAccountInfoGrid* AccountGrid() const { return FAccountGrid; }
     TVeskRSSNewsGrid* NewsGrid() const { return FNewsGrid; }
+    TVeskChartXMng* ChartXMng() const { return FChartXMng; }
+    TfrmBroadcastDlg* BroadcastDlg() const { return FBroadcastDlg; }
     TTickUpdateObserver* TickObserver() const { return FTickObserver.get(); }
     const std::string& SelSymbol() const { return FSelSymbol; }
     const std::string& SelBillId() const { return FSelBillId; }
@@ -141,6 +146,8 @@ public:
     void AdvGlowButton1Click();
     void N17Click();
     void N18Click();
+    void miPayClick();
+    void miPay2Click();
     void TickUpdate(TTickUpdateObserver* Sender, const TTickRec& Tick);
     void UpdateStatusLine();
     void UpdateTickTabs();
@@ -149,8 +156,10 @@ public:
     void OpenBillsChanged();
     void PendingBillsChanged();
     void HistoryChanged();
+    void MailsChanged();
     void RateGridSelect(QObject* Sender, const std::string& Symbol);
     void OpenOrderDialog(QObject* Sender, const std::string& Symbol, TTradeType TradeType);
+    void OpenChart(QObject* Sender, const std::string& Symbol);
     void OrderGridSelect(QObject* Sender, const std::string& BillId, const std::string& sType);
     void OpenCloseDialog(QObject* Sender, const std::string& BillId);
     void OpenStopLimitDialog(QObject* Sender, const std::string& BillId, TTradePendType Atptype);
@@ -164,6 +173,17 @@ public:
     void actAccountRefreshExecute();
     void actSysExitExecute();
     void actChart_QihuanExecute();
+    void actChartExecute();
+    void actAccountInfoExecute();
+    void actAccountPwdExecute();
+    void actAccountRpt1Execute();
+    void actAccountRpt2Execute();
+    void actSysMessagesExecute();
+    void actChart_CrossHairsExecute();
+    void actChart_RemoveExecute();
+    void actChart_ZoominExecute();
+    void actChart_ZoomoutExecute();
+    void actChart_OptionExecute();
 
 public slots:
     // The session's forced log-out: every wait is aborted and the program ends at once, without the question.
@@ -184,6 +204,15 @@ private:
     void BindSession();
     void UnbindSession();
     void ApplyTradeRights();
+    void CreateChartTabs();
+    // The active chart's operation; nothing when no chart is active.
+    void WithActiveChart(const std::function<void(TfrmStockChart&)>& Operation);
+    // The period of the sender's Tag for the chart tabs, a drawing tool or a bar style for the active chart.
+    void PeriodExecute(QAction* Action);
+    void DrawToolExecute(QAction* Action);
+    void KStyleExecute(QAction* Action);
+    // The statement period dialog, then Show with its dates.
+    void RunStatement(void (TAppDM::*Show)(double, double));
     QAction* NewAction(const char* Name, const char* CaptionUtf8, void (TfrmExplorer::*Handler)());
     // Runs a handler so that nothing it raises crosses Qt.
     static void Guarded(const std::function<void()>& Handler);
@@ -197,6 +226,8 @@ private:
     TVeskAccountInfoGrid* FAccountGrid = nullptr;
     TVeskHistOrderGrid* FHistGrid = nullptr;
     TVeskRSSNewsGrid* FNewsGrid = nullptr;
+    TVeskChartXMng* FChartXMng = nullptr;
+    TfrmBroadcastDlg* FBroadcastDlg = nullptr;
     QActionGroup* FPeriodGroup = nullptr;
     QActionGroup* FKStyleGroup = nullptr;
     std::string FSelSymbol;

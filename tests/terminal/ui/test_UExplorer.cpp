@@ -3,27 +3,36 @@
 
 #include "DialogTestSupport.h"
 
+#include "GP.h"
+#include "UAccountRpt.h"
+#include "UBroadcastDlg.h"
+#include "UClientConfig.h"
 #include "UCustBillItem.h"
 #include "UCustHistorys.h"
 #include "UCustomers.h"
 #include "UExplorer.h"
 #include "UIPTrading.h"
+#include "UMails.h"
 #include "UOrderNewDlg.h"
 #include "UOrderSellDlg.h"
 #include "UProducts.h"
 #include "USYSParams.h"
+#include "USYSResources.h"
+#include "UStockChart.h"
 #include "UTabSheet.h"
 #include "UTextCodec.h"
 #include "UTickContainer.h"
 #include "UTickUpdateObserver.h"
 #include "UTradeCommands.h"
 #include "UVeskAccountInfoGrid.h"
+#include "UVeskChartXMng.h"
 #include "UVeskHistOrderGrid.h"
 #include "UVeskOrderGridS.h"
 #include "UVeskPendOrderGridS.h"
 #include "UVeskRateGrid.h"
 
 #include <QAction>
+
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -32,6 +41,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <cmath>
 
 namespace {
 
@@ -394,4 +404,84 @@ TEST_F(MainWindow, TheHistorySearchAsksForThePickedPeriodAndFillsTheGrid)
     EXPECT_EQ(FDesk.Trading->Requests(TradeCmd::Historys), Before + 1);
     EXPECT_EQ(FDM->Historys->GetCount(), 1);
     EXPECT_GE(RowOf(W.HistGrid(), 0, "800001"), 0);
+}
+
+TEST_F(MainWindow, TheFirstProductsChartOpensLiveFollowsTicksAndTakesThePeriodActions)
+{
+    TfrmExplorer& W = OpenLive();
+    ASSERT_NE(W.ChartXMng(), nullptr);
+    TfrmStockChart* Chart = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (Chart = W.ChartXMng()->ActiveChart()) && Chart->Loaded(); }, 10000))
+        << W.ChartXMng()->count() << " tabs, " << FDesk.Desk->ChartRequests() << " requests, chart "
+        << FDM->Config->TickCenter_Host << ":" << FDM->Config->TickCenter_Port << " desk "
+        << FDesk.Desk->Port(TDeskPort::Chart) << " " << DialogTest::LogText();
+    const std::string Symbol = FDM->Products->GetItem(0)->Symbol;
+    EXPECT_EQ(Chart->Period(), TfrmExplorer::ChartPeriod);
+    const double Bid = Symbol == "XAUUSD" ? 2361.5 : 1.0931;
+    ASSERT_TRUE(FDesk.Desk->MoveQuote(Symbol, Bid));
+    EXPECT_TRUE(WaitFor([&] { return std::abs(Chart->Chart->BoardQuote().Bid - Bid) < 1e-9; }))
+        << Symbol << " " << Chart->Chart->BoardQuote().Bid << " " << FDM->Products->GetItem(0)->Symbol;
+
+    const int Requests = FDesk.Desk->ChartRequests();
+    W.actChart_period_H1->trigger();
+    EXPECT_TRUE(W.actChart_period_H1->isChecked());
+    EXPECT_FALSE(W.actChart_period_M30->isChecked());
+    ASSERT_TRUE(WaitFor([&] { return FDesk.Desk->ChartRequests() > Requests && Chart->Loaded(); }, 5000));
+    EXPECT_EQ(Chart->Period(), 60);
+    W.actChart_StockBar2->trigger();
+    EXPECT_EQ(Chart->Chart->KStyle(), ksAmericia);
+    W.actChart_StockBar->trigger();
+    EXPECT_EQ(Chart->Chart->KStyle(), ksBar);
+}
+
+TEST_F(MainWindow, TheAccountActionsOpenTheirWindowsAndAStatementItsPreview)
+{
+    TfrmExplorer& W = Open();
+    QStringList Opened;
+    auto Record = [&](bool Accept) {
+        WhenModal([&, Accept](QWidget* Modal) {
+            Opened << Modal->metaObject()->className();
+            if (auto* Rpt = qobject_cast<TfrmAccountRpt*>(Modal); Rpt && Accept) {
+                // The preview follows the period dialog.
+                WhenModal([&](QWidget* Next) {
+                    Opened << Next->metaObject()->className();
+                    qobject_cast<QDialog*>(Next)->reject();
+                });
+                Rpt->AdvGlowButton4->click();
+                return;
+            }
+            qobject_cast<QDialog*>(Modal)->reject();
+        });
+    };
+    Record(false);
+    W.actAccountInfo->trigger();
+    Record(false);
+    W.actAccountPwd->trigger();
+    Record(false);
+    W.actAccountRpt2->trigger();
+    Record(true);
+    W.actAccountRpt1->trigger();
+    EXPECT_EQ(
+        Opened,
+        (QStringList { "TfrmAccountDlgX", "TfrmAccountPwd", "TfrmAccountRpt", "TfrmAccountRpt", "TfrmReportPreview" }));
+}
+
+TEST_F(MainWindow, ABroadcastMessageShowsTheMessagesWindow)
+{
+    TfrmExplorer& W = Open();
+    ASSERT_NE(W.BroadcastDlg(), nullptr);
+    EXPECT_FALSE(W.BroadcastDlg()->isVisible());
+    FDesk.Trading->PushMail(SessionTest::PracticeId, "Notice", "Closed on Friday");
+    EXPECT_TRUE(WaitFor([&] { return W.BroadcastDlg()->isVisible(); }));
+    EXPECT_EQ(FDM->Mails->GetCount(), 1);
+}
+
+TEST_F(MainWindow, TabCaptionsAndActionsAreTranslatedByTheirNames)
+{
+    FDM->Resources->AddRes("frmExplorer", "tbsNews", "News", true);
+    FDM->Resources->AddRes("frmExplorer", "actTrade_New", "Market order", true);
+    TfrmExplorer& W = Open();
+    EXPECT_EQ(W.sPageControl1->tabText(W.sPageControl1->indexOf(W.tbsNews)), "News");
+    EXPECT_EQ(W.actTrade_New->text(), "Market order");
+    EXPECT_EQ(W.pgTicks->tabText(0), QString::fromUtf8("交易品种"));
 }
