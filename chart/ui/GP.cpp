@@ -14,8 +14,10 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QHideEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -1018,6 +1020,21 @@ bool TGP::event(QEvent* Event)
         return true;
     }
     return QWidget::event(Event);
+}
+
+void TGP::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    RunGuarded([&] { Redraw(); });
+}
+
+void TGP::hideEvent(QHideEvent* Event)
+{
+    QWidget::hideEvent(Event);
+    // A hidden chart (a tab in the background) keeps no screen-sized image; it renders afresh when shown.
+    if (!Event->spontaneous()) {
+        FBuffer = QImage();
+    }
 }
 
 bool TGP::focusNextPrevChild(bool /*Next*/)

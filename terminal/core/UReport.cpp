@@ -5,12 +5,16 @@
 #include "USysDebugLog.h"
 #include "UTextCodec.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
@@ -50,6 +54,18 @@ QString OneLine(const QString& Text)
     Out.replace('\r', ' ');
     return Out;
 }
+
+// A cell of a list band's line: a tab or line break would move the columns.
+QString CellText(const QString& Text)
+{
+    QString Out = OneLine(Text);
+    Out.replace('\t', ' ');
+    return Out;
+}
+
+// The room between two columns of a list band, in layout units, and the statements' font size.
+constexpr qreal ColumnGap = 10;
+constexpr qreal DefaultPointSize = 8;
 
 const std::pair<const char*, TReportKind> KindNames[] = {
     { "amount", TReportKind::Amount },
@@ -505,8 +521,12 @@ void TReport::BuildDocument()
 {
     // Values go in as plain text through the cursor, so nothing in them is read as markup.
     FDocument = std::make_unique<QTextDocument>();
-    FDocument->setPageSize(QPageSize(QPageSize::A4).sizePoints());
-    FDocument->setDocumentMargin(28.35); // 10 mm in points
+    // Laid out once in pages of A4's area inside 10 mm margins; printing only paints those pages.
+    FDocument->setPageSize(PageArea());
+    FDocument->setDocumentMargin(4);
+    QFont Font = FDocument->defaultFont();
+    Font.setPointSizeF(DefaultPointSize);
+    FDocument->setDefaultFont(Font);
     QTextCursor Cursor(FDocument.get());
     QTextCharFormat Bold;
     Bold.setFontWeight(QFont::Bold);
@@ -522,7 +542,7 @@ void TReport::BuildDocument()
     TableFormat.setCellSpacing(0);
     for (const TReportBlock& Block : FBlocks) {
         Cursor.movePosition(QTextCursor::End);
-        Cursor.insertBlock();
+        Cursor.insertBlock(QTextBlockFormat());
         Cursor.insertText(Block.Caption, Bold);
         if (Block.Headers.isEmpty())
             continue;
@@ -537,21 +557,65 @@ void TReport::BuildDocument()
             }
             continue;
         }
-        const int RowCount = int(Block.Rows.size()) + 1 + (Block.Totals.isEmpty() ? 0 : 1);
-        QTextTable* Table = Cursor.insertTable(RowCount, int(Block.Headers.size()), TableFormat);
-        const auto Fill = [&](int R, const QStringList& Cells, const QTextCharFormat& Format) {
-            for (int C = 0; C < Cells.size() && C < Block.Headers.size(); ++C)
-                Table->cellAt(R, C).firstCursorPosition().insertText(Cells[C], Format);
+        // A list band is one line per row at tab stops: a table of thousands of cells lays out and pages
+        // far too slowly.
+        QFont BoldFont = FDocument->defaultFont();
+        BoldFont.setBold(true);
+        const QFontMetricsF Metrics(FDocument->defaultFont()), BoldMetrics(BoldFont);
+        std::vector<qreal> Widths(size_t(Block.Headers.size()), 0);
+        const auto Measure = [&](const QStringList& Cells, const QFontMetricsF& M) {
+            for (qsizetype C = 0; C < Cells.size() && C < qsizetype(Widths.size()); ++C)
+                Widths[size_t(C)] = std::max(Widths[size_t(C)], M.horizontalAdvance(CellText(Cells[C])));
         };
-        Fill(0, Block.Headers, Bold);
-        for (int R = 0; R < int(Block.Rows.size()); ++R)
-            Fill(R + 1, Block.Rows[size_t(R)], Plain);
-        if (!Block.Totals.isEmpty())
-            Fill(RowCount - 1, Block.Totals, Bold);
+        Measure(Block.Headers, BoldMetrics);
+        for (const QStringList& Row : Block.Rows)
+            Measure(Row, Metrics);
+        Measure(Block.Totals, BoldMetrics);
+        // A band wider than the page gets a smaller font, so each row stays one line.
+        qreal Total = 0;
+        for (qreal W : Widths)
+            Total += W + ColumnGap;
+        const qreal Room = FDocument->pageSize().width() - 2 * FDocument->documentMargin() - ColumnGap;
+        const qreal Factor = Total > Room ? Room / Total : 1;
+        QTextCharFormat BandBold = Bold, BandPlain = Plain;
+        if (Factor < 1) {
+            const qreal Size = std::max(4.0, std::floor(DefaultPointSize * Factor * 4) / 4);
+            BandBold.setFontPointSize(Size);
+            BandPlain.setFontPointSize(Size);
+        }
+        const qreal Shrink = std::min<qreal>(
+            1, (BandPlain.hasProperty(QTextFormat::FontPointSize) ? BandPlain.fontPointSize() / DefaultPointSize : 1));
+        QList<QTextOption::Tab> Tabs;
+        qreal Stop = 0;
+        for (size_t C = 0; C + 1 < Widths.size(); ++C) {
+            Stop += (Widths[C] + ColumnGap) * Shrink;
+            Tabs << QTextOption::Tab(Stop, QTextOption::LeftTab);
+        }
+        QTextBlockFormat RowFormat;
+        RowFormat.setTabPositions(Tabs);
+        QTextBlockFormat HeaderFormat = RowFormat;
+        HeaderFormat.setBackground(QColor(0xE0, 0xE0, 0xE0));
+        const auto Line = [&](const QStringList& Cells, const QTextBlockFormat& Format, const QTextCharFormat& Chars) {
+            QStringList Texts;
+            for (const QString& Cell : Cells)
+                Texts << CellText(Cell);
+            Cursor.setBlockFormat(Format);
+            Cursor.insertText(Texts.join('\t'), Chars);
+        };
+        Line(Block.Headers, HeaderFormat, BandBold);
+        for (const QStringList& Row : Block.Rows) {
+            Cursor.insertBlock();
+            Line(Row, RowFormat, BandPlain);
+        }
+        if (!Block.Totals.isEmpty()) {
+            Cursor.insertBlock();
+            Line(Block.Totals, HeaderFormat, BandBold);
+        }
+        Cursor.insertBlock(QTextBlockFormat());
     }
     for (const QString& Line : FFooter) {
         Cursor.movePosition(QTextCursor::End);
-        Cursor.insertBlock();
+        Cursor.insertBlock(QTextBlockFormat());
         Cursor.insertText(Line, Plain);
     }
 }
@@ -585,6 +649,41 @@ QString TReport::ToCsv() const
         }
     }
     return Out;
+}
+
+QString TReport::ToHtml() const
+{
+    // Every text is escaped: nothing from a dataset or a template becomes markup.
+    const auto Row = [](const QStringList& Cells, const char* Tag) {
+        QString Out = "<tr>";
+        for (const QString& Cell : Cells)
+            Out += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(Tag), Cell.toHtmlEscaped());
+        return Out + "</tr>\n";
+    };
+    QString Html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + FTitle.toHtmlEscaped()
+        + "</title></head>\n<body>\n<h3>" + FTitle.toHtmlEscaped() + "</h3>\n";
+    for (const QString& Notice : FNotices)
+        Html += "<p>" + Notice.toHtmlEscaped() + "</p>\n";
+    for (const TReportBlock& Block : FBlocks) {
+        Html += "<h4>" + Block.Caption.toHtmlEscaped()
+            + "</h4>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n";
+        if (Block.Single) {
+            const QStringList Values = Block.Rows.empty() ? QStringList() : Block.Rows.front();
+            for (qsizetype C = 0; C < Block.Headers.size(); ++C)
+                Html += "<tr><th>" + Block.Headers[C].toHtmlEscaped() + "</th><td>" + Values.value(C).toHtmlEscaped()
+                    + "</td></tr>\n";
+        } else {
+            Html += Row(Block.Headers, "th");
+            for (const QStringList& Cells : Block.Rows)
+                Html += Row(Cells, "td");
+            if (!Block.Totals.isEmpty())
+                Html += Row(Block.Totals, "th");
+        }
+        Html += "</table>\n";
+    }
+    for (const QString& Line : FFooter)
+        Html += "<p>" + Line.toHtmlEscaped() + "</p>\n";
+    return Html + "</body></html>\n";
 }
 
 QString TReport::ToText() const
@@ -636,17 +735,56 @@ bool TReport::ExportPdf(const QString& FileName) const
     if (!FDocument)
         return false;
     QPdfWriter Writer(FileName);
-    Writer.setPageSize(QPageSize(QPageSize::A4));
-    Writer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    FDocument->print(&Writer);
-    return QFile(FileName).size() > 0;
+    return PrintTo(Writer) && QFile(FileName).size() > 0;
+}
+
+void TReport::SetPageLayout(QPagedPaintDevice& Device)
+{
+    Device.setPageSize(QPageSize(QPageSize::A4));
+    Device.setPageOrientation(QPageLayout::Portrait);
+    Device.setPageMargins(QMarginsF(PageMarginMm, PageMarginMm, PageMarginMm, PageMarginMm), QPageLayout::Millimeter);
+}
+
+QSizeF TReport::PageArea()
+{
+    const QSizeF A4 = QPageSize(QPageSize::A4).sizePoints();
+    const double Margin = PageMarginMm * 72 / 25.4;
+    return { A4.width() - 2 * Margin, A4.height() - 2 * Margin };
+}
+
+bool TReport::PrintTo(QPagedPaintDevice& Device) const
+{
+    if (!FDocument)
+        return false;
+    SetPageLayout(Device);
+    QPainter Painter;
+    if (!Painter.begin(&Device))
+        return false;
+    // The pages as laid out, scaled to the device: no copy of the document is laid out again.
+    const QSizeF Page = FDocument->pageSize();
+    const double Scale = Device.width() / Page.width();
+    QAbstractTextDocumentLayout::PaintContext Context;
+    Context.palette.setColor(QPalette::Text, Qt::black);
+    for (int P = 0; P < FDocument->pageCount(); ++P) {
+        if (P > 0 && !Device.newPage())
+            return false;
+        const QRectF Rect(0, P * Page.height(), Page.width(), Page.height());
+        Painter.save();
+        Painter.scale(Scale, Scale);
+        Painter.translate(0, -Rect.top());
+        Painter.setClipRect(Rect);
+        Context.clip = Rect;
+        FDocument->documentLayout()->draw(&Painter, Context);
+        Painter.restore();
+    }
+    return Painter.end();
 }
 
 bool TReport::ExportHtml(const QString& FileName) const
 {
     if (!FDocument)
         return false;
-    return WriteBytes(FileName, FDocument->toHtml().toUtf8());
+    return WriteBytes(FileName, ToHtml().toUtf8());
 }
 
 bool TReport::ExportOdf(const QString& FileName) const
@@ -671,15 +809,16 @@ bool TReport::ExportJpeg(const QString& FileName) const
 {
     if (!FDocument)
         return false;
-    QTextDocument Copy;
-    Copy.setHtml(FDocument->toHtml());
-    Copy.setTextWidth(794); // A4 width at 96 dpi
-    const QSizeF Size = Copy.size();
+    // One long picture: the document without its pages.
+    const std::unique_ptr<QTextDocument> Copy(FDocument->clone());
+    Copy->setPageSize(QSizeF());
+    Copy->setTextWidth(FDocument->pageSize().width());
+    const QSizeF Size = Copy->size();
     QImage Image(QSize(int(std::ceil(Size.width())), std::max(1, int(std::ceil(Size.height())))), QImage::Format_RGB32);
     Image.fill(Qt::white);
     {
         QPainter Painter(&Image);
-        Copy.drawContents(&Painter);
+        Copy->drawContents(&Painter);
     }
     return Image.save(FileName, "JPEG");
 }

@@ -6,6 +6,7 @@
 #include "MemTable.h"
 #include "TDateTime.h"
 
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class QPagedPaintDevice;
 class QTextDocument;
 
 // How a column shows its value. Auto follows the field's type; Amount is "##,###,###,##0.00" with a negative
@@ -136,7 +138,12 @@ public:
     bool ExportText(const QString& FileName) const;
     bool ExportJpeg(const QString& FileName) const;
     bool Export(TReportExport Kind, const QString& FileName) const;
+    // Paints the prepared pages on a printer or PDF writer, A4 portrait with 10 mm margins.
+    bool PrintTo(QPagedPaintDevice& Device) const;
+    static void SetPageLayout(QPagedPaintDevice& Device);
+    static constexpr double PageMarginMm = 10;
     QString ToCsv() const;
+    QString ToHtml() const;
     QString ToText() const;
 
     // Shows the prepared report (preview window) or the designer; set by the windows.
@@ -147,6 +154,7 @@ public:
     void DesignReport();
 
 private:
+    static QSizeF PageArea();
     QString Substitute(const QString& Text) const;
     TReportBlock PrepareBlock(const TReportBand& Band, TMemTable* Table) const;
     void BuildDocument();

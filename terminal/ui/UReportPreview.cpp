@@ -10,7 +10,6 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,9 +33,7 @@ TfrmReportPreview::TfrmReportPreview(TReport& Report, QWidget* Parent)
     setObjectName(QStringLiteral("frmReportPreview"));
     setWindowTitle(QStringLiteral("打印预览"));
     resize(900, 700);
-    FPrinter->setPageSize(QPageSize(QPageSize::A4));
-    FPrinter->setPageOrientation(QPageLayout::Portrait);
-    FPrinter->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    TReport::SetPageLayout(*FPrinter);
 
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
@@ -98,8 +95,7 @@ QAction* TfrmReportPreview::ExportAction(TReportExport Kind) const
 
 void TfrmReportPreview::PaintPages(QPrinter* Printer)
 {
-    if (QTextDocument* Document = FReport.Document())
-        Document->print(Printer);
+    FReport.PrintTo(*Printer);
 }
 
 void TfrmReportPreview::ExportTo(const TReportExportInfo& Export)

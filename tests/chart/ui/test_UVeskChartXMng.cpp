@@ -426,4 +426,23 @@ TEST_F(TChartTabsTest, IndicatorOptionsSaveTheLibraryOnOkAndEveryChartRebuilds)
     EXPECT_FALSE(saved.Find("MA")->MainWin);
 }
 
+TEST_F(TChartTabsTest, AChartInABackgroundTabKeepsNoImageAndDrawsAgainWhenShown)
+{
+    Make();
+    ASSERT_TRUE(Open("EURUSD", 30));
+    ASSERT_TRUE(Open("XAUUSD", 30));
+    TGP& first = *Mng->Tab(0)->FChart->Chart;
+    EXPECT_TRUE(first.Image().isNull());
+    Mng->setCurrentIndex(0);
+    ASSERT_EQ(first.Image().size(), first.size());
+    // Drawn again: the board shows the symbol's name in the board's colours, not one flat fill.
+    std::set<QRgb> colours;
+    for (int x = first.width() - first.BoradWidth(); x < first.width(); ++x) {
+        for (int y = 0; y < 60; ++y) {
+            colours.insert(first.Image().pixel(x, y));
+        }
+    }
+    EXPECT_GT(colours.size(), 1u);
+}
+
 } // namespace

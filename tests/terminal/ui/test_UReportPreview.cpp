@@ -35,7 +35,7 @@ QString ProgramFile(const char* Name)
     return QString::fromStdString(JoinPath({ GetAppDir(), Name }));
 }
 
-// A prepared report over a small movement table (40 rows, so it runs over more than one page).
+// A prepared report over a small movement table (150 rows, so it runs over more than one page).
 class ReportWindowTest : public ::testing::Test
 {
 protected:
@@ -45,7 +45,7 @@ protected:
         FTable.AddField("Fundtype", TFieldType::String, 10);
         FTable.AddField("Amount", TFieldType::Float);
         FTable.Open();
-        for (int I = 0; I < 40; ++I) {
+        for (int I = 0; I < 150; ++I) {
             FTable.Append();
             FTable.FieldByName("dtLog").SetAsFloat(EncodeDateTime(2026, 3, 1) + I / 24.0);
             FTable.FieldByName("Fundtype").SetAsString(I % 2 ? "DP" : "WH");
@@ -94,7 +94,7 @@ TEST_F(ReportWindowTest, EveryExportOfTheMenuWritesItsFile)
     QImage Image;
     EXPECT_TRUE(Image.load(ProgramFile("out.jpg"), "JPEG"));
     const std::string Csv = TestSupport::ReadFile(ProgramFile("out.csv").toStdString());
-    EXPECT_EQ(std::count(Csv.begin(), Csv.end(), '\n'), 42); // caption, header, 40 movements
+    EXPECT_EQ(std::count(Csv.begin(), Csv.end(), '\n'), 152); // caption, header, 150 movements
 }
 
 TEST_F(ReportWindowTest, ACancelledExportWritesNothingAndAFailedOneIsSaid)
