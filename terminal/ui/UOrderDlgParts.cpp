@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +67,31 @@ QWidget* MakeAccountStrip(QWidget* Parent, QLabel*& Label20)
     Label20 = MakeNamed<QLabel>(RzPanel4, "Label20", "账户:");
     L->addWidget(Label20, 1);
     return RzPanel4;
+}
+
+TOrderHeader MakeOrderHeader(QWidget* Parent, QVBoxLayout* Root, const QStringList& Types)
+{
+    TOrderHeader H;
+    auto* RzPanel2 = MakeNamed<QWidget>(Parent, "RzPanel2");
+    auto* Top = new QGridLayout(RzPanel2);
+    Top->addWidget(MakeNamed<QLabel>(RzPanel2, "Label2", "交易商品："), 0, 0);
+    H.cmbPro = MakeNamed<QComboBox>(RzPanel2, "cmbPro");
+    Top->addWidget(H.cmbPro, 0, 1);
+    Top->addWidget(MakeNamed<QLabel>(RzPanel2, "Label3", "类型："), 0, 2);
+    H.cmbType = MakeNamed<QComboBox>(RzPanel2, "cmbType");
+    H.cmbType->addItems(Types);
+    Top->addWidget(H.cmbType, 0, 3);
+    Root->addWidget(RzPanel2);
+
+    auto* RzPanel3 = MakeNamed<QWidget>(Parent, "RzPanel3");
+    auto* Mid = new QVBoxLayout(RzPanel3);
+    H.lblTradeType = MakeNamed<QLabel>(RzPanel3, "lblTradeType");
+    Mid->addWidget(H.lblTradeType);
+    Root->addWidget(RzPanel3);
+
+    H.PageControl1 = MakeNamed<QStackedWidget>(Parent, "PageControl1");
+    Root->addWidget(H.PageControl1, 1);
+    return H;
 }
 
 QLabel* MakePriceLabel(QWidget* Parent, const char* Name, const QColor& Color)

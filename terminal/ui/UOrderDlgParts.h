@@ -6,6 +6,7 @@
 #include "UOrderRules.h"
 
 #include <QColor>
+#include <QStringList>
 
 #include <functional>
 #include <initializer_list>
@@ -18,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 class QWidget;
 class TAppDM;
 class TDecimalSpinEdit;
@@ -34,6 +36,17 @@ QColor WindowTextColor();
 QWidget* MakeAccountStrip(QWidget* Parent, QLabel*& Label20);
 QLabel* MakePriceLabel(QWidget* Parent, const char* Name, const QColor& Color);
 QLineEdit* MakeReadOnlyEdit(QWidget* Parent, const char* Name);
+
+struct TOrderHeader
+{
+    QComboBox* cmbPro = nullptr;
+    QComboBox* cmbType = nullptr;
+    QLabel* lblTradeType = nullptr;
+    QStackedWidget* PageControl1 = nullptr;
+};
+// Below the account strip of the new-order and close dialogs: RzPanel2 with the product and type combos
+// (Types), RzPanel3 with lblTradeType, and the page control taking the rest of Root.
+TOrderHeader MakeOrderHeader(QWidget* Parent, QVBoxLayout* Root, const QStringList& Types);
 
 struct TResultPages
 {

@@ -55,25 +55,11 @@ void TfrmOrderNewDlg::BuildComponents()
     auto* Root = new QVBoxLayout(this);
     Root->addWidget(MakeAccountStrip(this, Label20));
 
-    auto* RzPanel2 = MakeNamed<QWidget>(this, "RzPanel2");
-    auto* Top = new QGridLayout(RzPanel2);
-    Top->addWidget(MakeNamed<QLabel>(RzPanel2, "Label2", "交易商品："), 0, 0);
-    cmbPro = MakeNamed<QComboBox>(RzPanel2, "cmbPro");
-    Top->addWidget(cmbPro, 0, 1);
-    Top->addWidget(MakeNamed<QLabel>(RzPanel2, "Label3", "类型："), 0, 2);
-    cmbType = MakeNamed<QComboBox>(RzPanel2, "cmbType");
-    cmbType->addItems({ QString::fromUtf8("市价订单"), QString::fromUtf8("委托交易") });
-    Top->addWidget(cmbType, 0, 3);
-    Root->addWidget(RzPanel2);
-
-    auto* RzPanel3 = MakeNamed<QWidget>(this, "RzPanel3");
-    auto* Mid = new QVBoxLayout(RzPanel3);
-    lblTradeType = MakeNamed<QLabel>(RzPanel3, "lblTradeType");
-    Mid->addWidget(lblTradeType);
-    Root->addWidget(RzPanel3);
-
-    PageControl1 = MakeNamed<QStackedWidget>(this, "PageControl1");
-    Root->addWidget(PageControl1, 1);
+    const TOrderHeader Header = MakeOrderHeader(this, Root, { QString::fromUtf8("市价订单"), QString::fromUtf8("委托交易") });
+    cmbPro = Header.cmbPro;
+    cmbType = Header.cmbType;
+    lblTradeType = Header.lblTradeType;
+    PageControl1 = Header.PageControl1;
 
     // Market entry.
     auto* tbsMO = MakeNamed<QWidget>(PageControl1, "tbsMO");

@@ -54,24 +54,12 @@ void TfrmOrderSellDlg::BuildComponents()
 {
     auto* Root = new QVBoxLayout(this);
     Root->addWidget(MakeAccountStrip(this, Label20));
-    auto* RzPanel2 = MakeNamed<QWidget>(this, "RzPanel2");
-    auto* Top = new QGridLayout(RzPanel2);
-    Top->addWidget(MakeNamed<QLabel>(RzPanel2, "Label2", "交易商品："), 0, 0);
-    cmbPro = MakeNamed<QComboBox>(RzPanel2, "cmbPro");
+    const TOrderHeader Header = MakeOrderHeader(this, Root, { QString::fromUtf8("现价平仓"), QString::fromUtf8("止盈止损") });
+    cmbPro = Header.cmbPro;
     cmbPro->setEnabled(false);
-    Top->addWidget(cmbPro, 0, 1);
-    Top->addWidget(MakeNamed<QLabel>(RzPanel2, "Label3", "类型："), 0, 2);
-    cmbType = MakeNamed<QComboBox>(RzPanel2, "cmbType");
-    cmbType->addItems({ QString::fromUtf8("现价平仓"), QString::fromUtf8("止盈止损") });
-    Top->addWidget(cmbType, 0, 3);
-    Root->addWidget(RzPanel2);
-    auto* RzPanel3 = MakeNamed<QWidget>(this, "RzPanel3");
-    auto* Mid = new QVBoxLayout(RzPanel3);
-    lblTradeType = MakeNamed<QLabel>(RzPanel3, "lblTradeType");
-    Mid->addWidget(lblTradeType);
-    Root->addWidget(RzPanel3);
-    PageControl1 = MakeNamed<QStackedWidget>(this, "PageControl1");
-    Root->addWidget(PageControl1, 1);
+    cmbType = Header.cmbType;
+    lblTradeType = Header.lblTradeType;
+    PageControl1 = Header.PageControl1;
 
     auto* tbsClose = MakeNamed<QWidget>(PageControl1, "tbsClose");
     auto* C = new QGridLayout(tbsClose);
