@@ -269,6 +269,12 @@ void TVeskColGrid::MergeTitles(int FirstCol, int Count)
     static_cast<TVeskGridHeader*>(horizontalHeader())->Merge(FirstCol, Count);
 }
 
+void TVeskColGrid::SetRowTexts(int DataRow, std::span<const std::string> Texts)
+{
+    for (size_t C = 0; C < Texts.size(); ++C)
+        FModel->SetCell(DataRow, static_cast<int>(C), ToQString(Texts[C]));
+}
+
 void TVeskColGrid::SetFixedRowHeight(int Height)
 {
     horizontalHeader()->setFixedHeight(Height);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,8 @@ protected:
     // Makes DataRow the view's current row without raising the row event, then DataRowSelect.
     void SelectDataRow(int DataRow);
     void SetFixedRowHeight(int Height);
+    // The cells of one data row from column 0, from texts in the code page; the caller notifies the view.
+    void SetRowTexts(int DataRow, std::span<const std::string> Texts);
     // Runs Action, logging what it throws; events and timers of the grids go through it.
     static void Guarded(const std::function<void()>& Action);
 

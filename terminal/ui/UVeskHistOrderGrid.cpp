@@ -4,7 +4,6 @@
 #include "UCustHistorys.h"
 #include "UGridPictures.h"
 #include "UProducts.h"
-#include "UTextCodec.h"
 #include "UVeskGridModel.h"
 
 TVeskHistOrderGrid::TVeskHistOrderGrid(QWidget* Parent)
@@ -69,8 +68,7 @@ void TVeskHistOrderGrid::FillRow(int Row)
         return;
     TBillCells Cells;
     HistoryCells(*Item, *Product, FSides, Cells);
-    for (int C = 0; C < static_cast<int>(Cells.size()); ++C)
-        Model().SetCell(Row, C, ToQString(Cells[static_cast<size_t>(C)]));
+    SetRowTexts(Row, Cells);
     Model().SetPicture(Row, 0, Item->MTMPL >= 0 ? FUpBitmap : FDownBitmap, false);
     Model().NotifyCells(Row, 0, Row, DataColCount() - 1);
 }

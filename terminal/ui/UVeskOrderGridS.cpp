@@ -2,7 +2,6 @@
 
 #include "UCustBillItem.h"
 #include "UProducts.h"
-#include "UTextCodec.h"
 #include "UTickRec.h"
 #include "UVeskGridModel.h"
 
@@ -106,8 +105,7 @@ void TVeskOrderGridS::FillRow(int Row)
     }
     TBillCells Cells;
     OpenBillCells(*Bill, *Product, FSides, Cells);
-    for (int C = 0; C < static_cast<int>(Cells.size()); ++C)
-        Model().SetCell(Row, C, ToQString(Cells[static_cast<size_t>(C)]));
+    SetRowTexts(Row, Cells);
     Model().NotifyCells(Row, 0, Row, DataColCount() - 1);
     if (Row < static_cast<int>(FShown.size()))
         FShown[static_cast<size_t>(Row)] = { Bill->MTMpl, Bill->usedMrg };

@@ -3,7 +3,6 @@
 #include "UAccountGridCells.h"
 #include "UCustBillItem.h"
 #include "UProducts.h"
-#include "UTextCodec.h"
 #include "UVeskGridModel.h"
 
 TVeskPendOrderGridS::TVeskPendOrderGridS(QWidget* Parent)
@@ -65,8 +64,7 @@ void TVeskPendOrderGridS::FillRow(int Row)
         return;
     TBillCells Cells;
     PendBillCells(*Bill, *Product, PendTypeText(Resources(), *Bill), Cells);
-    for (int C = 0; C < static_cast<int>(Cells.size()); ++C)
-        Model().SetCell(Row, C, ToQString(Cells[static_cast<size_t>(C)]));
+    SetRowTexts(Row, Cells);
     Model().NotifyCells(Row, 0, Row, DataColCount() - 1);
 }
 
