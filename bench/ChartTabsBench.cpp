@@ -188,7 +188,6 @@ void BM_TickToScreen(benchmark::State& State)
     int seen = 0;
     observer.OnTickUpdateEvent = [&](TTickUpdateObserver*, const TTickRec& Tick) {
         charts.Tabs->UpdateTick(Tick, 0, 0);
-        drawn = TClock::now();
         ++seen;
     };
     ticks.AddObserver(&observer);
@@ -200,6 +199,9 @@ void BM_TickToScreen(benchmark::State& State)
         const int target = seen + 1;
         charts.Desk->MoveQuote("EURUSD", bid);
         UWaitPump::WaitFor([&] { return seen >= target; }, 5000);
+        // The chart draws the tick in the paint it asked for.
+        QCoreApplication::processEvents();
+        drawn = TClock::now();
         State.SetIterationTime(std::chrono::duration<double>(drawn - arrived).count());
     }
     ticks.SetActive(false);

@@ -56,22 +56,29 @@ constexpr int Height = 1080;
 const char* const AccountId = "B2000";
 const char* const Password = "bench";
 
-// Ends of the window's repaints: after the whole notify, so the paint is done.
+// Ends of the window's repaints: after the whole notify of an update request that painted something (one
+// that was held back for a later frame paints nothing), so the paint is done.
 class TBenchApp : public QApplication
 {
 public:
     using QApplication::QApplication;
     bool notify(QObject* Receiver, QEvent* Event) override
     {
+        if (Event->type() == QEvent::Paint)
+            ++FPaintEvents;
         const bool Update = Event->type() == QEvent::UpdateRequest && Watched
             && (Receiver == Watched || Receiver == Watched->windowHandle());
+        const long Before = FPaintEvents;
         const bool Result = QApplication::notify(Receiver, Event);
-        if (Update && OnPainted)
+        if (Update && FPaintEvents != Before && OnPainted)
             OnPainted();
         return Result;
     }
     QWidget* Watched = nullptr;
     std::function<void()> OnPainted;
+
+private:
+    long FPaintEvents = 0;
 };
 
 TBenchApp& App()

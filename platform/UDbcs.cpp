@@ -1,5 +1,7 @@
 #include "UDbcs.h"
 
+#include <algorithm>
+
 namespace {
 
 char FoldAscii(char C, bool Upper)
@@ -14,11 +16,41 @@ char FoldAscii(char C, bool Upper)
 std::string FoldCase(std::string_view S, bool Upper)
 {
     std::string Result(S);
-    for (size_t I = 0; I < Result.size(); I += CharSizeAt(Result, I))
-        if (CharSizeAt(Result, I) == 1)
+    for (size_t I = 0; I < Result.size();) {
+        const size_t Size = CharSizeAt(Result, I);
+        if (Size == 1)
             Result[I] = FoldAscii(Result[I], Upper);
+        I += Size;
+    }
     return Result;
 }
+
+// Walks a key's bytes folded to upper case, keeping both bytes of a double-byte character as they are.
+class TFoldedBytes
+{
+public:
+    explicit TFoldedBytes(std::string_view S)
+        : FText(S)
+    {
+    }
+    unsigned char At(size_t I)
+    {
+        const char C = FText[I];
+        if (FTrail) {
+            FTrail = false;
+            return static_cast<unsigned char>(C);
+        }
+        if (CharSizeAt(FText, I) == 2) {
+            FTrail = true;
+            return static_cast<unsigned char>(C);
+        }
+        return static_cast<unsigned char>(FoldAscii(C, true));
+    }
+
+private:
+    std::string_view FText;
+    bool FTrail = false;
+};
 
 } // namespace
 
@@ -77,10 +109,15 @@ std::string AnsiLowerCase(std::string_view S)
 
 int CompareText(std::string_view A, std::string_view B)
 {
-    const std::string FA = FoldCase(A, true);
-    const std::string FB = FoldCase(B, true);
-    const int R = std::string_view(FA).compare(FB);
-    return R < 0 ? -1 : (R > 0 ? 1 : 0);
+    // Called for every product and position on every tick: compares in place, without folded copies.
+    TFoldedBytes FA(A), FB(B);
+    const size_t Common = std::min(A.size(), B.size());
+    for (size_t I = 0; I < Common; ++I) {
+        const unsigned char CA = FA.At(I), CB = FB.At(I);
+        if (CA != CB)
+            return CA < CB ? -1 : 1;
+    }
+    return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
 }
 
 bool SameText(std::string_view A, std::string_view B)

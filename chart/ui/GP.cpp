@@ -161,8 +161,9 @@ void TGP::SetValue(const std::string& Name, bool Append, double Value, bool Reca
     for (int k = 0; k < FTechWindows; ++k) {
         FWindows[std::size_t(k)]->Execute();
     }
+    // A burst of ticks between two frames is drawn once, by the next paint.
     if (!FShowFs) {
-        Redraw();
+        MarkStale(rect());
     }
 }
 
@@ -526,6 +527,25 @@ void TGP::Redraw()
     if (Render()) {
         update();
     }
+}
+
+void TGP::Flush()
+{
+    if (FStale) {
+        Render();
+    }
+}
+
+const QImage& TGP::Image()
+{
+    Flush();
+    return FBuffer;
+}
+
+int TGP::LeftBar()
+{
+    Flush();
+    return FLeftBar;
 }
 
 void TGP::MarkStale(const QRect& Area)

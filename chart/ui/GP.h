@@ -89,7 +89,8 @@ public:
     void EndUpdate();
     // Renders the whole control into Image() now, then asks for the screen to be updated.
     void Redraw();
-    const QImage& Image() const { return FBuffer; }
+    // The control as drawn, brought up to date first when a tick has left it stale.
+    const QImage& Image();
     // Arms a drawing tool of Kind (colour 0: LineColor); its two points are taken with the mouse.
     void BeginDrawTool(int Kind, TColor Colour);
     bool ToolActive() const { return FToolActive; }
@@ -118,7 +119,8 @@ public:
     // --- properties ---
     TQuanStyle QuanStyle() const { return FWindows[0]->QuanStyle; }
     void SetQuanStyle(TQuanStyle Value);
-    int LeftBar() const { return FLeftBar; }
+    // The first bar in view, as the drawing fits it (brought up to date like Image()).
+    int LeftBar();
     void SetLeftBar(int Value);
     int Scale() const { return FScale; }
     void SetScale(int Value);
@@ -244,6 +246,8 @@ private:
     void PassMessages(TGS& Engine);
     void ApplyLayout(const TPaneLayout& Layout);
     void MarkStale(const QRect& Area);
+    // Renders now when marked stale, so what is read matches what the next paint shows.
+    void Flush();
     void HandleKey(QKeyEvent* Event);
     bool HandlesKey(const QKeyEvent* Event) const;
     void KeyLeft();

@@ -16,6 +16,7 @@
 #include "UExplorerRules.h"
 #include "UFillText.h"
 #include "UFormNewsDetail.h"
+#include "UFramePacer.h"
 #include "UIPTrading.h"
 #include "ULocalizeControl.h"
 #include "UMails.h"
@@ -101,6 +102,7 @@ TfrmExplorer::TfrmExplorer(TAppDM* DM, QWidget* Parent)
     Dark.setColor(QPalette::Window, QColor(0x2F, 0x2F, 0x2F));
     setPalette(Dark);
     setAutoFillBackground(true);
+    new TFramePacer(this, FramePaceMs);
     Timer_Idle = Named(new QTimer(this), "Timer_Idle");
     Timer_Idle->setInterval(IdleInterval);
     Timer_Idle->setSingleShot(true);

@@ -46,6 +46,9 @@ class TfrmExplorer : public QMainWindow
 public:
     // The one-shot start of the live part after creation.
     static constexpr int IdleInterval = 2000;
+    // Repaints at most every half frame of a 60 Hz screen: a tick waits at most that long for its paint,
+    // and the paint has the other half to be on screen within the frame.
+    static constexpr int FramePaceMs = 8;
     // The period every chart opens with.
     static constexpr int ChartPeriod = 30;
 

@@ -47,3 +47,27 @@ TEST(UTextCodec, WholeDecodingRefusesBytesThatAreNoCharacter)
         }
     }
 }
+
+TEST(UTextCodec, PlainAsciiBytesReadAsTheirCodePageHasThem)
+{
+    struct TCase
+    {
+        const char* CodePage;
+        std::string Bytes;
+        QString Decoded;
+    };
+    const TCase Cases[] = {
+        { "GBK", "EURUSD 1.08500", "EURUSD 1.08500" },
+        { "GBK", "SYM\xD6\xD0", QString::fromUtf8("SYM中") },
+        { "ISO-2022-JP", "\x1B$B0!\x1B(B", QString::fromUtf8("亜") }, // ASCII bytes shifted into kanji
+        { "IBM037", "\xC1\x40\xF1", "A 1" }, // EBCDIC: even the space is another byte
+        { "IBM037", "@", " " },
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.CodePage + (" " + Case.Bytes));
+        ASSERT_TRUE(SetTextCodePage(Case.CodePage));
+        EXPECT_EQ(ToQString(Case.Bytes), Case.Decoded);
+        EXPECT_EQ(ToQString(FromQString(Case.Decoded)), Case.Decoded);
+    }
+    ASSERT_TRUE(SetTextCodePage("GBK"));
+}

@@ -84,8 +84,8 @@ protected:
         QTest::mouseRelease(&Gp, Button, {}, To);
     }
 
-    TColor At(int X, int Y) const { return FromQRgb(Gp.Image().pixel(X, Y)); }
-    int Count(TColor Colour, const QRect& Area) const
+    TColor At(int X, int Y) { return FromQRgb(Gp.Image().pixel(X, Y)); }
+    int Count(TColor Colour, const QRect& Area)
     {
         int n = 0;
         for (int y = Area.top(); y <= Area.bottom(); ++y) {
@@ -96,7 +96,7 @@ protected:
         return n;
     }
     // Rows where the board's middle column has the separator colour.
-    std::vector<int> SeparatorRows() const
+    std::vector<int> SeparatorRows()
     {
         std::vector<int> out;
         const int x = Gp.BoardRect().center().x();
