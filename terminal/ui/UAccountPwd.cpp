@@ -9,7 +9,6 @@
 #include "UOrderDlgParts.h"
 #include "UTextCodec.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,19 +94,4 @@ void TfrmAccountPwd::SetBusy(bool Busy)
     FBusy = Busy;
     btnOk2->setEnabled(!Busy);
     RzButton3->setEnabled(!Busy);
-}
-
-void TfrmAccountPwd::reject()
-{
-    if (!FBusy)
-        TfrmBaseDlgEx::reject();
-}
-
-void TfrmAccountPwd::closeEvent(QCloseEvent* Event)
-{
-    if (FBusy) {
-        Event->ignore();
-        return;
-    }
-    TfrmBaseDlgEx::closeEvent(Event);
 }

@@ -28,8 +28,8 @@ public:
     void btnOk2Click();
 
 protected:
-    void reject() override;
-    void closeEvent(QCloseEvent* Event) override;
+    // Not while a request waits for its reply.
+    bool CanLeave() const override { return !FBusy; }
 
 private:
     void BuildComponents();

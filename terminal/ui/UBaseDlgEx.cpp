@@ -7,6 +7,7 @@
 #include "UTickContainer.h"
 #include "UTickUpdateObserver.h"
 
+#include <QCloseEvent>
 #include <QTimer>
 
 TfrmBaseDlgEx::TfrmBaseDlgEx(TAppDM* DM, QWidget* Parent)
@@ -89,4 +90,19 @@ void TfrmBaseDlgEx::done(int Result)
 {
     DetachTicks();
     QDialog::done(Result);
+}
+
+void TfrmBaseDlgEx::reject()
+{
+    if (CanLeave())
+        QDialog::reject();
+}
+
+void TfrmBaseDlgEx::closeEvent(QCloseEvent* Event)
+{
+    if (!CanLeave()) {
+        Event->ignore();
+        return;
+    }
+    QDialog::closeEvent(Event);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+class QCloseEvent;
 class QTimer;
 class TAppDM;
 class TTickUpdateObserver;
@@ -43,11 +44,18 @@ public:
     // goes no further, so no exception crosses Qt.
     static void Guarded(const std::function<void()>& Handler);
 
+    // Esc, the close box and the cancel buttons: nothing while the dialog cannot be left.
+    void reject() override;
+
 protected:
     // Subclasses build their components first (with their names), then call this.
     void FormCreate();
     TAppDM* DM() const { return FDM; }
     void done(int Result) override;
+    // False while the dialog must stay open (an order with the server, a request waiting for its reply): Esc
+    // and the close box then do nothing.
+    virtual bool CanLeave() const { return true; }
+    void closeEvent(QCloseEvent* Event) override;
 
 private:
     void Timer1Timer();

@@ -3,13 +3,16 @@
 #include "ToolsUtils.h"
 #include "ToolsUtilsUI.h"
 #include "UAppDM.h"
+#include "UBaseDlgEx.h"
 #include "UClientTrading.h"
 #include "UCompanys.h"
 #include "UCustomers.h"
 #include "UDecimalSpinEdit.h"
 #include "UNamedControl.h"
 #include "UProducts.h"
+#include "USysDebugLog.h"
 #include "UTextCodec.h"
+#include "UTradeResultRec.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -113,9 +116,9 @@ QLineEdit* MakeReadOnlyEdit(QWidget* Parent, const char* Name)
     return E;
 }
 
-TResultPages MakeResultPages(QStackedWidget* PageControl1)
+TOrderPages::TOrderPages(QStackedWidget* PageControl1)
+    : FPageControl1(PageControl1)
 {
-    TResultPages R;
     auto* tbsWaiting = MakeNamed<QWidget>(PageControl1, "tbsWaiting");
     auto* W = new QVBoxLayout(tbsWaiting);
     auto* Label25 = MakeNamed<QLabel>(tbsWaiting, "Label25", "请等待,订单正在处理...");
@@ -124,27 +127,63 @@ TResultPages MakeResultPages(QStackedWidget* PageControl1)
     Label18->setProperty("Tag", 99);
     W->addWidget(Label25);
     W->addWidget(Label18);
-    R.RzButton4 = MakeNamed<QPushButton>(tbsWaiting, "RzButton4", "取消操作");
-    W->addWidget(R.RzButton4);
+    RzButton4 = MakeNamed<QPushButton>(tbsWaiting, "RzButton4", "取消操作");
+    W->addWidget(RzButton4);
     PageControl1->addWidget(tbsWaiting);
 
     auto* tbsOK = MakeNamed<QWidget>(PageControl1, "tbsOK");
     auto* O = new QVBoxLayout(tbsOK);
-    R.Label26 = MakeWrappedLabel(tbsOK, "Label26");
-    O->addWidget(R.Label26, 1);
-    R.RzButton5 = MakeNamed<QPushButton>(tbsOK, "RzButton5", "确定");
-    O->addWidget(R.RzButton5);
+    Label26 = MakeWrappedLabel(tbsOK, "Label26");
+    O->addWidget(Label26, 1);
+    RzButton5 = MakeNamed<QPushButton>(tbsOK, "RzButton5", "确定");
+    O->addWidget(RzButton5);
     PageControl1->addWidget(tbsOK);
 
     auto* tbsFailed = MakeNamed<QWidget>(PageControl1, "tbsFailed");
     auto* F = new QVBoxLayout(tbsFailed);
-    R.Label27 = MakeWrappedLabel(tbsFailed, "Label27");
-    R.Label27->setProperty("Tag", 99);
-    F->addWidget(R.Label27, 1);
-    R.RzButton6 = MakeNamed<QPushButton>(tbsFailed, "RzButton6", "确定");
-    F->addWidget(R.RzButton6);
+    Label27 = MakeWrappedLabel(tbsFailed, "Label27");
+    Label27->setProperty("Tag", 99);
+    F->addWidget(Label27, 1);
+    RzButton6 = MakeNamed<QPushButton>(tbsFailed, "RzButton6", "确定");
+    F->addWidget(RzButton6);
     PageControl1->addWidget(tbsFailed);
-    return R;
+}
+
+void TOrderPages::Show(int Page)
+{
+    // The page control holds the OK page before the failed one.
+    static constexpr int Index[] = { 0, 1, 2, 4, 3 };
+    FPage = Page;
+    FPageControl1->setCurrentIndex(Page >= 0 && Page < 5 ? Index[Page] : 0);
+}
+
+void TOrderPages::ShowPosted(bool Posted, const std::string& ErrMsg)
+{
+    if (Posted) {
+        Show(pgWaiting);
+        return;
+    }
+    Label27->setText(ToQString(ErrMsg));
+    Show(pgFailed);
+}
+
+void TOrderPages::ShowTradeResult(const TTradeResultRec& Result, const TfrmBaseDlgEx& Dlg, const char* What,
+                                  const std::function<std::string(const TTradeResultRec& Result)>& Confirm)
+{
+    const TTradeResultRec R = Result;
+    // Only the result of the request this dialog waits for: a late result or another dialog's is dropped.
+    if (!Waiting()) {
+        USysDebugLog::LogFmt("Trade result %s (status %u, code %u) dropped: no %s is waiting", R.TicketText().c_str(),
+                             R.Status, R.ErrorCode, What);
+        return;
+    }
+    if (R.Status == TTradeResultRec::StatusDone) {
+        Label26->setText(ToQString(Confirm(R)));
+        Show(pgOK);
+        return;
+    }
+    Label27->setText(ToQString(Dlg.GetRes(std::to_string(R.ErrorCode), FromUtf8("交易发生未知错误."))));
+    Show(pgFailed);
 }
 
 void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Symbols)
@@ -180,12 +219,6 @@ void SetLevelEdits(const TProductItem& Product, std::initializer_list<TDecimalSp
         E->SetDecimalPlaces(Product.Digit);
         E->SetIncrement(Product.dUnit * 100);
     }
-}
-
-int OrderPageIndex(int Page)
-{
-    static constexpr int Index[] = { 0, 1, 2, 4, 3 };
-    return Page >= 0 && Page < 5 ? Index[Page] : 0;
 }
 
 bool ConfirmLeaveWaiting(QWidget* Owner)
@@ -250,11 +283,11 @@ void PrepareOrderDialog(TAppDM* DM, QComboBox* cmbPro, std::vector<std::string>&
         Label20->setText(ToQString(DM->Customer->CustId));
 }
 
-void ShowTradeTypePage(QComboBox* cmbType, QLabel* lblTradeType, const std::function<void(int Page)>& ShowPage)
+void ShowTradeTypePage(QComboBox* cmbType, QLabel* lblTradeType, TOrderPages& Pages)
 {
     const int Index = cmbType->currentIndex();
     if (Index == 0 || Index == 1)
-        ShowPage(Index);
+        Pages.Show(Index);
     lblTradeType->setText(cmbType->currentText());
 }
 

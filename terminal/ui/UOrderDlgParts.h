@@ -23,8 +23,10 @@ class QVBoxLayout;
 class QWidget;
 class TAppDM;
 class TDecimalSpinEdit;
+class TfrmBaseDlgEx;
 class TProductItem;
 class TTradeResultReceiver;
+struct TTradeResultRec;
 
 // Windows colour values ($BBGGRR) of the dialogs: bid and sell, ask and buy.
 QColor SellPriceColor(); // 178506
@@ -48,16 +50,38 @@ struct TOrderHeader
 // (Types), RzPanel3 with lblTradeType, and the page control taking the rest of Root.
 TOrderHeader MakeOrderHeader(QWidget* Parent, QVBoxLayout* Root, const QStringList& Types);
 
-struct TResultPages
+// The waiting, OK and failed pages of a dialog that posts an order and waits for its trade result, and the
+// page it shows (its own numbers: 0 and 1 the entry pages, then these).
+class TOrderPages
 {
+public:
+    enum TPage { pgWaiting = 2, pgFailed = 3, pgOK = 4 };
+
+    TOrderPages() = default;
+    // Adds tbsWaiting, tbsOK and tbsFailed, in this order, to the page control after its two entry pages.
+    explicit TOrderPages(QStackedWidget* PageControl1);
+
+    int Page() const { return FPage; }
+    bool Waiting() const { return FPage == pgWaiting; }
+    void Show(int Page);
+    // Posted: the waiting page; otherwise the session's error text on the failed page.
+    void ShowPosted(bool Posted, const std::string& ErrMsg);
+    // The result of the order that waits: done, the confirmation that Confirm builds on the OK page; otherwise the
+    // language text of its error code on the failed page. A result while nothing waits (What: the kind of
+    // request) is logged and dropped.
+    void ShowTradeResult(const TTradeResultRec& Result, const TfrmBaseDlgEx& Dlg, const char* What,
+                         const std::function<std::string(const TTradeResultRec& Result)>& Confirm);
+
     QPushButton* RzButton4 = nullptr; // waiting page: cancel
     QLabel* Label26 = nullptr; // OK page: the confirmation
     QPushButton* RzButton5 = nullptr;
     QLabel* Label27 = nullptr; // failed page: the error text
     QPushButton* RzButton6 = nullptr;
+
+private:
+    QStackedWidget* FPageControl1 = nullptr;
+    int FPage = 0;
 };
-// Adds tbsWaiting, tbsOK and tbsFailed, in this order, to the page control.
-TResultPages MakeResultPages(QStackedWidget* PageControl1);
 
 // The products that may be traded (State 1), in list order: names into the combo, symbols into Symbols.
 void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Symbols);
@@ -65,8 +89,8 @@ void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Sy
 // their boxes are checked, the account's id in the top strip.
 void PrepareOrderDialog(TAppDM* DM, QComboBox* cmbPro, std::vector<std::string>& Symbols, QLabel* Label20,
                         std::initializer_list<TDecimalSpinEdit*> LevelEdits);
-// The order type combo's page (0 or 1) through ShowPage, its text into lblTradeType.
-void ShowTradeTypePage(QComboBox* cmbType, QLabel* lblTradeType, const std::function<void(int Page)>& ShowPage);
+// The order type combo's entry page (0 or 1), its text into lblTradeType.
+void ShowTradeTypePage(QComboBox* cmbType, QLabel* lblTradeType, TOrderPages& Pages);
 // A level box's edit is read-only exactly while the box is unchecked; OnEmpty (when given) proposes a level
 // for an edit checked while it holds 0.
 void LevelBoxClicked(QCheckBox* Box, TDecimalSpinEdit* Edit, const std::function<void()>& OnEmpty);
@@ -77,8 +101,6 @@ QString LevelHint(const char* Utf8Prefix, int32_t Pips, const TProductItem& Prod
 // Digits and increment (dUnit x 100) of the product for each edit.
 void SetLevelEdits(const TProductItem& Product, std::initializer_list<TDecimalSpinEdit*> Edits);
 
-// The page control's index of a dialog page (0, 1 entry, 2 waiting, 3 failed, 4 OK).
-int OrderPageIndex(int Page);
 // The waiting page's cancel: the order stays with the server; true when the user still wants to leave.
 bool ConfirmLeaveWaiting(QWidget* Owner);
 

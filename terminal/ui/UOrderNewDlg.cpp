@@ -11,11 +11,9 @@
 #include "UOrderDlgParts.h"
 #include "UProducts.h"
 #include "USYSParams.h"
-#include "USysDebugLog.h"
 #include "UTextCodec.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -55,7 +53,8 @@ void TfrmOrderNewDlg::BuildComponents()
     auto* Root = new QVBoxLayout(this);
     Root->addWidget(MakeAccountStrip(this, Label20));
 
-    const TOrderHeader Header = MakeOrderHeader(this, Root, { QString::fromUtf8("市价订单"), QString::fromUtf8("委托交易") });
+    const TOrderHeader Header
+        = MakeOrderHeader(this, Root, { QString::fromUtf8("市价订单"), QString::fromUtf8("委托交易") });
     cmbPro = Header.cmbPro;
     cmbType = Header.cmbType;
     lblTradeType = Header.lblTradeType;
@@ -153,12 +152,12 @@ void TfrmOrderNewDlg::BuildComponents()
     P->addWidget(RzButton3, 6, 4);
     PageControl1->addWidget(tbsPend);
 
-    TResultPages Pages = MakeResultPages(PageControl1);
-    RzButton4 = Pages.RzButton4;
-    Label26 = Pages.Label26;
-    RzButton5 = Pages.RzButton5;
-    Label27 = Pages.Label27;
-    RzButton6 = Pages.RzButton6;
+    FPages = TOrderPages(PageControl1);
+    RzButton4 = FPages.RzButton4;
+    Label26 = FPages.Label26;
+    RzButton5 = FPages.RzButton5;
+    Label27 = FPages.Label27;
+    RzButton6 = FPages.RzButton6;
 
     // User actions only: a control changed by code runs no handler unless the code calls it.
     connect(cmbPro, &QComboBox::activated, this, [this] { Guarded([this] { cmbProChange(); }); });
@@ -224,37 +223,15 @@ bool TfrmOrderNewDlg::Execute(const std::string& Symbol, TTradeType TradeType, b
             rbSell0Click();
     }
     if (!Pending)
-        ShowPage(pgMarket);
+        FPages.Show(pgMarket);
     if (DM() && DM()->SYSParams && DM()->SYSParams->GetParamBool("DisablePendBill", false)) {
         cmbType->setCurrentIndex(0);
         cmbType->setEnabled(false);
     }
     lblTradeType->setText(cmbType->currentText());
     if (Pending)
-        ShowPage(pgPending);
+        FPages.Show(pgPending);
     return exec() == QDialog::Accepted;
-}
-
-void TfrmOrderNewDlg::ShowPage(int Page)
-{
-    FPage = Page;
-    PageControl1->setCurrentIndex(OrderPageIndex(Page));
-}
-
-// Esc and the window's close box do nothing while the order is with the server.
-void TfrmOrderNewDlg::reject()
-{
-    if (FPage != pgWaiting)
-        TfrmBaseDlgEx::reject();
-}
-
-void TfrmOrderNewDlg::closeEvent(QCloseEvent* Event)
-{
-    if (FPage == pgWaiting) {
-        Event->ignore();
-        return;
-    }
-    TfrmBaseDlgEx::closeEvent(Event);
 }
 
 void TfrmOrderNewDlg::SelectProduct(const std::string& Symbol)
@@ -333,7 +310,7 @@ void TfrmOrderNewDlg::DoTickUpdate(TTickUpdateObserver*, const TTickRec&)
 
 void TfrmOrderNewDlg::cmbTypeChange()
 {
-    ShowTradeTypePage(cmbType, lblTradeType, [this](int Page) { ShowPage(Page); });
+    ShowTradeTypePage(cmbType, lblTradeType, FPages);
 }
 
 void TfrmOrderNewDlg::cmbQtyChange()
@@ -427,9 +404,9 @@ void TfrmOrderNewDlg::btnOKClick()
     const TProductItem* P = Product();
     const TCustomerItem* Customer = DM() ? DM()->Customer.get() : nullptr;
     // Nothing to submit without a product (or while an order is already out).
-    if (!P || !Customer || cmbPro->currentIndex() < 0 || FPage > pgPending)
+    if (!P || !Customer || cmbPro->currentIndex() < 0 || FPages.Page() > pgPending)
         return;
-    const bool Pending = FPage == pgPending;
+    const bool Pending = FPages.Page() == pgPending;
     TNewOrderInput Input;
     Input.Pending = Pending;
     Input.Sell = Pending ? rbSell->isChecked() : rbSell0->isChecked();
@@ -448,32 +425,16 @@ void TfrmOrderNewDlg::btnOKClick()
     }
     FSent = { FBill->stype == "MO", SideKey(FBill->stype, FBill->itype), FBill->Amount, P->DAmount, P->sName };
     std::string ErrMsg;
-    if (DM()->ClientTrading && DM()->ClientTrading->SendNewBill(FBill.get(), ErrMsg)) {
-        ShowPage(pgWaiting);
-        return;
-    }
-    Label27->setText(ToQString(ErrMsg));
-    ShowPage(pgFailed);
+    const bool Posted = DM()->ClientTrading && DM()->ClientTrading->SendNewBill(FBill.get(), ErrMsg);
+    FPages.ShowPosted(Posted, ErrMsg);
 }
 
 void TfrmOrderNewDlg::DoTradeResult(const TTradeResultRec& Result)
 {
-    const TTradeResultRec R = Result;
-    // Only the result of the order this dialog is waiting for: a late result or another dialog's is dropped.
-    if (FPage != pgWaiting) {
-        USysDebugLog::LogFmt("Trade result %s (status %u, code %u) dropped: no order is waiting",
-                             R.TicketText().c_str(), R.Status, R.ErrorCode);
-        return;
-    }
-    if (R.Status == TTradeResultRec::StatusDone) {
-        Label26->setText(
-            ToQString(TradeConfirmText(FSent.Market, R.TicketText(), GetRes(FSent.SideKey, ""),
-                                       LotsText(FSent.Amount, FSent.DAmount), FSent.ProductName, R.Price)));
-        ShowPage(pgOK);
-        return;
-    }
-    Label27->setText(ToQString(GetRes(std::to_string(R.ErrorCode), FromUtf8("交易发生未知错误."))));
-    ShowPage(pgFailed);
+    FPages.ShowTradeResult(Result, *this, "order", [this](const TTradeResultRec& R) {
+        return TradeConfirmText(FSent.Market, R.TicketText(), GetRes(FSent.SideKey, ""),
+                                LotsText(FSent.Amount, FSent.DAmount), FSent.ProductName, R.Price);
+    });
 }
 
 void TfrmOrderNewDlg::RzButton4Click()
@@ -484,5 +445,5 @@ void TfrmOrderNewDlg::RzButton4Click()
 
 void TfrmOrderNewDlg::RzButton6Click()
 {
-    ShowPage(FBill->stype != "MO" ? pgPending : pgMarket);
+    FPages.Show(FBill->stype != "MO" ? pgPending : pgMarket);
 }

@@ -4,6 +4,7 @@
 // result arrives, shown as a confirmation or as the text of its error code.
 
 #include "UBaseDlgEx.h"
+#include "UOrderDlgParts.h"
 #include "UOrderRules.h"
 #include "UTradeTypes.h"
 
@@ -28,7 +29,13 @@ class TfrmOrderNewDlg : public TfrmBaseDlgEx
     Q_OBJECT
 public:
     // The dialog's own page numbers (not the page control's indices).
-    enum TPage { pgMarket = 0, pgPending = 1, pgWaiting = 2, pgFailed = 3, pgOK = 4 };
+    enum TPage {
+        pgMarket = 0,
+        pgPending = 1,
+        pgWaiting = TOrderPages::pgWaiting,
+        pgFailed = TOrderPages::pgFailed,
+        pgOK = TOrderPages::pgOK
+    };
 
     explicit TfrmOrderNewDlg(TAppDM* DM, QWidget* Parent = nullptr);
     ~TfrmOrderNewDlg() override;
@@ -42,7 +49,7 @@ public:
     void DoTradeResult(const TTradeResultRec& Result) override;
     virtual void ProductChanged();
 
-    int Page() const { return FPage; }
+    int Page() const { return FPages.Page(); }
     // The last order record filled at a submission.
     const TCustBillItem& Bill() const { return *FBill; }
 
@@ -106,8 +113,7 @@ public:
     void RzButton6Click();
 
 protected:
-    void reject() override;
-    void closeEvent(QCloseEvent* Event) override;
+    bool CanLeave() const override { return !FPages.Waiting(); }
 
 private:
     // What a sent order's confirmation is built from, kept when it was sent.
@@ -122,7 +128,6 @@ private:
 
     bool Execute(const std::string& Symbol, TTradeType TradeType, bool Pending);
     void BuildComponents();
-    void ShowPage(int Page);
     void SelectProduct(const std::string& Symbol);
     // The selected product, looked up by symbol at each use (a list push may have replaced it); null when none.
     TProductItem* Product() const;
@@ -135,5 +140,5 @@ private:
     std::unique_ptr<TCustBillItem> FBill;
     std::string FSymbol;
     TSentOrder FSent;
-    int FPage = pgMarket;
+    TOrderPages FPages;
 };

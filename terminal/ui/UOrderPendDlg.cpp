@@ -13,7 +13,6 @@
 #include "UTextCodec.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -210,21 +209,6 @@ void TfrmOrderPendDlg::DoTickUpdate(TTickUpdateObserver*, const TTickRec&)
 {
     if (!FBusy)
         OrderGone();
-}
-
-void TfrmOrderPendDlg::reject()
-{
-    if (!FBusy)
-        TfrmBaseDlgEx::reject();
-}
-
-void TfrmOrderPendDlg::closeEvent(QCloseEvent* Event)
-{
-    if (FBusy) {
-        Event->ignore();
-        return;
-    }
-    TfrmBaseDlgEx::closeEvent(Event);
 }
 
 void TfrmOrderPendDlg::RunRequest(const std::function<bool(std::string& ErrMsg)>& Request)

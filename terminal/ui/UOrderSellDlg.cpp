@@ -13,7 +13,6 @@
 #include "UTextCodec.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -54,7 +53,8 @@ void TfrmOrderSellDlg::BuildComponents()
 {
     auto* Root = new QVBoxLayout(this);
     Root->addWidget(MakeAccountStrip(this, Label20));
-    const TOrderHeader Header = MakeOrderHeader(this, Root, { QString::fromUtf8("现价平仓"), QString::fromUtf8("止盈止损") });
+    const TOrderHeader Header
+        = MakeOrderHeader(this, Root, { QString::fromUtf8("现价平仓"), QString::fromUtf8("止盈止损") });
     cmbPro = Header.cmbPro;
     cmbPro->setEnabled(false);
     cmbType = Header.cmbType;
@@ -127,12 +127,12 @@ void TfrmOrderSellDlg::BuildComponents()
     U->addWidget(RzButton3, 6, 2);
     PageControl1->addWidget(tbsUpdate);
 
-    TResultPages Pages = MakeResultPages(PageControl1);
-    RzButton4 = Pages.RzButton4;
-    Label26 = Pages.Label26;
-    RzButton5 = Pages.RzButton5;
-    Label27 = Pages.Label27;
-    RzButton6 = Pages.RzButton6;
+    FPages = TOrderPages(PageControl1);
+    RzButton4 = FPages.RzButton4;
+    Label26 = FPages.Label26;
+    RzButton5 = FPages.RzButton5;
+    Label27 = FPages.Label27;
+    RzButton6 = FPages.RzButton6;
 
     connect(cmbType, &QComboBox::activated, this, [this] { Guarded([this] { cmbTypeChange(); }); });
     OnLotEdited(cmbQty, [this] { Guarded([this] { cmbQtyChange(); }); });
@@ -176,7 +176,7 @@ bool TfrmOrderSellDlg::ExecuteClose(const std::string& BillId, bool StoreFlag)
     TTradeDlgRegistration Registration(DM(), this);
     if (!Open(BillId))
         return false;
-    ShowPage(pgClose);
+    FPages.Show(pgClose);
     cmbType->setCurrentIndex(0);
     lblTradeType->setText(cmbType->currentText());
     return exec() == QDialog::Accepted;
@@ -189,7 +189,7 @@ bool TfrmOrderSellDlg::ExecuteModify(const std::string& BillId)
         return false;
     cmbType->setCurrentIndex(1);
     lblTradeType->setText(cmbType->currentText());
-    ShowPage(pgUpdate);
+    FPages.Show(pgUpdate);
     return exec() == QDialog::Accepted;
 }
 
@@ -204,28 +204,6 @@ TCustBillItem* TfrmOrderSellDlg::Position() const
 TProductItem* TfrmOrderSellDlg::Product() const
 {
     return FindProduct(DM(), FSymbol);
-}
-
-void TfrmOrderSellDlg::ShowPage(int Page)
-{
-    FPage = Page;
-    PageControl1->setCurrentIndex(OrderPageIndex(Page));
-}
-
-// Esc and the close box do nothing while an order is with the server or a change waits for its reply.
-void TfrmOrderSellDlg::reject()
-{
-    if (FPage != pgWaiting && !FBusy)
-        TfrmBaseDlgEx::reject();
-}
-
-void TfrmOrderSellDlg::closeEvent(QCloseEvent* Event)
-{
-    if (FPage == pgWaiting || FBusy) {
-        Event->ignore();
-        return;
-    }
-    TfrmBaseDlgEx::closeEvent(Event);
 }
 
 void TfrmOrderSellDlg::SelectProduct(const std::string& Symbol)
@@ -304,7 +282,7 @@ bool TfrmOrderSellDlg::PositionGone()
 {
     if (Position())
         return false;
-    if (FPage == pgClose || FPage == pgUpdate) {
+    if (FPages.Page() == pgClose || FPages.Page() == pgUpdate) {
         USysDebugLog::LogFmt("Position %s is no longer open: its dialog closes", FBillId.c_str());
         TfrmBaseDlgEx::done(QDialog::Rejected);
     }
@@ -326,7 +304,7 @@ void TfrmOrderSellDlg::DoTickUpdate(TTickUpdateObserver*, const TTickRec&)
 
 void TfrmOrderSellDlg::cmbTypeChange()
 {
-    ShowTradeTypePage(cmbType, lblTradeType, [this](int Page) { ShowPage(Page); });
+    ShowTradeTypePage(cmbType, lblTradeType, FPages);
 }
 
 void TfrmOrderSellDlg::cmbQtyChange()
@@ -355,7 +333,7 @@ void TfrmOrderSellDlg::chbStop2Click(QCheckBox* Box)
 
 void TfrmOrderSellDlg::btnOKClick()
 {
-    if (FPage != pgClose || PositionGone())
+    if (FPages.Page() != pgClose || PositionGone())
         return;
     const TCustBillItem& Bill = *Position();
     const TProductItem* P = Product();
@@ -369,36 +347,22 @@ void TfrmOrderSellDlg::btnOKClick()
     FillCloseRequest(*FCloseBill, Bill, Qty, FStoreFlag);
     FSent = { Bill.itype == 0 ? "Sell" : "Buy", Bill.Amount, Bill.OpenPrice, FCloseBill->Amount, P->DAmount, P->sName };
     std::string ErrMsg;
-    if (DM()->ClientTrading && DM()->ClientTrading->SendCloseBill(FCloseBill.get(), ErrMsg)) {
-        ShowPage(pgWaiting);
-        return;
-    }
-    Label27->setText(ToQString(ErrMsg));
-    ShowPage(pgFailed);
+    const bool Posted = DM()->ClientTrading && DM()->ClientTrading->SendCloseBill(FCloseBill.get(), ErrMsg);
+    FPages.ShowPosted(Posted, ErrMsg);
 }
 
 void TfrmOrderSellDlg::DoTradeResult(const TTradeResultRec& Result)
 {
-    const TTradeResultRec R = Result;
-    if (FPage != pgWaiting) {
-        USysDebugLog::LogFmt("Trade result %s (status %u, code %u) dropped: no close is waiting",
-                             R.TicketText().c_str(), R.Status, R.ErrorCode);
-        return;
-    }
-    if (R.Status == TTradeResultRec::StatusDone) {
-        Label26->setText(ToQString(
-            CloseConfirmText(R.TicketText(), GetRes(FSent.SideKey, ""), LotsText(FSent.PositionAmount, FSent.DAmount),
-                             FSent.ProductName, FSent.OpenPrice, LotsText(FSent.CloseAmount, FSent.DAmount), R.Price)));
-        ShowPage(pgOK);
-        return;
-    }
-    Label27->setText(ToQString(GetRes(std::to_string(R.ErrorCode), FromUtf8("交易发生未知错误."))));
-    ShowPage(pgFailed);
+    FPages.ShowTradeResult(Result, *this, "close", [this](const TTradeResultRec& R) {
+        return CloseConfirmText(R.TicketText(), GetRes(FSent.SideKey, ""),
+                                LotsText(FSent.PositionAmount, FSent.DAmount), FSent.ProductName, FSent.OpenPrice,
+                                LotsText(FSent.CloseAmount, FSent.DAmount), R.Price);
+    });
 }
 
 void TfrmOrderSellDlg::btnOk2Click()
 {
-    if (FPage != pgUpdate || FBusy || PositionGone())
+    if (FPages.Page() != pgUpdate || FBusy || PositionGone())
         return;
     const TCustBillItem& Bill = *Position();
     const double Stop = chbStop2->isChecked() ? edtStop2->Value() : 0;
@@ -445,5 +409,5 @@ void TfrmOrderSellDlg::RzButton4Click()
 
 void TfrmOrderSellDlg::RzButton6Click()
 {
-    ShowPage(pgClose);
+    FPages.Show(pgClose);
 }

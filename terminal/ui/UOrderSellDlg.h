@@ -4,6 +4,7 @@
 // levels with a request that waits for its reply. The position is found again by its ticket at each use.
 
 #include "UBaseDlgEx.h"
+#include "UOrderDlgParts.h"
 
 #include <memory>
 #include <string>
@@ -23,7 +24,13 @@ class TfrmOrderSellDlg : public TfrmBaseDlgEx
 {
     Q_OBJECT
 public:
-    enum TPage { pgClose = 0, pgUpdate = 1, pgWaiting = 2, pgFailed = 3, pgOK = 4 };
+    enum TPage {
+        pgClose = 0,
+        pgUpdate = 1,
+        pgWaiting = TOrderPages::pgWaiting,
+        pgFailed = TOrderPages::pgFailed,
+        pgOK = TOrderPages::pgOK
+    };
 
     explicit TfrmOrderSellDlg(TAppDM* DM, QWidget* Parent = nullptr);
     ~TfrmOrderSellDlg() override;
@@ -37,7 +44,7 @@ public:
     void DoTickUpdate(TTickUpdateObserver* Sender, const TTickRec& Tick) override;
     void DoTradeResult(const TTradeResultRec& Result) override;
 
-    int Page() const { return FPage; }
+    int Page() const { return FPages.Page(); }
     const TCustBillItem& CloseBill() const { return *FCloseBill; }
 
     QLabel* Label20;
@@ -82,8 +89,8 @@ public:
     void RzButton6Click();
 
 protected:
-    void reject() override;
-    void closeEvent(QCloseEvent* Event) override;
+    // Not while an order is with the server or a change waits for its reply.
+    bool CanLeave() const override { return !FPages.Waiting() && !FBusy; }
 
 private:
     // What the close confirmation is built from, kept when the request was sent.
@@ -99,7 +106,6 @@ private:
 
     void BuildComponents();
     bool Open(const std::string& BillId);
-    void ShowPage(int Page);
     void SelectProduct(const std::string& Symbol);
     // The open position and its product, looked up again at each use; null when gone.
     TCustBillItem* Position() const;
@@ -119,5 +125,5 @@ private:
     bool FStoreFlag = false;
     bool FBusy = false;
     TSentClose FSent;
-    int FPage = pgClose;
+    TOrderPages FPages;
 };
