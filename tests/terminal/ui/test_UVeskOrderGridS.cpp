@@ -67,7 +67,7 @@ protected:
         AccountGridTest::SetUp();
         Grid.ApplyStyle();
         Grid.SetResources(&Net.Resources);
-        Grid.SetProducts(&Net.ProductList);
+        Grid.SetProducts(&Net.Products);
         Grid.OnBillSelected = [this](QObject*, const std::string& Id, const std::string& Kind) {
             Events.push_back("select " + Id + " " + Kind);
         };
@@ -177,7 +177,7 @@ TEST_F(AccountGridTest, PendingOrdersShowTheirKindAndLeaveTheOpenColumnsEmpty)
 {
     TVeskPendOrderGridS Grid;
     Grid.SetResources(&Net.Resources);
-    Grid.SetProducts(&Net.ProductList);
+    Grid.SetProducts(&Net.Products);
     std::vector<std::string> Asked;
     Grid.OnBillPendViewEvent = [&](QObject*, const std::string& Id) { Asked.push_back(Id); };
     Grid.SetBills(&Net.PendBills);
@@ -202,7 +202,7 @@ TEST_F(AccountGridTest, PendingOrdersShowTheirKindAndLeaveTheOpenColumnsEmpty)
 TEST_F(AccountGridTest, ClosedTradesCarryTheirProfitMarker)
 {
     TVeskHistOrderGrid Grid;
-    Grid.SetProducts(&Net.ProductList);
+    Grid.SetProducts(&Net.Products);
     Grid.SetHistory(&Net.Historys);
     ASSERT_EQ(Grid.DataRowCount(), 3);
     EXPECT_EQ(RowTexts(Grid, 0),
