@@ -242,24 +242,26 @@ void TVeskColGrid::Restyle()
 
 void TVeskColGrid::LoadColumnTitles() { }
 
-void TVeskColGrid::LoadTitles(const std::vector<const char*>& DefaultsUtf8, bool Centred)
+void TVeskColGrid::LoadTitles(std::span<const TGridColumn> Columns, bool Centred)
 {
-    for (int C = 0; C < FDataColCount && C < static_cast<int>(DefaultsUtf8.size()); ++C) {
-        FModel->Column(C + FixedCols).Title = ToQString(ClassResString(GridTitleKey(FClassName, C), DefaultsUtf8[C]));
+    for (int C = 0; C < FDataColCount && C < static_cast<int>(Columns.size()); ++C) {
+        FModel->Column(C + FixedCols).Title
+            = ToQString(ClassResString(GridTitleKey(FClassName, C), Columns[C].TitleUtf8));
         if (Centred)
             FModel->Column(C + FixedCols).TitleAlignment = Qt::AlignCenter;
     }
     FModel->NotifyTitles();
 }
 
-void TVeskColGrid::SetColumns(const std::vector<std::pair<Qt::Alignment, int>>& Columns, int Extra)
+void TVeskColGrid::SetColumns(std::span<const TGridColumn> Columns, int Extra)
 {
+    SetDataColCount(static_cast<int>(Columns.size()));
     int Width = Extra;
     for (int C = 0; C < static_cast<int>(Columns.size()) && C < FModel->columnCount(); ++C) {
-        FModel->Column(C).Alignment = Columns[C].first;
-        FModel->Column(C).TitleAlignment = Columns[C].first;
-        setColumnWidth(C, Columns[C].second);
-        Width += Columns[C].second;
+        FModel->Column(C).Alignment = Columns[C].Alignment;
+        FModel->Column(C).TitleAlignment = Columns[C].Alignment;
+        setColumnWidth(C, Columns[C].Width);
+        Width += Columns[C].Width;
     }
     resize(Width, height());
 }
