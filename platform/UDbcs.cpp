@@ -25,32 +25,15 @@ std::string FoldCase(std::string_view S, bool Upper)
     return Result;
 }
 
-// Walks a key's bytes folded to upper case, keeping both bytes of a double-byte character as they are.
-class TFoldedBytes
+// Steps a key's folding by one byte: the byte folded to upper case unless it is the second byte of a
+// double-byte character. Trail carries whether the next byte is such a second byte.
+unsigned char FoldedAt(std::string_view S, size_t I, bool& Trail)
 {
-public:
-    explicit TFoldedBytes(std::string_view S)
-        : FText(S)
-    {
-    }
-    unsigned char At(size_t I)
-    {
-        const char C = FText[I];
-        if (FTrail) {
-            FTrail = false;
-            return static_cast<unsigned char>(C);
-        }
-        if (CharSizeAt(FText, I) == 2) {
-            FTrail = true;
-            return static_cast<unsigned char>(C);
-        }
-        return static_cast<unsigned char>(FoldAscii(C, true));
-    }
-
-private:
-    std::string_view FText;
-    bool FTrail = false;
-};
+    const char C = S[I];
+    const bool WasTrail = Trail;
+    Trail = !WasTrail && IsLeadByte(static_cast<unsigned char>(C)) && I + 1 < S.size();
+    return static_cast<unsigned char>(WasTrail ? C : FoldAscii(C, true));
+}
 
 } // namespace
 
@@ -110,10 +93,10 @@ std::string AnsiLowerCase(std::string_view S)
 int CompareText(std::string_view A, std::string_view B)
 {
     // Called for every product and position on every tick: compares in place, without folded copies.
-    TFoldedBytes FA(A), FB(B);
+    bool TrailA = false, TrailB = false;
     const size_t Common = std::min(A.size(), B.size());
     for (size_t I = 0; I < Common; ++I) {
-        const unsigned char CA = FA.At(I), CB = FB.At(I);
+        const unsigned char CA = FoldedAt(A, I, TrailA), CB = FoldedAt(B, I, TrailB);
         if (CA != CB)
             return CA < CB ? -1 : 1;
     }

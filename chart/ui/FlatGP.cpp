@@ -53,98 +53,11 @@ TFlatGP::TFlatGP(QWidget* Owner)
 
 TFlatGP::~TFlatGP()
 {
-    if (FHoveredControl == this) {
-        FTimer->stop();
-        FHoveredControl = nullptr;
-    }
+    ReleaseTimer();
     if (--FCount == 0) {
         delete FTimer;
         FTimer = nullptr;
     }
-}
-
-void TFlatGP::SetGlyph(const QPixmap& Value)
-{
-    FGlyph = Value;
-    update();
-}
-
-void TFlatGP::SetStretch(bool Value)
-{
-    FStretch = Value;
-    update();
-}
-
-void TFlatGP::SetEdgeBorders(int Value)
-{
-    FEdgeBorders = Value & AllEdgeBorders;
-    update();
-}
-
-void TFlatGP::SetTransparent(bool Value)
-{
-    FTransparent = Value;
-    update();
-}
-
-void TFlatGP::SetColorShadow(TColor Value)
-{
-    FColorShadow = Value;
-    update();
-}
-
-void TFlatGP::SetColorBorder(TColor Value)
-{
-    FColorBorder = Value;
-    update();
-}
-
-void TFlatGP::SetBeginColor(TColor Value)
-{
-    FBeginColor = Value;
-    BuildGradient();
-}
-
-void TFlatGP::SetOverColor(TColor Value)
-{
-    FOverColor = Value;
-    BuildGradient();
-}
-
-void TFlatGP::SetFlatStyle(TFlatStyle Value)
-{
-    FFlatStyle = Value;
-    BuildGradient();
-}
-
-void TFlatGP::SetFlatX(TFlatX Value)
-{
-    FFlatX = Value;
-    BuildGradient();
-}
-
-void TFlatGP::SetRound(bool Value)
-{
-    FRound = Value;
-    update();
-}
-
-void TFlatGP::SetAlignment(Qt::Alignment Value)
-{
-    FAlignment = Value;
-    update();
-}
-
-void TFlatGP::SetColor(TColor Value)
-{
-    FColor = Value;
-    update();
-}
-
-void TFlatGP::SetCaption(const QString& Value)
-{
-    FCaption = Value;
-    update();
 }
 
 void TFlatGP::BuildGradient()
@@ -257,13 +170,18 @@ void TFlatGP::Hover()
 
 void TFlatGP::Unhover()
 {
-    if (FHoveredControl == this) {
-        FTimer->stop();
-        FHoveredControl = nullptr;
-    }
+    ReleaseTimer();
     if (FHovered) {
         FHovered = false;
         update();
+    }
+}
+
+void TFlatGP::ReleaseTimer()
+{
+    if (FHoveredControl == this) {
+        FTimer->stop();
+        FHoveredControl = nullptr;
     }
 }
 

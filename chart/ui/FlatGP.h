@@ -27,40 +27,40 @@ public:
     ~TFlatGP() override;
 
     const QPixmap& Glyph() const { return FGlyph; }
-    void SetGlyph(const QPixmap& Value);
+    void SetGlyph(const QPixmap& Value) { StoreAndUpdate(FGlyph, Value); }
     bool Stretch() const { return FStretch; }
-    void SetStretch(bool Value);
+    void SetStretch(bool Value) { StoreAndUpdate(FStretch, Value); }
     int EdgeBorders() const { return FEdgeBorders; }
-    void SetEdgeBorders(int Value);
+    void SetEdgeBorders(int Value) { StoreAndUpdate(FEdgeBorders, Value & AllEdgeBorders); }
     bool Transparent() const { return FTransparent; }
-    void SetTransparent(bool Value);
+    void SetTransparent(bool Value) { StoreAndUpdate(FTransparent, Value); }
     TColor ColorShadow() const { return FColorShadow; }
-    void SetColorShadow(TColor Value);
+    void SetColorShadow(TColor Value) { StoreAndUpdate(FColorShadow, Value); }
     TColor ColorBorder() const { return FColorBorder; }
-    void SetColorBorder(TColor Value);
+    void SetColorBorder(TColor Value) { StoreAndUpdate(FColorBorder, Value); }
     TColor BeginColor() const { return FBeginColor; }
-    void SetBeginColor(TColor Value);
+    void SetBeginColor(TColor Value) { StoreAndBuildGradient(FBeginColor, Value); }
     TColor OverColor() const { return FOverColor; }
-    void SetOverColor(TColor Value);
+    void SetOverColor(TColor Value) { StoreAndBuildGradient(FOverColor, Value); }
     TFlatStyle FlatStyle() const { return FFlatStyle; }
-    void SetFlatStyle(TFlatStyle Value);
+    void SetFlatStyle(TFlatStyle Value) { StoreAndBuildGradient(FFlatStyle, Value); }
     TFlatX FlatX() const { return FFlatX; }
-    void SetFlatX(TFlatX Value);
+    void SetFlatX(TFlatX Value) { StoreAndBuildGradient(FFlatX, Value); }
     bool MouseFlat() const { return FMouseFlat; }
     void SetMouseFlat(bool Value) { FMouseFlat = Value; }
     bool Round() const { return FRound; }
-    void SetRound(bool Value);
+    void SetRound(bool Value) { StoreAndUpdate(FRound, Value); }
     // Given to the dialog that holds the control on a click (0: none).
     int ModalResult() const { return FModalResult; }
     void SetModalResult(int Value) { FModalResult = Value; }
     int ImageWidth() const { return FImageWidth; }
     int ImageHeight() const { return FImageHeight; }
     Qt::Alignment Alignment() const { return FAlignment; }
-    void SetAlignment(Qt::Alignment Value);
+    void SetAlignment(Qt::Alignment Value) { StoreAndUpdate(FAlignment, Value); }
     TColor Color() const { return FColor; }
-    void SetColor(TColor Value);
+    void SetColor(TColor Value) { StoreAndUpdate(FColor, Value); }
     const QString& Caption() const { return FCaption; }
-    void SetCaption(const QString& Value);
+    void SetCaption(const QString& Value) { StoreAndUpdate(FCaption, Value); }
 
     bool Hovered() const { return FHovered; }
     // The gradient as it is stretched over the control (null unless FlatStyle is fsColor).
@@ -81,9 +81,23 @@ protected:
     void changeEvent(QEvent* Event) override;
 
 private:
+    // A property that only shows: stored, then repainted.
+    template <class T> void StoreAndUpdate(T& Field, const T& Value)
+    {
+        Field = Value;
+        update();
+    }
+    // A property of the gradient: stored, then the gradient is built again (it repaints).
+    template <class T> void StoreAndBuildGradient(T& Field, const T& Value)
+    {
+        Field = Value;
+        BuildGradient();
+    }
     void BuildGradient();
     void Hover();
     void Unhover();
+    // Stops the shared timer when it watches this control.
+    void ReleaseTimer();
     static void CheckHovered();
 
     QPixmap FGlyph;

@@ -122,15 +122,6 @@ TGP::TGP(QWidget* Parent)
 
 TGP::~TGP() = default;
 
-template <class F> void TGP::ForEachEngine(F&& Fn)
-{
-    Fn(*FFsPricePane);
-    Fn(*FFsVolumePane);
-    for (auto& w : FWindows) {
-        Fn(*w);
-    }
-}
-
 // --- data ---
 
 void TGP::SetSeries(const std::string& Name, const double* Values, int Count, bool Recalc)
@@ -324,23 +315,11 @@ void TGP::SetTechWindows(int Value)
     Redraw();
 }
 
-void TGP::SetPrevClose(double Value)
-{
-    ForEachEngine([Value](TGS& E) { E.PrevClose = Value; });
-    Redraw();
-}
-
-void TGP::SetHigh(bool Value)
-{
-    ForEachEngine([Value](TGS& E) { E.High = Value; });
-    Redraw();
-}
-
 void TGP::SetDigits(int Value)
 {
     // Every window labels its values with the product's digits.
     FDigits = Value;
-    ForEachEngine([Value](TGS& E) { E.Digits = Value; });
+    SetInEngines(&TGS::Digits, Value);
 }
 
 void TGP::SetShowFs(bool Value)
@@ -352,7 +331,7 @@ void TGP::SetShowFs(bool Value)
 
 void TGP::SetShowCursor(bool Value)
 {
-    ForEachEngine([Value](TGS& E) { E.ShowCursor = Value; });
+    SetInEngines(&TGS::ShowCursor, Value);
     if (!Value) {
         FCursorX = -1;
         FCursorY = -1;
@@ -399,95 +378,6 @@ void TGP::SetShowRight(bool Value)
     Redraw();
 }
 
-void TGP::SetShowBoard(bool Value)
-{
-    FShowBoard = Value;
-    Redraw();
-}
-
-void TGP::SetShowHighLow(bool Value)
-{
-    FShowHighLow = Value;
-    ForEachEngine([Value](TGS& E) { E.ShowHighLow = Value; });
-    Redraw();
-}
-
-void TGP::SetShowBar3d(bool Value)
-{
-    FShowBar3d = Value;
-    ForEachEngine([Value](TGS& E) { E.Bar3d = Value; });
-    Redraw();
-}
-
-void TGP::SetShowCurWindow(bool Value)
-{
-    FShowCurWindow = Value;
-    ForEachEngine([Value](TGS& E) { E.ShowCurWindow = Value; });
-    Redraw();
-}
-
-void TGP::SetZiXuan(bool Value)
-{
-    FZiXuan = Value;
-    Redraw();
-}
-
-void TGP::SetLineColor(TColor Value)
-{
-    FLineColor = Value;
-    ForEachEngine([Value](TGS& E) { E.LineColor = Value; });
-    Redraw();
-}
-
-void TGP::SetFillColor(TColor Value)
-{
-    FFillColor = Value;
-    Redraw();
-}
-
-void TGP::SetFillStyle(BackStyle Value)
-{
-    FFillStyle = Value;
-    Redraw();
-}
-
-void TGP::SetKStyle(TKStyple Value)
-{
-    FKStyle = Value;
-    ForEachEngine([Value](TGS& E) { E.KStyle = Value; });
-    Redraw();
-}
-
-void TGP::SetBoradWidth(int Value)
-{
-    FBoradWidth = Value;
-    Redraw();
-}
-
-void TGP::SetBoardFont(const QFont& Value)
-{
-    FBoardFont = Value;
-    Redraw();
-}
-
-void TGP::SetFsAll(bool Value)
-{
-    FFsPricePane->FsAll = Value;
-    Redraw();
-}
-
-void TGP::SetFsFull(bool Value)
-{
-    FFsPricePane->FsFull = Value;
-    Redraw();
-}
-
-void TGP::SetPR10(bool Value)
-{
-    FFsPricePane->PR10 = Value;
-    Redraw();
-}
-
 void TGP::SetFsRow(int Value)
 {
     FFsPricePane->FsRow = Value;
@@ -504,14 +394,8 @@ void TGP::SetFsCol(int Value)
 
 void TGP::SetZhouQi(TWeekStyle Value)
 {
-    ForEachEngine([Value](TGS& E) { E.ZhouQi = Value; });
+    SetInEngines(&TGS::ZhouQi, Value);
     FWeek = WeekStyleCaption(Value);
-    Redraw();
-}
-
-void TGP::SetColor(TColor Value)
-{
-    FColor = Value;
     Redraw();
 }
 

@@ -127,9 +127,9 @@ public:
     int TechWindows() const { return FTechWindows; }
     void SetTechWindows(int Value);
     double PrevClose() const { return FWindows[0]->PrevClose; }
-    void SetPrevClose(double Value);
+    void SetPrevClose(double Value) { StoreAndRedraw(&TGS::PrevClose, Value); }
     bool High() const { return FWindows[std::size_t(FCurWindow)]->High; }
-    void SetHigh(bool Value);
+    void SetHigh(bool Value) { StoreAndRedraw(&TGS::High, Value); }
     const std::string& FormatStr() const { return FFormatStr; }
     void SetFormatStr(const std::string& Value) { FFormatStr = Value; }
     const std::string& StkName() const { return FStkName; }
@@ -155,35 +155,35 @@ public:
     bool ShowRight() const { return FShowRight; }
     void SetShowRight(bool Value);
     bool ShowBoard() const { return FShowBoard; }
-    void SetShowBoard(bool Value);
+    void SetShowBoard(bool Value) { StoreAndRedraw(FShowBoard, Value); }
     bool ShowHighLow() const { return FShowHighLow; }
-    void SetShowHighLow(bool Value);
+    void SetShowHighLow(bool Value) { StoreAndRedraw(FShowHighLow, &TGS::ShowHighLow, Value); }
     bool ShowMenu() const { return FShowMenu; }
     void SetShowMenu(bool Value) { FShowMenu = Value; }
     bool ShowBar3d() const { return FShowBar3d; }
-    void SetShowBar3d(bool Value);
+    void SetShowBar3d(bool Value) { StoreAndRedraw(FShowBar3d, &TGS::Bar3d, Value); }
     bool ShowCurWindow() const { return FShowCurWindow; }
-    void SetShowCurWindow(bool Value);
+    void SetShowCurWindow(bool Value) { StoreAndRedraw(FShowCurWindow, &TGS::ShowCurWindow, Value); }
     bool ZiXuan() const { return FZiXuan; }
-    void SetZiXuan(bool Value);
+    void SetZiXuan(bool Value) { StoreAndRedraw(FZiXuan, Value); }
     TColor LineColor() const { return FLineColor; }
-    void SetLineColor(TColor Value);
+    void SetLineColor(TColor Value) { StoreAndRedraw(FLineColor, &TGS::LineColor, Value); }
     TColor FillColor() const { return FFillColor; }
-    void SetFillColor(TColor Value);
+    void SetFillColor(TColor Value) { StoreAndRedraw(FFillColor, Value); }
     BackStyle FillStyle() const { return FFillStyle; }
-    void SetFillStyle(BackStyle Value);
+    void SetFillStyle(BackStyle Value) { StoreAndRedraw(FFillStyle, Value); }
     TKStyple KStyle() const { return FKStyle; }
-    void SetKStyle(TKStyple Value);
+    void SetKStyle(TKStyple Value) { StoreAndRedraw(FKStyle, &TGS::KStyle, Value); }
     int BoradWidth() const { return FBoradWidth; }
-    void SetBoradWidth(int Value);
+    void SetBoradWidth(int Value) { StoreAndRedraw(FBoradWidth, Value); }
     const QFont& BoardFont() const { return FBoardFont; }
-    void SetBoardFont(const QFont& Value);
+    void SetBoardFont(const QFont& Value) { StoreAndRedraw(FBoardFont, Value); }
     bool FsAll() const { return FFsPricePane->FsAll; }
-    void SetFsAll(bool Value);
+    void SetFsAll(bool Value) { StoreAndRedraw(FFsPricePane->FsAll, Value); }
     bool FsFull() const { return FFsPricePane->FsFull; }
-    void SetFsFull(bool Value);
+    void SetFsFull(bool Value) { StoreAndRedraw(FFsPricePane->FsFull, Value); }
     bool PR10() const { return FFsPricePane->PR10; }
-    void SetPR10(bool Value);
+    void SetPR10(bool Value) { StoreAndRedraw(FFsPricePane->PR10, Value); }
     int FsRow() const { return FFsPricePane->FsRow; }
     void SetFsRow(int Value);
     int FsCol() const { return FFsPricePane->FsCol; }
@@ -194,7 +194,7 @@ public:
     TWeiStyle WeiStyle() const { return FWeiStyle; }
     // The background of the panes and the board.
     TColor Color() const { return FColor; }
-    void SetColor(TColor Value);
+    void SetColor(TColor Value) { StoreAndRedraw(FColor, Value); }
     // The keyboard crosshair and the double-click toggle need it.
     bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool Value) { FShowHint = Value; }
@@ -261,6 +261,27 @@ private:
     void EndToolGrab();
     void SetPoint(int Index, int X, int Y);
     bool AskText(std::string& Text, int& Size, TColor& Colour);
+    // A setting every engine draws with: each engine gets the value.
+    template <class T> void SetInEngines(T TGS::*Setting, const T& Value)
+    {
+        ForEachEngine([&](TGS& E) { E.*Setting = Value; });
+    }
+    // The property setters: the value goes into a field, into every engine's Setting, or both; then a redraw.
+    template <class T> void StoreAndRedraw(T& Field, const T& Value)
+    {
+        Field = Value;
+        Redraw();
+    }
+    template <class T> void StoreAndRedraw(T TGS::*Setting, const T& Value)
+    {
+        SetInEngines(Setting, Value);
+        Redraw();
+    }
+    template <class T> void StoreAndRedraw(T& Field, T TGS::*Setting, const T& Value)
+    {
+        Field = Value;
+        StoreAndRedraw(Setting, Value);
+    }
 
     TGPIndicators FIndicatorSet;
     std::array<std::unique_ptr<TGS>, MaxChartWindows> FWindows;
@@ -329,3 +350,12 @@ private:
     TWeiStyle FWeiStyle = TWeiStyle::wsNone;
     TColor FColor = 0x000000;
 };
+
+template <class F> void TGP::ForEachEngine(F&& Fn)
+{
+    Fn(*FFsPricePane);
+    Fn(*FFsVolumePane);
+    for (auto& w : FWindows) {
+        Fn(*w);
+    }
+}

@@ -11,16 +11,18 @@ namespace {
 const char* const Captions[TVeskAccountInfoGrid::Rows]
     = { "", "余额", "净值", "冻结", "盈亏", "已用保证金", "可用保证金", "风险率" };
 
+// The title row is one merged title set by Reload; the column titles stay empty.
+const TGridColumn Columns[] = { { Qt::AlignLeft, 105, "" }, { Qt::AlignRight, 110, "" } };
+
 } // namespace
 
 TVeskAccountInfoGrid::TVeskAccountInfoGrid(QWidget* Parent)
     : TVeskColGrid("TVeskAccountInfoGrid", Parent)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    SetDataColCount(2);
+    SetColumns(Columns, 2);
     SetDataRowCount(Rows);
     BandsActive = true;
-    SetColumns({ { Qt::AlignLeft, 105 }, { Qt::AlignRight, 110 } }, 2);
     MergeTitles(0, 2);
     LoadColumnTitles();
 }

@@ -59,7 +59,9 @@ private:
 
 } // namespace
 
-// Draws a cell as the style does, then its centred picture and the grid's own drawing.
+// Draws a cell straight from the model's roles: its brush (the selection's when selected), its picture, its
+// text, then its centred picture and the grid's own drawing. The style's
+// item layout would measure and shape every text twice more, most of a repaint under a quote feed.
 class TVeskGridDelegate : public QStyledItemDelegate
 {
 public:
@@ -70,14 +72,46 @@ public:
     }
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
-        QStyledItemDelegate::paint(Painter, Option, Index);
+        const QRect R = Option.rect;
+        const bool Selected = Option.state & QStyle::State_Selected;
+        const QPalette::ColorGroup Group = Option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        const QVariant Back = Index.data(Qt::BackgroundRole);
+        if (Selected)
+            Painter->fillRect(R, Option.palette.brush(Group, QPalette::Highlight));
+        else if (Back.isValid())
+            Painter->fillRect(R, Back.value<QColor>());
+        const int Margin = FGrid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &FGrid) + 1;
+        QRect TextRect = R.adjusted(Margin, 0, -Margin, 0);
+        const QVariant Decoration = Index.data(Qt::DecorationRole);
+        if (Decoration.isValid()) {
+            const QPixmap P = Decoration.value<QPixmap>();
+            Painter->drawPixmap(TextRect.left(), R.top() + (R.height() - P.height()) / 2, P);
+            TextRect.setLeft(TextRect.left() + P.width() + Margin);
+        }
+        QString Text = Index.data(Qt::DisplayRole).toString();
+        if (!Text.isEmpty()) {
+            const QVariant FontValue = Index.data(Qt::FontRole);
+            const QFont Font = FontValue.isValid() ? FontValue.value<QFont>() : Option.font;
+            // A text too wide is cut with an ellipsis: a price cut at the cell's edge would read as another.
+            const QFontMetrics Metrics(Font);
+            if (Metrics.horizontalAdvance(Text) > TextRect.width())
+                Text = Metrics.elidedText(Text, Qt::ElideRight, TextRect.width());
+            const QVariant Colour = Index.data(Qt::ForegroundRole);
+            Painter->save();
+            Painter->setFont(Font);
+            Painter->setPen(Selected ? Option.palette.color(Group, QPalette::HighlightedText)
+                                     : Colour.isValid() ? Colour.value<QColor>()
+                                                        : Option.palette.color(Group, QPalette::Text));
+            const Qt::Alignment Alignment = Index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+            Painter->drawText(TextRect, int(Alignment) | Qt::TextSingleLine, Text);
+            Painter->restore();
+        }
         const QVariant Picture = Index.data(TVeskGridModel::CentredPictureRole);
         if (Picture.isValid()) {
             const QPixmap P = Picture.value<QPixmap>();
-            const QRect R = Option.rect;
             Painter->drawPixmap(R.left() + (R.width() - P.width()) / 2, R.top() + (R.height() - P.height()) / 2, P);
         }
-        FGrid.PaintCell(*Painter, Option.rect, Index.row(), Index.column());
+        FGrid.PaintCell(*Painter, R, Index.row(), Index.column());
     }
 
 private:
@@ -242,24 +276,26 @@ void TVeskColGrid::Restyle()
 
 void TVeskColGrid::LoadColumnTitles() { }
 
-void TVeskColGrid::LoadTitles(const std::vector<const char*>& DefaultsUtf8, bool Centred)
+void TVeskColGrid::LoadTitles(std::span<const TGridColumn> Columns, bool Centred)
 {
-    for (int C = 0; C < FDataColCount && C < static_cast<int>(DefaultsUtf8.size()); ++C) {
-        FModel->Column(C + FixedCols).Title = ToQString(ClassResString(GridTitleKey(FClassName, C), DefaultsUtf8[C]));
+    for (int C = 0; C < FDataColCount && C < static_cast<int>(Columns.size()); ++C) {
+        FModel->Column(C + FixedCols).Title
+            = ToQString(ClassResString(GridTitleKey(FClassName, C), Columns[C].TitleUtf8));
         if (Centred)
             FModel->Column(C + FixedCols).TitleAlignment = Qt::AlignCenter;
     }
     FModel->NotifyTitles();
 }
 
-void TVeskColGrid::SetColumns(const std::vector<std::pair<Qt::Alignment, int>>& Columns, int Extra)
+void TVeskColGrid::SetColumns(std::span<const TGridColumn> Columns, int Extra)
 {
+    SetDataColCount(static_cast<int>(Columns.size()));
     int Width = Extra;
     for (int C = 0; C < static_cast<int>(Columns.size()) && C < FModel->columnCount(); ++C) {
-        FModel->Column(C).Alignment = Columns[C].first;
-        FModel->Column(C).TitleAlignment = Columns[C].first;
-        setColumnWidth(C, Columns[C].second);
-        Width += Columns[C].second;
+        FModel->Column(C).Alignment = Columns[C].Alignment;
+        FModel->Column(C).TitleAlignment = Columns[C].Alignment;
+        setColumnWidth(C, Columns[C].Width);
+        Width += Columns[C].Width;
     }
     resize(Width, height());
 }

@@ -39,6 +39,14 @@ struct TVeskGridLook
     uint32_t SelectionTextColor = 0xFFFFFF;
 };
 
+// One data column of a grid: the alignment of its cells and title, its width and its default title (UTF-8).
+struct TGridColumn
+{
+    Qt::Alignment Alignment;
+    int Width;
+    const char* TitleUtf8;
+};
+
 class TVeskGridDelegate;
 
 class TVeskColGrid : public QTableView
@@ -103,16 +111,28 @@ protected:
     QFont& ColumnFont() { return FColumnFont; }
     // Drawn over a data cell after the cell itself.
     virtual void PaintCell(QPainter& Painter, const QRect& Rect, int DataRow, int DataCol) const;
-    // Titles from the language list ("<class>_GridTitle(c)", learned with the default when missing), centred
-    // or aligned as their columns.
-    void LoadTitles(const std::vector<const char*>& DefaultsUtf8, bool Centred = true);
-    // The column alignments and widths; the grid's width is their sum plus Extra.
-    void SetColumns(const std::vector<std::pair<Qt::Alignment, int>>& Columns, int Extra);
+    // The data columns of the table: their count, alignments and widths; the grid's width is their sum plus Extra.
+    void SetColumns(std::span<const TGridColumn> Columns, int Extra);
+    // Titles from the language list ("<class>_GridTitle(c)", learned with the table's default when missing),
+    // centred or aligned as their columns.
+    void LoadTitles(std::span<const TGridColumn> Columns, bool Centred = true);
     // The title cells of Count columns from FirstCol shown as one.
     void MergeTitles(int FirstCol, int Count);
     // Makes DataRow the view's current row without raising the row event, then DataRowSelect.
     void SelectDataRow(int DataRow);
     void SetFixedRowHeight(int Height);
+    // The data rows rebuilt from List under its lock, FillRow for each index; without a list one blank row.
+    template <class TList, class TFillRow> void ReloadRows(TList* List, TFillRow FillRow)
+    {
+        ClearData();
+        if (!List)
+            return;
+        List->Lock();
+        SetDataRowCount(List->GetCount());
+        for (int I = 0; I < List->GetCount(); ++I)
+            FillRow(I);
+        List->Unlock();
+    }
     // The cells of one data row from column 0, from texts in the code page; the caller notifies the view.
     void SetRowTexts(int DataRow, std::span<const std::string> Texts);
     // Runs Action, logging what it throws; events and timers of the grids go through it.

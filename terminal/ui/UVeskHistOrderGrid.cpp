@@ -6,37 +6,32 @@
 #include "UProducts.h"
 #include "UVeskGridModel.h"
 
+namespace {
+
+constexpr Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight;
+
+const TGridColumn Columns[] = {
+    { L, 80, "订单" },   { L, 60, "商品" },   { R, 40, "类型" }, { R, 50, "数量" },      { R, 100, "开仓时间" },
+    { R, 55, "建仓价" }, { R, 55, "止损" },   { R, 55, "止盈" }, { R, 100, "平仓时间" }, { R, 50, "平仓价" },
+    { R, 83, "利润" },   { R, 50, "加工费" }, { R, 50, "利息" },
+};
+
+} // namespace
+
 TVeskHistOrderGrid::TVeskHistOrderGrid(QWidget* Parent)
     : TVeskColGrid("TVeskHistOrderGrid", Parent)
     , FUpBitmap(GridPicture("ARROW_UP3"))
     , FDownBitmap(GridPicture("ARROW_DOWN3"))
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    SetDataColCount(13);
     BandsActive = true;
-    const Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight;
-    SetColumns({ { L, 80 },
-                 { L, 60 },
-                 { R, 40 },
-                 { R, 50 },
-                 { R, 100 },
-                 { R, 55 },
-                 { R, 55 },
-                 { R, 55 },
-                 { R, 100 },
-                 { R, 50 },
-                 { R, 83 },
-                 { R, 50 },
-                 { R, 50 } },
-               5);
+    SetColumns(Columns, 5);
     LoadColumnTitles();
 }
 
 void TVeskHistOrderGrid::LoadColumnTitles()
 {
-    LoadTitles({ "订单", "商品", "类型", "数量", "开仓时间", "建仓价", "止损", "止盈", "平仓时间", "平仓价", "利润",
-                 "加工费", "利息" },
-               false);
+    LoadTitles(Columns, false);
 }
 
 void TVeskHistOrderGrid::SetHistory(TCustHistorys* History)
@@ -47,15 +42,9 @@ void TVeskHistOrderGrid::SetHistory(TCustHistorys* History)
 
 void TVeskHistOrderGrid::ReloadHistory()
 {
-    ClearData();
-    if (!FHistory)
-        return;
-    FSides = ReadSideTexts(Resources());
-    FHistory->Lock();
-    SetDataRowCount(FHistory->GetCount());
-    for (int I = 0; I < FHistory->GetCount(); ++I)
-        FillRow(I);
-    FHistory->Unlock();
+    if (FHistory)
+        FSides = ReadSideTexts(Resources());
+    ReloadRows(FHistory, [this](int Row) { FillRow(Row); });
 }
 
 void TVeskHistOrderGrid::FillRow(int Row)

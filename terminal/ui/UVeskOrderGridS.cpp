@@ -10,6 +10,14 @@
 
 namespace {
 
+constexpr Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight;
+
+const TGridColumn Columns[] = {
+    { L, 80, "订单" },   { L, 80, "时间" },   { R, 60, "商品" }, { R, 40, "类型" }, { R, 50, "数量" },
+    { R, 55, "持仓价" }, { R, 55, "平仓价" }, { R, 55, "止损" }, { R, 50, "止盈" }, { R, 50, "利润" },
+    { R, 55, "保证金" }, { R, 55, "加工费" }, { R, 55, "利息" },
+};
+
 bool SameSymbol(const std::string& Symbol, const std::string& UpperKey)
 {
     return Symbol.size() == UpperKey.size()
@@ -30,31 +38,14 @@ TVeskOrderGridS::TVeskOrderGridS(QWidget* Parent)
     : TVeskColGrid("TVeskOrderGridS", Parent)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    SetDataColCount(13);
     BandsActive = true;
-    const Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight;
-    SetColumns({ { L, 80 },
-                 { L, 80 },
-                 { R, 60 },
-                 { R, 40 },
-                 { R, 50 },
-                 { R, 55 },
-                 { R, 55 },
-                 { R, 55 },
-                 { R, 50 },
-                 { R, 50 },
-                 { R, 55 },
-                 { R, 55 },
-                 { R, 55 } },
-               0);
+    SetColumns(Columns, 0);
     LoadColumnTitles();
 }
 
 void TVeskOrderGridS::LoadColumnTitles()
 {
-    LoadTitles({ "订单", "时间", "商品", "类型", "数量", "持仓价", "平仓价", "止损", "止盈", "利润", "保证金", "加工费",
-                 "利息" },
-               false);
+    LoadTitles(Columns, false);
 }
 
 void TVeskOrderGridS::SetBills(TCustBills* Bills)

@@ -5,35 +5,30 @@
 #include "UProducts.h"
 #include "UVeskGridModel.h"
 
+namespace {
+
+constexpr Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight;
+
+const TGridColumn Columns[] = {
+    { L, 80, "订单" },   { L, 60, "商品" }, { R, 50, "类型" },  { R, 50, "数量" },   { R, 55, "建仓价" },
+    { R, 55, "平仓价" }, { R, 55, "止损" }, { R, 55, "止盈" },  { R, 50, "保证金" }, { R, 50, "利润" },
+    { R, 55, "加工费" }, { R, 55, "利息" }, { R, 120, "时间" },
+};
+
+} // namespace
+
 TVeskPendOrderGridS::TVeskPendOrderGridS(QWidget* Parent)
     : TVeskColGrid("TVeskPendOrderGridS", Parent)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    SetDataColCount(13);
     BandsActive = true;
-    const Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight;
-    SetColumns({ { L, 80 },
-                 { L, 60 },
-                 { R, 50 },
-                 { R, 50 },
-                 { R, 55 },
-                 { R, 55 },
-                 { R, 55 },
-                 { R, 55 },
-                 { R, 50 },
-                 { R, 50 },
-                 { R, 55 },
-                 { R, 55 },
-                 { R, 120 } },
-               2);
+    SetColumns(Columns, 2);
     LoadColumnTitles();
 }
 
 void TVeskPendOrderGridS::LoadColumnTitles()
 {
-    LoadTitles({ "订单", "商品", "类型", "数量", "建仓价", "平仓价", "止损", "止盈", "保证金", "利润", "加工费", "利息",
-                 "时间" },
-               false);
+    LoadTitles(Columns, false);
 }
 
 void TVeskPendOrderGridS::SetBills(TCustBills* Bills)
@@ -44,14 +39,7 @@ void TVeskPendOrderGridS::SetBills(TCustBills* Bills)
 
 void TVeskPendOrderGridS::ReloadBills()
 {
-    ClearData();
-    if (!FBills)
-        return;
-    FBills->Lock();
-    SetDataRowCount(FBills->GetCount());
-    for (int I = 0; I < FBills->GetCount(); ++I)
-        FillRow(I);
-    FBills->Unlock();
+    ReloadRows(FBills, [this](int Row) { FillRow(Row); });
 }
 
 void TVeskPendOrderGridS::FillRow(int Row)

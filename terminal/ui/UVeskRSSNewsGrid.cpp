@@ -4,6 +4,12 @@
 #include "UGridPictures.h"
 #include "UVeskGridModel.h"
 
+namespace {
+
+const TGridColumn Columns[] = { { Qt::AlignLeft, 100, "时间" }, { Qt::AlignLeft, 400, "标题" } };
+
+} // namespace
+
 TVeskRSSNewsGrid::TVeskRSSNewsGrid(QWidget* Parent)
     : TVeskColGrid("TVeskRSSNewsGrid", Parent)
     , FThread(new TMarketGetThread(this))
@@ -11,11 +17,10 @@ TVeskRSSNewsGrid::TVeskRSSNewsGrid(QWidget* Parent)
 {
     Look.ColumnColor = 0x000000;
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    SetDataColCount(2);
     BandsActive = false;
-    SetColumns({ { Qt::AlignLeft, 100 }, { Qt::AlignLeft, 400 } }, 2);
+    SetColumns(Columns, 2);
     // Taken now, before the grid has a language list: the built-in titles.
-    LoadTitles({ "时间", "标题" });
+    LoadTitles(Columns);
     FThread->OnFill = [this](const std::vector<TNewsItem>& Items) { Guarded([&] { FillFromFeed(Items); }); };
 }
 

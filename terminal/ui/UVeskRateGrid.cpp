@@ -12,6 +12,11 @@ namespace {
 
 constexpr int ArrowHalf = 5;
 
+const TGridColumn Columns[] = {
+    { Qt::AlignHCenter, 16, "" },   { Qt::AlignLeft, 90, "商品" },   { Qt::AlignRight, 50, "卖价" },
+    { Qt::AlignRight, 50, "买价" }, { Qt::AlignRight, 40, "涨跌%" }, { Qt::AlignHCenter, 25, "图表" },
+};
+
 } // namespace
 
 TVeskRateGrid::TVeskRateGrid(QWidget* Parent)
@@ -19,15 +24,8 @@ TVeskRateGrid::TVeskRateGrid(QWidget* Parent)
     , FChartBitmap(GridPicture("chart"))
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    SetDataColCount(6);
     BandsActive = true;
-    SetColumns({ { Qt::AlignHCenter, 16 },
-                 { Qt::AlignLeft, 90 },
-                 { Qt::AlignRight, 50 },
-                 { Qt::AlignRight, 50 },
-                 { Qt::AlignRight, 40 },
-                 { Qt::AlignHCenter, 25 } },
-               2);
+    SetColumns(Columns, 2);
     horizontalHeader()->setSectionResizeMode(ColArrow, QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(ColChart, QHeaderView::Fixed);
     SetColumnTrendColored(ColBid, true);
@@ -140,7 +138,7 @@ void TVeskRateGrid::ApplyStyle()
 
 void TVeskRateGrid::LoadColumnTitles()
 {
-    LoadTitles({ "", "商品", "卖价", "买价", "涨跌%", "图表" });
+    LoadTitles(Columns);
 }
 
 void TVeskRateGrid::GetCellColor(int DataRow, int DataCol, QColor& Color) const

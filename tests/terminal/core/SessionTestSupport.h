@@ -1,12 +1,25 @@
 #pragma once
-// Shared by the session and data-module tests: a simulated desk with its dealing on a given address, and the
-// records the tests push through it.
+// Shared by the session, data-module and window tests: a simulated desk with its dealing on a given address,
+// the records the tests push through it, and a session wired to the account's lists.
 
 #include "LinkTestSupport.h"
 #include "ModelTestUtils.h"
+#include "ToolsUtils.h"
+#include "UClientConfig.h"
+#include "UClientTrading.h"
+#include "UCompanys.h"
 #include "UCustBillItem.h"
+#include "UCustHistorys.h"
+#include "UCustomers.h"
 #include "UDeskSim.h"
 #include "UDeskTrading.h"
+#include "UMails.h"
+#include "UProducts.h"
+#include "USYSParams.h"
+#include "USYSResources.h"
+#include "UTickContainer.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -83,5 +96,73 @@ inline TCustBillItem& SetBill(TCustBillItem& B, const std::string& Id, const std
     B.stype = State == 2 ? "EL" : "MO";
     return B;
 }
+
+// The Qt application must exist before the sockets and timers of a fixture do.
+struct TWithApp
+{
+    TWithApp() { LinkTest::EnsureApp(); }
+};
+
+// A program folder, the account's lists and a session wired to them as the data module wires them; the
+// trading port and the request timeout are the test's.
+class TAccountSession : private TWithApp
+{
+public:
+    TAccountSession()
+        : Config(Dir.path().toStdString())
+        , OpenBills(false)
+        , PendBills(true)
+    {
+        Config.ZUB_Host = "127.0.0.1";
+        Products.CompParams = &CompParams;
+        OpenBills.Products = &Products;
+        PendBills.Products = &Products;
+        Customer.OpenBills = &OpenBills;
+        Customer.PendingBills = &PendBills;
+        Session.Config = &Config;
+        Session.CompParams = &CompParams;
+        Session.Products = &Products;
+        Session.Company = &Company;
+        Session.Customer = &Customer;
+        Session.SYSParams = &SYSParams;
+        Session.Resources = &Resources;
+        Session.Ticks = &Ticks;
+        Session.OpenBills = &OpenBills;
+        Session.PendBills = &PendBills;
+        Session.Historys = &Historys;
+        Session.Mails = &Mails;
+    }
+
+    void SetAccount(const std::string& Id, const std::string& Password, int32_t Kind)
+    {
+        Customer.CustId = Id;
+        Customer.password = GetPasswordHash(Password);
+        Customer.itype = Kind;
+    }
+
+    // Signs in as the practice account.
+    void SignIn()
+    {
+        SetAccount(PracticeId, PracticePassword, 0);
+        Session.SetActive(true);
+        int Code = 0;
+        ASSERT_TRUE(Session.Login(&Customer, Code)) << Code;
+    }
+
+    QTemporaryDir Dir;
+    TClientConfig Config;
+    TCompParams CompParams;
+    TProducts Products;
+    TCompanyItem Company;
+    TCustomerItem Customer;
+    TSYSParams SYSParams;
+    TSYSResources Resources;
+    TTickContainer Ticks;
+    TCustBills OpenBills;
+    TCustBills PendBills;
+    TCustHistorys Historys;
+    TMails Mails;
+    TClientTrading Session;
+};
 
 } // namespace SessionTest

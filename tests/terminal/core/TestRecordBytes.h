@@ -18,6 +18,22 @@ public:
         FBytes.append(S);
         return *this;
     }
+    // Field := V, then V's bytes: a fixture's field and its expected bytes written from one value.
+    template <class TField> TRecordBytes& I32(TField& Field, int32_t V)
+    {
+        Field = V;
+        return I32(V);
+    }
+    template <class TField> TRecordBytes& F64(TField& Field, double V)
+    {
+        Field = V;
+        return F64(V);
+    }
+    TRecordBytes& Str(std::string& Field, std::string_view S)
+    {
+        Field = S;
+        return Str(S);
+    }
     const std::string& Bytes() const { return FBytes; }
 
 private:

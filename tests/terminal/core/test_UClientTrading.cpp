@@ -19,7 +19,6 @@
 #include "UTickContainer.h"
 
 #include <QObject>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -58,44 +57,13 @@ std::string TradeResult(const char* Ticket, double Price, uint16_t Status, uint1
     return std::string(reinterpret_cast<const char*>(&R), sizeof(R));
 }
 
-// The Qt application must exist before the fixture's sockets and timers do.
-struct TWithApp
-{
-    TWithApp() { LinkTest::EnsureApp(); }
-};
-
-class ClientTradingTest : public ::testing::Test, private TWithApp
+class ClientTradingTest : public ::testing::Test, protected TAccountSession
 {
 protected:
-    ClientTradingTest()
-        : Config(Dir.path().toStdString())
-        , OpenBills(false)
-        , PendBills(true)
-    {
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(Desk.Started);
-        Config.ZUB_Host = "127.0.0.1";
         Config.Trade_Port = Desk.Port();
-        Products.CompParams = &CompParams;
-        OpenBills.Products = &Products;
-        PendBills.Products = &Products;
-        Customer.OpenBills = &OpenBills;
-        Customer.PendingBills = &PendBills;
-        Session.Config = &Config;
-        Session.CompParams = &CompParams;
-        Session.Products = &Products;
-        Session.Company = &Company;
-        Session.Customer = &Customer;
-        Session.SYSParams = &SYSParams;
-        Session.Resources = &Resources;
-        Session.Ticks = &Ticks;
-        Session.OpenBills = &OpenBills;
-        Session.PendBills = &PendBills;
-        Session.Historys = &Historys;
-        Session.Mails = &Mails;
         Session.Timeout = ShortTimeout;
         Session.OnBillsChanged = [this](TClientTrading*) { ++BillsEvents; };
         Session.OnPendBillsChanged = [this](TClientTrading*) { ++PendEvents; };
@@ -105,39 +73,10 @@ protected:
         Session.OnProductsChanged = [this](TClientTrading*) { ++ProductEvents; };
     }
 
-    void SetAccount(const std::string& Id, const std::string& Password, int32_t Kind)
-    {
-        Customer.CustId = Id;
-        Customer.password = GetPasswordHash(Password);
-        Customer.itype = Kind;
-    }
-
-    void SignIn()
-    {
-        SetAccount(PracticeId, PracticePassword, 0);
-        Session.SetActive(true);
-        int Code = 0;
-        ASSERT_TRUE(Session.Login(&Customer, Code)) << Code;
-    }
-
     // Pumps until Done or a second has passed.
     static bool WaitFor(const std::function<bool()>& Done) { return UWaitPump::WaitFor(Done, 2000); }
 
-    QTemporaryDir Dir;
     TTestDesk Desk;
-    TClientConfig Config;
-    TCompParams CompParams;
-    TProducts Products;
-    TCompanyItem Company;
-    TCustomerItem Customer;
-    TSYSParams SYSParams;
-    TSYSResources Resources;
-    TTickContainer Ticks;
-    TCustBills OpenBills;
-    TCustBills PendBills;
-    TCustHistorys Historys;
-    TMails Mails;
-    TClientTrading Session;
     int BillsEvents = 0, PendEvents = 0, CustomerEvents = 0, HistoryEvents = 0, MailEvents = 0, ProductEvents = 0;
 };
 

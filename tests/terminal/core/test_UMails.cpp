@@ -12,32 +12,19 @@ namespace {
 // Every field of TMailItem in the wire order of its table, each with its own value.
 void FillMail(TMailItem& X, TRecordBytes& B)
 {
-    X.content = "content#1";
-    B.Str("content#1");
-    X.cType = 1002;
-    B.I32(1002);
-    X.dt = 45003.75;
-    B.F64(45003.75);
-    X.dtEnd = 45004.75;
-    B.F64(45004.75);
-    X.dtStart = 45005.75;
-    B.F64(45005.75);
-    X.FId = 1006;
-    B.I32(1006);
-    X.itype = 1007;
-    B.I32(1007);
-    X.mailfrom = "mailfrom#8";
-    B.Str("mailfrom#8");
-    X.mailto = "mailto#9";
-    B.Str("mailto#9");
-    X.remark = "remark#10";
-    B.Str("remark#10");
-    X.sendok = 1011;
-    B.I32(1011);
-    X.state = -1012;
-    B.I32(-1012);
-    X.subject = "subject#13";
-    B.Str("subject#13");
+    B.Str(X.content, "content#1");
+    B.I32(X.cType, 1002);
+    B.F64(X.dt, 45003.75);
+    B.F64(X.dtEnd, 45004.75);
+    B.F64(X.dtStart, 45005.75);
+    B.I32(X.FId, 1006);
+    B.I32(X.itype, 1007);
+    B.Str(X.mailfrom, "mailfrom#8");
+    B.Str(X.mailto, "mailto#9");
+    B.Str(X.remark, "remark#10");
+    B.I32(X.sendok, 1011);
+    B.I32(X.state, -1012);
+    B.Str(X.subject, "subject#13");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// The order and account dialogs' tests: a program folder, a simulated desk with its dealing, a data module
-// signed in and loaded against it, message boxes answered by the test, and a modal run driven by a script.
+// The login window's and the dialogs' tests: a program folder, a simulated desk with its dealing, a data module
+// on them (for the dialogs signed in and loaded), message boxes answered by the test, and a modal run driven
+// by a script.
 
 #include "SessionTestSupport.h"
 #include "TMemoryStream.h"
@@ -55,13 +56,14 @@ inline std::string LogText()
     return std::string(std::istreambuf_iterator<char>(In), {});
 }
 
-class DialogFixture : public ::testing::Test
+// A program folder beside a desk with its dealing, for a data module on it; message boxes are answered with
+// FAnswer and recorded with the addresses opened.
+class DeskFolderFixture : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { TestSupport::TestApp(); }
 
-    // Tests may change the dealing before SetUp signs in (in their constructor).
-    explicit DialogFixture(TDeskTradingConfig Dealing = SessionTest::DealingConfig())
+    explicit DeskFolderFixture(TDeskTradingConfig Dealing = SessionTest::DealingConfig())
         : FDesk("127.0.0.1", 0, std::move(Dealing))
     {
     }
@@ -81,18 +83,6 @@ protected:
             FOpened << Url.toString();
             return true;
         });
-        FDesk.Trading->OnLog = [this](const std::string& Line) { FOrders.push_back(Line); };
-        WriteDistribution();
-        FDM = std::make_unique<TAppDM>();
-        AppDM = FDM.get();
-        FDM->RequestTimeout = 2000;
-        FDM->ProbeTimeout = 300;
-        FDM->DataModuleCreate();
-        int Line = 1, Group = 0;
-        std::string ErrMsg;
-        ASSERT_TRUE(FDM->Login(SessionTest::PracticeId, SessionTest::PracticePassword, 0, Line, Group, ErrMsg))
-            << ErrMsg;
-        ASSERT_TRUE(FDM->LoadAccountData(ErrMsg, {}, {}, {})) << ErrMsg;
     }
 
     void TearDown() override
@@ -106,11 +96,9 @@ protected:
         SetAppDir({});
     }
 
-    void WriteDistribution()
+    // Distribution.dst of D with the desk's addresses and no pictures.
+    void WriteDistributionFile(TSoftDistribution& D)
     {
-        TSoftDistribution D;
-        D.SoftName = "Tarnvale";
-        D.TradeHostName = "Main";
         D.TradeHost = "127.0.0.1";
         D.TradeHostB = "127.0.0.1";
         D.TradePort = FDesk.Port();
@@ -125,6 +113,58 @@ protected:
         QFile F(FDir.filePath("Distribution.dst"));
         ASSERT_TRUE(F.open(QIODevice::WriteOnly));
         F.write(QByteArray::fromStdString(S.Bytes()));
+    }
+
+    // A new data module on the program folder (the one before destroyed), created but not signed in.
+    void CreateDataModule()
+    {
+        if (FDM)
+            FDM->DataModuleDestroy();
+        FDM = std::make_unique<TAppDM>();
+        AppDM = FDM.get();
+        FDM->RequestTimeout = 2000;
+        FDM->ProbeTimeout = 300;
+        FDM->DataModuleCreate();
+    }
+
+    QTemporaryDir FDir;
+    SessionTest::TTestDesk FDesk;
+    std::unique_ptr<TAppDM> FDM;
+    QStringList FMessages;
+    QStringList FOpened;
+    QMessageBox::StandardButton FAnswer = QMessageBox::Yes;
+};
+
+class DialogFixture : public DeskFolderFixture
+{
+protected:
+    // Tests may change the dealing before SetUp signs in (in their constructor).
+    explicit DialogFixture(TDeskTradingConfig Dealing = SessionTest::DealingConfig())
+        : DeskFolderFixture(std::move(Dealing))
+    {
+    }
+
+    void SetUp() override
+    {
+        DeskFolderFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        FDesk.Trading->OnLog = [this](const std::string& Line) { FOrders.push_back(Line); };
+        WriteDistribution();
+        CreateDataModule();
+        int Line = 1, Group = 0;
+        std::string ErrMsg;
+        ASSERT_TRUE(FDM->Login(SessionTest::PracticeId, SessionTest::PracticePassword, 0, Line, Group, ErrMsg))
+            << ErrMsg;
+        ASSERT_TRUE(FDM->LoadAccountData(ErrMsg, {}, {}, {})) << ErrMsg;
+    }
+
+    void WriteDistribution()
+    {
+        TSoftDistribution D;
+        D.SoftName = "Tarnvale";
+        D.TradeHostName = "Main";
+        WriteDistributionFile(D);
     }
 
     // The quote feed on, with the lists and the dialogs following it.
@@ -159,12 +199,6 @@ protected:
         return {};
     }
 
-    QTemporaryDir FDir;
-    SessionTest::TTestDesk FDesk;
-    std::unique_ptr<TAppDM> FDM;
-    QStringList FMessages;
-    QStringList FOpened;
-    QMessageBox::StandardButton FAnswer = QMessageBox::Yes;
     std::vector<std::string> FOrders;
 };
 

@@ -25,7 +25,6 @@
 
 #include <QMouseEvent>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -74,19 +73,10 @@ inline void DoubleClickCell(QTableView& View, int Row, int Col)
     UWaitPump::Pump(20);
 }
 
-// The Qt application must exist before the fixture's sockets and timers do.
-struct TWithApp
-{
-    TWithApp() { TestSupport::TestApp(); }
-};
-
-class TGridSession : private TWithApp
+class TGridSession : public SessionTest::TAccountSession
 {
 public:
     TGridSession()
-        : Config(Dir.path().toStdString())
-        , OpenBills(false)
-        , PendBills(true)
     {
         TDeskConfig DeskConfig;
         DeskConfig.QuoteRate = 0;
@@ -97,25 +87,7 @@ public:
         Trading = std::make_unique<TDeskTrading>(SessionTest::DealingConfig());
         Trading->Attach(*Desk);
 
-        Config.ZUB_Host = "127.0.0.1";
         Config.Trade_Port = Desk->Port(TDeskPort::Trade);
-        ProductList.CompParams = &CompParams;
-        OpenBills.Products = &ProductList;
-        PendBills.Products = &ProductList;
-        Customer.OpenBills = &OpenBills;
-        Customer.PendingBills = &PendBills;
-        Session.Config = &Config;
-        Session.CompParams = &CompParams;
-        Session.Products = &ProductList;
-        Session.Company = &Company;
-        Session.Customer = &Customer;
-        Session.SYSParams = &SYSParams;
-        Session.Resources = &Resources;
-        Session.Ticks = &Ticks;
-        Session.OpenBills = &OpenBills;
-        Session.PendBills = &PendBills;
-        Session.Historys = &Historys;
-        Session.Mails = &Mails;
         Session.Timeout = 1000;
         Observer.OnTickUpdateEvent = [this](TTickUpdateObserver*, const TTickRec& Tick) {
             if (OnTick)
@@ -194,22 +166,19 @@ public:
     // What the account load does with a product the company may not trade.
     void DropProduct(const std::string& Symbol)
     {
-        for (int I = 0; I < ProductList.GetCount(); ++I)
-            if (ProductList.Items(I)->Symbol == Symbol)
-                ProductList.Delete(I);
+        for (int I = 0; I < Products.GetCount(); ++I)
+            if (Products.Items(I)->Symbol == Symbol)
+                Products.Delete(I);
     }
 
     // Signs in as the practice account and loads the products, the account and its lists.
     void SignInAndLoad()
     {
-        Customer.CustId = SessionTest::PracticeId;
-        Customer.password = GetPasswordHash(SessionTest::PracticePassword);
-        Customer.itype = 0;
-        Session.SetActive(true);
-        int Code = 0;
-        ASSERT_TRUE(Session.Login(&Customer, Code)) << Code;
+        SignIn();
+        if (::testing::Test::HasFatalFailure())
+            return;
         std::string Err;
-        ASSERT_TRUE(Session.GetProducts(&ProductList, Err)) << Err;
+        ASSERT_TRUE(Session.GetProducts(&Products, Err)) << Err;
         ASSERT_TRUE(Session.GetCustomer(Customer.CustId, &Customer, Err)) << Err;
         ASSERT_TRUE(Session.QueryBills(Customer.CustId, 1, &OpenBills));
         ASSERT_TRUE(Session.QueryBills(Customer.CustId, 2, &PendBills));
@@ -218,7 +187,7 @@ public:
     // The quote feed with the lists and the grids' observer, in the main window's order.
     void StartQuotes()
     {
-        Ticks.AddObserver(&ProductList);
+        Ticks.AddObserver(&Products);
         Ticks.AddObserver(&OpenBills);
         Ticks.AddObserver(&PendBills);
         Ticks.AddObserver(&Observer);
@@ -254,27 +223,13 @@ public:
     // The reference prices of a product as the main window passes them with each tick.
     void RefPrices(const std::string& Symbol, double& Ref3, double& Ref4)
     {
-        const TProductItem* P = ProductList.GetBySymbol(Symbol);
+        const TProductItem* P = Products.GetBySymbol(Symbol);
         Ref3 = P ? StrToFloatDef(P->reserved_3, 0) : 0;
         Ref4 = P ? StrToFloatDef(P->reserved_4, 0) : 0;
     }
 
-    QTemporaryDir Dir;
     std::unique_ptr<TDeskSim> Desk;
     std::unique_ptr<TDeskTrading> Trading;
-    TClientConfig Config;
-    TCompParams CompParams;
-    TProducts ProductList;
-    TCompanyItem Company;
-    TCustomerItem Customer;
-    TSYSParams SYSParams;
-    TSYSResources Resources;
-    TTickContainer Ticks;
-    TCustBills OpenBills;
-    TCustBills PendBills;
-    TCustHistorys Historys;
-    TMails Mails;
-    TClientTrading Session;
     TTickUpdateObserver Observer;
     std::function<void(const TTickRec&)> OnTick;
 };

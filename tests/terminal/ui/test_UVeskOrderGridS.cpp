@@ -67,7 +67,7 @@ protected:
         AccountGridTest::SetUp();
         Grid.ApplyStyle();
         Grid.SetResources(&Net.Resources);
-        Grid.SetProducts(&Net.ProductList);
+        Grid.SetProducts(&Net.Products);
         Grid.OnBillSelected = [this](QObject*, const std::string& Id, const std::string& Kind) {
             Events.push_back("select " + Id + " " + Kind);
         };
@@ -82,6 +82,56 @@ protected:
     TVeskOrderGridS Grid;
     std::vector<std::string> Events;
 };
+
+// Without a language list each grid shows its built-in titles; the grid is as wide as its columns and its
+// margin; the first two columns are left-aligned.
+TEST(AccountGridColumns, EachGridHasItsTitlesWidthsAndWidth)
+{
+    TestSupport::TestApp();
+    const struct
+    {
+        const char* Name;
+        std::function<std::unique_ptr<TVeskColGrid>()> Make;
+        std::vector<const char*> Titles;
+        std::vector<int> Widths;
+        int Width;
+    } Cases[] = {
+        { "open positions",
+          [] { return std::make_unique<TVeskOrderGridS>(); },
+          { "订单", "时间", "商品", "类型", "数量", "持仓价", "平仓价", "止损", "止盈", "利润", "保证金", "加工费",
+            "利息" },
+          { 80, 80, 60, 40, 50, 55, 55, 55, 50, 50, 55, 55, 55 },
+          740 },
+        { "pending orders",
+          [] { return std::make_unique<TVeskPendOrderGridS>(); },
+          { "订单", "商品", "类型", "数量", "建仓价", "平仓价", "止损", "止盈", "保证金", "利润", "加工费", "利息",
+            "时间" },
+          { 80, 60, 50, 50, 55, 55, 55, 55, 50, 50, 55, 55, 120 },
+          792 },
+        { "history",
+          [] { return std::make_unique<TVeskHistOrderGrid>(); },
+          { "订单", "商品", "类型", "数量", "开仓时间", "建仓价", "止损", "止盈", "平仓时间", "平仓价", "利润",
+            "加工费", "利息" },
+          { 80, 60, 40, 50, 100, 55, 55, 55, 100, 50, 83, 50, 50 },
+          833 },
+    };
+    for (const auto& C : Cases) {
+        const std::unique_ptr<TVeskColGrid> Grid = C.Make();
+        ASSERT_EQ(Grid->DataColCount(), 13) << C.Name;
+        for (int Col = 0; Col < 13; ++Col) {
+            const size_t I = static_cast<size_t>(Col);
+            EXPECT_EQ(Grid->Model().headerData(Col, Qt::Horizontal, Qt::DisplayRole).toString(),
+                      QString::fromUtf8(C.Titles[I]))
+                << C.Name << " " << Col;
+            EXPECT_EQ(Grid->columnWidth(Col), C.Widths[I]) << C.Name << " " << Col;
+            EXPECT_EQ(Grid->Model().headerData(Col, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>()
+                          & Qt::AlignHorizontal_Mask,
+                      Col < 2 ? Qt::AlignLeft : Qt::AlignRight)
+                << C.Name << " " << Col;
+        }
+        EXPECT_EQ(Grid->width(), C.Width) << C.Name;
+    }
+}
 
 TEST_F(OrderGridTest, EveryPositionIsARowInTheGridsFormats)
 {
@@ -177,7 +227,7 @@ TEST_F(AccountGridTest, PendingOrdersShowTheirKindAndLeaveTheOpenColumnsEmpty)
 {
     TVeskPendOrderGridS Grid;
     Grid.SetResources(&Net.Resources);
-    Grid.SetProducts(&Net.ProductList);
+    Grid.SetProducts(&Net.Products);
     std::vector<std::string> Asked;
     Grid.OnBillPendViewEvent = [&](QObject*, const std::string& Id) { Asked.push_back(Id); };
     Grid.SetBills(&Net.PendBills);
@@ -202,7 +252,7 @@ TEST_F(AccountGridTest, PendingOrdersShowTheirKindAndLeaveTheOpenColumnsEmpty)
 TEST_F(AccountGridTest, ClosedTradesCarryTheirProfitMarker)
 {
     TVeskHistOrderGrid Grid;
-    Grid.SetProducts(&Net.ProductList);
+    Grid.SetProducts(&Net.Products);
     Grid.SetHistory(&Net.Historys);
     ASSERT_EQ(Grid.DataRowCount(), 3);
     EXPECT_EQ(RowTexts(Grid, 0),

@@ -36,7 +36,7 @@ protected:
             Events.push_back("trade " + Symbol + " " + std::to_string(static_cast<int>(Type)));
         };
         Grid.OnSymbolNewChart = [this](QObject*, const std::string& Symbol) { Events.push_back("chart " + Symbol); };
-        Grid.SetProducts(&Net.ProductList);
+        Grid.SetProducts(&Net.Products);
         Grid.resize(300, 300);
         Grid.show();
         Net.OnTick = [this](const TTickRec& Tick) {
@@ -93,7 +93,7 @@ TEST_F(RateGridTest, PageOneHoldsTheReferenceProductsAndNoPageTheRest)
     TVeskRateGrid Ref;
     Ref.SetPage(1);
     Ref.ApplyStyle();
-    Ref.SetProducts(&Net.ProductList);
+    Ref.SetProducts(&Net.Products);
     ASSERT_EQ(Ref.DataRowCount(), 2);
     EXPECT_EQ(Ref.Rows().Row(0).Symbol, "USDX");
     EXPECT_EQ(Ref.Rows().Row(1).Symbol, "AUDUSD");

@@ -1,12 +1,9 @@
-#include "SessionTestSupport.h"
-#include "TMemoryStream.h"
-#include "TestApp.h"
+#include "DialogTestSupport.h"
 #include "ToolsUtils.h"
 #include "ToolsUtilsUI.h"
 #include "UAppDM.h"
 #include "UClientConfig.h"
 #include "UCustRegister.h"
-#include "UPropertyRecord.h"
 #include "USYSResources.h"
 #include "USoftDistribution.h"
 #include "UTextCodec.h"
@@ -23,7 +20,6 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -46,28 +42,16 @@ void WriteFile(const QString& Name, const QByteArray& Bytes)
 }
 
 // A program folder with an installation record for the desk and the data module on it.
-class LoginWindow : public ::testing::Test
+class LoginWindow : public DialogTest::DeskFolderFixture
 {
 protected:
-    static void SetUpTestSuite() { TestSupport::TestApp(); }
+    LoginWindow() { FAnswer = QMessageBox::Ok; }
 
     void SetUp() override
     {
-        ASSERT_TRUE(FDir.isValid());
-        ASSERT_TRUE(FDesk.Started);
-        SetAppDir(FDir.path().toStdString());
-        DebugRun = false;
-        SetMessageBoxHandler(
-            [this](QWidget*, QMessageBox::Icon, const QString&, const QString& Text, QMessageBox::StandardButtons) {
-                FMessages << Text;
-                return QMessageBox::Ok;
-            });
+        DeskFolderFixture::SetUp();
         SetStartProgramHandler([this](const QString& Program, const QStringList& Args) {
             FStarted << Program + QLatin1Char(' ') + Args.join(QLatin1Char(' '));
-            return true;
-        });
-        SetOpenUrlHandler([this](const QUrl& Url) {
-            FOpened << Url.toString();
             return true;
         });
     }
@@ -75,14 +59,8 @@ protected:
     void TearDown() override
     {
         FWindow.reset();
-        if (FDM)
-            FDM->DataModuleDestroy();
-        FDM.reset();
-        AppDM = nullptr;
-        SetMessageBoxHandler({});
+        DeskFolderFixture::TearDown();
         SetStartProgramHandler({});
-        SetOpenUrlHandler({});
-        SetAppDir({});
     }
 
     // The installation record: every group name given, the registration kind and the desk's ports.
@@ -93,35 +71,18 @@ protected:
         D.CompHomepage = "https://example.com/";
         D.UserRegType = UserRegType;
         D.UserRegUrl = "https://example.com/open";
-        D.TradeHost = "127.0.0.1";
-        D.TradeHostB = "127.0.0.1";
-        D.TradePort = FDesk.Port();
-        D.TickPort = FDesk.Desk->Port(TDeskPort::Quote);
-        D.DataHost = "127.0.0.1";
-        D.DataPort = FDesk.Desk->Port(TDeskPort::Chart);
         D.TradeHostName = Names[0];
         D.TradeHostName2 = Names[1];
         D.TradeHostName3 = Names[2];
         D.TradeHostName4 = Names[3];
         D.TradeHostName5 = Names[4];
-        TMemoryStream S;
-        PropRecord::WriteRecord(D, S);
-        const int32_t NoPicture = 0;
-        S.WriteValue(NoPicture);
-        S.WriteValue(NoPicture);
-        WriteFile(Path("Distribution.dst"), QByteArray::fromStdString(S.Bytes()));
+        WriteDistributionFile(D);
     }
 
     TfrmLoginX& Open()
     {
         FWindow.reset();
-        if (FDM)
-            FDM->DataModuleDestroy();
-        FDM = std::make_unique<TAppDM>();
-        AppDM = FDM.get();
-        FDM->RequestTimeout = 2000;
-        FDM->ProbeTimeout = 300;
-        FDM->DataModuleCreate();
+        CreateDataModule();
         FWindow = std::make_unique<TfrmLoginX>(FDM.get());
         FWindow->show();
         return *FWindow;
@@ -129,13 +90,8 @@ protected:
 
     QString Path(const char* Name) const { return FDir.filePath(QString::fromLatin1(Name)); }
 
-    QTemporaryDir FDir;
-    SessionTest::TTestDesk FDesk;
-    std::unique_ptr<TAppDM> FDM;
     std::unique_ptr<TfrmLoginX> FWindow;
-    QStringList FMessages;
     QStringList FStarted;
-    QStringList FOpened;
 };
 
 TEST_F(LoginWindow, AnEmptyPasswordMarksItsLabelAndSendsNothing)
