@@ -6,6 +6,7 @@
 #include "UBaseDlgEx.h"
 #include "UClientTrading.h"
 #include "UCompanys.h"
+#include "UCustBillItem.h"
 #include "UCustomers.h"
 #include "UDecimalSpinEdit.h"
 #include "UNamedControl.h"
@@ -17,10 +18,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -116,6 +119,76 @@ QLineEdit* MakeReadOnlyEdit(QWidget* Parent, const char* Name)
     return E;
 }
 
+void AddLevelRow(QGridLayout* Grid, int Row, const TLevelRowNames& Names, int HintColumns, QCheckBox*& Box,
+                 TDecimalSpinEdit*& Edit, QLineEdit*& Hint)
+{
+    QWidget* Page = Grid->parentWidget();
+    Box = MakeNamed<QCheckBox>(Page, Names.Box, Names.BoxText);
+    Edit = MakeNamed<TDecimalSpinEdit>(Page, Names.Edit);
+    Hint = MakeReadOnlyEdit(Page, Names.Hint);
+    Grid->addWidget(Box, Row, 0);
+    Grid->addWidget(Edit, Row, 1);
+    Grid->addWidget(MakeNamed<QLabel>(Page, Names.Label, "参考："), Row, 2);
+    Grid->addWidget(Hint, Row, 3, 1, HintColumns);
+}
+
+bool ShowRefused(std::initializer_list<TDecimalSpinEdit*> Edits, TDecimalSpinEdit* Refused)
+{
+    for (TDecimalSpinEdit* E : Edits)
+        E->SetFontColor(WindowTextColor());
+    if (!Refused)
+        return true;
+    Refused->SetFontColor(RefusedColor());
+    return false;
+}
+
+void TLevelRows::AddLevelRows(QGridLayout* Grid, int Row)
+{
+    AddLevelRow(Grid, Row, { "chbStop2", "止损:", "edtStop2", "Label15", "edtStopHint2" }, 1, chbStop2, edtStop2,
+                edtStopHint2);
+    AddLevelRow(Grid, Row + 1, { "chbLimit2", "止盈:", "edtLimit2", "Label16", "edtLimitHint2" }, 1, chbLimit2,
+                edtLimit2, edtLimitHint2);
+}
+
+void TLevelRows::ShowLevelProduct(const TProductItem& Product, const char* HintPrefix) const
+{
+    SetLevelEdits(Product, { edtStop2, edtLimit2 });
+    edtStopHint2->setText(LevelHint(HintPrefix, Product.StopPips, Product));
+    edtLimitHint2->setText(LevelHint(HintPrefix, Product.LimitPips, Product));
+}
+
+void TLevelRows::LoadLevels(const TCustBillItem& Bill, const std::function<void(QCheckBox* Box)>& Click) const
+{
+    edtStop2->SetValue(Bill.Stop);
+    edtLimit2->SetValue(Bill.Limit);
+    for (QCheckBox* Box : { chbStop2, chbLimit2 }) {
+        const bool Checked = (Box == chbStop2 ? edtStop2 : edtLimit2)->Value() != 0;
+        if (Box->isChecked() != Checked) {
+            Box->setChecked(Checked);
+            Click(Box);
+        }
+    }
+}
+
+double TLevelRows::StopToSend() const
+{
+    return chbStop2->isChecked() ? edtStop2->Value() : 0;
+}
+
+double TLevelRows::LimitToSend() const
+{
+    return chbLimit2->isChecked() ? edtLimit2->Value() : 0;
+}
+
+bool TLevelRows::ShowRefusedLevel(OrderRules::TOrderField Refused) const
+{
+    using OrderRules::TOrderField;
+    TDecimalSpinEdit* Edit = Refused == TOrderField::Stop2 ? edtStop2
+        : Refused == TOrderField::Limit2                   ? edtLimit2
+                                                           : nullptr;
+    return ::ShowRefused({ edtStop2, edtLimit2 }, Edit);
+}
+
 TOrderPages::TOrderPages(QStackedWidget* PageControl1)
     : FPageControl1(PageControl1)
 {
@@ -201,11 +274,28 @@ void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Sy
     }
 }
 
+bool SelectProductEntry(QComboBox* cmbPro, const std::vector<std::string>& Symbols, const std::string& Symbol)
+{
+    const int Index = IndexOfText(Symbols, Symbol);
+    if (Index < 0 || Index >= cmbPro->count())
+        return false;
+    cmbPro->setCurrentIndex(Index);
+    return true;
+}
+
 TProductItem* FindProduct(TAppDM* DM, const std::string& Symbol)
 {
     if (Symbol.empty() || !DM || !DM->Products)
         return nullptr;
     return DM->Products->GetBySymbol(Symbol);
+}
+
+TCustBillItem* FindBill(TCustBills* List, const std::string& BillId)
+{
+    TCustBillItem* Bill = nullptr;
+    if (BillId.empty() || !List || !List->FindBillId(BillId, Bill))
+        return nullptr;
+    return Bill;
 }
 
 QString LevelHint(const char* Utf8Prefix, int32_t Pips, const TProductItem& Product)
@@ -233,6 +323,11 @@ void OnLotEdited(QComboBox* Combo, const std::function<void()>& Handler)
         QObject::connect(Combo->lineEdit(), &QLineEdit::textEdited, Combo, [Handler] { Handler(); });
 }
 
+double LotFactor(TAppDM* DM)
+{
+    return DM && DM->Customer ? DM->Customer->GetUnitLots() : 1;
+}
+
 void FillLotCombos(TAppDM* DM, double Factor, int32_t Maximum, QComboBox* First, QComboBox* Second, double Preselect)
 {
     TStringList Items;
@@ -248,6 +343,13 @@ void FillLotCombos(TAppDM* DM, double Factor, int32_t Maximum, QComboBox* First,
     }
 }
 
+void FillOpenLotCombos(TAppDM* DM, const TCustBillItem& Bill, QComboBox* First, QComboBox* Second)
+{
+    const double Factor = LotFactor(DM);
+    const int32_t OpenQty = Bill.Qty - Bill.CloseQty;
+    FillLotCombos(DM, Factor, OpenQty, First, Second, Factor * OpenQty);
+}
+
 void SetEditRange(TDecimalSpinEdit* Edit, const OrderRules::TLevelRange& Range)
 {
     Edit->SetRange(Range.Min, Range.Max);
@@ -257,6 +359,29 @@ void ShowLotAmount(QComboBox* Qty, QLineEdit* Amount, const TProductItem* Produc
 {
     Amount->setText(QString::fromStdString(
         OrderRules::LotTextAmount(Qty->currentText().toStdString(), Product ? Product->DAmount : 0)));
+}
+
+void RunWaitingRequest(QDialog* Dlg, TAppDM* DM, bool& Busy, std::initializer_list<QPushButton*> Buttons,
+                       const std::function<bool(TClientTrading& Trading, std::string& ErrMsg)>& Request)
+{
+    const auto SetBusy = [&](bool On) {
+        Busy = On;
+        for (QPushButton* B : Buttons)
+            B->setEnabled(!On);
+    };
+    QPointer<QDialog> Self(Dlg);
+    SetBusy(true);
+    std::string ErrMsg;
+    const bool Done = DM && DM->ClientTrading && Request(*DM->ClientTrading, ErrMsg);
+    // The wait ran the event loop: a dialog freed meanwhile is not touched again.
+    if (!Self)
+        return;
+    SetBusy(false);
+    if (Done) {
+        Dlg->done(QDialog::Accepted);
+        return;
+    }
+    ShowInfo(Dlg, ErrMsg);
 }
 
 TTradeDlgRegistration::TTradeDlgRegistration(TAppDM* DM, TTradeResultReceiver* Dlg)

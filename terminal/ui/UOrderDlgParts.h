@@ -15,6 +15,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QDialog;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,6 +24,9 @@ class QStackedWidget;
 class QVBoxLayout;
 class QWidget;
 class TAppDM;
+class TClientTrading;
+class TCustBillItem;
+class TCustBills;
 class TDecimalSpinEdit;
 class TfrmBaseDlgEx;
 class TProductItem;
@@ -38,6 +43,46 @@ QColor WindowTextColor();
 QWidget* MakeAccountStrip(QWidget* Parent, QLabel*& Label20);
 QLabel* MakePriceLabel(QWidget* Parent, const char* Name, const QColor& Color);
 QLineEdit* MakeReadOnlyEdit(QWidget* Parent, const char* Name);
+
+struct TLevelRowNames
+{
+    const char* Box;
+    const char* BoxText;
+    const char* Edit;
+    const char* Label;
+    const char* Hint;
+};
+// A level's row of Grid: its box, its spin edit, the label "参考：" and the read-only hint (HintColumns wide).
+void AddLevelRow(QGridLayout* Grid, int Row, const TLevelRowNames& Names, int HintColumns, QCheckBox*& Box,
+                 TDecimalSpinEdit*& Edit, QLineEdit*& Hint);
+// Resets the edits' text colour and turns Refused (when not null) red; true when nothing is refused.
+bool ShowRefused(std::initializer_list<TDecimalSpinEdit*> Edits, TDecimalSpinEdit* Refused);
+
+// The stop-loss and take-profit rows of the page that changes an order's levels, a part of the close and the
+// pending-order dialogs.
+class TLevelRows
+{
+public:
+    QCheckBox* chbStop2 = nullptr;
+    TDecimalSpinEdit* edtStop2 = nullptr;
+    QLineEdit* edtStopHint2 = nullptr;
+    QCheckBox* chbLimit2 = nullptr;
+    TDecimalSpinEdit* edtLimit2 = nullptr;
+    QLineEdit* edtLimitHint2 = nullptr;
+
+protected:
+    // Adds chbStop2 "止损:" and chbLimit2 "止盈:" with their edits and hints at Row and Row + 1 of Grid.
+    void AddLevelRows(QGridLayout* Grid, int Row);
+    // The product's digits and increment for the edits, its distances after HintPrefix in the hints.
+    void ShowLevelProduct(const TProductItem& Product, const char* HintPrefix) const;
+    // The bill's levels; a box is checked exactly when its level is not 0 (Click runs for a box that changes).
+    void LoadLevels(const TCustBillItem& Bill, const std::function<void(QCheckBox* Box)>& Click) const;
+    // The levels to send: 0 for an unchecked box.
+    double StopToSend() const;
+    double LimitToSend() const;
+    // The edit of a refused level (Stop2 or Limit2) turns red; true when none is refused.
+    bool ShowRefusedLevel(OrderRules::TOrderField Refused) const;
+};
 
 struct TOrderHeader
 {
@@ -94,8 +139,12 @@ void ShowTradeTypePage(QComboBox* cmbType, QLabel* lblTradeType, TOrderPages& Pa
 // A level box's edit is read-only exactly while the box is unchecked; OnEmpty (when given) proposes a level
 // for an edit checked while it holds 0.
 void LevelBoxClicked(QCheckBox* Box, TDecimalSpinEdit* Edit, const std::function<void()>& OnEmpty);
+// Selects the entry of Symbol in the product combo; false when the combo has none.
+bool SelectProductEntry(QComboBox* cmbPro, const std::vector<std::string>& Symbols, const std::string& Symbol);
 // The product of a symbol, looked up at each use (a list push may have replaced it); null when gone.
 TProductItem* FindProduct(TAppDM* DM, const std::string& Symbol);
+// The bill of a ticket in List, likewise looked up at each use; null when gone.
+TCustBillItem* FindBill(TCustBills* List, const std::string& BillId);
 // Prefix followed by Pips x dUnit with the product's digits (the prefix alone for 0).
 QString LevelHint(const char* Utf8Prefix, int32_t Pips, const TProductItem& Product);
 // Digits and increment (dUnit x 100) of the product for each edit.
@@ -106,11 +155,21 @@ bool ConfirmLeaveWaiting(QWidget* Owner);
 
 // Handler runs when the user picks a lot or types one.
 void OnLotEdited(QComboBox* Combo, const std::function<void()>& Handler);
+// The signed-in account's lot factor (1 without an account).
+double LotFactor(TAppDM* DM);
 // Fills both combos with the account company's lot list (Maximum 0: all) and selects Preselect in both.
 void FillLotCombos(TAppDM* DM, double Factor, int32_t Maximum, QComboBox* First, QComboBox* Second, double Preselect);
+// The lot list up to a bill's open units, which are preselected; Second may be null.
+void FillOpenLotCombos(TAppDM* DM, const TCustBillItem& Bill, QComboBox* First, QComboBox* Second);
 void SetEditRange(TDecimalSpinEdit* Edit, const OrderRules::TLevelRange& Range);
 // The amount field's text for the lot chosen in Qty (no product: an amount of 0 units a lot).
 void ShowLotAmount(QComboBox* Qty, QLineEdit* Amount, const TProductItem* Product);
+
+// Runs Request, which waits for its reply with the event loop running: meanwhile Busy is set and Buttons are
+// disabled, so there is no second click and no close. Success closes Dlg with the OK result; a failure (or no
+// session) shows the error text and Dlg stays open.
+void RunWaitingRequest(QDialog* Dlg, TAppDM* DM, bool& Busy, std::initializer_list<QPushButton*> Buttons,
+                       const std::function<bool(TClientTrading& Trading, std::string& ErrMsg)>& Request);
 
 // The dialog is the session's trade-result receiver while this lives (none when DM has no session).
 class TTradeDlgRegistration

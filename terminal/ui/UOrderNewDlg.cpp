@@ -25,6 +25,58 @@
 
 using namespace OrderRules;
 
+namespace {
+
+struct TSideRowNames
+{
+    const char* Label;
+    const char* Sell;
+    const char* Bid;
+    const char* Buy;
+    const char* Ask;
+};
+
+// Row 0 of an entry page: the side radios (sell checked) each beside its live price.
+void AddSideRow(QGridLayout* Grid, const TSideRowNames& Names, QRadioButton*& Sell, QLabel*& Bid, QRadioButton*& Buy,
+                QLabel*& Ask)
+{
+    QWidget* Page = Grid->parentWidget();
+    Grid->addWidget(MakeNamed<QLabel>(Page, Names.Label, "交易类型:"), 0, 0);
+    Sell = MakeNamed<QRadioButton>(Page, Names.Sell, "卖出");
+    Buy = MakeNamed<QRadioButton>(Page, Names.Buy, "买入");
+    Sell->setChecked(true);
+    Bid = MakePriceLabel(Page, Names.Bid, SellPriceColor());
+    Ask = MakePriceLabel(Page, Names.Ask, BuyPriceColor());
+    Grid->addWidget(Sell, 0, 1);
+    Grid->addWidget(Bid, 0, 2);
+    Grid->addWidget(Buy, 0, 3);
+    Grid->addWidget(Ask, 0, 4);
+}
+
+struct TLotRowNames
+{
+    const char* Label;
+    const char* LabelText;
+    const char* Qty;
+    const char* AmountLabel;
+    const char* Amount;
+};
+
+// The editable lot combo and the read-only amount it gives.
+void AddLotRow(QGridLayout* Grid, int Row, const TLotRowNames& Names, QComboBox*& Qty, QLineEdit*& Amount)
+{
+    QWidget* Page = Grid->parentWidget();
+    Grid->addWidget(MakeNamed<QLabel>(Page, Names.Label, Names.LabelText), Row, 0);
+    Qty = MakeNamed<QComboBox>(Page, Names.Qty);
+    Qty->setEditable(true);
+    Grid->addWidget(Qty, Row, 1);
+    Grid->addWidget(MakeNamed<QLabel>(Page, Names.AmountLabel, "交易量："), Row, 2);
+    Amount = MakeReadOnlyEdit(Page, Names.Amount);
+    Grid->addWidget(Amount, Row, 3, 1, 2);
+}
+
+} // namespace
+
 TfrmOrderNewDlg::TfrmOrderNewDlg(TAppDM* DM, QWidget* Parent)
     : TfrmBaseDlgEx(DM, Parent)
     , FBill(std::make_unique<TCustBillItem>())
@@ -38,7 +90,7 @@ TfrmOrderNewDlg::TfrmOrderNewDlg(TAppDM* DM, QWidget* Parent)
     PrepareOrderDialog(DM, cmbPro, FSymbols, Label20, { edtStop, edtStop2, edtLimit, edtLimit2 });
     StartTicks();
     const TCustomerItem* Customer = DM ? DM->Customer.get() : nullptr;
-    const double Factor = Customer ? Customer->GetUnitLots() : 1;
+    const double Factor = LotFactor(DM);
     FillLotCombos(DM, Factor, 0, cmbQty, cmbQty2, Customer ? Customer->DefaultQty * Factor : 0);
     if (Customer) {
         FBill->Leverage = Customer->Leverage;
@@ -63,37 +115,11 @@ void TfrmOrderNewDlg::BuildComponents()
     // Market entry.
     auto* tbsMO = MakeNamed<QWidget>(PageControl1, "tbsMO");
     auto* G = new QGridLayout(tbsMO);
-    G->addWidget(MakeNamed<QLabel>(tbsMO, "Label4", "交易类型:"), 0, 0);
-    rbSell0 = MakeNamed<QRadioButton>(tbsMO, "rbSell0", "卖出");
-    rbBuy0 = MakeNamed<QRadioButton>(tbsMO, "rbBuy0", "买入");
-    rbSell0->setChecked(true);
-    lblSell0 = MakePriceLabel(tbsMO, "lblSell0", SellPriceColor());
-    lblBuy0 = MakePriceLabel(tbsMO, "lblBuy0", BuyPriceColor());
-    G->addWidget(rbSell0, 0, 1);
-    G->addWidget(lblSell0, 0, 2);
-    G->addWidget(rbBuy0, 0, 3);
-    G->addWidget(lblBuy0, 0, 4);
-    G->addWidget(MakeNamed<QLabel>(tbsMO, "Label5", "数量："), 1, 0);
-    cmbQty = MakeNamed<QComboBox>(tbsMO, "cmbQty");
-    cmbQty->setEditable(true);
-    G->addWidget(cmbQty, 1, 1);
-    G->addWidget(MakeNamed<QLabel>(tbsMO, "Label8", "交易量："), 1, 2);
-    edtAmount = MakeReadOnlyEdit(tbsMO, "edtAmount");
-    G->addWidget(edtAmount, 1, 3, 1, 2);
-    chbStop = MakeNamed<QCheckBox>(tbsMO, "chbStop", "止损");
-    edtStop = MakeNamed<TDecimalSpinEdit>(tbsMO, "edtStop");
-    edtStopHint = MakeReadOnlyEdit(tbsMO, "edtStopHint");
-    G->addWidget(chbStop, 2, 0);
-    G->addWidget(edtStop, 2, 1);
-    G->addWidget(MakeNamed<QLabel>(tbsMO, "Label9", "参考："), 2, 2);
-    G->addWidget(edtStopHint, 2, 3, 1, 2);
-    chbLimit = MakeNamed<QCheckBox>(tbsMO, "chbLimit", "止盈");
-    edtLimit = MakeNamed<TDecimalSpinEdit>(tbsMO, "edtLimit");
-    edtLimitHint = MakeReadOnlyEdit(tbsMO, "edtLimitHint");
-    G->addWidget(chbLimit, 3, 0);
-    G->addWidget(edtLimit, 3, 1);
-    G->addWidget(MakeNamed<QLabel>(tbsMO, "Label10", "参考："), 3, 2);
-    G->addWidget(edtLimitHint, 3, 3, 1, 2);
+    AddSideRow(G, { "Label4", "rbSell0", "lblSell0", "rbBuy0", "lblBuy0" }, rbSell0, lblSell0, rbBuy0, lblBuy0);
+    AddLotRow(G, 1, { "Label5", "数量：", "cmbQty", "Label8", "edtAmount" }, cmbQty, edtAmount);
+    AddLevelRow(G, 2, { "chbStop", "止损", "edtStop", "Label9", "edtStopHint" }, 2, chbStop, edtStop, edtStopHint);
+    AddLevelRow(G, 3, { "chbLimit", "止盈", "edtLimit", "Label10", "edtLimitHint" }, 2, chbLimit, edtLimit,
+                edtLimitHint);
     btnOK = MakeNamed<QPushButton>(tbsMO, "btnOK", "提交");
     RzButton2 = MakeNamed<QPushButton>(tbsMO, "RzButton2", "取消");
     G->addWidget(btnOK, 4, 3);
@@ -103,49 +129,24 @@ void TfrmOrderNewDlg::BuildComponents()
     // Pending entry.
     auto* tbsPend = MakeNamed<QWidget>(PageControl1, "tbsPend");
     auto* P = new QGridLayout(tbsPend);
-    P->addWidget(MakeNamed<QLabel>(tbsPend, "Label24", "交易类型:"), 0, 0);
-    rbSell = MakeNamed<QRadioButton>(tbsPend, "rbSell", "卖出");
-    rbBuy = MakeNamed<QRadioButton>(tbsPend, "rbBuy", "买入");
-    rbSell->setChecked(true);
-    lblSell = MakePriceLabel(tbsPend, "lblSell", SellPriceColor());
-    lblBuy = MakePriceLabel(tbsPend, "lblBuy", BuyPriceColor());
-    P->addWidget(rbSell, 0, 1);
-    P->addWidget(lblSell, 0, 2);
-    P->addWidget(rbBuy, 0, 3);
-    P->addWidget(lblBuy, 0, 4);
+    AddSideRow(P, { "Label24", "rbSell", "lblSell", "rbBuy", "lblBuy" }, rbSell, lblSell, rbBuy, lblBuy);
     auto* Label11 = MakeNamed<QLabel>(tbsPend, "Label11", "类别:");
     Label11->setProperty("Tag", 99);
     P->addWidget(Label11, 1, 0);
     cmbPendType = MakeNamed<QComboBox>(tbsPend, "cmbPendType");
     cmbPendType->addItems({ QString::fromUtf8("止盈"), QString::fromUtf8("止损") });
     P->addWidget(cmbPendType, 1, 1);
-    P->addWidget(MakeNamed<QLabel>(tbsPend, "Label12", "数量:"), 2, 0);
-    cmbQty2 = MakeNamed<QComboBox>(tbsPend, "cmbQty2");
-    cmbQty2->setEditable(true);
-    P->addWidget(cmbQty2, 2, 1);
-    P->addWidget(MakeNamed<QLabel>(tbsPend, "Label13", "交易量："), 2, 2);
-    edtAmount2 = MakeReadOnlyEdit(tbsPend, "edtAmount2");
-    P->addWidget(edtAmount2, 2, 3, 1, 2);
+    AddLotRow(P, 2, { "Label12", "数量:", "cmbQty2", "Label13", "edtAmount2" }, cmbQty2, edtAmount2);
     P->addWidget(MakeNamed<QLabel>(tbsPend, "Label14", "委托价格:"), 3, 0);
     edtStopLimit = MakeNamed<TDecimalSpinEdit>(tbsPend, "edtStopLimit");
     edtStopLimitHint = MakeReadOnlyEdit(tbsPend, "edtStopLimitHint");
     P->addWidget(edtStopLimit, 3, 1);
     P->addWidget(MakeNamed<QLabel>(tbsPend, "Label17", "参考："), 3, 2);
     P->addWidget(edtStopLimitHint, 3, 3, 1, 2);
-    chbStop2 = MakeNamed<QCheckBox>(tbsPend, "chbStop2", "止损");
-    edtStop2 = MakeNamed<TDecimalSpinEdit>(tbsPend, "edtStop2");
-    edtStopHint2 = MakeReadOnlyEdit(tbsPend, "edtStopHint2");
-    P->addWidget(chbStop2, 4, 0);
-    P->addWidget(edtStop2, 4, 1);
-    P->addWidget(MakeNamed<QLabel>(tbsPend, "Label15", "参考："), 4, 2);
-    P->addWidget(edtStopHint2, 4, 3, 1, 2);
-    chbLimit2 = MakeNamed<QCheckBox>(tbsPend, "chbLimit2", "止盈");
-    edtLimit2 = MakeNamed<TDecimalSpinEdit>(tbsPend, "edtLimit2");
-    edtLimitHint2 = MakeReadOnlyEdit(tbsPend, "edtLimitHint2");
-    P->addWidget(chbLimit2, 5, 0);
-    P->addWidget(edtLimit2, 5, 1);
-    P->addWidget(MakeNamed<QLabel>(tbsPend, "Label16", "参考："), 5, 2);
-    P->addWidget(edtLimitHint2, 5, 3, 1, 2);
+    AddLevelRow(P, 4, { "chbStop2", "止损", "edtStop2", "Label15", "edtStopHint2" }, 2, chbStop2, edtStop2,
+                edtStopHint2);
+    AddLevelRow(P, 5, { "chbLimit2", "止盈", "edtLimit2", "Label16", "edtLimitHint2" }, 2, chbLimit2, edtLimit2,
+                edtLimitHint2);
     RzButton1 = MakeNamed<QPushButton>(tbsPend, "RzButton1", "提交");
     RzButton3 = MakeNamed<QPushButton>(tbsPend, "RzButton3", "取消");
     P->addWidget(RzButton1, 6, 3);
@@ -236,11 +237,8 @@ bool TfrmOrderNewDlg::Execute(const std::string& Symbol, TTradeType TradeType, b
 
 void TfrmOrderNewDlg::SelectProduct(const std::string& Symbol)
 {
-    const int Index = IndexOfText(FSymbols, Symbol);
-    if (Index < 0 || Index >= cmbPro->count())
-        return;
-    cmbPro->setCurrentIndex(Index);
-    cmbProChange();
+    if (SelectProductEntry(cmbPro, FSymbols, Symbol))
+        cmbProChange();
 }
 
 TProductItem* TfrmOrderNewDlg::Product() const
@@ -374,12 +372,6 @@ void TfrmOrderNewDlg::edtStopUpClick(TDecimalSpinEdit* Sender)
     Sender->SetValue(SpinStep(Sender->Value(), Sender->Increment(), Sender->MinValue(), Sender->MaxValue(), true));
 }
 
-void TfrmOrderNewDlg::ResetFonts()
-{
-    for (TDecimalSpinEdit* E : { edtStop, edtLimit, edtStop2, edtLimit2, edtStopLimit })
-        E->SetFontColor(WindowTextColor());
-}
-
 TDecimalSpinEdit* TfrmOrderNewDlg::FieldEdit(TOrderField Field) const
 {
     switch (Field) {
@@ -418,11 +410,8 @@ void TfrmOrderNewDlg::btnOKClick()
     Input.EntryPrice = edtStopLimit->Value();
     if (!FillNewOrder(*FBill, *P, *Customer, Input))
         throw EConvertError("'" + Input.LotText + "' is not a valid floating point value");
-    ResetFonts();
-    if (TDecimalSpinEdit* Refused = FieldEdit(ValidateNewOrder(*FBill, *P))) {
-        Refused->SetFontColor(RefusedColor());
+    if (!ShowRefused({ edtStop, edtLimit, edtStop2, edtLimit2, edtStopLimit }, FieldEdit(ValidateNewOrder(*FBill, *P))))
         return;
-    }
     FSent = { FBill->stype == "MO", SideKey(FBill->stype, FBill->itype), FBill->Amount, P->DAmount, P->sName };
     std::string ErrMsg;
     const bool Posted = DM()->ClientTrading && DM()->ClientTrading->SendNewBill(FBill.get(), ErrMsg);

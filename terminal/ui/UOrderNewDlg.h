@@ -12,17 +12,7 @@
 #include <string>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QRadioButton;
-class QStackedWidget;
-class QWidget;
-class TCustBillItem;
-class TDecimalSpinEdit;
-class TProductItem;
 
 class TfrmOrderNewDlg : public TfrmBaseDlgEx
 {
@@ -133,7 +123,6 @@ private:
     TProductItem* Product() const;
     void ShowPrices(const TProductItem& P);
     void HintsAndBounds(const TProductItem& P);
-    void ResetFonts();
     TDecimalSpinEdit* FieldEdit(OrderRules::TOrderField Field) const;
 
     std::vector<std::string> FSymbols;

@@ -44,26 +44,15 @@ void TfrmOrderPendDlg::BuildComponents()
 {
     auto* Root = new QVBoxLayout(this);
     Root->addWidget(MakeAccountStrip(this, Label20));
-    auto* G = new QGridLayout;
-    Root->addLayout(G);
-    auto AddRow = [&](int Row, const char* Name, const char* Text, QWidget* Field) {
-        G->addWidget(MakeNamed<QLabel>(this, Name, Text), Row, 0);
-        G->addWidget(Field, Row, 1, 1, 3);
-    };
-    cmbPro = MakeNamed<QComboBox>(this, "cmbPro");
+    const TOrderHeader Header = MakeOrderHeader(this, Root, { QString::fromUtf8("挂单") });
+    cmbPro = Header.cmbPro;
     cmbPro->setEnabled(false);
-    AddRow(0, "Label2", "交易商品：", cmbPro);
-    cmbType = MakeNamed<QComboBox>(this, "cmbType");
-    cmbType->addItem(QString::fromUtf8("挂单"));
-    AddRow(1, "Label3", "类型：", cmbType);
-    lblTradeType = MakeNamed<QLabel>(this, "lblTradeType");
-    G->addWidget(lblTradeType, 2, 0, 1, 4);
-    auto* PageControl1 = MakeNamed<QStackedWidget>(this, "PageControl1");
-    auto* tbsUpdate = MakeNamed<QWidget>(PageControl1, "tbsUpdate");
-    PageControl1->addWidget(tbsUpdate);
-    Root->addWidget(PageControl1, 1);
+    cmbType = Header.cmbType;
+    lblTradeType = Header.lblTradeType;
+    auto* tbsUpdate = MakeNamed<QWidget>(Header.PageControl1, "tbsUpdate");
+    Header.PageControl1->addWidget(tbsUpdate);
     auto* U = new QGridLayout(tbsUpdate);
-    auto AddPageRow = [&](int Row, const char* Name, const char* Text, QWidget* Field) {
+    auto AddRow = [&](int Row, const char* Name, const char* Text, QWidget* Field) {
         U->addWidget(MakeNamed<QLabel>(tbsUpdate, Name, Text), Row, 0);
         U->addWidget(Field, Row, 1, 1, 3);
     };
@@ -71,28 +60,15 @@ void TfrmOrderPendDlg::BuildComponents()
     cmbBS2->addItems({ QString::fromUtf8("卖出止盈"), QString::fromUtf8("卖出止损"), QString::fromUtf8("买入止盈"),
                        QString::fromUtf8("买入止损") });
     cmbBS2->setEnabled(false);
-    AddPageRow(0, "Label9", "类型:", cmbBS2);
+    AddRow(0, "Label9", "类型:", cmbBS2);
     edtCPrice2 = MakeReadOnlyEdit(tbsUpdate, "edtCPrice2");
-    AddPageRow(1, "Label14", "委托价格：", edtCPrice2);
+    AddRow(1, "Label14", "委托价格：", edtCPrice2);
     cmbQty2 = MakeNamed<QComboBox>(tbsUpdate, "cmbQty2");
     cmbQty2->setEnabled(false);
-    AddPageRow(2, "Label12", "数量:", cmbQty2);
+    AddRow(2, "Label12", "数量:", cmbQty2);
     edtAmount2 = MakeReadOnlyEdit(tbsUpdate, "edtAmount2");
-    AddPageRow(3, "Label13", "交易量：", edtAmount2);
-    chbStop2 = MakeNamed<QCheckBox>(tbsUpdate, "chbStop2", "止损:");
-    edtStop2 = MakeNamed<TDecimalSpinEdit>(tbsUpdate, "edtStop2");
-    edtStopHint2 = MakeReadOnlyEdit(tbsUpdate, "edtStopHint2");
-    U->addWidget(chbStop2, 4, 0);
-    U->addWidget(edtStop2, 4, 1);
-    U->addWidget(MakeNamed<QLabel>(tbsUpdate, "Label15", "参考："), 4, 2);
-    U->addWidget(edtStopHint2, 4, 3);
-    chbLimit2 = MakeNamed<QCheckBox>(tbsUpdate, "chbLimit2", "止盈:");
-    edtLimit2 = MakeNamed<TDecimalSpinEdit>(tbsUpdate, "edtLimit2");
-    edtLimitHint2 = MakeReadOnlyEdit(tbsUpdate, "edtLimitHint2");
-    U->addWidget(chbLimit2, 5, 0);
-    U->addWidget(edtLimit2, 5, 1);
-    U->addWidget(MakeNamed<QLabel>(tbsUpdate, "Label16", "参考："), 5, 2);
-    U->addWidget(edtLimitHint2, 5, 3);
+    AddRow(3, "Label13", "交易量：", edtAmount2);
+    AddLevelRows(U, 4);
     btnOk2 = MakeNamed<QPushButton>(tbsUpdate, "btnOk2", "修改委托");
     RzButton1 = MakeNamed<QPushButton>(tbsUpdate, "RzButton1", "取消委托");
     RzButton3 = MakeNamed<QPushButton>(tbsUpdate, "RzButton3", "取消");
@@ -132,10 +108,7 @@ bool TfrmOrderPendDlg::Execute(const std::string& BillId)
 
 TCustBillItem* TfrmOrderPendDlg::Order() const
 {
-    TCustBillItem* Bill = nullptr;
-    if (FBillId.empty() || !DM() || !DM()->PendBills || !DM()->PendBills->FindBillId(FBillId, Bill))
-        return nullptr;
-    return Bill;
+    return FindBill(DM() ? DM()->PendBills.get() : nullptr, FBillId);
 }
 
 TProductItem* TfrmOrderPendDlg::Product() const
@@ -145,33 +118,16 @@ TProductItem* TfrmOrderPendDlg::Product() const
 
 void TfrmOrderPendDlg::LoadBill(const TCustBillItem& Bill)
 {
-    const int Index = IndexOfText(FSymbols, Bill.Symbol);
-    if (Index >= 0 && Index < cmbPro->count()) {
-        cmbPro->setCurrentIndex(Index);
-        FSymbol = FSymbols[Index];
-    }
+    if (SelectProductEntry(cmbPro, FSymbols, Bill.Symbol))
+        FSymbol = FSymbols[cmbPro->currentIndex()];
     const TProductItem* P = Product();
-    if (P) {
-        SetLevelEdits(*P, { edtStop2, edtLimit2 });
-        edtStopHint2->setText(LevelHint("距离委托价格 ", P->StopPips, *P));
-        edtLimitHint2->setText(LevelHint("距离委托价格 ", P->LimitPips, *P));
-    }
+    if (P)
+        ShowLevelProduct(*P, "距离委托价格 ");
     cmbBS2->setCurrentIndex((Bill.itype == 0 ? 0 : 2) + (Bill.stype == "EL" ? 0 : 1));
-    const TCustomerItem* Customer = DM() ? DM()->Customer.get() : nullptr;
-    const double Factor = Customer ? Customer->GetUnitLots() : 1;
-    const int32_t OpenQty = Bill.Qty - Bill.CloseQty;
-    FillLotCombos(DM(), Factor, OpenQty, cmbQty2, nullptr, Factor * OpenQty);
+    FillOpenLotCombos(DM(), Bill, cmbQty2, nullptr);
     edtCPrice2->setText(QString::fromStdString(FormatAmount(P ? P->Digit : 5, false, "", Bill.OpenPrice)));
     edtAmount2->setText(QString::number(Bill.Amount - Bill.CloseAmount));
-    edtStop2->SetValue(Bill.Stop);
-    edtLimit2->SetValue(Bill.Limit);
-    for (QCheckBox* Box : { chbStop2, chbLimit2 }) {
-        const bool Checked = (Box == chbStop2 ? edtStop2 : edtLimit2)->Value() != 0;
-        if (Box->isChecked() != Checked) {
-            Box->setChecked(Checked);
-            chbStop2Click(Box);
-        }
-    }
+    LoadLevels(Bill, [this](QCheckBox* Box) { chbStop2Click(Box); });
     if (P) {
         SetEditRange(edtStop2, PendingLevelRange(Bill, *P, true));
         SetEditRange(edtLimit2, PendingLevelRange(Bill, *P, false));
@@ -211,24 +167,6 @@ void TfrmOrderPendDlg::DoTickUpdate(TTickUpdateObserver*, const TTickRec&)
         OrderGone();
 }
 
-void TfrmOrderPendDlg::RunRequest(const std::function<bool(std::string& ErrMsg)>& Request)
-{
-    // The request waits with the event loop running: no second click, no close meanwhile.
-    FBusy = true;
-    for (QPushButton* B : { btnOk2, RzButton1, RzButton3 })
-        B->setEnabled(false);
-    std::string ErrMsg;
-    const bool Done = DM()->ClientTrading && Request(ErrMsg);
-    FBusy = false;
-    for (QPushButton* B : { btnOk2, RzButton1, RzButton3 })
-        B->setEnabled(true);
-    if (Done) {
-        TfrmBaseDlgEx::done(QDialog::Accepted);
-        return;
-    }
-    ShowInfo(this, ErrMsg);
-}
-
 void TfrmOrderPendDlg::btnOk2Click()
 {
     if (FBusy || OrderGone())
@@ -237,19 +175,16 @@ void TfrmOrderPendDlg::btnOk2Click()
     const TProductItem* P = Product();
     if (!P)
         return;
-    const double Stop = chbStop2->isChecked() ? edtStop2->Value() : 0;
-    const double Limit = chbLimit2->isChecked() ? edtLimit2->Value() : 0;
-    edtStop2->SetFontColor(WindowTextColor());
-    edtLimit2->SetFontColor(WindowTextColor());
-    const TOrderField Refused = ValidatePendingLevels(Bill, *P, Stop, Limit);
-    if (Refused != TOrderField::None) {
-        (Refused == TOrderField::Stop2 ? edtStop2 : edtLimit2)->SetFontColor(RefusedColor());
+    const double Stop = StopToSend();
+    const double Limit = LimitToSend();
+    if (!ShowRefusedLevel(ValidatePendingLevels(Bill, *P, Stop, Limit)))
         return;
-    }
     FModBill->Assign(Bill);
     FModBill->Stop = Stop;
     FModBill->Limit = Limit;
-    RunRequest([this](std::string& ErrMsg) { return DM()->ClientTrading->ModifyBill(FModBill.get(), ErrMsg); });
+    RunWaitingRequest(
+        this, DM(), FBusy, { btnOk2, RzButton1, RzButton3 },
+        [this](TClientTrading& Trading, std::string& ErrMsg) { return Trading.ModifyBill(FModBill.get(), ErrMsg); });
 }
 
 void TfrmOrderPendDlg::RzButton1Click()
@@ -258,5 +193,7 @@ void TfrmOrderPendDlg::RzButton1Click()
         return;
     // The order as it is now: the list may replace its item while the request waits.
     FModBill->Assign(*Order());
-    RunRequest([this](std::string& ErrMsg) { return DM()->ClientTrading->CancelPending(FModBill.get(), ErrMsg); });
+    RunWaitingRequest(
+        this, DM(), FBusy, { btnOk2, RzButton1, RzButton3 },
+        [this](TClientTrading& Trading, std::string& ErrMsg) { return Trading.CancelPending(FModBill.get(), ErrMsg); });
 }

@@ -3,21 +3,13 @@
 // with a request that waits for its reply. The order is found again by its ticket at each use.
 
 #include "UBaseDlgEx.h"
+#include "UOrderDlgParts.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class TCustBillItem;
-class TDecimalSpinEdit;
-class TProductItem;
-
-class TfrmOrderPendDlg : public TfrmBaseDlgEx
+class TfrmOrderPendDlg : public TfrmBaseDlgEx, public TLevelRows
 {
     Q_OBJECT
 public:
@@ -40,12 +32,6 @@ public:
     QLineEdit* edtCPrice2;
     QComboBox* cmbQty2;
     QLineEdit* edtAmount2;
-    QCheckBox* chbStop2;
-    TDecimalSpinEdit* edtStop2;
-    QLineEdit* edtStopHint2;
-    QCheckBox* chbLimit2;
-    TDecimalSpinEdit* edtLimit2;
-    QLineEdit* edtLimitHint2;
     QPushButton* btnOk2;
     QPushButton* RzButton1;
     QPushButton* RzButton3;
@@ -66,8 +52,6 @@ private:
     void LoadBill(const TCustBillItem& Bill);
     // Closes the dialog when its order has left the list.
     bool OrderGone();
-    // Runs one waiting request with the buttons disabled; success closes the dialog, failure shows the text.
-    void RunRequest(const std::function<bool(std::string& ErrMsg)>& Request);
 
     std::vector<std::string> FSymbols;
     std::string FBillId;

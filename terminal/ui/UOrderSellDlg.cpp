@@ -107,20 +107,7 @@ void TfrmOrderSellDlg::BuildComponents()
     AddRow(U, 2, MakeNamed<QLabel>(tbsUpdate, "Label12", "数量:"), cmbQty2);
     edtAmount2 = MakeReadOnlyEdit(tbsUpdate, "edtAmount2");
     AddRow(U, 3, MakeNamed<QLabel>(tbsUpdate, "Label13", "交易量："), edtAmount2);
-    chbStop2 = MakeNamed<QCheckBox>(tbsUpdate, "chbStop2", "止损:");
-    edtStop2 = MakeNamed<TDecimalSpinEdit>(tbsUpdate, "edtStop2");
-    edtStopHint2 = MakeReadOnlyEdit(tbsUpdate, "edtStopHint2");
-    U->addWidget(chbStop2, 4, 0);
-    U->addWidget(edtStop2, 4, 1);
-    U->addWidget(MakeNamed<QLabel>(tbsUpdate, "Label15", "参考："), 4, 2);
-    U->addWidget(edtStopHint2, 4, 3);
-    chbLimit2 = MakeNamed<QCheckBox>(tbsUpdate, "chbLimit2", "止盈:");
-    edtLimit2 = MakeNamed<TDecimalSpinEdit>(tbsUpdate, "edtLimit2");
-    edtLimitHint2 = MakeReadOnlyEdit(tbsUpdate, "edtLimitHint2");
-    U->addWidget(chbLimit2, 5, 0);
-    U->addWidget(edtLimit2, 5, 1);
-    U->addWidget(MakeNamed<QLabel>(tbsUpdate, "Label16", "参考："), 5, 2);
-    U->addWidget(edtLimitHint2, 5, 3);
+    AddLevelRows(U, 4);
     btnOk2 = MakeNamed<QPushButton>(tbsUpdate, "btnOk2", "提交");
     RzButton3 = MakeNamed<QPushButton>(tbsUpdate, "RzButton3", "取消");
     U->addWidget(btnOk2, 6, 1);
@@ -195,10 +182,7 @@ bool TfrmOrderSellDlg::ExecuteModify(const std::string& BillId)
 
 TCustBillItem* TfrmOrderSellDlg::Position() const
 {
-    TCustBillItem* Bill = nullptr;
-    if (FBillId.empty() || !DM() || !DM()->OpenBills || !DM()->OpenBills->FindBillId(FBillId, Bill))
-        return nullptr;
-    return Bill;
+    return FindBill(DM() ? DM()->OpenBills.get() : nullptr, FBillId);
 }
 
 TProductItem* TfrmOrderSellDlg::Product() const
@@ -208,17 +192,11 @@ TProductItem* TfrmOrderSellDlg::Product() const
 
 void TfrmOrderSellDlg::SelectProduct(const std::string& Symbol)
 {
-    const int Index = IndexOfText(FSymbols, Symbol);
-    if (Index < 0 || Index >= cmbPro->count())
+    if (!SelectProductEntry(cmbPro, FSymbols, Symbol))
         return;
-    cmbPro->setCurrentIndex(Index);
-    FSymbol = FSymbols[Index];
-    const TProductItem* P = Product();
-    if (!P)
-        return;
-    SetLevelEdits(*P, { edtStop2, edtLimit2 });
-    edtStopHint2->setText(LevelHint("距离当前价格 ", P->StopPips, *P));
-    edtLimitHint2->setText(LevelHint("距离当前价格 ", P->LimitPips, *P));
+    FSymbol = FSymbols[cmbPro->currentIndex()];
+    if (const TProductItem* P = Product())
+        ShowLevelProduct(*P, "距离当前价格 ");
 }
 
 void TfrmOrderSellDlg::LoadBill(const TCustBillItem& Bill)
@@ -226,10 +204,7 @@ void TfrmOrderSellDlg::LoadBill(const TCustBillItem& Bill)
     SelectProduct(Bill.Symbol);
     cmbBS->setCurrentIndex(Bill.itype == 1 ? 1 : 0);
     cmbBS2->setCurrentIndex(Bill.itype == 1 ? 1 : 0);
-    const TCustomerItem* Customer = DM() ? DM()->Customer.get() : nullptr;
-    const double Factor = Customer ? Customer->GetUnitLots() : 1;
-    const int32_t OpenQty = Bill.Qty - Bill.CloseQty;
-    FillLotCombos(DM(), Factor, OpenQty, cmbQty, cmbQty2, Factor * OpenQty);
+    FillOpenLotCombos(DM(), Bill, cmbQty, cmbQty2);
     const TProductItem* P = Product();
     const int Digit = P ? P->Digit : 5;
     const QString Close = QString::fromStdString(FormatAmount(Digit, false, "", Bill.ClosePrice));
@@ -241,15 +216,7 @@ void TfrmOrderSellDlg::LoadBill(const TCustBillItem& Bill)
     RzEdit2->setText(QString::fromStdString(FormatAmount(Digit, false, "", Bill.OpenPrice)));
     sEdit1->setText(QString::fromStdString(FormatAmountPlain(2, false, "", Bill.MTMpl)));
     sEdit2->setText(ToQString(Bill.BillId));
-    edtStop2->SetValue(Bill.Stop);
-    edtLimit2->SetValue(Bill.Limit);
-    for (QCheckBox* Box : { chbStop2, chbLimit2 }) {
-        const bool Checked = (Box == chbStop2 ? edtStop2 : edtLimit2)->Value() != 0;
-        if (Box->isChecked() != Checked) {
-            Box->setChecked(Checked);
-            chbStop2Click(Box);
-        }
-    }
+    LoadLevels(Bill, [this](QCheckBox* Box) { chbStop2Click(Box); });
     if (P) {
         ShowClosePrice(Bill, *P);
         LevelBounds(Bill, *P);
@@ -365,40 +332,22 @@ void TfrmOrderSellDlg::btnOk2Click()
     if (FPages.Page() != pgUpdate || FBusy || PositionGone())
         return;
     const TCustBillItem& Bill = *Position();
-    const double Stop = chbStop2->isChecked() ? edtStop2->Value() : 0;
-    const double Limit = chbLimit2->isChecked() ? edtLimit2->Value() : 0;
+    const double Stop = StopToSend();
+    const double Limit = LimitToSend();
     if (Stop == Bill.Stop && Limit == Bill.Limit) {
         TfrmBaseDlgEx::done(QDialog::Rejected);
         return;
     }
-    edtStop2->SetFontColor(WindowTextColor());
-    edtLimit2->SetFontColor(WindowTextColor());
     const TProductItem* P = Product();
-    if (!P)
+    if (!P || !ShowRefusedLevel(ValidatePositionLevels(Bill, *P, Stop, Limit)))
         return;
-    const TOrderField Refused = ValidatePositionLevels(Bill, *P, Stop, Limit);
-    if (Refused != TOrderField::None) {
-        (Refused == TOrderField::Stop2 ? edtStop2 : edtLimit2)->SetFontColor(RefusedColor());
-        return;
-    }
     TCustBillItem Request;
     Request.Assign(Bill);
     Request.Stop = Stop;
     Request.Limit = Limit;
-    // The request waits with the event loop running: no second click, no close meanwhile.
-    FBusy = true;
-    btnOk2->setEnabled(false);
-    RzButton3->setEnabled(false);
-    std::string ErrMsg;
-    const bool Done = DM()->ClientTrading && DM()->ClientTrading->ModifyBill(&Request, ErrMsg);
-    FBusy = false;
-    btnOk2->setEnabled(true);
-    RzButton3->setEnabled(true);
-    if (Done) {
-        TfrmBaseDlgEx::done(QDialog::Accepted);
-        return;
-    }
-    ShowInfo(this, ErrMsg);
+    RunWaitingRequest(
+        this, DM(), FBusy, { btnOk2, RzButton3 },
+        [&Request](TClientTrading& Trading, std::string& ErrMsg) { return Trading.ModifyBill(&Request, ErrMsg); });
 }
 
 void TfrmOrderSellDlg::RzButton4Click()

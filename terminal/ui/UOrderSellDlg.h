@@ -10,17 +10,7 @@
 #include <string>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStackedWidget;
-class TCustBillItem;
-class TDecimalSpinEdit;
-class TProductItem;
-
-class TfrmOrderSellDlg : public TfrmBaseDlgEx
+class TfrmOrderSellDlg : public TfrmBaseDlgEx, public TLevelRows
 {
     Q_OBJECT
 public:
@@ -65,12 +55,6 @@ public:
     QLineEdit* edtCPrice2;
     QComboBox* cmbQty2;
     QLineEdit* edtAmount2;
-    QCheckBox* chbStop2;
-    TDecimalSpinEdit* edtStop2;
-    QLineEdit* edtStopHint2;
-    QCheckBox* chbLimit2;
-    TDecimalSpinEdit* edtLimit2;
-    QLineEdit* edtLimitHint2;
     QPushButton* btnOk2;
     QPushButton* RzButton3;
     QPushButton* RzButton4;
