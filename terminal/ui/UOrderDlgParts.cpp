@@ -189,9 +189,9 @@ bool TLevelRows::ShowRefusedLevel(OrderRules::TOrderField Refused) const
     return ::ShowRefused({ edtStop2, edtLimit2 }, Edit);
 }
 
-TOrderPages::TOrderPages(QStackedWidget* PageControl1)
-    : FPageControl1(PageControl1)
+void TOrderPages::AddResultPages(QStackedWidget* PageControl1)
 {
+    FPageControl1 = PageControl1;
     auto* tbsWaiting = MakeNamed<QWidget>(PageControl1, "tbsWaiting");
     auto* W = new QVBoxLayout(tbsWaiting);
     auto* Label25 = MakeNamed<QLabel>(tbsWaiting, "Label25", "请等待,订单正在处理...");
@@ -222,7 +222,7 @@ TOrderPages::TOrderPages(QStackedWidget* PageControl1)
     PageControl1->addWidget(tbsFailed);
 }
 
-void TOrderPages::Show(int Page)
+void TOrderPages::ShowPage(int Page)
 {
     // The page control holds the OK page before the failed one.
     static constexpr int Index[] = { 0, 1, 2, 4, 3 };
@@ -233,11 +233,11 @@ void TOrderPages::Show(int Page)
 void TOrderPages::ShowPosted(bool Posted, const std::string& ErrMsg)
 {
     if (Posted) {
-        Show(pgWaiting);
+        ShowPage(pgWaiting);
         return;
     }
     Label27->setText(ToQString(ErrMsg));
-    Show(pgFailed);
+    ShowPage(pgFailed);
 }
 
 void TOrderPages::ShowTradeResult(const TTradeResultRec& Result, const TfrmBaseDlgEx& Dlg, const char* What,
@@ -252,11 +252,11 @@ void TOrderPages::ShowTradeResult(const TTradeResultRec& Result, const TfrmBaseD
     }
     if (R.Status == TTradeResultRec::StatusDone) {
         Label26->setText(ToQString(Confirm(R)));
-        Show(pgOK);
+        ShowPage(pgOK);
         return;
     }
     Label27->setText(ToQString(Dlg.GetRes(std::to_string(R.ErrorCode), FromUtf8("交易发生未知错误."))));
-    Show(pgFailed);
+    ShowPage(pgFailed);
 }
 
 void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Symbols)
@@ -408,11 +408,11 @@ void PrepareOrderDialog(TAppDM* DM, QComboBox* cmbPro, std::vector<std::string>&
         Label20->setText(ToQString(DM->Customer->CustId));
 }
 
-void ShowTradeTypePage(QComboBox* cmbType, QLabel* lblTradeType, TOrderPages& Pages)
+void TOrderPages::ShowTradeTypePage(QComboBox* cmbType, QLabel* lblTradeType)
 {
     const int Index = cmbType->currentIndex();
     if (Index == 0 || Index == 1)
-        Pages.Show(Index);
+        ShowPage(Index);
     lblTradeType->setText(cmbType->currentText());
 }
 

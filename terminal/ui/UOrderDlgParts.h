@@ -96,19 +96,27 @@ struct TOrderHeader
 TOrderHeader MakeOrderHeader(QWidget* Parent, QVBoxLayout* Root, const QStringList& Types);
 
 // The waiting, OK and failed pages of a dialog that posts an order and waits for its trade result, and the
-// page it shows (its own numbers: 0 and 1 the entry pages, then these).
+// page it shows (its own numbers: 0 and 1 the entry pages, then these); a part of the new-order and close dialogs.
 class TOrderPages
 {
 public:
-    enum TPage { pgWaiting = 2, pgFailed = 3, pgOK = 4 };
-
-    TOrderPages() = default;
-    // Adds tbsWaiting, tbsOK and tbsFailed, in this order, to the page control after its two entry pages.
-    explicit TOrderPages(QStackedWidget* PageControl1);
+    enum TResultPage { pgWaiting = 2, pgFailed = 3, pgOK = 4 };
 
     int Page() const { return FPage; }
+
+    QPushButton* RzButton4 = nullptr; // waiting page: cancel
+    QLabel* Label26 = nullptr; // OK page: the confirmation
+    QPushButton* RzButton5 = nullptr;
+    QLabel* Label27 = nullptr; // failed page: the error text
+    QPushButton* RzButton6 = nullptr;
+
+protected:
+    // Adds tbsWaiting, tbsOK and tbsFailed, in this order, to the page control after its two entry pages.
+    void AddResultPages(QStackedWidget* PageControl1);
     bool Waiting() const { return FPage == pgWaiting; }
-    void Show(int Page);
+    void ShowPage(int Page);
+    // The order type combo's entry page (0 or 1), its text into lblTradeType.
+    void ShowTradeTypePage(QComboBox* cmbType, QLabel* lblTradeType);
     // Posted: the waiting page; otherwise the session's error text on the failed page.
     void ShowPosted(bool Posted, const std::string& ErrMsg);
     // The result of the order that waits: done, the confirmation that Confirm builds on the OK page; otherwise the
@@ -116,12 +124,6 @@ public:
     // request) is logged and dropped.
     void ShowTradeResult(const TTradeResultRec& Result, const TfrmBaseDlgEx& Dlg, const char* What,
                          const std::function<std::string(const TTradeResultRec& Result)>& Confirm);
-
-    QPushButton* RzButton4 = nullptr; // waiting page: cancel
-    QLabel* Label26 = nullptr; // OK page: the confirmation
-    QPushButton* RzButton5 = nullptr;
-    QLabel* Label27 = nullptr; // failed page: the error text
-    QPushButton* RzButton6 = nullptr;
 
 private:
     QStackedWidget* FPageControl1 = nullptr;
@@ -134,8 +136,6 @@ void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Sy
 // their boxes are checked, the account's id in the top strip.
 void PrepareOrderDialog(TAppDM* DM, QComboBox* cmbPro, std::vector<std::string>& Symbols, QLabel* Label20,
                         std::initializer_list<TDecimalSpinEdit*> LevelEdits);
-// The order type combo's entry page (0 or 1), its text into lblTradeType.
-void ShowTradeTypePage(QComboBox* cmbType, QLabel* lblTradeType, TOrderPages& Pages);
 // A level box's edit is read-only exactly while the box is unchecked; OnEmpty (when given) proposes a level
 // for an edit checked while it holds 0.
 void LevelBoxClicked(QCheckBox* Box, TDecimalSpinEdit* Edit, const std::function<void()>& OnEmpty);

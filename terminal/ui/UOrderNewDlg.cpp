@@ -153,12 +153,7 @@ void TfrmOrderNewDlg::BuildComponents()
     P->addWidget(RzButton3, 6, 4);
     PageControl1->addWidget(tbsPend);
 
-    FPages = TOrderPages(PageControl1);
-    RzButton4 = FPages.RzButton4;
-    Label26 = FPages.Label26;
-    RzButton5 = FPages.RzButton5;
-    Label27 = FPages.Label27;
-    RzButton6 = FPages.RzButton6;
+    AddResultPages(PageControl1);
 
     // User actions only: a control changed by code runs no handler unless the code calls it.
     connect(cmbPro, &QComboBox::activated, this, [this] { Guarded([this] { cmbProChange(); }); });
@@ -224,14 +219,14 @@ bool TfrmOrderNewDlg::Execute(const std::string& Symbol, TTradeType TradeType, b
             rbSell0Click();
     }
     if (!Pending)
-        FPages.Show(pgMarket);
+        ShowPage(pgMarket);
     if (DM() && DM()->SYSParams && DM()->SYSParams->GetParamBool("DisablePendBill", false)) {
         cmbType->setCurrentIndex(0);
         cmbType->setEnabled(false);
     }
     lblTradeType->setText(cmbType->currentText());
     if (Pending)
-        FPages.Show(pgPending);
+        ShowPage(pgPending);
     return exec() == QDialog::Accepted;
 }
 
@@ -308,19 +303,17 @@ void TfrmOrderNewDlg::DoTickUpdate(TTickUpdateObserver*, const TTickRec&)
 
 void TfrmOrderNewDlg::cmbTypeChange()
 {
-    ShowTradeTypePage(cmbType, lblTradeType, FPages);
+    ShowTradeTypePage(cmbType, lblTradeType);
 }
 
 void TfrmOrderNewDlg::cmbQtyChange()
 {
-    const TProductItem* P = Product();
-    ShowLotAmount(cmbQty, edtAmount, P);
+    ShowLotAmount(cmbQty, edtAmount, Product());
 }
 
 void TfrmOrderNewDlg::cmbQty2Change()
 {
-    const TProductItem* P = Product();
-    ShowLotAmount(cmbQty2, edtAmount2, P);
+    ShowLotAmount(cmbQty2, edtAmount2, Product());
 }
 
 void TfrmOrderNewDlg::chbStopClick(QCheckBox* Box)
@@ -396,9 +389,9 @@ void TfrmOrderNewDlg::btnOKClick()
     const TProductItem* P = Product();
     const TCustomerItem* Customer = DM() ? DM()->Customer.get() : nullptr;
     // Nothing to submit without a product (or while an order is already out).
-    if (!P || !Customer || cmbPro->currentIndex() < 0 || FPages.Page() > pgPending)
+    if (!P || !Customer || cmbPro->currentIndex() < 0 || Page() > pgPending)
         return;
-    const bool Pending = FPages.Page() == pgPending;
+    const bool Pending = Page() == pgPending;
     TNewOrderInput Input;
     Input.Pending = Pending;
     Input.Sell = Pending ? rbSell->isChecked() : rbSell0->isChecked();
@@ -415,12 +408,12 @@ void TfrmOrderNewDlg::btnOKClick()
     FSent = { FBill->stype == "MO", SideKey(FBill->stype, FBill->itype), FBill->Amount, P->DAmount, P->sName };
     std::string ErrMsg;
     const bool Posted = DM()->ClientTrading && DM()->ClientTrading->SendNewBill(FBill.get(), ErrMsg);
-    FPages.ShowPosted(Posted, ErrMsg);
+    ShowPosted(Posted, ErrMsg);
 }
 
 void TfrmOrderNewDlg::DoTradeResult(const TTradeResultRec& Result)
 {
-    FPages.ShowTradeResult(Result, *this, "order", [this](const TTradeResultRec& R) {
+    ShowTradeResult(Result, *this, "order", [this](const TTradeResultRec& R) {
         return TradeConfirmText(FSent.Market, R.TicketText(), GetRes(FSent.SideKey, ""),
                                 LotsText(FSent.Amount, FSent.DAmount), FSent.ProductName, R.Price);
     });
@@ -434,5 +427,5 @@ void TfrmOrderNewDlg::RzButton4Click()
 
 void TfrmOrderNewDlg::RzButton6Click()
 {
-    FPages.Show(FBill->stype != "MO" ? pgPending : pgMarket);
+    ShowPage(FBill->stype != "MO" ? pgPending : pgMarket);
 }

@@ -14,18 +14,12 @@
 
 class QRadioButton;
 
-class TfrmOrderNewDlg : public TfrmBaseDlgEx
+class TfrmOrderNewDlg : public TfrmBaseDlgEx, public TOrderPages
 {
     Q_OBJECT
 public:
-    // The dialog's own page numbers (not the page control's indices).
-    enum TPage {
-        pgMarket = 0,
-        pgPending = 1,
-        pgWaiting = TOrderPages::pgWaiting,
-        pgFailed = TOrderPages::pgFailed,
-        pgOK = TOrderPages::pgOK
-    };
+    // The entry pages' numbers (the dialog's own, not the page control's indices).
+    enum TPage { pgMarket = 0, pgPending = 1 };
 
     explicit TfrmOrderNewDlg(TAppDM* DM, QWidget* Parent = nullptr);
     ~TfrmOrderNewDlg() override;
@@ -39,7 +33,6 @@ public:
     void DoTradeResult(const TTradeResultRec& Result) override;
     virtual void ProductChanged();
 
-    int Page() const { return FPages.Page(); }
     // The last order record filled at a submission.
     const TCustBillItem& Bill() const { return *FBill; }
 
@@ -80,11 +73,6 @@ public:
     QLineEdit* edtLimitHint2;
     QPushButton* RzButton1;
     QPushButton* RzButton3;
-    QPushButton* RzButton4;
-    QLabel* Label26;
-    QPushButton* RzButton5;
-    QLabel* Label27;
-    QPushButton* RzButton6;
 
     // Handlers (the user's actions run them; code that changes a control calls them where that is wanted).
     void cmbProChange();
@@ -103,7 +91,7 @@ public:
     void RzButton6Click();
 
 protected:
-    bool CanLeave() const override { return !FPages.Waiting(); }
+    bool CanLeave() const override { return !Waiting(); }
 
 private:
     // What a sent order's confirmation is built from, kept when it was sent.
@@ -129,5 +117,4 @@ private:
     std::unique_ptr<TCustBillItem> FBill;
     std::string FSymbol;
     TSentOrder FSent;
-    TOrderPages FPages;
 };

@@ -136,8 +136,7 @@ void TfrmOrderPendDlg::LoadBill(const TCustBillItem& Bill)
 
 void TfrmOrderPendDlg::cmbQty2Change()
 {
-    const TProductItem* P = Product();
-    ShowLotAmount(cmbQty2, edtAmount2, P);
+    ShowLotAmount(cmbQty2, edtAmount2, Product());
 }
 
 void TfrmOrderPendDlg::chbStop2Click(QCheckBox* Box)

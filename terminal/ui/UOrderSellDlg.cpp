@@ -114,12 +114,7 @@ void TfrmOrderSellDlg::BuildComponents()
     U->addWidget(RzButton3, 6, 2);
     PageControl1->addWidget(tbsUpdate);
 
-    FPages = TOrderPages(PageControl1);
-    RzButton4 = FPages.RzButton4;
-    Label26 = FPages.Label26;
-    RzButton5 = FPages.RzButton5;
-    Label27 = FPages.Label27;
-    RzButton6 = FPages.RzButton6;
+    AddResultPages(PageControl1);
 
     connect(cmbType, &QComboBox::activated, this, [this] { Guarded([this] { cmbTypeChange(); }); });
     OnLotEdited(cmbQty, [this] { Guarded([this] { cmbQtyChange(); }); });
@@ -163,7 +158,7 @@ bool TfrmOrderSellDlg::ExecuteClose(const std::string& BillId, bool StoreFlag)
     TTradeDlgRegistration Registration(DM(), this);
     if (!Open(BillId))
         return false;
-    FPages.Show(pgClose);
+    ShowPage(pgClose);
     cmbType->setCurrentIndex(0);
     lblTradeType->setText(cmbType->currentText());
     return exec() == QDialog::Accepted;
@@ -176,7 +171,7 @@ bool TfrmOrderSellDlg::ExecuteModify(const std::string& BillId)
         return false;
     cmbType->setCurrentIndex(1);
     lblTradeType->setText(cmbType->currentText());
-    FPages.Show(pgUpdate);
+    ShowPage(pgUpdate);
     return exec() == QDialog::Accepted;
 }
 
@@ -249,7 +244,7 @@ bool TfrmOrderSellDlg::PositionGone()
 {
     if (Position())
         return false;
-    if (FPages.Page() == pgClose || FPages.Page() == pgUpdate) {
+    if (Page() == pgClose || Page() == pgUpdate) {
         USysDebugLog::LogFmt("Position %s is no longer open: its dialog closes", FBillId.c_str());
         TfrmBaseDlgEx::done(QDialog::Rejected);
     }
@@ -271,19 +266,17 @@ void TfrmOrderSellDlg::DoTickUpdate(TTickUpdateObserver*, const TTickRec&)
 
 void TfrmOrderSellDlg::cmbTypeChange()
 {
-    ShowTradeTypePage(cmbType, lblTradeType, FPages);
+    ShowTradeTypePage(cmbType, lblTradeType);
 }
 
 void TfrmOrderSellDlg::cmbQtyChange()
 {
-    const TProductItem* P = Product();
-    ShowLotAmount(cmbQty, edtAmount, P);
+    ShowLotAmount(cmbQty, edtAmount, Product());
 }
 
 void TfrmOrderSellDlg::cmbQty2Change()
 {
-    const TProductItem* P = Product();
-    ShowLotAmount(cmbQty2, edtAmount2, P);
+    ShowLotAmount(cmbQty2, edtAmount2, Product());
 }
 
 void TfrmOrderSellDlg::chbStop2Click(QCheckBox* Box)
@@ -300,7 +293,7 @@ void TfrmOrderSellDlg::chbStop2Click(QCheckBox* Box)
 
 void TfrmOrderSellDlg::btnOKClick()
 {
-    if (FPages.Page() != pgClose || PositionGone())
+    if (Page() != pgClose || PositionGone())
         return;
     const TCustBillItem& Bill = *Position();
     const TProductItem* P = Product();
@@ -315,12 +308,12 @@ void TfrmOrderSellDlg::btnOKClick()
     FSent = { Bill.itype == 0 ? "Sell" : "Buy", Bill.Amount, Bill.OpenPrice, FCloseBill->Amount, P->DAmount, P->sName };
     std::string ErrMsg;
     const bool Posted = DM()->ClientTrading && DM()->ClientTrading->SendCloseBill(FCloseBill.get(), ErrMsg);
-    FPages.ShowPosted(Posted, ErrMsg);
+    ShowPosted(Posted, ErrMsg);
 }
 
 void TfrmOrderSellDlg::DoTradeResult(const TTradeResultRec& Result)
 {
-    FPages.ShowTradeResult(Result, *this, "close", [this](const TTradeResultRec& R) {
+    ShowTradeResult(Result, *this, "close", [this](const TTradeResultRec& R) {
         return CloseConfirmText(R.TicketText(), GetRes(FSent.SideKey, ""),
                                 LotsText(FSent.PositionAmount, FSent.DAmount), FSent.ProductName, FSent.OpenPrice,
                                 LotsText(FSent.CloseAmount, FSent.DAmount), R.Price);
@@ -329,7 +322,7 @@ void TfrmOrderSellDlg::DoTradeResult(const TTradeResultRec& Result)
 
 void TfrmOrderSellDlg::btnOk2Click()
 {
-    if (FPages.Page() != pgUpdate || FBusy || PositionGone())
+    if (Page() != pgUpdate || FBusy || PositionGone())
         return;
     const TCustBillItem& Bill = *Position();
     const double Stop = StopToSend();
@@ -358,5 +351,5 @@ void TfrmOrderSellDlg::RzButton4Click()
 
 void TfrmOrderSellDlg::RzButton6Click()
 {
-    FPages.Show(pgClose);
+    ShowPage(pgClose);
 }

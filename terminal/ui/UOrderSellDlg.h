@@ -10,17 +10,11 @@
 #include <string>
 #include <vector>
 
-class TfrmOrderSellDlg : public TfrmBaseDlgEx, public TLevelRows
+class TfrmOrderSellDlg : public TfrmBaseDlgEx, public TOrderPages, public TLevelRows
 {
     Q_OBJECT
 public:
-    enum TPage {
-        pgClose = 0,
-        pgUpdate = 1,
-        pgWaiting = TOrderPages::pgWaiting,
-        pgFailed = TOrderPages::pgFailed,
-        pgOK = TOrderPages::pgOK
-    };
+    enum TPage { pgClose = 0, pgUpdate = 1 };
 
     explicit TfrmOrderSellDlg(TAppDM* DM, QWidget* Parent = nullptr);
     ~TfrmOrderSellDlg() override;
@@ -34,7 +28,6 @@ public:
     void DoTickUpdate(TTickUpdateObserver* Sender, const TTickRec& Tick) override;
     void DoTradeResult(const TTradeResultRec& Result) override;
 
-    int Page() const { return FPages.Page(); }
     const TCustBillItem& CloseBill() const { return *FCloseBill; }
 
     QLabel* Label20;
@@ -57,11 +50,6 @@ public:
     QLineEdit* edtAmount2;
     QPushButton* btnOk2;
     QPushButton* RzButton3;
-    QPushButton* RzButton4;
-    QLabel* Label26;
-    QPushButton* RzButton5;
-    QLabel* Label27;
-    QPushButton* RzButton6;
 
     void cmbTypeChange();
     void cmbQtyChange();
@@ -74,7 +62,7 @@ public:
 
 protected:
     // Not while an order is with the server or a change waits for its reply.
-    bool CanLeave() const override { return !FPages.Waiting() && !FBusy; }
+    bool CanLeave() const override { return !Waiting() && !FBusy; }
 
 private:
     // What the close confirmation is built from, kept when the request was sent.
@@ -109,5 +97,4 @@ private:
     bool FStoreFlag = false;
     bool FBusy = false;
     TSentClose FSent;
-    TOrderPages FPages;
 };
