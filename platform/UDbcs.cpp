@@ -13,26 +13,23 @@ char FoldAscii(char C, bool Upper)
     return C;
 }
 
-std::string FoldCase(std::string_view S, bool Upper)
-{
-    std::string Result(S);
-    for (size_t I = 0; I < Result.size();) {
-        const size_t Size = CharSizeAt(Result, I);
-        if (Size == 1)
-            Result[I] = FoldAscii(Result[I], Upper);
-        I += Size;
-    }
-    return Result;
-}
-
-// Steps a key's folding by one byte: the byte folded to upper case unless it is the second byte of a
-// double-byte character. Trail carries whether the next byte is such a second byte.
-unsigned char FoldedAt(std::string_view S, size_t I, bool& Trail)
+// Steps a text's folding by one byte: the byte folded unless it is the second byte of a double-byte
+// character. Trail carries whether the next byte is such a second byte.
+char FoldedAt(std::string_view S, size_t I, bool& Trail, bool Upper)
 {
     const char C = S[I];
     const bool WasTrail = Trail;
     Trail = !WasTrail && IsLeadByte(static_cast<unsigned char>(C)) && I + 1 < S.size();
-    return static_cast<unsigned char>(WasTrail ? C : FoldAscii(C, true));
+    return WasTrail ? C : FoldAscii(C, Upper);
+}
+
+std::string FoldCase(std::string_view S, bool Upper)
+{
+    std::string Result(S);
+    bool Trail = false;
+    for (size_t I = 0; I < S.size(); ++I)
+        Result[I] = FoldedAt(S, I, Trail, Upper);
+    return Result;
 }
 
 } // namespace
@@ -96,7 +93,8 @@ int CompareText(std::string_view A, std::string_view B)
     bool TrailA = false, TrailB = false;
     const size_t Common = std::min(A.size(), B.size());
     for (size_t I = 0; I < Common; ++I) {
-        const unsigned char CA = FoldedAt(A, I, TrailA), CB = FoldedAt(B, I, TrailB);
+        const auto CA = static_cast<unsigned char>(FoldedAt(A, I, TrailA, true));
+        const auto CB = static_cast<unsigned char>(FoldedAt(B, I, TrailB, true));
         if (CA != CB)
             return CA < CB ? -1 : 1;
     }
