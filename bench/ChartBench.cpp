@@ -1,6 +1,7 @@
 // One main pane of 1920 x 540 with 1489 candles and four MA lines drawn into an image, and the reading of
 // one 1489-bar history answer.
 #include "ImageCanvas.h"
+#include "QtBenchMain.h"
 #include "UChartData.h"
 #include "gongsi.h"
 
@@ -18,18 +19,8 @@ namespace {
 
 constexpr int Bars = 1489;
 
-QGuiApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench_chart";
-    static char* argv[] = { name, nullptr };
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
-    return *app;
-}
-
 void BM_DrawMainPane(benchmark::State& State)
 {
-    App();
     TGS engine;
     engine.FsMode = false;
     engine.PricePane = true;
@@ -79,7 +70,6 @@ BENCHMARK(BM_DrawMainPane)->Unit(benchmark::kMillisecond);
 
 void BM_ParseHistoryAnswer(benchmark::State& State)
 {
-    App();
     TChartDataContainer store;
     store.SetRequest(TChartRequest::Make("EURUSD", 30, 5));
     const TChartRequest& echo = store.Request();
@@ -100,4 +90,7 @@ BENCHMARK(BM_ParseHistoryAnswer)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunQtBenchmarks<QGuiApplication>(argc, argv);
+}

@@ -2,6 +2,7 @@
 // overlay, MACD and KDJ windows below it) on 1,489 bars of 30 minutes: a full Redraw with every bar or about 250
 // bars in view, a crosshair mouse move with the render it causes, and one tick folded into the last candle.
 #include "GP.h"
+#include "QtBenchMain.h"
 #include "StandardFormulas.h"
 
 #include <benchmark/benchmark.h>
@@ -24,18 +25,6 @@ namespace {
 constexpr int Bars = 1489;
 constexpr int Width = 1920;
 constexpr int Height = 1080;
-
-QApplication& App()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static int argc = 1;
-    static char name[] = "bench_chart_control";
-    static char* argv[] = { name, nullptr };
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 const char* Formula(const std::string& Name)
 {
@@ -61,7 +50,6 @@ template <class F> bool PumpUntil(F Done)
 // A shown, focused control with the frame's settings and a random walk of 30-minute bars, EURUSD-like.
 std::unique_ptr<TGP> MakeChart(int Scale)
 {
-    App();
     auto gp = std::make_unique<TGP>();
     gp->resize(Width, Height);
     gp->SetBoradWidth(120);
@@ -211,4 +199,7 @@ BENCHMARK(BM_TickOnLastCandle)->Arg(1)->Arg(7)->UseManualTime()->Unit(benchmark:
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunQtBenchmarks<QApplication>(argc, argv);
+}

@@ -1,6 +1,7 @@
 // The chart tabs: one 1489-bar history answer loaded into a chart with its indicators (the frame's whole
 // DoHistory), the resident memory of five such charts at 1920 x 1080, and a quote frame's way from its arrival
 // to the end of the visible chart's redraw with five tabs of its symbol open.
+#include "QtBenchMain.h"
 #include "ToolsUtils.h"
 #include "UDeskSim.h"
 #include "UTickContainer.h"
@@ -26,18 +27,6 @@ namespace {
 constexpr int Bars = 1489;
 constexpr int Width = 1920;
 constexpr int Height = 1080;
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench_chart_tabs";
-    static char* argv[] = { name, nullptr };
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 // A program folder with the shipped library and a template of MA, MACD and KDJ.
 const std::string& ProgramFolder()
@@ -91,7 +80,6 @@ std::string HistoryAnswer(const TChartRequest& Request)
 
 void BM_DoHistory(benchmark::State& State)
 {
-    App();
     ProgramFolder();
     TVeskChartXMng tabs;
     tabs.ConnectWait = 1;
@@ -144,7 +132,6 @@ struct TFiveCharts
 
 void BM_FiveChartsMemory(benchmark::State& State)
 {
-    App();
     ProgramFolder();
     // Fonts, styles and the like are loaded once by the first chart window; it stays, so the figure below is not
     // hidden in memory a freed warm-up would leave to be reused.
@@ -167,7 +154,6 @@ BENCHMARK(BM_FiveChartsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_TickToScreen(benchmark::State& State)
 {
-    App();
     ProgramFolder();
     TFiveCharts charts;
     TTickContainer ticks;
@@ -211,4 +197,7 @@ BENCHMARK(BM_TickToScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunQtBenchmarks<QApplication>(argc, argv);
+}

@@ -2,6 +2,7 @@
 // positions and the window's chart (the GUI thread's CPU and a tick's way from the desk to the end of the
 // window's repaint), the start to the login window, and the resident memory signed in with five charts.
 
+#include "QtBenchMain.h"
 #include "TMemoryStream.h"
 #include "ToolsUtils.h"
 #include "UAppDM.h"
@@ -455,13 +456,5 @@ BENCHMARK(BM_SignedInFiveChartsMemory)->Iterations(1)->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TBenchApp App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks<TBenchApp>(argc, argv);
 }

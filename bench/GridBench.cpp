@@ -1,6 +1,7 @@
 // The grids' tick paths: a quotes grid row (symbol lookup, three texts, one model change) and an open-position
 // grid holding 200 positions of the ticked symbol, each with a view attached as on screen (offscreen).
 
+#include "QtBenchMain.h"
 #include "UCustBillItem.h"
 #include "UProducts.h"
 #include "UVeskOrderGridS.h"
@@ -14,16 +15,6 @@
 #include <string>
 
 namespace {
-
-QApplication& App()
-{
-    static int Argc = 1;
-    static char Name[] = "bench_grids";
-    static char* Argv[] = { Name, nullptr };
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* Instance = new QApplication(Argc, Argv);
-    return *Instance;
-}
 
 void AddProduct(TProducts& Products, const std::string& Symbol, int Seq)
 {
@@ -51,7 +42,6 @@ TTickRec Tick(const char* Symbol, double Bid)
 
 void BM_RateGridTick(benchmark::State& State)
 {
-    App();
     TProducts Products;
     const char* Symbols[] = { "EURUSD", "GBPUSD", "USDJPY", "AUDUSD", "USDCAD", "USDCHF",
                               "NZDUSD", "EURJPY", "EURGBP", "XAUUSD", "XAGUSD", "GBPJPY" };
@@ -72,7 +62,6 @@ BENCHMARK(BM_RateGridTick);
 
 void BM_OrderGridTick200(benchmark::State& State)
 {
-    App();
     TProducts Products;
     AddProduct(Products, "EURUSD", 0);
     AddProduct(Products, "GBPUSD", 1);
@@ -108,4 +97,7 @@ BENCHMARK(BM_OrderGridTick200);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunQtBenchmarks<QApplication>(argc, argv);
+}

@@ -1,5 +1,6 @@
 // Frames through pack, send, split and unpack over loopback, and ticks through the quote store's fan-out.
 
+#include "QtBenchMain.h"
 #include "UDeskSim.h"
 #include "UIPServer.h"
 #include "UTickContainer.h"
@@ -142,11 +143,5 @@ BENCHMARK(BM_TickFanOut);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks<QCoreApplication>(argc, argv);
 }

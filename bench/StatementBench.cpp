@@ -1,6 +1,7 @@
 // A single-account statement of 5,000 closed trades: queried from the simulated desk, copied into the
 // in-memory tables, prepared and laid out in the preview window (goal: under 3 s).
 
+#include "QtBenchMain.h"
 #include "TMemoryStream.h"
 #include "ToolsUtils.h"
 #include "UAppDM.h"
@@ -103,13 +104,5 @@ BENCHMARK(BM_SingleStatementOfClosedTrades)->Unit(benchmark::kMillisecond)->UseR
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks<QApplication>(argc, argv);
 }
