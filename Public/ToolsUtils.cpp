@@ -228,7 +228,7 @@ std::string FormatTimeOfDay(TDateTime Value, bool WithSeconds)
 
 std::string FormatDatePattern(std::string_view Pattern, char DateSeparator, TDateTime Value, bool Seconds)
 {
-    if (Value == 0 || std::isnan(Value))
+    if (Value == 0 || !IsValidDateTime(Value))
         return std::string();
     if (Value < 1)
         return FormatTimeOfDay(Value, Seconds);

@@ -195,7 +195,8 @@ QString AutoText(const TField& Field)
 
 QString ReportDateText(TDateTime Value)
 {
-    if (Value == 0)
+    // A value no date has (NaN, huge) from the desk's data shows nothing rather than a made-up date.
+    if (Value == 0 || !IsValidDateTime(Value))
         return {};
     const TDateTimeParts P = DecodeDateTime(Value);
     QString Text = QString::asprintf("%04d-%02d-%02d", P.Year, P.Month, P.Day);
@@ -277,10 +278,12 @@ bool TReportTemplate::Parse(const std::string& Text, TReportTemplate& Out, std::
         } else if (Key == QLatin1String("Footer")) {
             T.Footer << Value;
         } else if (Key == QLatin1String("Text")) {
+            // A blank name would be written as "Text==..." and no [name] could stand for it.
             const qsizetype NameEnd = Value.indexOf('=');
-            Ok = NameEnd > 0;
+            const QString Name = Value.left(std::max<qsizetype>(NameEnd, 0)).trimmed();
+            Ok = NameEnd > 0 && !Name.isEmpty();
             if (Ok)
-                T.Texts.emplace_back(Value.left(NameEnd).trimmed(), Value.mid(NameEnd + 1));
+                T.Texts.emplace_back(Name, Value.mid(NameEnd + 1));
         } else if (Key == QLatin1String("Band")) {
             TReportBand B;
             Ok = ParseBand(Value, B);

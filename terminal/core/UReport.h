@@ -32,6 +32,8 @@ struct TReportColumn
     TReportKind Kind = TReportKind::Auto;
     bool Total = false;
     QString Title;
+
+    bool operator==(const TReportColumn&) const = default;
 };
 
 // One band: the rows of a dataset under a caption. A band whose dataset is not in the report's list shows
@@ -42,6 +44,8 @@ struct TReportBand
     QString Caption;
     std::vector<TReportColumn> Columns;
     bool Single = false;
+
+    bool operator==(const TReportBand&) const = default;
 };
 
 // Our template format (UTF-8): the signature line, then "Title=", "Text=name=value" (a text variable),
@@ -60,9 +64,12 @@ public:
 
     // The template of both statements when no file is loaded.
     static TReportTemplate BuiltIn();
-    // False with Error when Text does not start with the signature or a line does not read.
+    // False with Error when Text does not start with the signature or a line does not read. What ToText
+    // writes reads back as the same template.
     static bool Parse(const std::string& Text, TReportTemplate& Out, std::string& Error);
     std::string ToText() const;
+
+    bool operator==(const TReportTemplate&) const = default;
 };
 
 // The prepared contents: one block per shown band, the texts as shown.

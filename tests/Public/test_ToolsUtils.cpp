@@ -216,6 +216,8 @@ TEST(ToolsUtils, DateFormats)
     EXPECT_EQ(FormatDateTimeSep("yyyy-mm-dd", '-', 0.5), "12:00:00");
     EXPECT_EQ(FormatDateTimeSep("yyyy-mm-dd", '-', 0), "");
     EXPECT_EQ(FormatDateTimeSep("yyyy-mm-dd", '-', NAN), "");
+    EXPECT_EQ(FormatDateTimeSep("yyyy-mm-dd", '-', 1e300), "");
+    EXPECT_EQ(FormatDateTimeSep("yyyy-mm-dd", '-', -INFINITY), "");
     EXPECT_EQ(FormatDateTimeSep("yyyy", '-', -0.25), "06:00:00");
     EXPECT_EQ(FormatDateTimeSepShort("yyyy-mm-dd", '-', 0.75), "18:00");
     EXPECT_EQ(FormatDateTimeSepShort("yyyy-mm-dd hh:nn", '-', T), "2024-03-05 14:07");

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -36,6 +37,8 @@ TEST(ReportTemplate, ParsesOurFormatAndRefusesOthers)
         { "TARNVALE-REPORT 1\nBand=DBFundList|M|list|Amount:money=A\n", false },
         { "TARNVALE-REPORT 1\nText=Note=a = b\n", true },
         { "TARNVALE-REPORT 1\nText==b\n", false },
+        { "TARNVALE-REPORT 1\nText= =b\n", false },
+        { "TARNVALE-REPORT 1\nText=\t =b\n", false },
         { "TARNVALE-REPORT 1\nPage=A3\n", false },
         { "", false },
     };
@@ -49,8 +52,25 @@ TEST(ReportTemplate, ParsesOurFormatAndRefusesOthers)
     std::string Error;
     ASSERT_TRUE(TReportTemplate::Parse(BuiltIn.ToText(), Again, Error)) << Error;
     EXPECT_EQ(Again.ToText(), BuiltIn.ToText());
-    ASSERT_EQ(Again.Bands.size(), BuiltIn.Bands.size());
-    EXPECT_EQ(Again.Footer, BuiltIn.Footer);
+    EXPECT_TRUE(Again == BuiltIn);
+}
+
+// What the designer saves is what the next load reads: every template that reads is written so that it
+// reads back as the same template.
+TEST(ReportTemplate, WhatReadsIsWrittenSoThatItReadsBackTheSame)
+{
+    const char* const Texts[] = {
+        "TARNVALE-REPORT 1\nText= Note =a = b \nTitle= x [startdt] \n",
+        "TARNVALE-REPORT 1\nBand= DBFundList | M |list| Amount + Comm :amount: total = A ;;itype:side=\n",
+        "TARNVALE-REPORT 1\nFooter=\nFooter=[DBCompany.CName]\nTitle=\xe8\xb4\xa6\xff\n",
+    };
+    for (const char* Text : Texts) {
+        TReportTemplate First, Second;
+        std::string Error;
+        ASSERT_TRUE(TReportTemplate::Parse(Text, First, Error)) << Text << Error;
+        ASSERT_TRUE(TReportTemplate::Parse(First.ToText(), Second, Error)) << First.ToText() << Error;
+        EXPECT_TRUE(Second == First) << First.ToText();
+    }
 }
 
 TEST(ReportTemplate, TheBuiltInTemplateHasABandForEveryDatasetOfBothStatements)
@@ -103,6 +123,40 @@ TEST(ReportSubstitution, NamesAreReplacedOnceAndUnknownOnesStay)
     Report.PrepareReport();
     EXPECT_EQ(Report.Title(), "2026-03-01 [enddt] <i>x</i> [nosuch] ");
     EXPECT_EQ(Report.Document()->toPlainText(), Report.Title());
+}
+
+// A date the desk sent that no calendar has (NaN, huge) shows empty, in a field and in a variable.
+TEST(ReportSubstitution, DatesThatAreNoDatesShowEmpty)
+{
+    for (const TDateTime Bad :
+         { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, -1e20 })
+        EXPECT_EQ(ReportDateText(Bad), "") << Bad;
+    EXPECT_EQ(ReportDateText(EncodeDateTime(2026, 3, 1, 9, 30)), "2026-03-01 09:30:00");
+
+    TMemTable Table;
+    Table.AddField("dtLog", TFieldType::DateTime);
+    Table.Open();
+    for (const TDateTime Value : { std::numeric_limits<double>::quiet_NaN(), 1e300, EncodeDateTime(2026, 3, 2) }) {
+        Table.Append();
+        Table.FieldByName("dtLog").SetAsFloat(Value);
+        Table.Post();
+    }
+    TReport Report;
+    TReportTemplate T;
+    std::string Error;
+    ASSERT_TRUE(TReportTemplate::Parse(
+        "TARNVALE-REPORT 1\nTitle=[startdt]|[enddt]|[DBFundList.dtLog]\nBand=DBFundList|M|list|dtLog=T\n", T, Error));
+    Report.SetTemplate(T);
+    Report.AddDataSet("DBFundList", &Table);
+    Report.SetVariable("startdt", std::numeric_limits<double>::quiet_NaN());
+    Report.SetVariable("enddt", 1e300);
+    Report.PrepareReport();
+    EXPECT_EQ(Report.Title(), "||");
+    ASSERT_EQ(Report.Blocks().size(), 1u);
+    ASSERT_EQ(Report.Blocks()[0].Rows.size(), 3u);
+    EXPECT_EQ(Report.Blocks()[0].Rows[0][0], "");
+    EXPECT_EQ(Report.Blocks()[0].Rows[1][0], "");
+    EXPECT_EQ(Report.Blocks()[0].Rows[2][0], "2026-03-02");
 }
 
 class ReportExportTest : public ::testing::Test
