@@ -1,7 +1,7 @@
 #pragma once
 // The report layer of the account statements: named datasets, date variables and a template of bands,
-// prepared into a QTextDocument and exported as PDF, HTML, ODF, CSV, plain text or JPEG. It holds no window:
-// the preview and the designer are hooks that the windows set.
+// prepared into a QTextDocument and exported as PDF, HTML, RTF, CSV, plain text or JPEG. It holds no window:
+// the preview and the designer are hooks that the windows set, and exports report their progress.
 
 #include "MemTable.h"
 #include "TDateTime.h"
@@ -83,8 +83,8 @@ struct TReportBlock
     bool Single = false;
 };
 
-// The export formats of a prepared report (ODF in place of RTF).
-enum class TReportExport { Pdf, Html, Odf, Csv, Text, Jpeg };
+// The export formats of a prepared report.
+enum class TReportExport { Pdf, Html, Rtf, Csv, Text, Jpeg };
 
 struct TReportExportInfo
 {
@@ -137,7 +137,9 @@ public:
     // --- Exports of the prepared report; false when none is prepared or the file cannot be written. ---
     bool ExportPdf(const QString& FileName) const;
     bool ExportHtml(const QString& FileName) const;
-    bool ExportOdf(const QString& FileName) const;
+    // The pages as laid out: the texts, each band's table with its columns, a page break where a page ends;
+    // text in the desk's code page behind Unicode escapes.
+    bool ExportRtf(const QString& FileName) const;
     // The data only: per band its caption, its headers and one line per row, fields separated by ";" and
     // quoted where they hold ";", a quote or a line break.
     bool ExportCsv(const QString& FileName) const;
@@ -152,16 +154,22 @@ public:
     QString ToCsv() const;
     QString ToHtml() const;
     QString ToText() const;
+    // Empty when no report is prepared.
+    std::string ToRtf() const;
 
     // Shows the prepared report (preview window) or the designer; set by the windows.
     std::function<void(TReport&)> OnPreview;
     std::function<void(TReport&)> OnDesign;
+    // While an export runs: Done of Total steps (rows or pages), from 0 up to Total at the end.
+    std::function<void(int Done, int Total)> OnProgress;
     // Prepares and hands the report to OnPreview; without a hook it is only prepared.
     void ShowReport();
     void DesignReport();
 
 private:
     static QSizeF PageArea();
+    // The steps of an export that walks the prepared rows.
+    int RowSteps() const;
     QString Substitute(const QString& Text) const;
     TReportBlock PrepareBlock(const TReportBand& Band, TMemTable* Table) const;
     void BuildDocument();
