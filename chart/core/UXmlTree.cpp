@@ -192,6 +192,9 @@ private:
         if (P >= FText.size() || FText[P] != '>')
             return Fail("unterminated start tag <" + Name + ">");
         const bool Empty = FText[P - 1] == '/';
+        // Checked before the element joins the tree, so a tree read in part is never deeper than a whole one.
+        if (!Empty && FStack.size() >= MaxDepth)
+            return Fail("elements nested too deeply");
         FPos = P + 1;
         std::unique_ptr<TXmlNode> Node = TXmlNode::Element(std::move(Name));
         TXmlNode* Raw = Node.get();
@@ -205,8 +208,6 @@ private:
             return true;
         }
         Raw->FComplete = false;
-        if (FStack.size() >= MaxDepth)
-            return Fail("elements nested too deeply");
         FStack.push_back(Raw);
         return true;
     }
