@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -216,7 +217,8 @@ public:
     TNotifyEvent ONMouseWheelDown;
     TOnTradeEvent OnTradeEvent;
     TOnShowKLineEvent OnShowKLineEvent;
-    // Formula errors met while running or painting a pane (the owner shows them).
+    // Formula errors met while compiling, running or painting a pane (the owner shows them), each once per
+    // program; raised after the paint, never from within it, and never while the owner still shows one.
     TOnChartMessage OnFormulaMessage;
 
 protected:
@@ -244,6 +246,7 @@ private:
     void RenderBoard(int ChartW);
     void FireShowKLine();
     void PassMessages(TGS& Engine);
+    void ShowMessages();
     void ApplyLayout(const TPaneLayout& Layout);
     void MarkStale(const QRect& Area);
     // Renders now when marked stale, so what is read matches what the next paint shows.
@@ -283,6 +286,9 @@ private:
         StoreAndRedraw(Setting, Value);
     }
 
+    std::deque<std::string> FMessages;
+    bool FMessagesPosted = false;
+    bool FShowingMessages = false;
     TGPIndicators FIndicatorSet;
     std::array<std::unique_ptr<TGS>, MaxChartWindows> FWindows;
     std::unique_ptr<TGS> FFsPricePane;

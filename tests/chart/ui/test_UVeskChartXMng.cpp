@@ -126,7 +126,7 @@ TEST_F(TChartTabsTest, AChartOpensInTheEmptyTabWithTheBarsTheDeskSentForTheReque
     // No template: MA, an overlay of the price pane.
     EXPECT_EQ(Chart().IndicatorNames(), std::vector<std::string> { "MA" });
     EXPECT_EQ(Chart().TechWindows(), 1);
-    EXPECT_FALSE(Chart().MainPane().Program.empty());
+    EXPECT_EQ(Chart().MainPane().Overlays().size(), 1u);
 }
 
 TEST_F(TChartTabsTest, ATickInsideTheLastBarRedrawsOnlyTheLastCandleItsPriceLineTheBoardAndTheOverlayEnd)
