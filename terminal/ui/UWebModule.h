@@ -11,7 +11,8 @@ namespace UWebModule {
 
 inline constexpr const char* FileName = "zubweb.so";
 
-// A new browser control on Parent; null, with Error, when the module cannot be loaded.
+// A new browser control on Parent; null, with Error, when the module cannot be loaded or the browser cannot run
+// (as root with its sandbox on).
 TWebPage* CreateWebPage(QWidget* Parent, std::string& Error);
 
 } // namespace UWebModule

@@ -4,6 +4,8 @@
 #include "DialogTestSupport.h"
 #include "UCustFundInOut.h"
 
+#include <unistd.h>
+
 using namespace DialogTest;
 
 namespace {
@@ -35,6 +37,19 @@ TEST_F(DepositPage, ExecuteRefusesAnAddressThatIsNoWebPageAndLogsTheRefusal)
             std::string::npos)
             << Scheme;
     EXPECT_EQ(Log.find("passwd"), std::string::npos) << "the refused address is not logged";
+}
+
+TEST_F(DepositPage, AsRootWithTheBrowsersSandboxOnThePageIsRefusedInsteadOfEndingTheProgram)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "not run as root";
+    ASSERT_FALSE(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
+    TfrmCustFundInOut Dlg(FDM.get());
+    EXPECT_FALSE(Dlg.Execute("https://pay.example/in"));
+    EXPECT_FALSE(Dlg.isVisible());
+    EXPECT_EQ(Dlg.WebBrowser1(), nullptr);
+    EXPECT_NE(LogText().find("The deposit page: the browser cannot be loaded: its sandbox does not run as root"),
+              std::string::npos);
 }
 
 TEST_F(DepositPage, EachPayTypeOpensItsAddress)
