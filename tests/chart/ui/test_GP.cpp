@@ -479,6 +479,39 @@ TEST_F(TGPBoardTest, TheCrosshairBarIsReadOutAndReported)
     EXPECT_DOUBLE_EQ(when, EncodeDateTime(d.year(), d.month(), d.day(), 9, 30));
 }
 
+TEST_F(TGPBoardTest, CrosshairMovesAndTicksShowWhatARedrawShows)
+{
+    Feed(1000);
+    Gp.Window(1).CompileText("DIF:EMA(CLOSE,12)-EMA(CLOSE,26);\nDEA:EMA(DIF,9);\nMACD:(DIF-DEA)*2,COLORSTICK;");
+    Gp.SetShowCursor(true);
+    const auto sameAsRedraw = [&] {
+        const QImage shown = Gp.Image().copy();
+        Gp.Redraw();
+        return shown == Gp.Image();
+    };
+    // Across the panes, to both edges of the plot and over the board, where the crosshair goes.
+    for (const QPoint at : { QPoint(100, 100), QPoint(1, 60), QPoint(540, 190), QPoint(300, 250), QPoint(300, 395),
+                             QPoint(700, 300), QPoint(200, 120) }) {
+        SCOPED_TRACE(at.x());
+        QTest::mouseMove(&Gp, at);
+        EXPECT_TRUE(sameAsRedraw());
+    }
+    // Ticks on the last candle, with the crosshair standing, and one that starts a bar.
+    for (int step = 0; step < 6; ++step) {
+        SCOPED_TRACE(step);
+        const double close = Bars.Close.back() + (step % 3 - 1) * 0.05;
+        Gp.SetValue("high", false, std::max(Bars.High.back(), close), false);
+        Gp.SetValue("close", false, close, true);
+        EXPECT_TRUE(sameAsRedraw());
+    }
+    Gp.SetValue("date", true, Bars.Date.back() + 1, false);
+    Gp.SetValue("time", true, 930, false);
+    for (const char* name : { "open", "high", "low", "close" }) {
+        Gp.SetValue(name, true, Bars.Close.back(), std::string(name) == "close");
+    }
+    EXPECT_TRUE(sameAsRedraw());
+}
+
 TEST_F(TGPBoardTest, ACrosshairOverTheBoardIsCleared)
 {
     Gp.SetShowCursor(true);
