@@ -15,6 +15,7 @@ int FuzzRtfReader(const uint8_t* Data, size_t Size);
 int FuzzFormula(const uint8_t* Data, size_t Size);
 int FuzzChartHistory(const uint8_t* Data, size_t Size);
 int FuzzXmlTree(const uint8_t* Data, size_t Size);
+int FuzzIndicatorTemplate(const uint8_t* Data, size_t Size);
 int FuzzReportTemplate(const uint8_t* Data, size_t Size);
 
 struct TFuzzTarget
@@ -35,5 +36,6 @@ inline constexpr TFuzzTarget FuzzTargets[] = {
     { "Formula", FuzzFormula },
     { "ChartHistory", FuzzChartHistory },
     { "XmlTree", FuzzXmlTree },
+    { "IndicatorTemplate", FuzzIndicatorTemplate },
     { "ReportTemplate", FuzzReportTemplate },
 };
