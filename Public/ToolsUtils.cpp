@@ -442,7 +442,8 @@ int IndexOfFloatStr(const TStringList& List, double Value)
 {
     for (size_t I = 0; I < List.size(); ++I) {
         const double Item = StrToFloat(List[I]);
-        const double Epsilon = std::max(std::min(std::fabs(Item), std::fabs(Value)) * 1e-16, 1e-16);
+        // The sums that give Value carry binary noise well above 1e-16 (7 x 0.1 is 0.7000000000000001).
+        const double Epsilon = std::max(std::min(std::fabs(Item), std::fabs(Value)) * 1e-9, 1e-9);
         if (std::fabs(Item - Value) <= Epsilon)
             return static_cast<int>(I);
     }
@@ -451,8 +452,9 @@ int IndexOfFloatStr(const TStringList& List, double Value)
 
 std::string FormatLotValue(double Value)
 {
+    // Plain, so that every reader takes the text back as the value it was written from.
     const int Decimals = Value < 0.1 ? 2 : (Value <= 9 ? 1 : 0);
-    return FormatAmount(Decimals, true, "", Value);
+    return FormatAmountPlain(Decimals, false, "", Value);
 }
 
 double RoundHalfAway(double Value, int Digits)

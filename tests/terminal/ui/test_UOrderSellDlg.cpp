@@ -34,7 +34,8 @@ protected:
         const int Before = List.GetCount();
         TCustBillItem Order;
         EXPECT_TRUE(OrderRules::FillNewOrder(Order, *FDM->Products->GetBySymbol("EURUSD"), *FDM->Customer,
-                                             { Pending, Sell, Lots, false, 0, false, 0, Entry }));
+                                             { Pending, Sell, Lots, false, 0, false, 0, Entry })
+                        .Ok());
         std::string ErrMsg;
         EXPECT_TRUE(FDM->ClientTrading->SendNewBill(&Order, ErrMsg)) << ErrMsg;
         EXPECT_TRUE(WaitFor([&] { return List.GetCount() == Before + 1; }));
@@ -185,15 +186,16 @@ TEST_F(OrderDialogs, APendingOrdersLevelsChangeOrItIsCancelledEachWaitingForItsR
                 EXPECT_EQ(Dlg.cmbBS2->currentIndex(), 2);
                 EXPECT_EQ(Dlg.edtCPrice2->text(), "1.08402");
                 Dlg.chbStop2->click();
-                EXPECT_NEAR(Dlg.edtStop2->Value(), 1.08392, 1e-9) << "entry - 10 pips";
-                Type(Dlg.edtStop2, "1.08393");
+                EXPECT_NEAR(Dlg.edtStop2->Value(), 1.08302, 1e-9) << "entry - 10 x dUnit";
+                Type(Dlg.edtStop2, "1.08303");
                 Dlg.btnOk2->click();
-                EXPECT_EQ(Dlg.edtStop2->FontColor(), Red);
-                Type(Dlg.edtStop2, "1.08392");
+                EXPECT_EQ(Dlg.edtStop2->FontColor(), Red) << "one digit inside its bound";
+                // More decimals than the product shows: sent as the edit shows it.
+                Type(Dlg.edtStop2, "1.0830249");
                 Dlg.btnOk2->click();
             }));
     }
-    ASSERT_TRUE(WaitFor([&] { return FDM->PendBills->GetItem(0)->Stop == 1.08392; }));
+    ASSERT_TRUE(WaitFor([&] { return FDM->PendBills->GetItem(0)->Stop == 1.08302; }));
     EXPECT_NEAR(FDM->PendBills->GetItem(0)->OpenPrice, 1.08402, 1e-9) << "a modification keeps the entry price";
 
     FDesk.Trading->FaultNextTrade(5203, TDeskTradeFault::Refuse, 30011);
