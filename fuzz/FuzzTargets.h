@@ -13,6 +13,7 @@ int FuzzSYSResources(const uint8_t* Data, size_t Size);
 int FuzzIniFile(const uint8_t* Data, size_t Size);
 int FuzzRtfReader(const uint8_t* Data, size_t Size);
 int FuzzFormula(const uint8_t* Data, size_t Size);
+int FuzzOrderRules(const uint8_t* Data, size_t Size);
 
 struct TFuzzTarget
 {
@@ -30,4 +31,5 @@ inline constexpr TFuzzTarget FuzzTargets[] = {
     { "IniFile", FuzzIniFile },
     { "RtfReader", FuzzRtfReader },
     { "Formula", FuzzFormula },
+    { "OrderRules", FuzzOrderRules },
 };

@@ -113,7 +113,7 @@ TLot CloseLot(std::string_view LotText, double Factor, const TCustBillItem& Posi
 
 std::string LotHint(double Factor, int32_t MaxQty)
 {
-    const int Decimals = DecimalsOfUnit(Factor);
+    const int Decimals = LotFactorDecimals(Factor);
     return FromUtf8("数量须为 ") + FormatAmountPlain(Decimals, false, "", Factor) + FromUtf8(" 的整数倍, 最多 ")
         + FormatAmountPlain(Decimals, false, "", static_cast<long double>(MaxQty) * Factor);
 }
@@ -363,6 +363,26 @@ std::string CloseConfirmText(const std::string& Ticket, const std::string& SideT
     return FromUtf8("市价订单") + " #" + Ticket + " \n\n" + SideText + " " + Lots + " " + ProductName
         + FromUtf8(" 于价位: ") + FloatToStr(OpenPrice) + FromUtf8(" 成功\n\n平仓 ") + ClosedLots + FromUtf8(" 于价位 ")
         + FloatToStr(DealPrice);
+}
+
+bool TCloseAllTally::Add(bool Done, uint16_t ErrorCode)
+{
+    ++FAnswered;
+    if (Done)
+        ++FClosed;
+    else if (std::find(FCodes.begin(), FCodes.end(), ErrorCode) == FCodes.end())
+        FCodes.push_back(ErrorCode);
+    return Complete();
+}
+
+std::string CloseAllNotice(int Left, const std::vector<std::string>& Reasons, bool NoAnswer)
+{
+    std::string Text = FromUtf8("平仓所有: ") + IntToStr(Left) + FromUtf8(" 个持仓未能平仓");
+    for (const std::string& Reason : Reasons)
+        Text += "\n" + Reason;
+    if (NoAnswer)
+        Text += "\n" + FromUtf8("服务器没有回应");
+    return Text;
 }
 
 } // namespace OrderRules

@@ -139,4 +139,33 @@ std::string CloseConfirmText(const std::string& Ticket, const std::string& SideT
                              const std::string& ProductName, double OpenPrice, const std::string& ClosedLots,
                              double DealPrice);
 
+// --- Close-all: posted at once, its results counted so that what stays open is told once. ---
+
+class TCloseAllTally
+{
+public:
+    // The number of the account's positions the close-all was posted for.
+    explicit TCloseAllTally(int Positions = 0)
+        : FPositions(Positions)
+    {
+    }
+    // One position's result; true once every position has answered.
+    bool Add(bool Done, uint16_t ErrorCode);
+    bool Complete() const { return FAnswered >= FPositions; }
+    // The positions left open: refused or not answered (yet).
+    int Left() const { return FPositions - FClosed; }
+    // The distinct error codes of the refusals, in their order.
+    const std::vector<uint16_t>& Codes() const { return FCodes; }
+
+private:
+    int FPositions;
+    int FAnswered = 0;
+    int FClosed = 0;
+    std::vector<uint16_t> FCodes;
+};
+
+// The notice of a close-all that left Left positions open, with the reasons (texts of the refusals' codes, and
+// NoAnswer when some gave no result).
+std::string CloseAllNotice(int Left, const std::vector<std::string>& Reasons, bool NoAnswer);
+
 } // namespace OrderRules

@@ -121,7 +121,6 @@ QLineEdit* MakeReadOnlyEdit(QWidget* Parent, const char* Name)
     return E;
 }
 
-
 void AddLevelRow(QGridLayout* Grid, int Row, const TLevelRowNames& Names, int HintColumns, QCheckBox*& Box,
                  TDecimalSpinEdit*& Edit, QLineEdit*& Hint)
 {

@@ -184,9 +184,9 @@ void TfrmOrderPendDlg::btnOk2Click()
     FModBill->Assign(Bill);
     FModBill->Stop = Stop;
     FModBill->Limit = Limit;
-    RunWaitingRequest(
-        this, DM(), FBusy, { RzPanel2, tbsUpdate },
-        [this](TClientTrading& Trading, std::string& ErrMsg) { return Trading.ModifyBill(FModBill.get(), ErrMsg); });
+    RunWaitingRequest(this, DM(), FBusy, { RzPanel2, tbsUpdate }, [this](TClientTrading& Trading, std::string& ErrMsg) {
+        return Trading.ModifyBill(FModBill.get(), ErrMsg);
+    });
 }
 
 void TfrmOrderPendDlg::RzButton1Click()
@@ -195,7 +195,7 @@ void TfrmOrderPendDlg::RzButton1Click()
         return;
     // The order as it is now: the list may replace its item while the request waits.
     FModBill->Assign(*Order());
-    RunWaitingRequest(
-        this, DM(), FBusy, { RzPanel2, tbsUpdate },
-        [this](TClientTrading& Trading, std::string& ErrMsg) { return Trading.CancelPending(FModBill.get(), ErrMsg); });
+    RunWaitingRequest(this, DM(), FBusy, { RzPanel2, tbsUpdate }, [this](TClientTrading& Trading, std::string& ErrMsg) {
+        return Trading.CancelPending(FModBill.get(), ErrMsg);
+    });
 }

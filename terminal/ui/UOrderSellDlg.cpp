@@ -282,11 +282,12 @@ void TfrmOrderSellDlg::cmbQty2Change()
         ShowCloseLot(*Bill, cmbQty2, edtAmount2);
 }
 
-bool TfrmOrderSellDlg::ShowCloseLot(const TCustBillItem& Bill, QComboBox* Qty, QLineEdit* Amount) const
+TLot TfrmOrderSellDlg::ShowCloseLot(const TCustBillItem& Bill, QComboBox* Qty, QLineEdit* Amount) const
 {
     const double Factor = LotFactor(DM());
-    return ShowLot(Qty, Amount, CloseLot(Qty->currentText().toStdString(), Factor, Bill),
-                   OrderRules::LotHint(Factor, Bill.Qty - Bill.CloseQty));
+    const TLot Lot = CloseLot(Qty->currentText().toStdString(), Factor, Bill);
+    ShowLot(Qty, Amount, Lot, OrderRules::LotHint(Factor, Bill.Qty - Bill.CloseQty));
+    return Lot;
 }
 
 void TfrmOrderSellDlg::chbStop2Click(QCheckBox* Box)
@@ -309,9 +310,8 @@ void TfrmOrderSellDlg::btnOKClick()
     const TCustBillItem& Bill = *Position();
     // A product the list no longer offers for trading (close-only, say) still closes.
     const TProductItem* P = Product();
-    const double Factor = LotFactor(DM());
-    const TLot Lot = CloseLot(cmbQty->currentText().toStdString(), Factor, Bill);
-    if (!ShowLot(cmbQty, edtAmount, Lot, OrderRules::LotHint(Factor, Bill.Qty - Bill.CloseQty)))
+    const TLot Lot = ShowCloseLot(Bill, cmbQty, edtAmount);
+    if (!Lot.Ok())
         return;
     FillCloseRequest(*FCloseBill, Bill, Lot, FStoreFlag);
     FSent = { Bill.itype == 0 ? "Sell" : "Buy",

@@ -86,8 +86,8 @@ private:
     void LoadBill(const TCustBillItem& Bill);
     void ShowClosePrice(const TCustBillItem& Bill, const TProductItem& P);
     void LevelBounds(const TCustBillItem& Bill, const TProductItem& P);
-    // The amount the lot of Qty closes into Amount, or the lot box red; true when it may be sent.
-    bool ShowCloseLot(const TCustBillItem& Bill, QComboBox* Qty, QLineEdit* Amount) const;
+    // The lot of Qty as it would close Bill, its amount into Amount or the lot box red.
+    OrderRules::TLot ShowCloseLot(const TCustBillItem& Bill, QComboBox* Qty, QLineEdit* Amount) const;
     // Closes the dialog when its position has left the list while an entry page shows.
     bool PositionGone();
 

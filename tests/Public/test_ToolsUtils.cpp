@@ -140,6 +140,12 @@ TEST(ToolsUtils, LotLists)
     EXPECT_EQ(L, (TStringList { "0.00", "0.1", "9.0" }));
     for (const std::string& Item : L)
         EXPECT_NO_THROW(StrToFloat(Item)) << Item;
+    // At a factor of 0.01, 15 units are 0.15 lots, not 0.2.
+    FillLotStrings({ 1, 15, 250 }, L, 0.01, 0);
+    EXPECT_EQ(L, (TStringList { "0.01", "0.15", "2.50" }));
+    EXPECT_EQ(LotFactorDecimals(0.1), 1);
+    EXPECT_EQ(LotFactorDecimals(1), 0);
+    EXPECT_EQ(LotFactorDecimals(0.00001), 5);
 
     EXPECT_EQ(IndexOfFloatStr({ "0.1", "0.5", "1.0" }, 0.5), 1);
     EXPECT_EQ(IndexOfFloatStr({ "0.1", "0.5" }, 0.3), 0);

@@ -159,8 +159,7 @@ TEST(OrderRules, LotListsComeFromTheCompanyOrTheBuiltInCounts)
     const TStringList OneToTen { "1.0", "2.0", "3.0", "4.0", "5.0", "6.0", "7.0", "8.0", "9.0", "10" };
     for (const TCase& C :
          { TCase { "1;2;5", 1, 0, { "1.0", "2.0", "5.0" } }, TCase { "1;2;5", 0.1, 0, { "0.1", "0.2", "0.5" } },
-           TCase { "", 0.1, 3, { "0.1", "0.2", "0.3" } },
-           TCase { "1;5;10", 1, 7, { "7.0", "1.0", "5.0" } } }) {
+           TCase { "", 0.1, 3, { "0.1", "0.2", "0.3" } }, TCase { "1;5;10", 1, 7, { "7.0", "1.0", "5.0" } } }) {
         TStringList List;
         FillLotList(C.QtyList, C.Factor, C.Maximum, List);
         EXPECT_EQ(List, C.Expected) << C.QtyList << " max " << C.Maximum;
@@ -326,15 +325,21 @@ TEST(OrderRules, TheChecksOfANewOrderNameTheInputTheyRefuse)
         { "buy limit shown, stop price", { true, false, "1", false, 0, false, 0, 1.2400, 0 }, TOrderField::EntryPrice },
         { "sell stop shown, limit price", { true, true, "1", false, 0, false, 0, 1.2400, 1 }, TOrderField::EntryPrice },
         // levels of a pending order lie StopPips and LimitPips x 10^-Digit from the entry price
-        { "pending buy stop at o - 30 pips", { true, false, "1", true, 1.2337, false, 0, 1.2367, 1 }, TOrderField::None },
-        { "pending buy stop one pip above", { true, false, "1", true, 1.2338, false, 0, 1.2367, 1 }, TOrderField::Stop2 },
+        { "pending buy stop at o - 30 pips",
+          { true, false, "1", true, 1.2337, false, 0, 1.2367, 1 },
+          TOrderField::None },
+        { "pending buy stop one pip above",
+          { true, false, "1", true, 1.2338, false, 0, 1.2367, 1 },
+          TOrderField::Stop2 },
         { "pending buy limit below o + 30 pips",
           { true, false, "1", false, 0, true, 1.2396, 1.2367, 1 },
           TOrderField::Limit2 },
         { "pending sell stop below o + 30 pips",
           { true, true, "1", true, 1.2354, false, 0, 1.2325, 1 },
           TOrderField::Stop2 },
-        { "pending sell limit at o - 30 pips", { true, true, "1", false, 0, true, 1.2295, 1.2325, 1 }, TOrderField::None },
+        { "pending sell limit at o - 30 pips",
+          { true, true, "1", false, 0, true, 1.2295, 1.2325, 1 },
+          TOrderField::None },
     };
     for (const TCase& C : Cases) {
         TCustBillItem B;
@@ -471,7 +476,8 @@ TEST(OrderRules, ProposalsRangesAndChecksOfPendingOrdersUseOnePipTheProductsUnit
         P.DAmount = 100000;
         for (const bool Sell : { true, false })
             for (const int PendType : { 0, 1 }) {
-                const std::string Name = std::to_string(Q.Digit) + (Sell ? " sell " : " buy ") + PendingTypeKind(PendType);
+                const std::string Name
+                    = std::to_string(Q.Digit) + (Sell ? " sell " : " buy ") + PendingTypeKind(PendType);
                 const double Proposed = PendingEntryPrice(Sell, PendType, 0, P);
                 bool AtOrAbove = false;
                 const double Bound = PendingEntryBound(Sell, PendType, P, AtOrAbove);
@@ -479,12 +485,12 @@ TEST(OrderRules, ProposalsRangesAndChecksOfPendingOrdersUseOnePipTheProductsUnit
                 const TLevelRange Range = PendingEntryRange(Sell, PendType, P);
                 EXPECT_NEAR(AtOrAbove ? Range.Min : Range.Max, Proposed, 1e-9) << Name;
                 TCustBillItem B;
-                ASSERT_TRUE(FillNewOrder(B, P, Account(), { true, Sell, "1", false, 0, false, 0, Proposed, PendType })
-                                .Ok());
+                ASSERT_TRUE(
+                    FillNewOrder(B, P, Account(), { true, Sell, "1", false, 0, false, 0, Proposed, PendType }).Ok());
                 EXPECT_EQ(ValidateNewOrder(B, P, PendType), TOrderField::None) << Name << " at " << Proposed;
                 const double Inside = Proposed + (AtOrAbove ? -1 : 1) * Q.Unit;
-                ASSERT_TRUE(FillNewOrder(B, P, Account(), { true, Sell, "1", false, 0, false, 0, Inside, PendType })
-                                .Ok());
+                ASSERT_TRUE(
+                    FillNewOrder(B, P, Account(), { true, Sell, "1", false, 0, false, 0, Inside, PendType }).Ok());
                 EXPECT_EQ(ValidateNewOrder(B, P, PendType), TOrderField::EntryPrice) << Name << " at " << Inside;
 
                 // The levels of the order lie StopPips and LimitPips x dUnit from its entry price.
@@ -516,4 +522,33 @@ TEST(OrderRules, AProposedLevelIsRoundedToTheDigitsOnItsAllowedSide)
     EXPECT_EQ(ProposedLevel(1.23459, false, P), 1.2345);
     EXPECT_EQ(ProposedLevel(1.2345, true, P), 1.2345);
     EXPECT_EQ(RoundLevel(1.0870049, P), 1.087);
+}
+
+TEST(OrderRules, ACloseAllTallyCountsWhatStaysOpenAndItsReasons)
+{
+    TCloseAllTally Tally(4);
+    EXPECT_FALSE(Tally.Add(true, 0));
+    EXPECT_FALSE(Tally.Add(false, 30007));
+    EXPECT_FALSE(Tally.Add(false, 30007));
+    EXPECT_EQ(Tally.Left(), 3);
+    EXPECT_TRUE(Tally.Add(false, 30010));
+    EXPECT_EQ(Tally.Left(), 3);
+    EXPECT_EQ(Tally.Codes(), (std::vector<uint16_t> { 30007, 30010 }));
+    EXPECT_EQ(ToQString(CloseAllNotice(3, { "A", "B" }, false)), QString::fromUtf8("平仓所有: 3 个持仓未能平仓\nA\nB"));
+    EXPECT_EQ(ToQString(CloseAllNotice(1, {}, true)), QString::fromUtf8("平仓所有: 1 个持仓未能平仓\n服务器没有回应"));
+    EXPECT_EQ(TCloseAllTally(0).Left(), 0);
+}
+
+TEST(OrderRules, APendingLevelRangeNeverRunsBackwards)
+{
+    TProductItem P;
+    P.Digit = 4;
+    P.dUnit = 0.0001;
+    P.StopPips = 10;
+    P.LimitPips = 10;
+    TCustBillItem Buy;
+    Buy.itype = 1;
+    Buy.OpenPrice = 0.0005; // its stop would lie below 0
+    const TLevelRange Range = PendingLevelRange(Buy, P, true);
+    EXPECT_LE(Range.Min, Range.Max);
 }

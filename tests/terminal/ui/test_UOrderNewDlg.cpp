@@ -484,7 +484,10 @@ TEST_F(OrderNewDialog, ALotThatGivesNoWholeCountOrNoAmountTurnsItsBoxRedWithItsS
         TfrmOrderNewDlg Dlg(FDM.get());
         RunModal(
             Dlg,
-            [&] { return C.Pending ? Dlg.ExecutePending("EURUSD", TTradeType::ttSell) : Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell); },
+            [&] {
+                return C.Pending ? Dlg.ExecutePending("EURUSD", TTradeType::ttSell)
+                                 : Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell);
+            },
             [&] {
                 QComboBox* Qty = C.Pending ? Dlg.cmbQty2 : Dlg.cmbQty;
                 Type(Qty, C.Lot);
