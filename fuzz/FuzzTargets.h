@@ -13,6 +13,8 @@ int FuzzSYSResources(const uint8_t* Data, size_t Size);
 int FuzzIniFile(const uint8_t* Data, size_t Size);
 int FuzzRtfReader(const uint8_t* Data, size_t Size);
 int FuzzFormula(const uint8_t* Data, size_t Size);
+int FuzzChartHistory(const uint8_t* Data, size_t Size);
+int FuzzXmlTree(const uint8_t* Data, size_t Size);
 int FuzzOrderRules(const uint8_t* Data, size_t Size);
 
 struct TFuzzTarget
@@ -31,5 +33,7 @@ inline constexpr TFuzzTarget FuzzTargets[] = {
     { "IniFile", FuzzIniFile },
     { "RtfReader", FuzzRtfReader },
     { "Formula", FuzzFormula },
+    { "ChartHistory", FuzzChartHistory },
+    { "XmlTree", FuzzXmlTree },
     { "OrderRules", FuzzOrderRules },
 };

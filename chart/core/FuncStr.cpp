@@ -71,10 +71,13 @@ void ReadProps(TRecordObject& Obj, std::initializer_list<const char*> Names, con
 }
 
 // One item per child node, of whatever kind (a text node gives an item that stays empty).
+// An element the reader did not see the end of (a damaged file) gives no item.
 template <class TList, class TReadItem> void ReadCollection(TList& List, const TXmlNode& Node, TReadItem ReadItem)
 {
     List.Clear();
     for (const auto& Child : Node.Children()) {
+        if (!Child->Complete())
+            continue;
         auto* Item = List.Add();
         if (Child->IsElement())
             ReadItem(*Item, *Child);
@@ -135,9 +138,10 @@ std::string Statement(const char* Name, const std::string& Value)
     return std::string(Name) + ":=" + Value + ";" + CRLF;
 }
 
-void LogLoadFailure(const std::string& FileName, const std::string& Why)
+void LogLoadFailure(const std::string& FileName, const std::string& Why, int Kept)
 {
-    USysDebugLog::LogMsg("TIndicators.LoadFromFile " + FileName + ": " + Why + "; the library is empty");
+    USysDebugLog::LogMsg("TIndicators.LoadFromFile " + FileName + ": " + Why + "; "
+                         + (Kept > 0 ? std::to_string(Kept) + " whole indicators kept" : "the library is empty"));
 }
 
 } // namespace
@@ -317,15 +321,14 @@ std::string TIndicators::SaveToText() const
 bool TIndicators::LoadFromText(std::string_view Bytes, std::string& Error)
 {
     const std::unique_ptr<TXmlNode> Root = XmlTree::ReadDocument(Bytes, Error);
-    if (!Root) {
-        if (!Error.empty())
-            return false;
-        Clear();
-        return true;
+    const bool Whole = Error.empty();
+    const TXmlNode* List = Root ? Root->FindElement("ChartIndicators") : nullptr;
+    if (!List) {
+        // No element at all, or damage before the list: nothing to keep.
+        if (!Root || !Whole)
+            Clear();
+        return Whole;
     }
-    const TXmlNode* List = Root->FindElement("ChartIndicators");
-    if (!List)
-        return true;
     ReadCollection(*this, *List, [](TIndicator& Indicator, const TXmlNode& Node) {
         ReadProps(Indicator, IndicatorElements, Node);
         ReadNestedCollection(Indicator.Parameters, Node, "Parameters", ParaElements);
@@ -335,7 +338,7 @@ bool TIndicators::LoadFromText(std::string_view Bytes, std::string& Error)
         DeleteUnnamed(GetItem(i)->Parameters);
         DeleteUnnamed(GetItem(i)->Serieses);
     }
-    return true;
+    return Whole;
 }
 
 bool TIndicators::LoadFromFile(const std::string& Name)
@@ -348,19 +351,37 @@ bool TIndicators::LoadFromFile(const std::string& Name)
     if (!File.exists())
         return true;
     std::string Error;
+    FDamaged = true;
     if (!File.open(QIODevice::ReadOnly)) {
         Error = File.errorString().toStdString();
     } else if (File.size() > MaxFileSize) {
         Error = "larger than " + std::to_string(MaxFileSize) + " bytes";
     } else {
         const QByteArray Bytes = File.readAll();
-        if (File.error() != QFileDevice::NoError)
+        if (File.error() != QFileDevice::NoError) {
             Error = File.errorString().toStdString();
-        else if (LoadFromText(std::string_view(Bytes.constData(), std::size_t(Bytes.size())), Error))
+        } else if (LoadFromText(std::string_view(Bytes.constData(), std::size_t(Bytes.size())), Error)) {
+            FDamaged = false;
             return true;
+        } else {
+            LogLoadFailure(FileName, Error, GetCount());
+            return false;
+        }
     }
     Clear();
-    LogLoadFailure(FileName, Error);
+    LogLoadFailure(FileName, Error, 0);
+    return false;
+}
+
+bool TIndicators::BackUpFile() const
+{
+    const QString From = QString::fromStdString(FileName), To = QString::fromStdString(BackupName());
+    if (!QFile::exists(From))
+        return true;
+    QFile::remove(To);
+    if (QFile::copy(From, To))
+        return true;
+    USysDebugLog::LogMsg("TIndicators.BackUpFile " + BackupName() + ": not written");
     return false;
 }
 
@@ -377,5 +398,7 @@ bool TIndicators::SaveToFile(const std::string& Name)
         && File.write(Bytes.data(), qint64(Bytes.size())) == qint64(Bytes.size()) && File.commit();
     if (!Ok)
         USysDebugLog::LogMsg("TIndicators.SaveToFile " + Target + ": " + File.errorString().toStdString());
+    else if (Target == FileName)
+        FDamaged = false;
     return Ok;
 }

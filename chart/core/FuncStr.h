@@ -99,16 +99,27 @@ public:
     void Assign(const TIndicators& Source);
 
     // An empty name means the stored file name; another is stored. A missing file leaves the library as it
-    // is. A file that cannot be read or is damaged empties the library, writes a log line and gives false.
+    // is. A damaged file leaves the indicators that read whole, one that cannot be read none; either writes a
+    // log line, marks the library Damaged and gives false.
     bool LoadFromFile(const std::string& Name);
     // An empty name means the stored one (a given name is not stored). The file is written beside itself
-    // and renamed over the old one, so a failed save (false, with a log line) leaves the old file whole.
+    // and renamed over the old one, so a failed save (false, with a log line) leaves the old file whole. A
+    // save to the stored name clears Damaged.
     bool SaveToFile(const std::string& Name);
     // The file as it is written.
     std::string SaveToText() const;
-    // The library's content from a file's bytes; false (the library left as it was) when they are damaged.
+    // The library's content from a file's bytes. Damaged bytes give false and Error, and the library holds
+    // the indicators that read whole (none when the damage comes before the list).
     bool LoadFromText(std::string_view Bytes, std::string& Error);
+    // The last LoadFromFile could not read the whole file: saving would replace what it did not read.
+    bool Damaged() const { return FDamaged; }
+    // The stored file copied to BackupName() (replacing an older copy); true when there is no file.
+    bool BackUpFile() const;
+    std::string BackupName() const { return FileName + ".bak"; }
 
     void LoadFromFile() override { LoadFromFile(std::string()); }
     bool SaveToFile() override { return SaveToFile(std::string()); }
+
+private:
+    bool FDamaged = false;
 };

@@ -1,12 +1,14 @@
 #include "UChartData.h"
 
 #include "UDbcs.h"
+#include "USysDebugLog.h"
 
 #include <QDate>
 #include <QPointer>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -43,6 +45,29 @@ template <class T> T ReadValue(const char* Data)
 std::string FieldText(const char* Field, size_t Size)
 {
     return std::string(Field, strnlen(Field, Size));
+}
+
+// A price the pane can scale to: finite and above zero.
+bool IsGoodPrice(double Price)
+{
+    return std::isfinite(Price) && Price > 0;
+}
+
+bool IsGoodBar(const TChartData& Bar)
+{
+    return IsGoodPrice(Bar.Open) && IsGoodPrice(Bar.Low) && IsGoodPrice(Bar.High) && IsGoodPrice(Bar.Close)
+        && Bar.High >= Bar.Low;
+}
+
+void FoldPrice(TChartData& Bar, double Price)
+{
+    if (Bar.High < Price) {
+        Bar.High = Price;
+    }
+    if (Bar.Low == 0 || Bar.Low > Price) {
+        Bar.Low = Price;
+    }
+    Bar.Close = Price;
 }
 
 } // namespace
@@ -145,7 +170,7 @@ void TChartDataContainer::ClientData(TIPClientBase* /*Sender*/, const std::strin
         bar.High = ReadValue<double>(p + 20);
         bar.Close = ReadValue<double>(p + 28);
         bar.Volume = ReadValue<double>(p + 36);
-        if (int64_t(bar.StartTime) < cutoff || bar.Open == 0 || bar.Close == 0 || bar.Low == 0 || bar.High == 0) {
+        if (int64_t(bar.StartTime) < cutoff || !IsGoodBar(bar)) {
             continue;
         }
         FBars.push_back(bar);
@@ -167,27 +192,43 @@ void TChartDataContainer::UpdateTick(const TTickRec& Tick, double RefA, double R
     }
     const uint32_t time = uint32_t(Tick.Time);
     const double price = Tick.Bid;
+    if (!IsGoodPrice(price)) {
+        USysDebugLog::LogMsg("Chart " + Symbol + ": a tick without a usable price is dropped");
+        return;
+    }
     if (IsSameBar(FBars.back().StartTime, time)) {
         TChartData& bar = FBars.back();
-        if (bar.High < price) {
-            bar.High = price;
-        }
-        if (bar.Low == 0 || bar.Low > price) {
-            bar.Low = price;
-        }
-        bar.Close = price;
+        FoldPrice(bar, price);
         if (OnTick) {
             OnTick(this, Tick, bar, false, RefA, RefB);
         }
         return;
     }
+    if (time < FBars.back().StartTime) {
+        FoldLateTick(time, price);
+        return;
+    }
     TChartData bar;
-    bar.StartTime = PeriodStart(time);
+    bar.StartTime = std::max(PeriodStart(time), FBars.back().StartTime);
     bar.Open = bar.High = bar.Low = bar.Close = price;
     FBars.push_back(bar);
     if (OnTick) {
         OnTick(this, Tick, FBars.back(), true, RefA, RefB);
     }
+}
+
+void TChartDataContainer::FoldLateTick(uint32_t Time, double Price)
+{
+    // The held bar that starts last at or before the tick is the only one its period can be.
+    const auto after = std::upper_bound(FBars.begin(), FBars.end(), Time,
+                                        [](uint32_t T, const TChartData& Bar) { return T < Bar.StartTime; });
+    if (after == FBars.begin() || !IsSameBar(std::prev(after)->StartTime, Time)) {
+        USysDebugLog::LogMsg("Chart " + Symbol + ": a tick of " + std::to_string(Time)
+                             + " is older than the last bar and falls into no held bar; dropped");
+        return;
+    }
+    // The chart copies only the last bar on a tick: an older bar is brought up to date by the next answer.
+    FoldPrice(*std::prev(after), Price);
 }
 
 bool TChartDataContainer::IsSameBar(uint32_t BarStart, uint32_t T) const

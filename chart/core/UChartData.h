@@ -89,6 +89,8 @@ public:
     int Count() const { return int(FBars.size()); }
     TChartData* GetItem(int Index);
     TChartData* Last() { return FBars.empty() ? nullptr : &FBars.back(); }
+    // Folds a tick into the bar of its period, or starts a new last bar; a tick without a usable price is
+    // dropped, and the bars stay in time order.
     void UpdateTick(const TTickRec& Tick, double RefA, double RefB);
     bool IsSameBar(uint32_t BarStart, uint32_t T) const;
     uint32_t PeriodStart(uint32_t T) const;
@@ -99,6 +101,8 @@ public:
 private:
     // The local clock minus five calendar years, as Unix seconds.
     int64_t Cutoff() const;
+    // A tick older than the last bar: folded into the held bar of its period, else dropped with a log line.
+    void FoldLateTick(uint32_t Time, double Price);
 
     TChartRequest FRequest;
     std::vector<TChartData> FBars;

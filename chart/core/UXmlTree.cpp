@@ -2,6 +2,7 @@
 
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -26,8 +27,15 @@ std::string Escape(std::string_view Text)
     Out.reserve(Text.size());
     for (std::size_t i = 0; i < Text.size(); ++i) {
         const char C = Text[i];
-        if (C == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n')
-            continue; // the LF that follows stands for the pair
+        // The LF after a CR LF stands for the pair; CRs before the pair go with it, or the CR LF written would be
+        // read back as one more pair and shrink on the next save.
+        if (C == '\r') {
+            const std::size_t Next = std::min(Text.find_first_not_of('\r', i), Text.size());
+            if (Next == Text.size() || Text[Next] != '\n')
+                Out.append(Next - i, '\r');
+            i = Next - 1;
+            continue;
+        }
         bool Special = false;
         for (const auto& E : Entities)
             if (E.Character == C) {
@@ -41,14 +49,24 @@ std::string Escape(std::string_view Text)
     return Out;
 }
 
+bool IsBlank(std::string_view Text)
+{
+    for (const char C : Text)
+        if (static_cast<unsigned char>(C) > 32)
+            return false;
+    return true;
+}
+
 void WriteNode(const TXmlNode& Node, std::size_t Level, std::string& Out)
 {
     const std::string Indent(Level, '\t');
     bool HasElements = false;
     for (const auto& Child : Node.Children())
         HasElements = HasElements || Child->IsElement();
-    const std::string Text = Escape(Node.Value());
-    if (!HasElements && Node.Children().empty()) {
+    // The reader drops blank text: it is not written either.
+    const std::string Value = Node.Value();
+    const std::string Text = IsBlank(Value) ? std::string() : Escape(Value);
+    if (!HasElements && Text.empty()) {
         Out += Indent + "<" + Node.Name() + "/>" + LineEnd;
         return;
     }
@@ -64,24 +82,18 @@ void WriteNode(const TXmlNode& Node, std::size_t Level, std::string& Out)
     Out += Indent + "</" + Node.Name() + ">" + LineEnd;
 }
 
-bool IsBlank(std::string_view Text)
-{
-    for (const char C : Text)
-        if (static_cast<unsigned char>(C) > 32)
-            return false;
-    return true;
-}
-
 bool IsNameEnd(char C)
 {
     return static_cast<unsigned char>(C) <= 32 || C == '/' || C == '>';
 }
 
+} // namespace
+
 // Reads the document left to right with an explicit stack of open elements.
-class TReader
+class TXmlReader
 {
 public:
-    explicit TReader(std::string_view Bytes)
+    explicit TXmlReader(std::string_view Bytes)
         : FText(Bytes)
     {
     }
@@ -94,13 +106,11 @@ public:
             const bool Ok = FText[FPos] == '<' ? Markup() : CharacterData();
             if (!Ok) {
                 Error = FError + " at byte " + std::to_string(FPos);
-                return nullptr;
+                return std::move(FRoot);
             }
         }
-        if (!FStack.empty()) {
+        if (!FStack.empty())
             Error = "unexpected end of the document inside <" + FStack.back()->Name() + ">";
-            return nullptr;
-        }
         return std::move(FRoot);
     }
 
@@ -132,7 +142,9 @@ private:
             const std::size_t Start = FPos + 9;
             if (!SkipPast("]]>"))
                 return Fail("unterminated CDATA section");
-            return AddText(std::string(FText.substr(Start, FPos - 3 - Start)));
+            const std::string_view Data = FText.substr(Start, FPos - 3 - Start);
+            // Blank CDATA is blank text: dropped like the layout between elements.
+            return IsBlank(Data) || AddText(std::string(Data));
         }
         if (Rest.starts_with("<!"))
             return SkipPast(">") || Fail("unterminated declaration");
@@ -150,6 +162,7 @@ private:
         const std::string Name = Trim(FText.substr(Start, Close - Start));
         if (FStack.empty() || FStack.back()->Name() != Name)
             return Fail("end tag </" + Name + "> does not close the open element");
+        FStack.back()->FComplete = true;
         FStack.pop_back();
         FPos = Close + 1;
         FDone = FStack.empty();
@@ -179,6 +192,9 @@ private:
         if (P >= FText.size() || FText[P] != '>')
             return Fail("unterminated start tag <" + Name + ">");
         const bool Empty = FText[P - 1] == '/';
+        // Checked before the element joins the tree, so a tree read in part is never deeper than a whole one.
+        if (!Empty && FStack.size() >= MaxDepth)
+            return Fail("elements nested too deeply");
         FPos = P + 1;
         std::unique_ptr<TXmlNode> Node = TXmlNode::Element(std::move(Name));
         TXmlNode* Raw = Node.get();
@@ -191,8 +207,7 @@ private:
             FDone = FStack.empty();
             return true;
         }
-        if (FStack.size() >= MaxDepth)
-            return Fail("elements nested too deeply");
+        Raw->FComplete = false;
         FStack.push_back(Raw);
         return true;
     }
@@ -202,11 +217,31 @@ private:
         std::size_t End = FText.find('<', FPos);
         if (End == std::string_view::npos)
             End = FText.size();
-        const std::string_view Raw = FText.substr(FPos, End - FPos);
+        std::string_view Raw = FText.substr(FPos, End - FPos);
         FPos = End;
+        if (StartsChildElement(End))
+            Raw = WithoutLayout(Raw);
         if (IsBlank(Raw))
             return true;
         return AddText(XmlTree::DecodeEntities(Raw));
+    }
+
+    // A start tag (not an end tag, comment, CDATA or instruction) at Pos.
+    bool StartsChildElement(std::size_t Pos) const
+    {
+        return Pos + 1 < FText.size() && FText[Pos] == '<' && FText[Pos + 1] != '/' && FText[Pos + 1] != '!'
+            && FText[Pos + 1] != '?';
+    }
+
+    // The writer puts a line break and the child's indent between an element's text and its first child.
+    static std::string_view WithoutLayout(std::string_view Raw)
+    {
+        std::size_t End = Raw.size();
+        while (End > 0 && Raw[End - 1] == '\t')
+            --End;
+        if (End >= 2 && Raw.substr(End - 2, 2) == "\r\n")
+            return Raw.substr(0, End - 2);
+        return Raw;
     }
 
     bool AddText(std::string Value)
@@ -224,8 +259,6 @@ private:
     bool FDone = false;
     std::string FError;
 };
-
-} // namespace
 
 TXmlNode::TXmlNode(bool IsElement, std::string Name, std::string Value)
     : FElement(IsElement)
@@ -295,7 +328,7 @@ std::string WriteDocument(const TXmlNode& Root)
 std::unique_ptr<TXmlNode> ReadDocument(std::string_view Bytes, std::string& Error)
 {
     Error.clear();
-    return TReader(Bytes).Read(Error);
+    return TXmlReader(Bytes).Read(Error);
 }
 
 std::string DecodeEntities(std::string_view Text)

@@ -19,6 +19,8 @@ public:
     // A text node's value, or an element's own text: its text children joined.
     std::string Value() const;
     const std::vector<std::unique_ptr<TXmlNode>>& Children() const { return FChildren; }
+    // False for an element whose end the reader did not reach (the document was damaged inside it).
+    bool Complete() const { return FComplete; }
 
     TXmlNode* AddElement(std::string Name);
     // Adds Name holding the text Value (nothing added for an empty Value when SkipEmpty).
@@ -31,7 +33,10 @@ public:
 private:
     TXmlNode(bool IsElement, std::string Name, std::string Value);
 
+    friend class TXmlReader;
+
     bool FElement;
+    bool FComplete = true;
     std::string FName;
     std::string FValue;
     std::vector<std::unique_ptr<TXmlNode>> FChildren;
@@ -40,13 +45,16 @@ private:
 namespace XmlTree {
 
 // The document: the declaration line, then Root; every line ends in CR LF and each level is indented by one
-// TAB. A CR LF inside a text is written as LF; the five special characters as entities.
+// TAB. A CR LF inside a text, with any CRs right before it, is written as LF; the five special characters as
+// entities; a blank text is not written. Reading what was written gives the same tree.
 std::string WriteDocument(const TXmlNode& Root);
 
 // Reads a document written as above, or by hand: any declaration, comments and processing instructions are
-// skipped, blank text between elements is dropped, CDATA is text, and only the five named entities are
-// decoded. Null (and Error) for a document that is not well formed; an empty element-less document gives a
-// null root and no error.
+// skipped, blank text (CDATA too) is dropped, the line break and indent the writer puts between an element's
+// text and its first child are not text, CDATA is text, and only the five named entities are decoded. A
+// document that is not well formed gives Error and the tree as far as it was read (null when no element was
+// begun), in which the elements still open at the damage are not Complete(); an empty element-less document
+// gives a null root and no error.
 std::unique_ptr<TXmlNode> ReadDocument(std::string_view Bytes, std::string& Error);
 
 // The five entities written back as their characters; any other "&...;" stays as it is.

@@ -9,11 +9,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 namespace {
 
 constexpr double NoValue = -1e7;
+// Pixels kept free between two date labels.
+constexpr int DateLabelGap = 4;
 constexpr TColor Black = 0x000000;
 constexpr TColor Red = 0x0000FF;
 constexpr TColor Lime = 0x00FF00;
@@ -997,8 +1000,10 @@ void TPaneRenderer::DateAxis()
         }
     }
     C.Lines(S.LinesA);
+    // A label that would run into the one before it is left out: zoomed out, eight bars are narrower than a date.
+    int freeFrom = std::numeric_limits<int>::min();
     for (int i = First; i < Last; ++i) {
-        if (i % 8 != 0) {
+        if (i % 8 != 0 || Centre(i) - 2 < freeFrom) {
             continue;
         }
         const int d = PaneMath::TruncInt(date->Values[std::size_t(i)]);
@@ -1017,6 +1022,7 @@ void TPaneRenderer::DateAxis()
             break;
         }
         C.TextOut(Centre(i) - 2, base + 6, text);
+        freeFrom = Centre(i) - 2 + C.TextWidth(text) + DateLabelGap;
     }
 }
 

@@ -652,9 +652,9 @@ TWeiStyle TGP::HitTest(int X, int Y)
             FWeiStyle = TWeiStyle::wsGS1;
             FCurPane = FWindows[0].get();
         }
+        // The bottom band is the main pane's: its menu works there too.
         if (hit(L, H - TabHeight, W, H)) {
             FWeiStyle = TWeiStyle::wsTab;
-            FCurPane = nullptr;
         }
     } else if (hit(L, H - TabHeight, W, H)) {
         FWeiStyle = TWeiStyle::wsTab;
@@ -708,7 +708,8 @@ void TGP::mousePressEvent(QMouseEvent* Event)
         FDownX = X;
         FDownY = Y;
         HitTest(X, Y);
-        if (FToolActive && FWeiStyle == TWeiStyle::wsGS1) {
+        // Only the left button places a tool; the right one opens the menu and leaves the tool armed.
+        if (FToolActive && FWeiStyle == TWeiStyle::wsGS1 && Event->button() == Qt::LeftButton) {
             ToolPress(X, Y);
             return;
         }
@@ -829,7 +830,7 @@ void TGP::mouseReleaseEvent(QMouseEvent* Event)
     RunGuarded([&] {
         FDownX = -1;
         FDownY = -1;
-        if (FToolActive) {
+        if (FToolActive && Event->button() == Qt::LeftButton) {
             ToolRelease(Event->position().toPoint().x(), Event->position().toPoint().y());
         }
         // However the press ended, the pointer is free again.

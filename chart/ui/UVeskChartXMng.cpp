@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -40,6 +41,17 @@ TVeskChartXMng::TVeskChartXMng(QWidget* Owner)
         // The charts go on without indicators.
         FIndicators.Clear();
         USysDebugLog::LogMsg("Indicator library " + file + " not loaded: " + E.what());
+    }
+    if (FIndicators.Damaged()) {
+        // Once, when the window is up: a box cannot open while the main window is being built.
+        QTimer::singleShot(0, this, [this] {
+            RunGuarded([&] {
+                ShowMessage(this,
+                            FromUtf8("指标库文件已损坏: ") + FIndicators.FileName
+                                + FromUtf8("\n只读出了其中完整的 " + std::to_string(FIndicators.GetCount())
+                                           + " 个指标, 保存前会先询问."));
+            });
+        });
     }
 }
 
@@ -175,7 +187,7 @@ void TVeskChartXMng::IndicatorOptions()
     if (!dialog.Execute(FIndicators, ClientDebug)) {
         return;
     }
-    if (!FIndicators.SaveToFile(std::string())) {
+    if (SaveIndicatorsAllowed() && !FIndicators.SaveToFile(std::string())) {
         ShowMessage(this, FromUtf8("指标库保存失败: ") + FIndicators.FileName);
     }
     for (int i = 0; i < count(); ++i) {
@@ -183,6 +195,24 @@ void TVeskChartXMng::IndicatorOptions()
             tab->FChart->RebuildIndicators();
         }
     }
+}
+
+bool TVeskChartXMng::SaveIndicatorsAllowed()
+{
+    if (!FIndicators.Damaged()) {
+        return true;
+    }
+    // The file holds what the damaged read could not: it is replaced only when the user says so, and kept.
+    if (!AskYesNo(this,
+                  FromUtf8("指标库文件读取时已损坏, 是否用现在的指标库覆盖它?\n原文件将保留为 ")
+                      + FIndicators.BackupName())) {
+        return false;
+    }
+    if (!FIndicators.BackUpFile()) {
+        ShowMessage(this, FromUtf8("指标库备份失败, 未保存: ") + FIndicators.BackupName());
+        return false;
+    }
+    return true;
 }
 
 void TVeskChartXMng::CloseTab(TVeskChartTabSheet* Tab)

@@ -65,7 +65,8 @@ public:
     void SetPeriod(int Period);
     // Every tab's frame gets the tick; each bar store tests the symbol.
     void UpdateTick(const TTickRec& Tick, double RefA, double RefB);
-    // The library dialog; on OK the library is saved and every chart rebuilds its indicators.
+    // The library dialog; on OK the library is saved (over a file that was damaged only when the user agrees,
+    // keeping the old one as Chart.ind.bak) and every chart rebuilds its indicators.
     void IndicatorOptions();
     // No tab layout is kept.
     bool LayoutLoaded() const { return false; }
@@ -82,6 +83,8 @@ private:
     void PageChange(int Index);
     // A close that came during a wait of Tab's frame.
     void FinishWait(TVeskChartTabSheet* Tab);
+    // Asks before a save would replace a file that was read damaged, and backs that file up.
+    bool SaveIndicatorsAllowed();
 
     bool FCloseButtons = false;
     TIndicators FIndicators;

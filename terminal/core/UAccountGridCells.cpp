@@ -64,6 +64,11 @@ TSideTexts ReadSideTexts(TSYSResources* Resources)
 
 std::string PendTypeText(TSYSResources* Resources, const TCustBillItem& Bill)
 {
+    return PendTypeText(Resources, Bill.itype, Bill.stype);
+}
+
+std::string PendTypeText(TSYSResources* Resources, int32_t IType, const std::string& SType)
+{
     static const struct
     {
         int32_t Type;
@@ -75,7 +80,7 @@ std::string PendTypeText(TSYSResources* Resources, const TCustBillItem& Bill)
                   { 1, "ES", "BuyES", "买入止损" },
                   { 1, "EL", "BuyEL", "买入限价" } };
     for (const auto& K : Kinds)
-        if ((Bill.itype == 0) == (K.Type == 0) && Bill.stype == K.Kind)
+        if ((IType == 0) == (K.Type == 0) && SType == K.Kind)
             return GridText(Resources, "", K.Key, K.Default);
     return std::string();
 }

@@ -3,6 +3,7 @@
 // (13 columns each) and the account's figures, in the formats the grids show. Texts are code page bytes.
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 class TCustBillItem;
@@ -36,6 +37,7 @@ std::string OpenMarginText(const TCustBillItem& Bill);
 // The global text of "SellES", "SellEL", "BuyES" or "BuyEL" by side and kind of a pending order; empty for
 // another kind.
 std::string PendTypeText(TSYSResources* Resources, const TCustBillItem& Bill);
+std::string PendTypeText(TSYSResources* Resources, int32_t IType, const std::string& SType);
 // Pending order: ticket, name, type text (given), lots, entry price, -, stop, limit, -, -, -, -, time.
 void PendBillCells(const TCustBillItem& Bill, const TProductItem& Product, const std::string& TypeText,
                    TBillCells& Cells);

@@ -101,6 +101,7 @@ void TAppDM::DataModuleCreate()
     ClientTrading->Mails = Mails.get();
     ClientTrading->Timeout = RequestTimeout;
     Report = std::make_unique<TReport>();
+    Report->Resources = Resources.get();
     LoadConfig();
 }
 

@@ -1,6 +1,7 @@
 #include "UReport.h"
 
 #include "ToolsUtils.h"
+#include "UAccountGridCells.h"
 #include "UDbcs.h"
 #include "USysDebugLog.h"
 #include "UTextCodec.h"
@@ -68,13 +69,17 @@ constexpr qreal ColumnGap = 10;
 constexpr qreal DefaultPointSize = 8;
 
 const std::pair<const char*, TReportKind> KindNames[] = {
-    { "amount", TReportKind::Amount },
-    { "price", TReportKind::Price },
-    { "side", TReportKind::Side },
-    { "percent", TReportKind::Percent },
+    { "amount", TReportKind::Amount },   { "price", TReportKind::Price },       { "side", TReportKind::Side },
+    { "percent", TReportKind::Percent }, { "pendtype", TReportKind::PendType },
 };
 
-// field[+field...][:kind][:total]=title
+// A field of a sum that is subtracted.
+bool Subtracted(const std::string& Field)
+{
+    return !Field.empty() && Field[0] == '-';
+}
+
+// field[+field|-field...][:kind][:total]=title
 bool ParseColumn(const QString& Spec, TReportColumn& Out)
 {
     const qsizetype Eq = Spec.indexOf('=');
@@ -82,11 +87,22 @@ bool ParseColumn(const QString& Spec, TReportColumn& Out)
         return false;
     const QStringList Parts = Spec.left(Eq).split(':');
     TReportColumn C;
-    for (const QString& Field : Parts[0].split('+')) {
-        if (Field.trimmed().isEmpty())
+    QString Sum = Parts[0].trimmed();
+    if (!Sum.startsWith('-'))
+        Sum.prepend('+');
+    // Each term is its sign and a field name.
+    static const QRegularExpression Term(QStringLiteral("\\s*([+-])\\s*([^+-]*)"));
+    qsizetype At = 0;
+    for (auto It = Term.globalMatch(Sum); It.hasNext();) {
+        const QRegularExpressionMatch M = It.next();
+        const QString Field = M.captured(2).trimmed();
+        if (M.capturedStart() != At || Field.isEmpty())
             return false;
-        C.Fields.push_back(Field.trimmed().toStdString());
+        At = M.capturedEnd();
+        C.Fields.push_back((M.captured(1) == "-" ? "-" : "") + Field.toStdString());
     }
+    if (At != Sum.size())
+        return false;
     for (qsizetype I = 1; I < Parts.size(); ++I) {
         const QString Word = Parts[I].trimmed();
         if (Word == QLatin1String("total")) {
@@ -108,7 +124,7 @@ QString ColumnText(const TReportColumn& C)
 {
     QString Text = QString::fromStdString(C.Fields.empty() ? std::string() : C.Fields[0]);
     for (size_t I = 1; I < C.Fields.size(); ++I)
-        Text += '+' + QString::fromStdString(C.Fields[I]);
+        Text += (Subtracted(C.Fields[I]) ? "" : "+") + QString::fromStdString(C.Fields[I]);
     for (const auto& [Name, Kind] : KindNames)
         if (C.Kind == Kind)
             Text += ':' + QLatin1String(Name);
@@ -160,11 +176,12 @@ QString NumberText(TReportKind Kind, double Value, double Unit)
     case TReportKind::Amount:
         return ReportAmountText(Value);
     case TReportKind::Price:
-        return ReportPriceText(Value, Unit);
+        return Value == 0 ? QString() : ReportPriceText(Value, Unit);
     case TReportKind::Side:
         return QString::fromUtf8(Value == 0 ? "卖" : "买");
     case TReportKind::Percent:
         return QString::number(Value, 'f', 2) + '%';
+    case TReportKind::PendType:
     case TReportKind::Auto:
         break;
     }
@@ -245,9 +262,9 @@ TReportTemplate TReportTemplate::BuiltIn()
              "Netpl:amount:total=盈亏"),
         Band("DBCustBills", "持仓单", false,
              "BillId=单号;Symbol=商品;TradeNum:total=手数;itype:side=买卖;dtOpen=开仓时间;OpenPrice:price=开仓价;"
-             "Amount:total=数量;ClosePrice:price=当前价;MTMpl:amount:total=浮动盈亏"),
+             "Amount-CloseAmount:total=数量;ClosePrice:price=当前价;MTMpl:amount:total=浮动盈亏"),
         Band("DBCustPendBills", "挂单", false,
-             "BillId=单号;Symbol=商品;TradeNum:total=手数;itype:side=买卖;stype=类型;dtOpen=下单时间;"
+             "BillId=单号;Symbol=商品;TradeNum:total=手数;stype:pendtype=类型;dtOpen=下单时间;"
              "OpenPrice:price=挂单价;Stop:price=止损;ClosePrice:price=当前价"),
     };
     T.Footer = { "Prepared by: [DBCompany.CName] [DBCompany.Address]", "[ReportStatement]" };
@@ -441,6 +458,7 @@ TReportBlock TReport::PrepareBlock(const TReportBand& Band, TMemTable* Table) co
     struct TColumnFields
     {
         std::vector<const TField*> Fields;
+        std::vector<int> Signs;
         double Total = 0;
         bool Whole = true; // only whole-number fields: a plain total
     };
@@ -448,13 +466,15 @@ TReportBlock TReport::PrepareBlock(const TReportBand& Band, TMemTable* Table) co
     for (const TReportColumn& C : Band.Columns) {
         TColumnFields F;
         for (const std::string& Name : C.Fields)
-            if (const TField* Field = Table->FindField(Name)) {
+            if (const TField* Field = Table->FindField(Subtracted(Name) ? Name.substr(1) : Name)) {
                 F.Fields.push_back(Field);
+                F.Signs.push_back(Subtracted(Name) ? -1 : 1);
                 F.Whole = F.Whole && Field->DataType() == TFieldType::Integer;
             }
         Columns.push_back(std::move(F));
     }
     const TField* Unit = Table->FindField("dUnit");
+    const TField* Side = Table->FindField("itype");
     for (Table->First(); !Table->Eof(); Table->Next()) {
         QStringList Row;
         for (size_t I = 0; I < Columns.size(); ++I) {
@@ -462,6 +482,12 @@ TReportBlock TReport::PrepareBlock(const TReportBand& Band, TMemTable* Table) co
             TColumnFields& F = Columns[I];
             if (F.Fields.empty()) {
                 Row << QString();
+                continue;
+            }
+            if (C.Kind == TReportKind::PendType) {
+                const std::string Kind = F.Fields[0]->AsString();
+                const std::string Text = PendTypeText(Resources, Side ? Side->AsInteger() : 1, Kind);
+                Row << ToQString(Text.empty() ? Kind : Text);
                 continue;
             }
             const bool Number = std::all_of(F.Fields.begin(), F.Fields.end(), [](const TField* Field) {
@@ -474,10 +500,12 @@ TReportBlock TReport::PrepareBlock(const TReportBand& Band, TMemTable* Table) co
                 continue;
             }
             double Value = 0;
-            for (const TField* Field : F.Fields)
-                Value += NumberOf(*Field);
+            for (size_t K = 0; K < F.Fields.size(); ++K)
+                Value += F.Signs[K] * NumberOf(*F.Fields[K]);
             F.Total += Value;
-            Row << NumberText(C.Kind, Value, Unit ? Unit->AsFloat() : 0);
+            // A sum of whole numbers stays one (an open amount).
+            Row << (C.Kind == TReportKind::Auto && F.Whole ? QString::number(qint64(Value))
+                                                           : NumberText(C.Kind, Value, Unit ? Unit->AsFloat() : 0));
         }
         Block.Rows.push_back(std::move(Row));
     }

@@ -18,14 +18,16 @@
 
 class QPagedPaintDevice;
 class QTextDocument;
+class TSYSResources;
 
 // How a column shows its value. Auto follows the field's type; Amount is "##,###,###,##0.00" with a negative
-// value in parentheses; Price has 4, 2 or 1 decimals for a row's dUnit of 0.0001, 0.01 or 0.1 (else 4); Side
-// is the trade side of an itype; Percent is a value in percent.
-enum class TReportKind { Auto, Amount, Price, Side, Percent };
+// value in parentheses; Price has 4, 2 or 1 decimals for a row's dUnit of 0.0001, 0.01 or 0.1 (else 4), and
+// nothing for 0 (no level); Side is the trade side of an itype; Percent is a value in percent; PendType is the
+// text of a pending order's kind (stype) with the row's side (itype), as the pending-order grid shows it.
+enum class TReportKind { Auto, Amount, Price, Side, Percent, PendType };
 
-// One column of a band: the sum of one or more fields of the band's dataset, its kind, whether the band
-// totals it, and its title.
+// One column of a band: the sum of one or more fields of the band's dataset (a field written "-name" is
+// subtracted), its kind, whether the band totals it, and its title.
 struct TReportColumn
 {
     std::vector<std::string> Fields;
@@ -46,7 +48,7 @@ struct TReportBand
 
 // Our template format (UTF-8): the signature line, then "Title=", "Text=name=value" (a text variable),
 // "Band=dataset|caption|list or single|columns" and "Footer=" lines; ";" starts a comment. A column is
-// field[+field...][:kind][:total]=title. In the title, texts and footers, [name] stands for a variable and
+// field[+field|-field...][:kind][:total]=title. In the title, texts and footers, [name] stands for a variable and
 // [dataset.field] for a field of that dataset's first row.
 class TReportTemplate
 {
@@ -145,6 +147,9 @@ public:
     QString ToCsv() const;
     QString ToHtml() const;
     QString ToText() const;
+
+    // The language texts of the order kinds (not owned); null: the built-in texts.
+    TSYSResources* Resources = nullptr;
 
     // Shows the prepared report (preview window) or the designer; set by the windows.
     std::function<void(TReport&)> OnPreview;

@@ -858,7 +858,8 @@ void TfrmExplorer::KStyleExecute(QAction* Action)
 
 void TfrmExplorer::actChart_CrossHairsExecute()
 {
-    WithActiveChart([](TfrmStockChart& Chart) { Chart.ShowCursor(true); });
+    // The same button switches it off again.
+    WithActiveChart([](TfrmStockChart& Chart) { Chart.ShowCursor(!Chart.Chart->ShowCursor()); });
 }
 
 void TfrmExplorer::actChart_RemoveExecute()

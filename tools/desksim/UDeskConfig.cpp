@@ -111,6 +111,8 @@ bool SetProductValue(TDeskProduct& Product, const QString& Name, const QString& 
         return ToInt(Value, 0, 1 << 20, Product.Pips);
     if (Key == "digits")
         return ToInt(Value, 0, 8, Product.Digits);
+    if (Key == "damount")
+        return ToInt(Value, 1, 1 << 30, Product.DAmount);
     if (Key == "spread")
         return ToInt(Value, 0, 1 << 20, Product.SpreadPoints);
     if (Key == "unit")

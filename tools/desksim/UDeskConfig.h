@@ -21,7 +21,7 @@ struct TDeskProduct
     double StartPrice = 1.0;
     int SpreadPoints = 2;
     // What the product list tells the terminal (defaults: the list position, tradable, the symbol, the start
-    // price twice, one pip, the pip of the digits).
+    // price twice, one pip, the pip of the digits, a contract of 100,000).
     int Seq = -1; // -1: the product's position in the list
     int State = 1; // 0 not tradable, 1 tradable, 2 close only
     std::string Name; // UTF-8; empty: the symbol
@@ -29,9 +29,10 @@ struct TDeskProduct
     std::string Ref4; // second reference price (base of the change); empty: the start price
     int Pips = 1;
     double Unit = 0; // dUnit; 0: the pip of the digits
+    int DAmount = 100000; // the contract amount of one lot (100 for an ounce contract of gold)
 };
 
-// Sets one named setting of a product (seq, state, name, ref3, ref4, pips, unit, digits, price, spread; names
+// Sets one named setting of a product (seq, state, name, ref3, ref4, pips, unit, damount, digits, price, spread; names
 // in any case); false for an unknown name or a bad value. The ini's [ProductInfo] and the control channel
 // both use it.
 bool SetProductValue(TDeskProduct& Product, const QString& Name, const QString& Value);

@@ -7,8 +7,8 @@
 //   rate N                                  quote frames per second (0 stops the stream)
 //   mail CUSTID SUBJECT | CONTENT           a broadcast message to the account's links
 //   logout CUSTID                           the forced log-out
-//   product SYMBOL NAME=VALUE ...           changes a product (seq, state, name, ref3, ref4, pips, unit, digits,
-//                                           price, spread); "products" then tells the terminal
+//   product SYMBOL NAME=VALUE ...           changes a product (seq, state, name, ref3, ref4, pips, unit, damount,
+//                                           digits, price, spread); "products" then tells the terminal
 //   products                                the product list to every signed-in link
 //   positions CUSTID | pending CUSTID       the whole open or pending list of the account
 //   account CUSTID [balance=N]              the account record (after setting its balance)

@@ -44,12 +44,12 @@ constexpr int32_t ErrNoAccount = 20002;
 constexpr int32_t ErrPasswordChange = 20006;
 constexpr int32_t ErrNoName = 20101;
 constexpr int32_t ErrBadSymbol = 30005;
-constexpr int32_t ErrBadQty = 30007;
 constexpr int32_t ErrBadBill = 30009;
 constexpr int32_t ErrBillClosed = 30010;
 constexpr int32_t ErrBillGone = 30011;
 
-constexpr int32_t ContractSize = 100000;
+// The account's UnitSize of a lot factor of 1.
+constexpr int64_t FullLot = 100000;
 
 std::string RecordBytes(const TRecordObject& Obj)
 {
@@ -100,10 +100,45 @@ int32_t ConversionKind(const std::string& Symbol)
     return 3;
 }
 
-// The value of one price unit of movement in dollars for Amount units at Price.
-double DollarRate(const std::string& Symbol, double Price)
+double ProductUnit(const TDeskProduct& Product)
 {
-    return ConversionKind(Symbol) == 2 && Price != 0 ? 1.0 / Price : 1.0;
+    return Product.Unit > 0 ? Product.Unit : PipOf(Product.Digits);
+}
+
+// The rates the terminal computes from the same quote, so both show the same figures: the dollar value of one
+// price unit of movement (1 / ask to 4 decimals where the dollar is the base) ...
+double ProfitRate(const std::string& Symbol, double Ask)
+{
+    return ConversionKind(Symbol) == 2 && Ask != 0 ? RoundPrice(1.0 / Ask, 4) : 1.0;
+}
+
+// ... and the dollar value of one unit of amount (the mid price, or 1 where the dollar is the base).
+double MarginRate(const TDeskProduct& Product, double Bid, double Ask)
+{
+    return ConversionKind(Product.Symbol) == 2 ? 1.0 : RoundPrice((Ask + Bid) / 2, Product.Digits);
+}
+
+double MarginOf(int32_t Amount, int32_t Leverage, double Rate)
+{
+    return Leverage == 0 ? 0 : static_cast<double>(Amount) / Leverage * Rate;
+}
+
+// A buy gains when the price rises, a sell when it falls.
+double ProfitOf(const TCustBillItem& Bill, double ClosePrice, int32_t Amount, double Rate)
+{
+    return (Bill.itype == 1 ? 1 : -1) * (ClosePrice - Bill.OpenPrice) * Amount * Rate;
+}
+
+std::unique_ptr<TSYSParams> MakeSysParams(const std::vector<std::pair<std::string, std::string>>& Values)
+{
+    auto Params = std::make_unique<TSYSParams>();
+    for (const auto& [Name, Value] : Values) {
+        TSYSParamItem* Param = Params->Add();
+        Param->ParamId = Name;
+        Param->ParamValue = Value;
+        Param->State = 1;
+    }
+    return Params;
 }
 
 std::string SettingText(const QSettings& Ini, const QString& Key)
@@ -150,6 +185,11 @@ TDeskAccount TDeskTradingConfig::MakeAccount(const std::string& CustId, int32_t 
     Account.Balance = Balance;
     Account.Name = Name.empty() ? CustId : Name;
     return Account;
+}
+
+TDateTime TDeskTradingConfig::ServerNow() const
+{
+    return MakeSysParams(SysParams)->ServerNow();
 }
 
 bool TDeskTradingConfig::LoadFromFile(const std::string& FileName, std::string& Error)
@@ -218,7 +258,7 @@ bool TDeskTradingConfig::LoadFromFile(const std::string& FileName, std::string& 
         SysParams.emplace_back(Key.toStdString(), SettingText(Ini, Key));
     Ini.endGroup();
     if (Ini.value("Statements/Seed", 0).toInt() == 1)
-        StatementDay = std::floor(NowDateTime());
+        StatementDay = std::floor(ServerNow());
     Ini.beginGroup("Bills");
     for (const QString& Id : Ini.childKeys()) {
         const QStringList P = QString::fromStdString(SettingText(Ini, Id)).split(',');
@@ -265,7 +305,14 @@ TDeskTrading::TDeskTrading(TDeskTradingConfig Config, QObject* Parent)
     , FHistory(std::make_unique<TCustHistorys>())
     , FFunds(std::make_unique<TCustFunds>())
 {
+}
+
+void TDeskTrading::SeedBills()
+{
+    const TDateTime Now = ServerNow();
     for (const TDeskSeedBill& Seed : FConfig.Bills) {
+        const TDeskAccount* Account = FindAccount(Seed.CustId);
+        const TDeskProduct* Product = FindProduct(Seed.Symbol);
         TCustBillItem Bill;
         Bill.BillId = Seed.BillId;
         Bill.CustId = Seed.CustId;
@@ -273,42 +320,64 @@ TDeskTrading::TDeskTrading(TDeskTradingConfig Config, QObject* Parent)
         Bill.itype = Seed.Type;
         Bill.stype = Seed.Kind;
         Bill.State = Seed.Kind == "MO" ? StateOpen : StatePending;
-        Bill.Amount = Seed.Amount;
-        Bill.CloseAmount = Seed.ClosedAmount;
-        Bill.Qty = Seed.Amount / ContractSize;
-        Bill.UnitSize = ContractSize;
+        // Whole lot units of the account in the product, so Amount is always Qty x UnitSize.
+        Bill.UnitSize = Account ? LotUnit(*Account, Seed.Symbol) : 0;
+        if (Bill.UnitSize > 0) {
+            Bill.Qty = Seed.Amount / Bill.UnitSize;
+            Bill.CloseQty = Seed.ClosedAmount / Bill.UnitSize;
+        }
+        Bill.Amount = Bill.Qty * Bill.UnitSize;
+        Bill.CloseAmount = Bill.CloseQty * Bill.UnitSize;
         Bill.OpenPrice = Bill.Price = Seed.Price;
         Bill.Stop = Seed.Stop;
         Bill.Limit = Seed.Limit;
-        Bill.dtOpen = NowDateTime();
-        if (const TDeskAccount* Account = FindAccount(Seed.CustId)) {
+        Bill.dtOpen = Now;
+        if (Product)
+            Bill.dUnit = ProductUnit(*Product);
+        if (Account) {
+            Bill.CustName = Account->Name;
+            Bill.CompId = Account->CompId;
             Bill.Leverage = Account->Leverage;
-            Bill.usedMrg = Bill.State == StateOpen ? (Seed.Amount - Seed.ClosedAmount) * Seed.Price
-                    * DollarRate(Seed.Symbol, Seed.Price) / Account->Leverage
-                                                   : 0;
+            // The margin of the open amount at the seed's price (a pending order's once it is filled).
+            const double Rate = ConversionKind(Seed.Symbol) == 2 ? 1.0 : Seed.Price;
+            Bill.usedMrg = MarginOf(Bill.Amount - Bill.CloseAmount, Account->Leverage, Rate);
         }
         AddBill(Bill);
     }
-    for (const TDeskSeedTrade& Seed : FConfig.History) {
-        TCustHistoryItem Trade;
-        Trade.OPENBILLID = Seed.BillId;
-        Trade.CLOSEBILLID = "C" + Seed.BillId;
-        Trade.CUSTID = Seed.CustId;
-        Trade.SYMBOL = Seed.Symbol;
-        Trade.ITYPE = Seed.Type;
-        Trade.AMOUNT = Seed.Amount;
-        Trade.QTY = Seed.Amount / ContractSize;
-        Trade.UNITSIZE = ContractSize;
-        Trade.OPENPRICE = Seed.OpenPrice;
-        Trade.CLOSEPRICE = Seed.ClosePrice;
-        Trade.MTMPL = Trade.Netpl = Seed.Profit;
-        Trade.OPENDT = NowDateTime() - 1;
-        Trade.CLOSEDT = NowDateTime();
-        Trade.STATE = StateClosed;
-        AddHistory(Trade);
-    }
+    for (const TDeskSeedTrade& Seed : FConfig.History)
+        SeedTrade(Seed, "C" + Seed.BillId, Now - 1, Now);
     if (FConfig.StatementDay != 0)
         SeedStatements();
+}
+
+void TDeskTrading::SeedTrade(const TDeskSeedTrade& Seed, const std::string& CloseId, TDateTime OpenDt,
+                             TDateTime CloseDt)
+{
+    const TDeskAccount* Account = FindAccount(Seed.CustId);
+    TCustHistoryItem* Trade = FHistory->Add();
+    Trade->OPENBILLID = Seed.BillId;
+    Trade->CLOSEBILLID = CloseId;
+    Trade->CUSTID = Seed.CustId;
+    Trade->SYMBOL = Seed.Symbol;
+    Trade->ITYPE = Seed.Type;
+    Trade->AMOUNT = Seed.Amount;
+    Trade->UNITSIZE = Account ? LotUnit(*Account, Seed.Symbol) : 0;
+    Trade->QTY = Trade->UNITSIZE > 0 ? Seed.Amount / Trade->UNITSIZE : 0;
+    if (const TDeskProduct* Product = FindProduct(Seed.Symbol))
+        Trade->DUNIT = ProductUnit(*Product);
+    Trade->OPENPRICE = Seed.OpenPrice;
+    Trade->CLOSEPRICE = Seed.ClosePrice;
+    Trade->MTMPL = Trade->Netpl = Seed.Profit;
+    Trade->OPENDT = OpenDt;
+    Trade->CLOSEDT = CloseDt;
+    Trade->STATE = StateClosed;
+    if (!Account)
+        return;
+    Trade->CustName = Account->Name;
+    Trade->CompId = Account->CompId;
+    Trade->LEVERAGE = Account->Leverage;
+    // The configured balance already holds it.
+    BookProfit(*Account, *Trade, Account->Balance);
 }
 
 void TDeskTrading::SeedStatements()
@@ -320,12 +389,13 @@ void TDeskTrading::SeedStatements()
         double Amount;
         const char* Symbol;
     };
-    // Out of time order on purpose; "ZZ" is a kind the terminal does not know.
+    // Out of time order on purpose; "ZZ" is a kind the terminal does not know (the summary counts it as an
+    // adjustment). The closed trades below book their own profit and loss.
     static const TSeedFund Funds[] = {
-        { 20, "DP", 5000, "" }, { 2, "WH", -1200, "" },       { 12, "PL", 350.5, "EURUSD" },
-        { 1, "ZZ", 12, "" },    { 15, "CF", -8.4, "GBPUSD" }, { 40, "DP", 1000, "" },
+        { 20, "DP", 5000, "" },       { 2, "WH", -1200, "" }, { 1, "ZZ", 12, "" },
+        { 15, "CF", -8.4, "GBPUSD" }, { 40, "DP", 1000, "" },
     };
-    struct TSeedTrade
+    struct TSeedClose
     {
         int DaysBefore;
         const char* Symbol;
@@ -335,18 +405,17 @@ void TDeskTrading::SeedStatements()
         double Close;
         double Pl;
     };
-    static const TSeedTrade Trades[] = {
+    static const TSeedClose Trades[] = {
         { 3, "EURUSD", 1, 200000, 1.08100, 1.08350, 500 },
         { 9, "GBPUSD", 1, 100000, 1.26800, 1.26500, -300 },
-        { 5, "EURUSD", 0, 50000, 1.08300, 1.08400, -50 },
+        { 5, "EURUSD", 0, 100000, 1.08300, 1.08400, -100 },
         { 45, "EURUSD", 1, 100000, 1.07000, 1.07100, 100 },
     };
     const TDateTime Day = FConfig.StatementDay;
     for (const TDeskAccount& Account : FConfig.Accounts) {
-        int Fid = 1;
         for (const TSeedFund& F : Funds) {
             TCustFundItem* Item = FFunds->Add();
-            Item->FID = Fid++;
+            Item->FID = FNextFund++;
             Item->CUSTID = Account.CustId;
             Item->CustName = Account.Name;
             Item->CompId = Account.CompId;
@@ -357,26 +426,10 @@ void TDeskTrading::SeedStatements()
             Item->DTLOG = Day - F.DaysBefore + 0.5;
             Item->ACTIVE = 1;
         }
-        for (const TSeedTrade& T : Trades) {
-            TCustHistoryItem* Closed = FHistory->Add();
-            Closed->OPENBILLID = NextTicket();
-            Closed->CLOSEBILLID = NextTicket();
-            Closed->CUSTID = Account.CustId;
-            Closed->CustName = Account.Name;
-            Closed->CompId = Account.CompId;
-            Closed->SYMBOL = T.Symbol;
-            Closed->ITYPE = T.Side;
-            Closed->AMOUNT = T.Amount;
-            Closed->QTY = T.Amount / ContractSize;
-            Closed->UNITSIZE = ContractSize;
-            Closed->DUNIT = 0.0001;
-            Closed->STATE = StateClosed;
-            Closed->OPENPRICE = T.Open;
-            Closed->CLOSEPRICE = T.Close;
-            Closed->Netpl = T.Pl;
-            Closed->MTMPL = T.Pl;
-            Closed->OPENDT = Day - T.DaysBefore - 0.25;
-            Closed->CLOSEDT = Day - T.DaysBefore + 0.5;
+        for (const TSeedClose& T : Trades) {
+            const std::string OpenId = NextTicket();
+            SeedTrade({ OpenId, Account.CustId, T.Symbol, T.Side, T.Amount, T.Open, T.Close, T.Pl }, NextTicket(),
+                      Day - T.DaysBefore - 0.25, Day - T.DaysBefore + 0.5);
         }
     }
 }
@@ -394,6 +447,8 @@ void TDeskTrading::Attach(TDeskSim& Desk)
     for (uint16_t Cmd : DealingCommands)
         Desk.SetHandler(Cmd, [this](TDeskSim& D, const TDeskRequest& R) { Handle(D, R); });
     Desk.AddQuoteListener(this, [this](const TTickRec& Tick) { TriggerPending(Tick); });
+    if (FDesks.size() == 1)
+        SeedBills();
 }
 
 void TDeskTrading::FailNext(uint16_t Cmd, int Count, TDeskFailMode Mode)
@@ -701,15 +756,15 @@ std::string TDeskTrading::ProductRecords(const TDeskSim& Desk) const
         Product.DSymbol = Desked.Symbol;
         Product.sName = Desked.Name.empty() ? Desked.Symbol : FromUtf8(Desked.Name);
         Product.Digit = Desked.Digits;
-        Product.dUnit = Desked.Unit > 0 ? Desked.Unit : PipOf(Desked.Digits);
+        Product.dUnit = ProductUnit(Desked);
         Product.Pips = Desked.Pips;
-        Product.DAmount = ContractSize;
+        Product.DAmount = Desked.DAmount;
         Product.itype = ConversionKind(Desked.Symbol);
         Product.Bid = Desked.StartPrice;
         Product.Ask = Desked.StartPrice + Desked.SpreadPoints * std::pow(10.0, -Desked.Digits);
         Product.CanTrade = 1;
-        Product.bCanOpen = 1;
-        Product.bCanClose = 1;
+        Product.bCanOpen = Desked.State == 1 ? 1 : 0;
+        Product.bCanClose = Desked.State != 0 ? 1 : 0;
         Product.StopPips = 10;
         Product.LimitPips = 10;
         Product.HangPips = 10;
@@ -794,30 +849,47 @@ void TDeskTrading::SendFundSummary(TDeskSim& Desk, const TDeskRequest& Request)
     Summary.compid = Account->CompId;
     Summary.dtStart = Query.dtStart;
     Summary.dtEnd = Query.dtEnd;
-    double Moved = 0;
+    // Every movement falls into one line of the summary: its kind's, or the adjustments for a kind the
+    // summary has no line of. The closing balance is today's less what moved after the period.
+    const std::pair<const char*, double TCustFundSummItem::*> Lines[] = {
+        { "DP", &TCustFundSummItem::Amount_DP }, { "WH", &TCustFundSummItem::Amount_WH },
+        { "PL", &TCustFundSummItem::Amount_PL }, { "PF", &TCustFundSummItem::Amount_PF },
+        { "CF", &TCustFundSummItem::Amount_CF }, { "FC", &TCustFundSummItem::Amount_FC },
+        { "AD", &TCustFundSummItem::Amount_AD }, { "DV", &TCustFundSummItem::Amount_DV },
+    };
+    double Moved = 0, Later = 0;
     for (int I = 0; I < FFunds->GetCount(); ++I) {
         const TCustFundItem* Item = FFunds->GetItem(I);
-        if (!SameText(Item->CUSTID, Account->CustId) || !InPeriod(Item->DTLOG, Query.dtStart, Query.dtEnd))
+        if (!SameText(Item->CUSTID, Account->CustId))
+            continue;
+        if (Query.dtEnd != 0 && Item->DTLOG > Query.dtEnd) {
+            Later += Item->AMOUNT;
+            continue;
+        }
+        if (!InPeriod(Item->DTLOG, Query.dtStart, Query.dtEnd))
             continue;
         Moved += Item->AMOUNT;
-        double* Kinds[] = { &Summary.Amount_DP, &Summary.Amount_WH, &Summary.Amount_PL, &Summary.Amount_PF,
-                            &Summary.Amount_CF, &Summary.Amount_FC, &Summary.Amount_AD, &Summary.Amount_DV };
-        const std::vector<TFundType>& Types = FundTypes();
-        for (size_t K = 0; K < Types.size() && K < std::size(Kinds); ++K)
-            if (SameText(Item->FUNDTYPE, Types[K].Code))
-                *Kinds[K] += Item->AMOUNT;
+        double TCustFundSummItem::*Line = &TCustFundSummItem::Amount_AD;
+        for (const auto& [Code, Member] : Lines)
+            if (SameText(Item->FUNDTYPE, Code))
+                Line = Member;
+        Summary.*Line += Item->AMOUNT;
     }
     for (int I = 0; I < FHistory->GetCount(); ++I) {
         const TCustHistoryItem* Item = FHistory->GetItem(I);
         if (SameText(Item->CUSTID, Account->CustId) && InPeriod(Item->CLOSEDT, Query.dtStart, Query.dtEnd)) {
-            ++Summary.HBillQty;
+            ++Summary.HBillNum;
+            Summary.HBillQty += Item->QTY;
             Summary.HBillAmount += Item->AMOUNT;
         }
     }
     Summary.Balance = Account->Balance;
-    Summary.Balance_End = Account->Balance;
-    Summary.Balance_Start = Account->Balance - Moved;
-    Summary.Equity = Account->Balance;
+    Summary.Balance_End = Account->Balance - Later;
+    Summary.Balance_Start = Summary.Balance_End - Moved;
+    const TDeskFigures Figures = AccountFigures(*Account);
+    Summary.Equity = Figures.Equity;
+    Summary.usedMrg = Figures.Used;
+    Summary.MTMpl = Figures.Equity - Account->Balance;
     Desk.Reply(Request, TradeCmd::FundSummary, RecordBytes(Summary));
 }
 
@@ -844,6 +916,76 @@ const TDeskProduct* TDeskTrading::FindProduct(const std::string& Symbol) const
             if (SameText(Product.Symbol, Symbol))
                 return &Product;
     return nullptr;
+}
+
+bool TDeskTrading::Quote(const std::string& Symbol, double& Bid, double& Ask) const
+{
+    for (TDeskSim* Desk : FDesks)
+        if (Desk->CurrentQuote(Symbol, Bid, Ask))
+            return true;
+    return false;
+}
+
+int32_t TDeskTrading::LotUnit(const TDeskAccount& Account, const std::string& Symbol) const
+{
+    const TDeskProduct* Product = FindProduct(Symbol);
+    const int64_t Contract = Product ? Product->DAmount : FullLot;
+    return static_cast<int32_t>(std::min<int64_t>(Account.UnitSize * Contract / FullLot, INT32_MAX));
+}
+
+TDeskTrading::TDeskFigures TDeskTrading::AccountFigures(const TDeskAccount& Account) const
+{
+    TDeskFigures Figures { Account.Balance, 0 };
+    for (int I = 0; I < FOpen->GetCount(); ++I) {
+        const TCustBillItem& Bill = *FOpen->GetItem(I);
+        if (!SameText(Bill.CustId, Account.CustId))
+            continue;
+        Figures.Used += Bill.usedMrg;
+        double Bid = 0, Ask = 0;
+        if (Quote(Bill.Symbol, Bid, Ask))
+            Figures.Equity += ProfitOf(Bill, Bill.itype == 1 ? Bid : Ask, Bill.Amount - Bill.CloseAmount,
+                                       ProfitRate(Bill.Symbol, Ask));
+    }
+    if (MakeSysParams(FConfig.SysParams)->GetParamInt("PendBillUseMrg", 0) == 1)
+        for (int I = 0; I < FPending->GetCount(); ++I)
+            if (SameText(FPending->GetItem(I)->CustId, Account.CustId))
+                Figures.Used += FPending->GetItem(I)->usedMrg;
+    return Figures;
+}
+
+double TDeskTrading::FreeMargin(const std::string& CustId) const
+{
+    const TDeskAccount* Account = FindAccount(CustId);
+    if (!Account)
+        return 0;
+    const TDeskFigures Figures = AccountFigures(*Account);
+    return Figures.Equity - Figures.Used;
+}
+
+void TDeskTrading::BookProfit(const TDeskAccount& Account, const TCustHistoryItem& Closed, double BalanceAfter)
+{
+    TCustFundItem* Fund = FFunds->Add();
+    Fund->FID = FNextFund++;
+    Fund->CUSTID = Account.CustId;
+    Fund->CustName = Account.Name;
+    Fund->CompId = Account.CompId;
+    Fund->FUNDTYPE = "PL";
+    Fund->STYPE = "CT";
+    Fund->BILLID = Closed.CLOSEBILLID;
+    Fund->BILLTYPE = "CT";
+    Fund->SYMBOL = Closed.SYMBOL;
+    Fund->ITYPE = Closed.ITYPE;
+    Fund->QTY = Closed.QTY;
+    Fund->OPENPRICE = Closed.OPENPRICE;
+    Fund->CLOSEPRICE = Closed.CLOSEPRICE;
+    Fund->DTOPEN = Closed.OPENDT;
+    Fund->DTCLOSE = Closed.CLOSEDT;
+    Fund->DTLOG = Closed.CLOSEDT;
+    Fund->AMOUNT = Closed.MTMPL;
+    Fund->BEFAMOUNT = BalanceAfter - Closed.MTMPL;
+    Fund->LASTAMOUNT = BalanceAfter;
+    Fund->AUTODO = 1;
+    Fund->ACTIVE = 1;
 }
 
 std::string TDeskTrading::NextTicket()
@@ -944,8 +1086,25 @@ void TDeskTrading::NewBill(TDeskSim& Desk, const TDeskRequest& Request)
         PushTradeResult(Account->CustId, ResultCmd, "", 0, ErrBadSymbol);
         return;
     }
-    if (Order.Qty <= 0 || (Pending && Order.OpenPrice <= 0)) {
-        PushTradeResult(Account->CustId, ResultCmd, "", 0, Order.Qty <= 0 ? ErrBadQty : ErrBadBill);
+    // Reference products (state 0) and close-only ones (state 2) open nothing.
+    if (Product->State != 1) {
+        PushTradeResult(Account->CustId, ResultCmd, "", 0, ErrNotTradable);
+        return;
+    }
+    // The amount is the desk's own: the lot units ordered times the account's unit in this product.
+    const int32_t Unit = LotUnit(*Account, Product->Symbol);
+    const int64_t Amount = static_cast<int64_t>(Order.Qty) * Unit;
+    if (Order.Qty <= 0 || Unit <= 0 || Amount > INT32_MAX) {
+        PushTradeResult(Account->CustId, ResultCmd, "", 0, ErrBadQty);
+        return;
+    }
+    if (Pending && Order.OpenPrice <= 0) {
+        PushTradeResult(Account->CustId, ResultCmd, "", 0, ErrBadBill);
+        return;
+    }
+    const double Margin = MarginOf(static_cast<int32_t>(Amount), Account->Leverage, MarginRate(*Product, Bid, Ask));
+    if (Margin > FreeMargin(Account->CustId)) {
+        PushTradeResult(Account->CustId, ResultCmd, "", 0, ErrNoMargin);
         return;
     }
     TCustBills& List = Pending ? *FPending : *FOpen;
@@ -956,9 +1115,11 @@ void TDeskTrading::NewBill(TDeskSim& Desk, const TDeskRequest& Request)
     Bill->CustName = Account->Name;
     Bill->CompId = Account->CompId;
     Bill->State = Pending ? StatePending : StateOpen;
-    Bill->dUnit = PipOf(Product->Digits);
-    Bill->UnitSize = Account->UnitSize;
-    Bill->Amount = Bill->Qty * Bill->UnitSize;
+    Bill->dUnit = ProductUnit(*Product);
+    Bill->UnitSize = Unit;
+    Bill->Amount = static_cast<int32_t>(Amount);
+    Bill->CloseQty = 0;
+    Bill->CloseAmount = 0;
     Bill->Leverage = Account->Leverage;
     const bool Buy = Order.itype == 1;
     if (Pending) {
@@ -970,8 +1131,8 @@ void TDeskTrading::NewBill(TDeskSim& Desk, const TDeskRequest& Request)
         Bill->ClosePrice = Buy ? Bid : Ask;
         Bill->stype = "MO";
     }
-    Bill->usedMrg = Bill->Amount * Bill->OpenPrice * DollarRate(Bill->Symbol, Bill->OpenPrice) / Account->Leverage;
-    Bill->dtOpen = NowDateTime();
+    Bill->usedMrg = Margin;
+    Bill->dtOpen = ServerNow();
     const std::string Record = RecordBytes(*Bill);
     const double Price = Bill->OpenPrice;
     PushTradeResult(Account->CustId, ResultCmd, Ticket, Price, 0);
@@ -988,9 +1149,10 @@ void TDeskTrading::ClosePosition(TDeskSim& Desk, TDeskAccount& Account, const st
         return;
     }
     const int32_t OpenQty = Bill->Qty - Bill->CloseQty;
-    if (Qty == 0)
-        Qty = OpenQty;
-    if (Qty <= 0 || Qty > OpenQty) {
+    const int32_t OpenAmount = Bill->Amount - Bill->CloseAmount;
+    const bool Whole = Qty == 0 || Qty == OpenQty;
+    const int64_t Part = static_cast<int64_t>(Qty) * Bill->UnitSize;
+    if (OpenAmount <= 0 || (!Whole && (Qty < 0 || Qty > OpenQty || Part > OpenAmount))) {
         PushTradeResult(Account.CustId, ResultCmd, BillId, 0, ErrBadQty);
         return;
     }
@@ -998,9 +1160,8 @@ void TDeskTrading::ClosePosition(TDeskSim& Desk, TDeskAccount& Account, const st
     double Bid = Bill->OpenPrice, Ask = Bill->OpenPrice;
     Desk.CurrentQuote(Bill->Symbol, Bid, Ask);
     const double ClosePrice = Bill->itype == 1 ? Bid : Ask;
-    const int32_t ClosedAmount = Qty == OpenQty ? Bill->Amount - Bill->CloseAmount : Qty * Bill->UnitSize;
-    const double Move = (Bill->itype == 1 ? 1 : -1) * (ClosePrice - Bill->OpenPrice);
-    const double Profit = Move * ClosedAmount * DollarRate(Bill->Symbol, ClosePrice);
+    const int32_t ClosedAmount = Whole ? OpenAmount : static_cast<int32_t>(Part);
+    const double Profit = ProfitOf(*Bill, ClosePrice, ClosedAmount, ProfitRate(Bill->Symbol, Ask));
     Account.Balance += Profit;
 
     TCustHistoryItem* Closed = FHistory->Add();
@@ -1011,22 +1172,24 @@ void TDeskTrading::ClosePosition(TDeskSim& Desk, TDeskAccount& Account, const st
     Closed->CompId = Account.CompId;
     Closed->SYMBOL = Bill->Symbol;
     Closed->ITYPE = Bill->itype;
-    Closed->QTY = Qty;
+    Closed->QTY = Whole ? OpenQty : Qty;
     Closed->AMOUNT = ClosedAmount;
     Closed->UNITSIZE = Bill->UnitSize;
     Closed->DUNIT = Bill->dUnit;
     Closed->OPENPRICE = Bill->OpenPrice;
     Closed->OPENDT = Bill->dtOpen;
     Closed->CLOSEPRICE = ClosePrice;
-    Closed->CLOSEDT = NowDateTime();
+    Closed->CLOSEDT = ServerNow();
     Closed->MTMPL = Profit;
     Closed->Netpl = Profit;
     Closed->LEVERAGE = Bill->Leverage;
     Closed->STATE = StateClosed;
-    const bool Whole = Qty == OpenQty;
+    BookProfit(Account, *Closed, Account.Balance);
     if (Whole) {
         Bill->State = StateClosed;
     } else {
+        // The rest keeps the margin of its own amount.
+        Bill->usedMrg = Bill->usedMrg * (OpenAmount - ClosedAmount) / OpenAmount;
         Bill->CloseQty += Qty;
         Bill->CloseAmount += ClosedAmount;
     }
@@ -1131,7 +1294,9 @@ void TDeskTrading::TriggerPending(const TTickRec& Tick)
     std::vector<std::string> Reached;
     for (int I = 0; I < FPending->GetCount(); ++I) {
         const TCustBillItem& P = *FPending->GetItem(I);
-        if (!SameText(P.Symbol, Symbol))
+        const TDeskProduct* Product = FindProduct(P.Symbol);
+        // Only a tradable product opens positions.
+        if (!SameText(P.Symbol, Symbol) || !Product || Product->State != 1)
             continue;
         // A buy deals at the ask, a sell at the bid; limits wait for a better price, stops for a worse one.
         const double Market = P.itype == 1 ? Tick.Ask : Tick.Bid;
@@ -1149,7 +1314,7 @@ void TDeskTrading::TriggerPending(const TTickRec& Tick)
         Open->AssignExcept(P, { "BillId" });
         Open->State = StateOpen;
         Open->ClosePrice = P->itype == 1 ? Tick.Bid : Tick.Ask;
-        Open->dtOpen = NowDateTime();
+        Open->dtOpen = ServerNow();
         P->State = StateOpen;
         const std::string CustId = P->CustId;
         const std::string PendingRecord = RecordBytes(*P);
@@ -1168,7 +1333,7 @@ void TDeskTrading::PushMail(const std::string& CustId, const std::string& Subjec
     Mail.content = Content;
     Mail.mailfrom = "desk";
     Mail.mailto = CustId;
-    Mail.dt = NowDateTime();
+    Mail.dt = ServerNow();
     Mail.state = 1;
     PushTo(CustId, TradeCmd::Mails, RecordBytes(Mail));
 }

@@ -25,6 +25,7 @@ class TCustHistorys;
 class TCustFundItem;
 class TCustFunds;
 class TCustomerItem;
+class TSYSParams;
 struct TTickRec;
 
 struct TDeskAccount
@@ -86,11 +87,15 @@ struct TDeskTradingConfig
     std::vector<TDeskSeedTrade> History;
     // When not 0, every account starts with fund movements and closed trades of the weeks before this day
     // (kinds out of time order, one unknown kind), so the statements have figures. [Statements] Seed=1
-    // sets it to today.
+    // sets it to today in server time.
     TDateTime StatementDay = 0;
     // A company's lot list (QtyList) by company id; a company not named gets DefaultLotList.
     std::map<std::string, std::string> LotLists;
     static constexpr const char* DefaultLotList = "1;2;5;10;20;50";
+
+    // The desk's clock: now in the server's time zone (the "ServerTimeZone" it announces, as the terminal
+    // reads it), for every trade, fund movement and statement.
+    TDateTime ServerNow() const;
 
     // The account with the digest of Password; the clear password is not kept.
     static TDeskAccount MakeAccount(const std::string& CustId, int32_t Kind, const std::string& Password,
@@ -123,11 +128,15 @@ public:
     static constexpr int32_t ErrUnknownAccount = 20003;
     static constexpr int32_t ErrWrongPassword = 20005;
     static constexpr int32_t ErrSystem = 40001;
+    static constexpr int32_t ErrNotTradable = 30001;
+    static constexpr int32_t ErrBadQty = 30007;
+    static constexpr int32_t ErrNoMargin = 30008;
 
     explicit TDeskTrading(TDeskTradingConfig Config, QObject* Parent = nullptr);
     ~TDeskTrading() override;
 
-    // Installs the dealing handlers on Desk, whose products it trades. The desk must outlive this object.
+    // Installs the dealing handlers on Desk, whose products it trades. The desk must outlive this object. The
+    // first desk's products give the seeded records their lot units.
     void Attach(TDeskSim& Desk);
 
     // The next Count requests of Cmd fail as Mode says.
@@ -170,6 +179,10 @@ public:
     // The open position or pending order of that ticket, or null.
     const TCustBillItem* FindOpen(const std::string& BillId) const;
     const TCustBillItem* FindPending(const std::string& BillId) const;
+    // The account's free margin at the present quotes: balance plus floating profit minus the used margin (the
+    // pending orders' with "PendBillUseMrg" 1).
+    double FreeMargin(const std::string& CustId) const;
+    TDateTime ServerNow() const { return FConfig.ServerNow(); }
 
 private:
     struct TSession
@@ -207,8 +220,8 @@ private:
     void CancelPending(TDeskSim& Desk, const TDeskRequest& Request);
     void ModifyBill(TDeskSim& Desk, const TDeskRequest& Request);
 
-    // Closes Qty units (0: all) of one open position at the present quote: trade result Cmd, then the
-    // position, history and account pushes.
+    // Closes Qty units (0: the whole open amount) of one open position at the present quote, booking its
+    // profit as a fund movement: trade result Cmd, then the position, history and account pushes.
     void ClosePosition(TDeskSim& Desk, TDeskAccount& Account, const std::string& BillId, int32_t Qty,
                        uint16_t ResultCmd);
     // Pending orders whose entry price the tick reached become open positions.
@@ -224,7 +237,22 @@ private:
     std::string ProductRecords(const TDeskSim& Desk) const;
     std::string BillRecords(const std::string& CustId, bool Pending) const;
     const TDeskProduct* FindProduct(const std::string& Symbol) const;
+    bool Quote(const std::string& Symbol, double& Bid, double& Ask) const;
+    // Equity (balance plus floating profit) and used margin of an account at the present quotes.
+    struct TDeskFigures
+    {
+        double Equity;
+        double Used;
+    };
+    TDeskFigures AccountFigures(const TDeskAccount& Account) const;
+    // The amount of one lot unit of the account in a product: the lot factor times the product's contract.
+    int32_t LotUnit(const TDeskAccount& Account, const std::string& Symbol) const;
+    // The fund movement of a closed trade's profit or loss, after which the balance is BalanceAfter.
+    void BookProfit(const TDeskAccount& Account, const TCustHistoryItem& Closed, double BalanceAfter);
     std::string NextTicket();
+    void SeedBills();
+    // A closed trade the desk holds from the start, with its profit's fund movement.
+    void SeedTrade(const TDeskSeedTrade& Seed, const std::string& CloseId, TDateTime OpenDt, TDateTime CloseDt);
     void SeedStatements();
 
     TDeskTradingConfig FConfig;
@@ -238,4 +266,5 @@ private:
     std::unique_ptr<TCustHistorys> FHistory;
     std::unique_ptr<TCustFunds> FFunds;
     int FNextTicket = 100001;
+    int FNextFund = 1;
 };

@@ -10,6 +10,7 @@
 #include <QTimeZone>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -226,6 +227,71 @@ TEST_F(TChartDataTest, AFirstFoldIntoABarWithoutLowSetsTheLow)
     Store.UpdateTick(Tick("EURUSD", At("2024-03-05T10:05:00Z"), 1.3), 0, 0);
     EXPECT_DOUBLE_EQ(Store.Last()->Low, 1.3);
     EXPECT_DOUBLE_EQ(Store.Last()->High, 1.3);
+}
+
+TEST_F(TChartDataTest, BarsWithABadPriceAreDroppedLikeZeroPrices)
+{
+    const uint32_t t0 = At("2024-05-01T10:00:00Z");
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    // Each bad bar sits between two good ones; the price of the field named is replaced.
+    const std::vector<TChartData> bad = {
+        { 0, nan, 1.0, 1.2, 1.1, 1 },  { 0, 1.1, nan, 1.2, 1.1, 1 },  { 0, 1.1, 1.0, nan, 1.1, 1 },
+        { 0, 1.1, 1.0, 1.2, nan, 1 },  { 0, inf, 1.0, 1.2, 1.1, 1 },  { 0, 1.1, 1.0, inf, 1.1, 1 },
+        { 0, 1.1, -inf, 1.2, 1.1, 1 }, { 0, -1.1, 1.0, 1.2, 1.1, 1 }, { 0, 1.1, -1.0, 1.2, 1.1, 1 },
+        { 0, 1.1, 1.3, 1.2, 1.1, 1 }, // high below low
+    };
+    for (TChartData b : bad) {
+        b.StartTime = t0 + 1800;
+        Load(Answer(Store.Request(), { { t0, 1.0, 0.9, 1.1, 1.05, 7 }, b, { t0 + 3600, 1.0, 0.9, 1.1, 1.05, 7 } }));
+        ASSERT_EQ(Store.Count(), 2) << b.Open << " " << b.Low << " " << b.High << " " << b.Close;
+        EXPECT_EQ(Store.Last()->StartTime, t0 + 3600);
+    }
+    // A doji (high equal to low) is a good bar.
+    Load(Answer(Store.Request(), { { t0, 1.0, 1.0, 1.0, 1.0, 7 } }));
+    EXPECT_EQ(Store.Count(), 1);
+}
+
+TEST_F(TChartDataTest, ATickWithoutAUsablePriceIsDropped)
+{
+    LoadOne(30, At("2024-03-05T10:00:00Z"));
+    for (double bid :
+         { 0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() }) {
+        Store.UpdateTick(Tick("EURUSD", At("2024-03-05T10:05:00Z"), bid), 0, 0);
+        Store.UpdateTick(Tick("EURUSD", At("2024-03-05T11:05:00Z"), bid), 0, 0);
+    }
+    EXPECT_TRUE(Ticks.empty());
+    ASSERT_EQ(Store.Count(), 1);
+    EXPECT_DOUBLE_EQ(Store.Last()->Low, 1.1);
+    EXPECT_DOUBLE_EQ(Store.Last()->Close, 1.1);
+}
+
+TEST_F(TChartDataTest, ALateTickFoldsIntoTheHeldBarOfItsPeriodOrIsDropped)
+{
+    // M30 bars at 10:00, 10:30 and 11:30 (11:00 is missing).
+    const uint32_t t0 = At("2024-03-05T10:00:00Z");
+    Load(Answer(
+        Store.Request(),
+        { { t0, 1.0, 1.0, 1.0, 1.0, 1 }, { t0 + 1800, 1.0, 1.0, 1.0, 1.0, 1 }, { t0 + 5400, 1.0, 1.0, 1.0, 1.0, 1 } }));
+    // Into the 10:30 bar: its high and close follow, the last bar is untouched.
+    Store.UpdateTick(Tick("EURUSD", At("2024-03-05T10:45:00Z"), 1.3), 0, 0);
+    // Before every held bar, and in the missing 11:00 bar: dropped.
+    Store.UpdateTick(Tick("EURUSD", At("2024-03-05T09:59:59Z"), 1.4), 0, 0);
+    Store.UpdateTick(Tick("EURUSD", At("2024-03-05T11:10:00Z"), 1.5), 0, 0);
+    ASSERT_EQ(Store.Count(), 3);
+    EXPECT_DOUBLE_EQ(Store.GetItem(0)->High, 1.0);
+    EXPECT_DOUBLE_EQ(Store.GetItem(1)->High, 1.3);
+    EXPECT_DOUBLE_EQ(Store.GetItem(1)->Close, 1.3);
+    EXPECT_DOUBLE_EQ(Store.Last()->High, 1.0);
+    // The chart copies the last bar on a tick: a fold into an older bar reports nothing.
+    EXPECT_TRUE(Ticks.empty());
+    // A tick of the last bar's period still folds into it, a newer one starts the next bar.
+    Store.UpdateTick(Tick("EURUSD", At("2024-03-05T11:40:00Z"), 0.9), 0, 0);
+    Store.UpdateTick(Tick("EURUSD", At("2024-03-05T12:00:00Z"), 1.2), 0, 0);
+    ASSERT_EQ(Store.Count(), 4);
+    EXPECT_DOUBLE_EQ(Store.GetItem(2)->Low, 0.9);
+    for (int i = 1; i < Store.Count(); ++i) {
+        EXPECT_LT(Store.GetItem(i - 1)->StartTime, Store.GetItem(i)->StartTime);
+    }
 }
 
 class TChartHistoryTest : public TChartDataTest

@@ -216,9 +216,10 @@ TEST_F(ChartIndFile, DocumentWithoutTheListOrWithoutElements)
     EXPECT_EQ(List.GetCount(), 0) << "no element at all: the library is empty";
 }
 
-TEST_F(ChartIndFile, DamagedFileGivesAnEmptyLibraryAndALogLine)
+TEST_F(ChartIndFile, ADamagedFileKeepsTheIndicatorsThatReadWholeAndSaysSo)
 {
     const std::string Good = ReadBytes(Fixture("two_indicators.ind"));
+    const std::string Both = "W&R/F/\xCD\xFE\xC1\xAE\xD6\xB8\xB1\xEA <'N'> \"10\"/2|MA/T//0";
     std::string Deep;
     for (int i = 0; i < 100; ++i)
         Deep += "<a>";
@@ -226,15 +227,19 @@ TEST_F(ChartIndFile, DamagedFileGivesAnEmptyLibraryAndALogLine)
     {
         const char* Why;
         std::string Bytes;
+        std::string Kept;
     } Cases[] = {
-        { "cut short", Good.substr(0, Good.size() / 2) },
-        { "an end tag that closes another element", "<R><ChartIndicators></R></ChartIndicators>" },
-        { "text after the declaration outside any element", "<?xml version=\"1.0\"?>junk<R/>" },
-        { "an unterminated comment", "<R><!-- <ChartIndicators/></R>" },
-        { "an element without a name", "<R><ChartIndicators>< /></ChartIndicators></R>" },
-        { "an unterminated start tag", "<R><ChartIndicators" },
-        { "nesting beyond any library", Deep },
-        { "random bytes", std::string("\x00\x01<\xFF\xFE>", 6) },
+        { "the last end tag missing", Good.substr(0, Good.rfind("</StyleSheets>")), Both },
+        { "20 bytes short", Good.substr(0, Good.size() - 20), Both },
+        { "cut inside the second indicator", Good.substr(0, Good.find("<SName>MA")), Both.substr(0, Both.find('|')) },
+        { "cut inside the first indicator", Good.substr(0, Good.size() / 4), "" },
+        { "an end tag that closes another element", "<R><ChartIndicators></R></ChartIndicators>", "" },
+        { "text after the declaration outside any element", "<?xml version=\"1.0\"?>junk<R/>", "" },
+        { "an unterminated comment", "<R><!-- <ChartIndicators/></R>", "" },
+        { "an element without a name", "<R><ChartIndicators>< /></ChartIndicators></R>", "" },
+        { "an unterminated start tag", "<R><ChartIndicators", "" },
+        { "nesting beyond any library", Deep, "" },
+        { "random bytes", std::string("\x00\x01<\xFF\xFE>", 6), "" },
     };
     int Index = 0;
     for (const auto& C : Cases) {
@@ -244,15 +249,44 @@ TEST_F(ChartIndFile, DamagedFileGivesAnEmptyLibraryAndALogLine)
         std::string Error;
         EXPECT_FALSE(List.LoadFromText(C.Bytes, Error));
         EXPECT_FALSE(Error.empty());
-        EXPECT_EQ(Describe(List), "OLD/F//0") << "a damaged text leaves the library as it was";
+        EXPECT_EQ(Describe(List), C.Kept);
 
         const std::string File = Path(("damaged" + std::to_string(Index++) + ".ind").c_str());
         WriteBytes(File, C.Bytes);
+        List.AddIndicator("OLD", "");
         EXPECT_FALSE(List.LoadFromFile(File));
-        EXPECT_EQ(List.GetCount(), 0);
+        EXPECT_TRUE(List.Damaged());
+        EXPECT_EQ(Describe(List), C.Kept);
         EXPECT_EQ(List.FileName, File);
         EXPECT_TRUE(LogHolds("TIndicators.LoadFromFile " + File + ": "));
+        EXPECT_EQ(ReadBytes(File), C.Bytes) << "reading never writes";
     }
+}
+
+TEST_F(ChartIndFile, AWholeReadOrASaveOverTheFileClearsTheDamage)
+{
+    const std::string Good = ReadBytes(Fixture("two_indicators.ind"));
+    WriteBytes(Path("Chart.ind"), Good.substr(0, Good.size() - 20));
+    TIndicators List;
+    EXPECT_FALSE(List.LoadFromFile(Path("Chart.ind")));
+    ASSERT_TRUE(List.Damaged());
+    EXPECT_TRUE(LogHolds("TIndicators.LoadFromFile " + Path("Chart.ind") + ": "));
+
+    ASSERT_TRUE(List.BackUpFile());
+    EXPECT_EQ(List.BackupName(), Path("Chart.ind.bak"));
+    EXPECT_EQ(ReadBytes(Path("Chart.ind.bak")), Good.substr(0, Good.size() - 20));
+    ASSERT_TRUE(List.SaveToFile(Path("other.ind")));
+    EXPECT_TRUE(List.Damaged()) << "another file leaves the damaged one as it was";
+    ASSERT_TRUE(List.SaveToFile(""));
+    EXPECT_FALSE(List.Damaged());
+    EXPECT_EQ(ReadBytes(Path("Chart.ind")), Good);
+
+    WriteBytes(Path("Chart.ind"), "<R");
+    EXPECT_FALSE(List.LoadFromFile(""));
+    EXPECT_TRUE(List.Damaged());
+    WriteBytes(Path("Chart.ind"), Good);
+    EXPECT_TRUE(List.LoadFromFile(""));
+    EXPECT_FALSE(List.Damaged());
 }
 
 TEST_F(ChartIndFile, UnreadableOrOversizedFileGivesAnEmptyLibraryAndALogLine)

@@ -526,6 +526,41 @@ TEST_F(TPaneRendererTest, DateAxisLabelsEveryEighthBarByPeriod)
     }
 }
 
+TEST_F(TPaneRendererTest, DateAxisLabelsNeverOverlapWhenZoomedOut)
+{
+    for (const double barWidth : { 1.0, 2.0, 4.0, 10.0 }) {
+        TGS engine;
+        engine.FsMode = false;
+        engine.SetAxes(true, true, false, false);
+        engine.ZhouQi = wsDay;
+        std::vector<double> date(400), time(400, 0), x(400, 1);
+        for (int i = 0; i < 400; ++i) {
+            date[std::size_t(i)] = 20240101 + i % 28;
+        }
+        engine.AppendData("date", date.data(), 400);
+        engine.AppendData("time", time.data(), 400);
+        engine.AppendData("x", x.data(), 400);
+        engine.DrawList = { "syline=x::" };
+        TRecordingCanvas c(400, 200);
+        engine.Draw(c, 0, barWidth, -1, -1);
+        std::vector<std::pair<int, int>> spans;
+        for (const TCanvasOp& op : c.Of(TOpKind::Text)) {
+            if (op.Points[0].Y == 200 - 18 + 6) {
+                spans.emplace_back(op.Points[0].X, op.Points[0].X + c.TextWidth(op.Text));
+            }
+        }
+        ASSERT_GE(spans.size(), 2u) << barWidth;
+        EXPECT_EQ(spans[0].first, int(barWidth / 2) - 2) << "the first bar keeps its label";
+        for (std::size_t k = 1; k < spans.size(); ++k) {
+            EXPECT_GT(spans[k].first, spans[k - 1].second) << barWidth << " label " << k;
+        }
+        // Eight bars of 10 pixels hold a date: every eighth bar is labelled.
+        if (barWidth == 10.0) {
+            EXPECT_EQ(spans.size(), 5u);
+        }
+    }
+}
+
 struct TStyleCase
 {
     std::string Style;

@@ -1,10 +1,11 @@
 // The chart control shown offscreen and driven by QTest: layout, splitters, scrolling, zoom, keys, the board,
 // the drawing tools with their preview, and the images it renders.
-#include "TestApp.h"
 #include "AddString.h"
 #include "FlatGP.h"
 #include "GP.h"
+#include "GPMenu.h"
 #include "ImageCanvas.h"
+#include "TestApp.h"
 #include "WhenModal.h"
 
 #include <QColorDialog>
@@ -545,6 +546,28 @@ TEST_F(TGPToolTest, APressInAnIndicatorWindowSelectsItAndLeavesTheToolArmed)
     // The next press in the main window starts it.
     Drag({ 100, 60 }, { 200, 150 });
     EXPECT_EQ(Gp.MainPane().Drawings.size(), 1u);
+}
+
+TEST_F(TGPToolTest, OnlyALeftPressStartsATool)
+{
+    Gp.BeginDrawTool(2, 0xC0C0C0);
+    for (Qt::MouseButton button : { Qt::RightButton, Qt::MiddleButton }) {
+        QTest::mousePress(&Gp, button, {}, { 100, 60 });
+        if (button == Qt::RightButton) {
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, { 100, 60 }, Gp.mapToGlobal(QPoint(100, 60)));
+            QApplication::sendEvent(&Gp, &menu);
+            Gp.Popup()->hide();
+        }
+        QTest::mouseRelease(&Gp, button, {}, { 100, 60 });
+        // After the menu, the pointer moves on: nothing follows it.
+        QTest::mouseMove(&Gp, { 180, 120 });
+        EXPECT_EQ(Gp.ToolPoints(), 0) << button;
+        EXPECT_TRUE(Gp.ToolActive()) << button;
+        EXPECT_TRUE(Gp.MainPane().Drawings.empty()) << button;
+    }
+    Drag({ 100, 60 }, { 200, 150 });
+    EXPECT_EQ(Gp.MainPane().Drawings.size(), 1u);
+    EXPECT_FALSE(Gp.ToolActive());
 }
 
 TEST_F(TGPToolTest, PointsDraggedOutsideThePlotAreKeptInside)

@@ -197,6 +197,25 @@ TEST_F(TChartMenuTest, WithACurrentPaneEntriesAddIndicatorsAndToolsArm)
     EXPECT_FALSE(Item("蜡烛图")->isChecked());
 }
 
+TEST_F(TChartMenuTest, WithOneWindowARightClickOnTheBottomBandKeepsTheMainPaneForTheMenu)
+{
+    ASSERT_EQ(Gp.TechWindows(), 1);
+    // The bottom 18 pixels of the one window, with its date axis.
+    const QPoint band(200, Gp.height() - 5);
+    QTest::mouseMove(&Gp, band + QPoint(1, 0));
+    QTest::mousePress(&Gp, Qt::RightButton, {}, band);
+    EXPECT_EQ(Gp.WeiStyle(), TWeiStyle::wsTab);
+    ASSERT_EQ(Gp.CurPane(), &Gp.MainPane());
+    QTest::mouseRelease(&Gp, Qt::RightButton, {}, band);
+    Gp.MainPane().Drawings.push_back(std::make_unique<XXLine>());
+    Item("删除画线")->trigger();
+    EXPECT_TRUE(Gp.MainPane().Drawings.empty());
+    Gp.Popup()->GroupMenu(1)->actions()[0]->trigger(); // MA
+    EXPECT_EQ(Gp.IndicatorNames(), (TNames { "MA" }));
+    Item("画线")->menu()->actions()[0]->trigger();
+    EXPECT_TRUE(Gp.ToolActive());
+}
+
 TEST_F(TChartMenuTest, PaneIndicatorsTakeWindowsInOrderAndOverlaysRunInThePricePane)
 {
     for (const char* name : { "MA", "MACD", "kdj", "KDJ", "NOPE" }) {

@@ -5,6 +5,7 @@
 #include "TestApp.h"
 #include "TestFiles.h"
 #include "ToolsUtils.h"
+#include "ToolsUtilsUI.h"
 #include "UDbcs.h"
 #include "UDeskSim.h"
 #include "UTextCodec.h"
@@ -424,6 +425,56 @@ TEST_F(TChartTabsTest, IndicatorOptionsSaveTheLibraryOnOkAndEveryChartRebuilds)
     EXPECT_EQ(Chart().TechWindows(), 2);
     ASSERT_TRUE(saved.LoadFromFile(file));
     EXPECT_FALSE(saved.Find("MA")->MainWin);
+}
+
+TEST_F(TChartTabsTest, ADamagedLibraryIsToldOnceAndSavedOverOnlyWhenTheUserAgreesKeepingTheOldFile)
+{
+    const std::string file = JoinPath({ GetAppDir(), "Chart.ind" });
+    const std::string shipped = ReadFile(BinPath("Chart.ind"));
+    const std::string damaged = shipped.substr(0, shipped.size() - 20);
+    ASSERT_TRUE(WriteFile(file, damaged));
+    QFile::remove(QString::fromStdString(file + ".bak"));
+    QStringList boxes;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    SetMessageBoxHandler(
+        [&](QWidget*, QMessageBox::Icon, const QString&, const QString& Text, QMessageBox::StandardButtons) {
+            boxes << Text;
+            return answer;
+        });
+    Make();
+    ASSERT_TRUE(Open("EURUSD", 30));
+    QTest::qWait(20);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QString::fromUtf8("已损坏")));
+    TIndicators whole;
+    std::string error;
+    ASSERT_TRUE(whole.LoadFromText(shipped, error));
+    EXPECT_EQ(Mng->Indicators().GetCount(), whole.GetCount()) << "every indicator read whole is kept";
+
+    // No: the file stays as it was, the charts take the edited library all the same.
+    Mng->Indicators().Find("MA")->MainWin = false;
+    WhenModal([](QWidget* Dialog) { static_cast<QDialog*>(Dialog)->accept(); });
+    Mng->IndicatorOptions();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[1].contains(QString::fromStdString(file + ".bak")));
+    EXPECT_EQ(ReadFile(file), damaged);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(file + ".bak")));
+    EXPECT_EQ(Chart().TechWindows(), 2);
+
+    // Yes: the old file is kept beside it and the library written whole; the next save asks no more.
+    answer = QMessageBox::Yes;
+    WhenModal([](QWidget* Dialog) { static_cast<QDialog*>(Dialog)->accept(); });
+    Mng->IndicatorOptions();
+    ASSERT_EQ(boxes.size(), 3);
+    EXPECT_EQ(ReadFile(file + ".bak"), damaged);
+    TIndicators saved;
+    ASSERT_TRUE(saved.LoadFromFile(file));
+    EXPECT_EQ(saved.GetCount(), whole.GetCount());
+    EXPECT_FALSE(saved.Find("MA")->MainWin);
+    WhenModal([](QWidget* Dialog) { static_cast<QDialog*>(Dialog)->accept(); });
+    Mng->IndicatorOptions();
+    EXPECT_EQ(boxes.size(), 3);
+    SetMessageBoxHandler({});
 }
 
 TEST_F(TChartTabsTest, AChartInABackgroundTabKeepsNoImageAndDrawsAgainWhenShown)

@@ -120,19 +120,23 @@ TEST_F(StatementTest, TheTransactionsStatementListsThePeriodsMovementsByTime)
     EXPECT_TRUE(FNotices.isEmpty());
     const TReportBlock* Funds = Block("资金明细");
     ASSERT_NE(Funds, nullptr);
-    // The desk sends them out of time order; the movement 40 days back is outside the period.
-    EXPECT_EQ(Column(*Funds, "类型"), (QStringList { "DP", "CF", "PL", "WH", "ZZ" }));
-    EXPECT_EQ(Column(*Funds, "金额"), (QStringList { "5,000.00", "(8.40)", "350.50", "(1,200.00)", "12.00" }));
+    // The desk sends them out of time order; the movement 40 days back is outside the period. The closed
+    // trades' profits are movements of their own.
+    EXPECT_EQ(Column(*Funds, "类型"), (QStringList { "DP", "CF", "PL", "PL", "PL", "WH", "ZZ" }));
+    EXPECT_EQ(Column(*Funds, "金额"),
+              (QStringList { "5,000.00", "(8.40)", "(300.00)", "(100.00)", "500.00", "(1,200.00)", "12.00" }));
     EXPECT_EQ(Column(*Funds, "时间").first(), "2026-02-28 12:00:00");
     ASSERT_FALSE(Funds->Totals.isEmpty());
-    EXPECT_EQ(Funds->Totals.value(Funds->Headers.indexOf(QString::fromUtf8("金额"))), "4,154.10");
+    EXPECT_EQ(Funds->Totals.value(Funds->Headers.indexOf(QString::fromUtf8("金额"))), "3,903.60");
     const TReportBlock* Summary = Block("资金摘要");
     ASSERT_NE(Summary, nullptr);
     ASSERT_EQ(Summary->Rows.size(), 1u);
-    // Deposits, withdrawals and adjustments are one figure.
-    EXPECT_EQ(Column(*Summary, "出入金及调整"), QStringList { "3,800.00" });
-    EXPECT_EQ(Column(*Summary, "盈亏"), QStringList { "350.50" });
-    EXPECT_EQ(Column(*Summary, "期初余额"), QStringList { "5,845.90" });
+    // Deposits, withdrawals and adjustments are one figure (a kind the summary has no line of is an
+    // adjustment), so the opening balance and the lines give the closing one.
+    EXPECT_EQ(Column(*Summary, "出入金及调整"), QStringList { "3,812.00" });
+    EXPECT_EQ(Column(*Summary, "盈亏"), QStringList { "100.00" });
+    EXPECT_EQ(Column(*Summary, "手续费"), QStringList { "(8.40)" });
+    EXPECT_EQ(Column(*Summary, "期初余额"), QStringList { "6,096.40" });
     EXPECT_EQ(Column(*Summary, "期末余额"), QStringList { "10,000.00" });
     const QStringList Footer = FDM->Report->Footer();
     ASSERT_EQ(Footer.size(), 2);
@@ -179,16 +183,21 @@ TEST_F(StatementTest, TheSingleStatementShowsClosedTradesPositionsAndOrdersInThe
               (QStringList { "2026-03-11 12:00:00", "2026-03-15 12:00:00", "2026-03-17 12:00:00" }));
     EXPECT_EQ(Column(*History, "商品"), (QStringList { "GBPUSD", "EURUSD", "EURUSD" }));
     EXPECT_EQ(Column(*History, "买卖"), (QStringList { "买", "卖", "买" }));
-    EXPECT_EQ(Column(*History, "手数"), (QStringList { "1.00", "0.50", "2.00" }));
+    EXPECT_EQ(Column(*History, "手数"), (QStringList { "1.00", "1.00", "2.00" }));
     EXPECT_EQ(Column(*History, "平仓价"), (QStringList { "1.2650", "1.0840", "1.0835" }));
-    EXPECT_EQ(Column(*History, "盈亏"), (QStringList { "(300.00)", "(50.00)", "500.00" }));
-    EXPECT_EQ(History->Totals, (QStringList { "合计", "", "3.50", "", "", "", "", "", "0.00", "150.00" }));
+    EXPECT_EQ(Column(*History, "盈亏"), (QStringList { "(300.00)", "(100.00)", "500.00" }));
+    EXPECT_EQ(History->Totals, (QStringList { "合计", "", "4.00", "", "", "", "", "", "0.00", "100.00" }));
     const TReportBlock* Bills = Block("持仓单");
     ASSERT_NE(Bills, nullptr);
     EXPECT_EQ(Column(*Bills, "手数"), QStringList { "2.00" });
+    EXPECT_EQ(Column(*Bills, "数量"), QStringList { "200000" }) << "the open amount";
     const TReportBlock* Pending = Block("挂单");
     ASSERT_NE(Pending, nullptr);
     EXPECT_EQ(Column(*Pending, "手数"), QStringList { "3.00" });
+    // The kind's text as the pending-order grid shows it, and no level where there is none.
+    EXPECT_EQ(Column(*Pending, "类型"), QStringList { QString::fromUtf8("买入限价") });
+    EXPECT_EQ(Column(*Pending, "挂单价"), QStringList { "1.0700" });
+    EXPECT_EQ(Column(*Pending, "止损"), QStringList { "" });
     const TReportBlock* Customer = Block("账户");
     ASSERT_NE(Customer, nullptr);
     EXPECT_EQ(Column(*Customer, "账号"), QStringList { QString::fromStdString(PracticeId) });
@@ -261,7 +270,7 @@ TEST_F(StatementTest, ATemplateFileOfOurFormatIsUsedAndKeptAForeignOneIgnored)
     ASSERT_EQ(FBlocks.size(), 1u);
     EXPECT_EQ(FBlocks[0].Caption, "Moves");
     EXPECT_EQ(FBlocks[0].Headers, (QStringList { "Sum", "When" }));
-    EXPECT_EQ(FBlocks[0].Rows.size(), 5u);
+    EXPECT_EQ(FBlocks[0].Rows.size(), 7u) << "four movements and the profits of three closed trades";
 
     // A file of another report program is logged and left alone; the held template stays.
     std::ofstream(Path("zub_RptCustTrade_cs.dat"), std::ios::binary) << "<?xml version=\"1.0\"?><TfrxReport/>";

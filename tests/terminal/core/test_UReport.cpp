@@ -1,5 +1,6 @@
 // The report layer on its own: our template format, and every export of a prepared report as a readable file.
 
+#include "MemTable.h"
 #include "TestFiles.h"
 #include "ToolsUtils.h"
 #include "UReport.h"
@@ -34,6 +35,10 @@ TEST(ReportTemplate, ParsesOurFormatAndRefusesOthers)
         { "TARNVALE-REPORT 1\nBand=DBFundList|M|list|=A\n", false },
         { "TARNVALE-REPORT 1\nBand=DBFundList|M|list|Amount+Comm:amount:total=A;itype:side=S\nFooter=F\n", true },
         { "TARNVALE-REPORT 1\nBand=DBFundList|M|list|Amount:money=A\n", false },
+        { "TARNVALE-REPORT 1\nBand=DBCustBills|M|list|Amount - CloseAmount+Comm:total=A;-Prms=P\n", true },
+        { "TARNVALE-REPORT 1\nBand=DBCustBills|M|list|Amount-=A\n", false },
+        { "TARNVALE-REPORT 1\nBand=DBCustBills|M|list|Amount+-CloseAmount=A\n", false },
+        { "TARNVALE-REPORT 1\nBand=DBCustPendBills|M|list|stype:pendtype=T\n", true },
         { "TARNVALE-REPORT 1\nText=Note=a = b\n", true },
         { "TARNVALE-REPORT 1\nText==b\n", false },
         { "TARNVALE-REPORT 1\nPage=A3\n", false },
@@ -83,6 +88,62 @@ TEST(ReportNumbers, AmountsAndPricesAsTheStatementsShowThem)
          { TPrice { 1.083549, 0.0001, "1.0835" }, TPrice { 151.2, 0.01, "151.20" }, TPrice { 2340.26, 0.1, "2340.3" },
            TPrice { 1.2, 0.001, "1.2000" }, TPrice { 1.2, 0, "1.2000" } })
         EXPECT_EQ(ReportPriceText(C.Value, C.Unit), C.Text) << C.Value << " " << C.Unit;
+}
+
+TEST(ReportBand, ColumnsSubtractFieldsNameOrderKindsAndLeaveAMissingLevelBlank)
+{
+    TMemTable Table;
+    Table.AddField("itype", TFieldType::Integer);
+    Table.AddField("stype", TFieldType::String, 4);
+    Table.AddField("Amount", TFieldType::Integer);
+    Table.AddField("CloseAmount", TFieldType::Integer);
+    Table.AddField("Stop", TFieldType::Float);
+    Table.AddField("dUnit", TFieldType::Float);
+    Table.Open();
+    const struct
+    {
+        int Side;
+        const char* Kind;
+        int Amount, Closed;
+        double Stop;
+        const char* Open;
+        const char* KindText;
+        const char* StopText;
+    } Rows[] = {
+        { 1, "EL", 300000, 100000, 0, "200000", "买入限价", "" },
+        { 0, "ES", 50000, 0, 1.2345, "50000", "卖出止损", "1.2345" },
+        { 1, "ES", 100, 30, 2351.3, "70", "买入止损", "2351.3" },
+        { 0, "XX", 10, 0, 0, "10", "XX", "" },
+    };
+    for (const auto& R : Rows) {
+        Table.Append();
+        Table.FieldByName("itype").SetAsInteger(R.Side);
+        Table.FieldByName("stype").SetAsString(R.Kind);
+        Table.FieldByName("Amount").SetAsInteger(R.Amount);
+        Table.FieldByName("CloseAmount").SetAsInteger(R.Closed);
+        Table.FieldByName("Stop").SetAsFloat(R.Stop);
+        Table.FieldByName("dUnit").SetAsFloat(R.Amount == 100 ? 0.1 : 0.0001);
+        Table.Post();
+    }
+    TReportTemplate T;
+    std::string Error;
+    ASSERT_TRUE(TReportTemplate::Parse("TARNVALE-REPORT 1\nBand=DBCustBills|B|list|Amount-CloseAmount:total=Open;"
+                                       "stype:pendtype=Kind;Stop:price=Stop\n",
+                                       T, Error))
+        << Error;
+    EXPECT_NE(T.ToText().find("Amount-CloseAmount:total=Open"), std::string::npos) << "written as it was read";
+    TReport Report;
+    Report.SetTemplate(T);
+    Report.AddDataSet("DBCustBills", &Table);
+    Report.PrepareReport();
+    ASSERT_EQ(Report.Blocks().size(), 1u);
+    const TReportBlock& B = Report.Blocks()[0];
+    ASSERT_EQ(B.Rows.size(), std::size(Rows));
+    for (size_t I = 0; I < B.Rows.size(); ++I) {
+        EXPECT_EQ(B.Rows[I], (QStringList { Rows[I].Open, QString::fromUtf8(Rows[I].KindText), Rows[I].StopText }))
+            << I;
+    }
+    EXPECT_EQ(B.Totals.value(0), "250080");
 }
 
 TEST(ReportSubstitution, NamesAreReplacedOnceAndUnknownOnesStay)

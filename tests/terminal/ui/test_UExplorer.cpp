@@ -432,6 +432,10 @@ TEST_F(MainWindow, TheFirstProductsChartOpensLiveFollowsTicksAndTakesThePeriodAc
     EXPECT_EQ(Chart->Chart->KStyle(), ksAmericia);
     W.actChart_StockBar->trigger();
     EXPECT_EQ(Chart->Chart->KStyle(), ksBar);
+    W.actChart_CrossHairs->trigger();
+    EXPECT_TRUE(Chart->Chart->ShowCursor());
+    W.actChart_CrossHairs->trigger();
+    EXPECT_FALSE(Chart->Chart->ShowCursor()) << "the crosshair button switches it off again";
 }
 
 TEST_F(MainWindow, TheAccountActionsOpenTheirWindowsAndAStatementItsPreview)

@@ -1,6 +1,7 @@
 // The desk's control channel over its local port: ticks, pushes and counts on command, errors with their reason,
 // and the product settings of the desk's ini file as the product list carries them.
 
+#include "DeskTestClient.h"
 #include "UDeskControl.h"
 #include "UDeskNews.h"
 #include "UDeskSim.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-const std::string Marker = "SendOK";
+using namespace DeskTest;
 
 void EnsureApp()
 {
@@ -38,61 +39,6 @@ void EnsureApp()
     static char* Argv[] = { Name, nullptr };
     if (!QCoreApplication::instance())
         new QCoreApplication(Argc, Argv);
-}
-
-// A client that keeps what it receives; Frames splits unpacked frames at their marker.
-class TClient
-{
-public:
-    explicit TClient(int Port)
-    {
-        QObject::connect(&Socket, &QTcpSocket::readyRead, [this] { Received += Socket.readAll().toStdString(); });
-        QObject::connect(&Socket, &QTcpSocket::disconnected, [this] { Closed = true; });
-        Socket.connectToHost("127.0.0.1", static_cast<quint16>(Port));
-        Connected = UWaitPump::WaitFor([this] { return Socket.state() == QAbstractSocket::ConnectedState; }, 2000);
-    }
-    void Write(const std::string& Bytes)
-    {
-        Socket.write(Bytes.data(), static_cast<qint64>(Bytes.size()));
-        Socket.flush();
-    }
-    // The payload of the first frame of command Cmd (trading header: id 4 bytes, command 2 bytes).
-    bool WaitFrame(uint16_t Cmd, std::string& Payload, int Ms = 2000)
-    {
-        return UWaitPump::WaitFor(
-            [&] {
-                size_t Start = 0, End;
-                while ((End = Received.find(Marker, Start)) != std::string::npos) {
-                    const std::string Frame = Received.substr(Start, End - Start);
-                    Start = End + Marker.size();
-                    uint16_t Got = 0;
-                    if (Frame.size() >= 6)
-                        std::memcpy(&Got, Frame.data() + 4, 2);
-                    if (Frame.size() >= 6 && Got == Cmd) {
-                        Payload = Frame.substr(6);
-                        return true;
-                    }
-                }
-                return false;
-            },
-            Ms);
-    }
-    QTcpSocket Socket;
-    std::string Received;
-    bool Connected = false;
-    bool Closed = false;
-};
-
-std::string RecordBytes(const TRecordObject& Obj)
-{
-    TMemoryStream Stream;
-    PropRecord::WriteRecord(Obj, Stream);
-    return Stream.Bytes();
-}
-
-template <class T> std::string ValueBytes(T Value)
-{
-    return std::string(reinterpret_cast<const char*>(&Value), sizeof(Value));
 }
 
 class DeskControlTest : public ::testing::Test
@@ -109,7 +55,7 @@ protected:
         std::string Error;
         ASSERT_TRUE(Desk->Start(Error)) << Error;
         TDeskTradingConfig Dealing;
-        Dealing.Accounts = { TDeskTradingConfig::MakeAccount("A1", 0, "pw", "C01", 1000, "Holder") };
+        Dealing.Accounts = { TDeskTradingConfig::MakeAccount("A1", 0, "pw", "C01", 10000, "Holder") };
         Trading = std::make_unique<TDeskTrading>(std::move(Dealing));
         Trading->Attach(*Desk);
         Control = std::make_unique<TDeskControl>(*Desk, *Trading);
@@ -214,7 +160,8 @@ TEST_F(DeskControlTest, PushesReachTheSignedInAccountAndRequestsAreCounted)
     EXPECT_EQ(Ask("requests 6021"), "OK 0");
 
     // A changed product list: settings, then the push of the whole list.
-    EXPECT_EQ(Ask("product XAUUSD seq=2000 state=0 name=黄金 ref3=2340.5 ref4=2345.25 pips=5 unit=0.1"), "OK");
+    EXPECT_EQ(Ask("product XAUUSD seq=2000 state=0 name=黄金 ref3=2340.5 ref4=2345.25 pips=5 unit=0.1 damount=100"),
+              "OK");
     EXPECT_EQ(Ask("products"), "OK");
     std::string Payload;
     ASSERT_TRUE(Trade->WaitFrame(TradeCmd::Products, Payload));
@@ -230,6 +177,9 @@ TEST_F(DeskControlTest, PushesReachTheSignedInAccountAndRequestsAreCounted)
     EXPECT_EQ(Gold->reserved_4, "2345.25");
     EXPECT_EQ(Gold->Pips, 5);
     EXPECT_DOUBLE_EQ(Gold->dUnit, 0.1);
+    EXPECT_EQ(Gold->DAmount, 100);
+    EXPECT_EQ(Gold->bCanOpen, 0) << "a product of state 0 opens nothing";
+    EXPECT_EQ(Products.Items(0)->DAmount, 100000);
     EXPECT_EQ(Products.Items(0)->Seq, 0); // the list position when not set
     EXPECT_EQ(Products.Items(0)->sName, "EURUSD");
 
@@ -372,7 +322,7 @@ TEST(DeskProductSettingsTest, TheIniNamesAProductsListSettings)
     const std::string Name = QDir(Dir.path()).filePath("desk.ini").toStdString();
     std::ofstream(Name, std::ios::binary) << "[Products]\nUSDX=3,104.5\nEURUSD=5,1.085\n"
                                              "[ProductInfo]\nUSDX\\Seq=1000\nUSDX\\Name=美元指数\nUSDX\\Ref4=104.1\n"
-                                             "EURUSD\\State=2\nEURUSD\\Unit=0.0001\n";
+                                             "EURUSD\\State=2\nEURUSD\\Unit=0.0001\nEURUSD\\DAmount=100\n";
     TDeskConfig Config;
     std::string Error;
     ASSERT_TRUE(Config.LoadFromFile(Name, Error)) << Error;
@@ -385,6 +335,8 @@ TEST(DeskProductSettingsTest, TheIniNamesAProductsListSettings)
     EXPECT_EQ(Index.State, 1);
     EXPECT_EQ(Euro.State, 2);
     EXPECT_DOUBLE_EQ(Euro.Unit, 0.0001);
+    EXPECT_EQ(Euro.DAmount, 100);
+    EXPECT_EQ(Index.DAmount, 100000);
 
     std::ofstream(Name, std::ios::binary) << "[Products]\nEURUSD=5,1.085\n[ProductInfo]\nEURUSD\\State=3\n";
     TDeskConfig Bad;

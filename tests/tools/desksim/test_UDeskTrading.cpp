@@ -3,7 +3,9 @@
 
 #include "UDeskTrading.h"
 
+#include "TestApp.h"
 #include "ToolsUtils.h"
+#include "UCustBillItem.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -61,10 +63,11 @@ TEST_F(DeskTradingConfigTest, AMalformedLineIsRefusedWithItsName)
 
 TEST_F(DeskTradingConfigTest, BillsAndClosedTradesAreSeededFromTheFile)
 {
-    ASSERT_TRUE(Config.LoadFromFile(Write("[Accounts]\nA1=0,pw,C01,1000\n[Bills]\n"
-                                          "7=A1,EURUSD,0,MO,100000,40000,1.085,1.09\n8=A1,GBPUSD,1,ES,5000,0,1.3\n"
-                                          "[History]\n9=A1,EURUSD,1,100000,1.08,1.085,-12.5\n"),
-                                    Error))
+    ASSERT_TRUE(
+        Config.LoadFromFile(Write("[Accounts]\nA1=0,pw,C01,1000\n[AccountSettings]\nA1=10000,1,100,1,1\n"
+                                  "[Bills]\n7=A1,EURUSD,0,MO,100000,40000,1.085,1.09\n8=A1,GBPUSD,1,ES,50000,0,1.3\n"
+                                  "[History]\n9=A1,EURUSD,1,100000,1.08,1.085,-12.5\n"),
+                            Error))
         << Error;
     ASSERT_EQ(Config.Bills.size(), 2u);
     const TDeskSeedBill& Partly = Config.Bills[0].BillId == "7" ? Config.Bills[0] : Config.Bills[1];
@@ -74,9 +77,25 @@ TEST_F(DeskTradingConfigTest, BillsAndClosedTradesAreSeededFromTheFile)
     EXPECT_DOUBLE_EQ(Partly.Limit, 0);
     ASSERT_EQ(Config.History.size(), 1u);
     EXPECT_DOUBLE_EQ(Config.History[0].Profit, -12.5);
+    // The desk's products give the records their lot units: tenths of 100,000 for this account.
+    TestSupport::TestApp();
+    TDeskConfig DeskConfig;
+    DeskConfig.Products = { { "EURUSD", 5, 1.085, 2 }, { "GBPUSD", 5, 1.265, 3 } };
+    TDeskSim Desk(DeskConfig);
     TDeskTrading Trading(Config);
+    Trading.Attach(Desk);
     EXPECT_EQ(Trading.OpenCount("A1"), 1);
     EXPECT_EQ(Trading.PendingCount("A1"), 1);
+    const TCustBillItem* Seeded = Trading.FindOpen("7");
+    ASSERT_NE(Seeded, nullptr);
+    EXPECT_EQ(Seeded->UnitSize, 10000);
+    EXPECT_EQ(Seeded->Qty, 10);
+    EXPECT_EQ(Seeded->CloseQty, 4);
+    EXPECT_EQ(Seeded->Amount, 100000);
+    EXPECT_EQ(Seeded->CloseAmount, 40000);
+    EXPECT_NEAR(Seeded->usedMrg, 60000 * 1.085 / 100, 1e-9) << "the margin of the open amount";
+    ASSERT_NE(Trading.FindPending("8"), nullptr);
+    EXPECT_EQ(Trading.FindPending("8")->Qty, 5);
 
     for (const char* Text : { "[Bills]\n1=A1,EURUSD,2,MO,1,0,1\n", "[Bills]\n1=A1,EURUSD,1,XX,1,0,1\n",
                               "[Bills]\n1=A1,EURUSD,1,MO,lots,0,1\n", "[History]\n1=A1,EURUSD,1,1,1,1\n" }) {
@@ -86,13 +105,44 @@ TEST_F(DeskTradingConfigTest, BillsAndClosedTradesAreSeededFromTheFile)
     }
 }
 
-TEST_F(DeskTradingConfigTest, TheShippedFileHasTheDemoPracticeAccount)
+TEST_F(DeskTradingConfigTest, TheShippedFileHasTheDemoPracticeAccountTradingTenthsOfRealContracts)
 {
     ASSERT_TRUE(Config.LoadFromFile(TARNVALE_BIN_DIR "/desksim.ini", Error)) << Error;
-    bool Practice = false;
+    const TDeskAccount* Demo = nullptr;
     for (const TDeskAccount& Account : Config.Accounts)
-        Practice = Practice || (Account.CustId == "DEMO01" && Account.Kind == 0);
-    EXPECT_TRUE(Practice);
+        if (Account.CustId == "DEMO01" && Account.Kind == 0)
+            Demo = &Account;
+    ASSERT_NE(Demo, nullptr);
+    EXPECT_EQ(Demo->UnitSize, 10000);
+
+    TDeskConfig DeskConfig;
+    ASSERT_TRUE(DeskConfig.LoadFromFile(TARNVALE_BIN_DIR "/desksim.ini", Error)) << Error;
+    for (const TDeskProduct& P : DeskConfig.Products) {
+        EXPECT_EQ(P.DAmount, P.Symbol == "XAUUSD" ? 100 : 100000) << P.Symbol;
+        if (P.Symbol == "USDX") {
+            EXPECT_EQ(P.State, 0) << "the dollar index is a reference product";
+        }
+    }
+    // Every seeded record holds whole lot units, as the file gives its amounts.
+    TestSupport::TestApp();
+    TDeskSim Desk(DeskConfig);
+    TDeskTrading Trading(Config);
+    Trading.Attach(Desk);
+    ASSERT_FALSE(Config.Bills.empty());
+    for (const TDeskSeedBill& Seed : Config.Bills) {
+        const TCustBillItem* Bill
+            = Seed.Kind == "MO" ? Trading.FindOpen(Seed.BillId) : Trading.FindPending(Seed.BillId);
+        ASSERT_NE(Bill, nullptr) << Seed.BillId;
+        EXPECT_GT(Bill->Qty, 0) << Seed.BillId;
+        EXPECT_EQ(Bill->Amount, Seed.Amount) << Seed.BillId;
+        EXPECT_EQ(Bill->CloseAmount, Seed.ClosedAmount) << Seed.BillId;
+        EXPECT_EQ(Bill->Amount, Bill->Qty * Bill->UnitSize) << Seed.BillId;
+        EXPECT_EQ(Bill->CloseAmount, Bill->CloseQty * Bill->UnitSize) << Seed.BillId;
+    }
+    const TCustBillItem* Gold = Trading.FindOpen("900003");
+    ASSERT_NE(Gold, nullptr);
+    EXPECT_EQ(Gold->Qty, 10) << "100 oz are one lot, ten tenths";
+    EXPECT_DOUBLE_EQ(Gold->usedMrg, 100 * 2340.00 / 100);
 }
 
 } // namespace

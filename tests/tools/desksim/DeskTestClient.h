@@ -1,0 +1,88 @@
+#pragma once
+// Shared by the desk's tests: a bare client of one desk port that writes bytes as given and splits what comes
+// back at the frame marker (the desks of these tests do not pack), and the record bytes of the terminal's
+// classes.
+
+#include "TMemoryStream.h"
+#include "UPropertyRecord.h"
+#include "UWaitPump.h"
+
+#include <QTcpSocket>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace DeskTest {
+
+inline const std::string Marker = "SendOK";
+
+inline std::string RecordBytes(const TRecordObject& Obj)
+{
+    TMemoryStream Stream;
+    PropRecord::WriteRecord(Obj, Stream);
+    return Stream.Bytes();
+}
+
+template <class T> std::string ValueBytes(T Value)
+{
+    return std::string(reinterpret_cast<const char*>(&Value), sizeof(Value));
+}
+
+class TClient
+{
+public:
+    explicit TClient(int Port)
+    {
+        QObject::connect(&Socket, &QTcpSocket::readyRead, [this] { Received += Socket.readAll().toStdString(); });
+        QObject::connect(&Socket, &QTcpSocket::disconnected, [this] { Closed = true; });
+        Socket.connectToHost("127.0.0.1", static_cast<quint16>(Port));
+        Connected = UWaitPump::WaitFor([this] { return Socket.state() == QAbstractSocket::ConnectedState; }, 2000);
+    }
+    void Write(const std::string& Bytes)
+    {
+        Socket.write(Bytes.data(), static_cast<qint64>(Bytes.size()));
+        Socket.flush();
+    }
+    // One trading frame: request id, command, data, marker.
+    void Send(uint32_t Id, uint16_t Cmd, const std::string& Data)
+    {
+        Write(ValueBytes(Id) + ValueBytes(Cmd) + Data + Marker);
+    }
+    // The payloads of every frame of command Cmd received so far (trading header: id 4 bytes, command 2 bytes).
+    std::vector<std::string> Frames(uint16_t Cmd) const
+    {
+        std::vector<std::string> Out;
+        size_t Start = 0, End;
+        while ((End = Received.find(Marker, Start)) != std::string::npos) {
+            const std::string Frame = Received.substr(Start, End - Start);
+            Start = End + Marker.size();
+            uint16_t Got = 0;
+            if (Frame.size() >= 6)
+                std::memcpy(&Got, Frame.data() + 4, 2);
+            if (Frame.size() >= 6 && Got == Cmd)
+                Out.push_back(Frame.substr(6));
+        }
+        return Out;
+    }
+    // Waits until Count frames of Cmd came.
+    bool WaitFrames(uint16_t Cmd, size_t Count, int Ms = 2000)
+    {
+        return UWaitPump::WaitFor([&] { return Frames(Cmd).size() >= Count; }, Ms);
+    }
+    // The payload of the first frame of command Cmd.
+    bool WaitFrame(uint16_t Cmd, std::string& Payload, int Ms = 2000)
+    {
+        if (!WaitFrames(Cmd, 1, Ms))
+            return false;
+        Payload = Frames(Cmd).front();
+        return true;
+    }
+    QTcpSocket Socket;
+    std::string Received;
+    bool Connected = false;
+    bool Closed = false;
+};
+
+} // namespace DeskTest
