@@ -134,8 +134,8 @@ TEST(ToolsUtils, LotLists)
     EXPECT_THROW(FillIntStringsFromText("1;x", ";", L, 5, false), EConvertError);
 
     FillLotStrings({ 1, 5, 10, 100, 1000, 100000 }, L, 0.01, 0);
-    // Every item reads back as the value it was written from.
-    EXPECT_EQ(L, (TStringList { "0.01", "0.05", "0.1", "1.0", "10", "1000" }));
+    // Every item reads back as the value it was written from, with the factor's decimals and no grouping.
+    EXPECT_EQ(L, (TStringList { "0.01", "0.05", "0.10", "1.00", "10.00", "1000.00" }));
     FillLotStringsFromText("0;1;90", ";", L, 0.1, 0, false);
     EXPECT_EQ(L, (TStringList { "0.00", "0.1", "9.0" }));
     for (const std::string& Item : L)
