@@ -1,6 +1,7 @@
 // The chart control at 1920 x 1080 as a chart frame sets it up (board on the right, the main pane with the MA
 // overlay, MACD and KDJ windows below it) on 1,489 bars of 30 minutes: a full Redraw with every bar or about 250
-// bars in view, a crosshair mouse move with the render it causes, and one tick folded into the last candle.
+// bars in view, a crosshair mouse move with the render it causes, one tick folded into the last candle, the same
+// frame drawn by a bare QPainter, and the four measured side by side in one run with their ratios.
 #include "GP.h"
 #include "QtBenchMain.h"
 #include "StandardFormulas.h"
@@ -11,6 +12,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWindow>
 
 #include <algorithm>
@@ -19,6 +21,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -196,6 +200,187 @@ void BM_TickOnLastCandle(benchmark::State& State)
     State.counters["visible_bars"] = VisibleBars(*gp);
 }
 BENCHMARK(BM_TickOnLastCandle)->Arg(1)->Arg(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The chart's frame drawn by hand with a bare QPainter from the panes' series and ranges: grid and value
+// labels, candles, every line and stick of the draw lists, series labels, date axis, crosshair, board texts.
+class TBareFrame : public QWidget
+{
+public:
+    // Shown before the chart, which then takes the focus its crosshair needs.
+    TBareFrame()
+        : FImage(Width, Height, QImage::Format_RGB32)
+    {
+        resize(Width, Height);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        show();
+    }
+
+    void Draw(TGP& Gp)
+    {
+        FImage.fill(Qt::black);
+        QPainter p(&FImage);
+        p.setFont(QFont("WenQuanYi Zen Hei", 11));
+        const int chartW = Width - Gp.BoradWidth();
+        const int plotW = chartW - 55;
+        const double barW = Gp.Scale();
+        const int first = Gp.MainPane().FirstBar;
+        const int count = Gp.MainPane().GetDataCount();
+        int top = 0;
+        for (int k = 0; k < Gp.TechWindows(); ++k) {
+            TGS& e = Gp.Window(k);
+            const int h = Gp.WinHeight(k);
+            const double ppu = (h - 33) / double(e.Max - e.Min);
+            const auto row = [&](double V) { return int(top + h - 18 - (V - e.Min) * ppu); };
+            const auto x = [&](int I) { return int((I - first) * barW); };
+            p.setPen(QPen(QColor(0x80, 0, 0), 1, Qt::DotLine));
+            for (int y = top + 15; y < top + h - 18; y += 40) {
+                p.drawLine(0, y, plotW, y);
+                p.drawText(plotW + 6, y + 4, QString::number(e.Max - (y - top - 15) / ppu, 'f', 5));
+            }
+            p.setPen(Qt::white);
+            p.drawText(2, top + 12, QStringLiteral("EURUSD(30分钟) MA5:1.08500 MA10:1.08500 MA20:1.08500"));
+            for (const std::string& line : e.DrawList) {
+                const std::string head = TGS::GetField(line, "::", 1);
+                const std::string kind = TGS::GetField(head, "=", 1), args = TGS::GetField(head, "=", 2);
+                if (kind == "drawkline") {
+                    const Tbian* o = e.FindVar("open");
+                    const Tbian* c = e.FindVar("close");
+                    const Tbian* hi = e.FindVar("high");
+                    const Tbian* lo = e.FindVar("low");
+                    for (int i = first; i < count; ++i) {
+                        const bool up = c->Values[i] > o->Values[i];
+                        p.setPen(up ? QColor(0xFF, 0x50, 0x50) : QColor(0, 0xFF, 0xFF));
+                        p.drawLine(x(i), row(hi->Values[i]), x(i), row(lo->Values[i]));
+                        p.fillRect(QRect(QPoint(x(i), row(std::max(o->Values[i], c->Values[i]))),
+                                         QPoint(x(i), row(std::min(o->Values[i], c->Values[i])))),
+                                   up ? Qt::black : Qt::cyan);
+                    }
+                } else if (const Tbian* v = e.GetVar(TGS::GetField(args, ",", 1))) {
+                    if (kind == "colorstick") {
+                        for (int i = first; i < count; ++i) {
+                            p.setPen(v->Values[i] > 0 ? Qt::red : Qt::cyan);
+                            p.drawLine(x(i), row(v->Values[i]), x(i), row(0));
+                        }
+                    } else {
+                        std::vector<QPoint> points;
+                        for (int i = first; i < count; ++i) {
+                            points.emplace_back(x(i), row(v->Values[i]));
+                        }
+                        p.setPen(Qt::yellow);
+                        p.drawPolyline(points.data(), int(points.size()));
+                    }
+                }
+            }
+            top += h;
+        }
+        p.setPen(QColor(0xC0, 0xC0, 0xC0));
+        for (int i = first; i < count; i += 8) {
+            p.drawLine(int((i - first) * barW), Height - 18, int((i - first) * barW), Height - 13);
+            p.drawText(int((i - first) * barW) - 2, Height - 4, QStringLiteral("12:30"));
+        }
+        p.drawLine(700, 0, 700, Height);
+        p.drawLine(0, 300, plotW, 300);
+        for (int r = 0; r < 14; ++r) {
+            p.drawText(chartW + 2, 20 + r * 24, QStringLiteral("最高: 1.08500"));
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent* Event) override
+    {
+        QPainter painter(this);
+        painter.drawImage(Event->rect().topLeft(), FImage, Event->rect());
+    }
+
+private:
+    QImage FImage;
+};
+
+// A bare QPainter drawing the chart's frame, then painted: the floor a full Redraw is measured against.
+void BM_BareQPainterFrame(benchmark::State& State)
+{
+    TBareFrame bare;
+    auto gp = MakeChart(1);
+    if (!Ready(State, *gp)) {
+        return;
+    }
+    for (auto _ : State) {
+        bare.Draw(*gp);
+        bare.repaint();
+    }
+}
+BENCHMARK(BM_BareQPainterFrame)->Unit(benchmark::kMillisecond);
+
+// Redraw, crosshair move, tick and the bare frame, one of each per round on 1,489 bars in view, so that the
+// ratios come from the same run: crosshair / redraw, tick (median) / redraw, redraw / bare frame. Each is the
+// GUI thread's CPU time, which a busy machine does not inflate as it does the wall clock.
+void BM_SideBySide(benchmark::State& State)
+{
+    TBareFrame bare;
+    auto gp = MakeChart(1);
+    if (!Ready(State, *gp)) {
+        return;
+    }
+    gp->SetShowCursor(true);
+    const int last = Bars - 1;
+    const double high = gp->MainPane().FindVar("high")->Values[std::size_t(last)];
+    const double low = gp->MainPane().FindVar("low")->Values[std::size_t(last)];
+    double close = gp->MainPane().FindVar("close")->Values[std::size_t(last)];
+    std::vector<double> redraw, move, tick, floor;
+    const auto cpuMs = [] {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+    };
+    const auto timed = [&](std::vector<double>& Into, auto&& Step) {
+        const double start = cpuMs();
+        Step();
+        Into.push_back(cpuMs() - start);
+    };
+    int x = 100, step = 0, moved = 0;
+    for (auto _ : State) {
+        timed(redraw, [&] {
+            gp->Redraw();
+            gp->repaint();
+        });
+        timed(move, [&] {
+            x = x >= 1600 ? 100 : x + 7;
+            const QPointF at(x, 300);
+            QMouseEvent event(QEvent::MouseMove, at, gp->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(gp.get(), &event);
+            QCoreApplication::processEvents();
+            moved += gp->CursorX() == x;
+        });
+        timed(tick, [&] {
+            close += (step++ % 7 - 3) * 0.00001;
+            gp->SetValue("high", false, std::max(high, close), false);
+            gp->SetValue("low", false, std::min(low, close), false);
+            gp->SetValue("close", false, close, true);
+            QCoreApplication::processEvents();
+        });
+        timed(floor, [&] {
+            bare.Draw(*gp);
+            bare.repaint();
+        });
+    }
+    if (moved != int(State.iterations())) {
+        State.SkipWithError("a move did not reach the crosshair");
+        return;
+    }
+    const auto median = [](std::vector<double> V) {
+        std::sort(V.begin(), V.end());
+        return V.empty() ? 0.0 : V[V.size() / 2];
+    };
+    const double r = median(redraw), m = median(move), t = median(tick), f = median(floor);
+    State.counters["redraw_ms"] = r;
+    State.counters["move_ms"] = m;
+    State.counters["tick_ms"] = t;
+    State.counters["bare_ms"] = f;
+    State.counters["move_per_redraw"] = m / r;
+    State.counters["tick_per_redraw"] = t / r;
+    State.counters["redraw_per_bare"] = r / f;
+}
+BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The main window against a desk on its own thread: a quote feed of 10,000 ticks/s over 20 products with 50
-// positions and the window's chart (the GUI thread's CPU and a tick's way from the desk to the end of the
-// window's repaint), the start to the login window, and the resident memory signed in with five charts.
+// positions and the window's chart, or five charts of its first product (the GUI thread's CPU and a tick's way
+// from the desk to the end of the window's repaint), the start to the login window, and the resident memory
+// signed in with five charts.
 
 #include "QtBenchMain.h"
 #include "TMemoryStream.h"
@@ -307,6 +308,16 @@ void BM_WindowUnderQuoteFeed(benchmark::State& State)
     Desk.Recording = true;
     std::string Error;
     TSignedIn Session(Desk, Error);
+    // The second argument: charts of the first product (the window's own in M30 and others in more periods),
+    // every one folding its ticks; the last opened is the one shown.
+    TVeskChartXMng& Tabs = *Session.Window->ChartXMng();
+    const TProductItem& First = *Session.DM.Products->GetItem(0);
+    const int Periods[] = { 1, 5, 15, 60 };
+    for (int I = 1; I < State.range(1) && Error.empty(); ++I) {
+        Tabs.OpenChart(First.sName, First.Symbol, First.DSymbol, First.Digit, Periods[I - 1]);
+        if (!UWaitPump::WaitFor([&] { return Tabs.ActiveChart() && Tabs.ActiveChart()->Loaded(); }, 10000))
+            Error = "a chart did not load";
+    }
     if (!Error.empty()) {
         State.SkipWithError(Error.c_str());
         return;
@@ -375,8 +386,15 @@ void BM_WindowUnderQuoteFeed(benchmark::State& State)
     State.counters["p50_ms"] = Percentile(Latencies, 0.50);
     State.counters["p99_ms"] = Percentile(Latencies, 0.99);
     State.counters["max_ms"] = Percentile(Latencies, 1.0);
+    State.counters["chart_tabs"] = Tabs.count();
 }
-BENCHMARK(BM_WindowUnderQuoteFeed)->Arg(10000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowUnderQuoteFeed)
+    ->Args({ 10000, 1 })
+    ->Args({ 10000, 5 })
+    ->Args({ 2000, 1 })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // From the data module's creation (reading the installation files) to the login window shown and painted.
 void BM_StartToLoginWindow(benchmark::State& State)

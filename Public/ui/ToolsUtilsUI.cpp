@@ -25,6 +25,12 @@ TOpenUrlHandler& OpenUrlHandler()
     return Handler;
 }
 
+QString& AppTitle()
+{
+    static QString Title;
+    return Title;
+}
+
 TStartProgramHandler& StartProgramHandler()
 {
     static TStartProgramHandler Handler;
@@ -57,9 +63,19 @@ void SetStartProgramHandler(TStartProgramHandler Handler)
     StartProgramHandler() = std::move(Handler);
 }
 
+void SetApplicationTitle(const QString& Title)
+{
+    AppTitle() = Title;
+}
+
+QString ApplicationTitle()
+{
+    return AppTitle().isEmpty() ? QCoreApplication::applicationName() : AppTitle();
+}
+
 void ShowMessage(QWidget* Owner, const std::string& Text)
 {
-    RunBox(Owner, QMessageBox::NoIcon, QCoreApplication::applicationName(), Text, QMessageBox::Ok);
+    RunBox(Owner, QMessageBox::NoIcon, ApplicationTitle(), Text, QMessageBox::Ok);
 }
 
 void ShowInfo(QWidget* Owner, const std::string& Text)

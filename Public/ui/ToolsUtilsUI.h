@@ -21,7 +21,13 @@ void SetMessageBoxHandler(TMessageBoxHandler Handler);
 void SetOpenUrlHandler(TOpenUrlHandler Handler);
 void SetStartProgramHandler(TStartProgramHandler Handler);
 
-// Plain modal box titled with the application's name, no icon, OK.
+// The application's title (message boxes, the exit question). Kept apart from Qt's display name, which Qt
+// would append to the title of every window on X11.
+void SetApplicationTitle(const QString& Title);
+// The title set, else the application's name.
+QString ApplicationTitle();
+
+// Plain modal box titled with the application's title, no icon, OK.
 void ShowMessage(QWidget* Owner, const std::string& Text);
 // Modal box titled "信息", information icon, OK.
 void ShowInfo(QWidget* Owner, const std::string& Text);

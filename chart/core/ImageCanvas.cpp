@@ -45,8 +45,9 @@ TImageCanvas::TImageCanvas(QImage& Image)
     : FImage(Image)
     , FPainter(&Image)
 {
+    // Lines and areas stay pixel-exact; only text is smoothed.
     FPainter.setRenderHint(QPainter::Antialiasing, false);
-    FPainter.setRenderHint(QPainter::TextAntialiasing, false);
+    FPainter.setRenderHint(QPainter::TextAntialiasing, true);
     const QImage::Format format = Image.format();
     if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
         || format == QImage::Format_ARGB32_Premultiplied) {
@@ -56,8 +57,49 @@ TImageCanvas::TImageCanvas(QImage& Image)
     }
 }
 
+void TImageCanvas::SetClip(const QRegion& Area)
+{
+    FClipped = true;
+    FClip = Area.intersected(FImage.rect());
+    FClipBounds = FClip.boundingRect();
+    FPainter.setClipRegion(FClip);
+}
+
+bool TImageCanvas::Touches(const QRect& Area)
+{
+    if (!FClipped) {
+        return true;
+    }
+    const int grow = State().PenWidth;
+    const QRect wide = Area.normalized().adjusted(-grow - 1, -grow - 1, grow + 1, grow + 1);
+    if (!wide.intersects(FClipBounds) || !FClip.intersects(wide)) {
+        return false;
+    }
+    if (State().PenWidth > 1) {
+        FInexact = true;
+    }
+    return true;
+}
+
 void TImageCanvas::Fill(const QRect& Area, QRgb Colour)
 {
+    if (!FClipped) {
+        FillClipped(Area, Colour);
+        return;
+    }
+    if (!Area.intersects(FClipBounds)) {
+        return;
+    }
+    for (const QRect& part : FClip) {
+        FillClipped(Area.intersected(part), Colour);
+    }
+}
+
+void TImageCanvas::FillClipped(const QRect& Area, QRgb Colour)
+{
+    if (Area.isEmpty()) {
+        return;
+    }
     if (!FBits) {
         FPainter.fillRect(Area, Colour);
         return;
@@ -78,7 +120,9 @@ QFont TImageCanvas::ChartFont(int PointSize)
 {
     QFont font(FontFamily);
     font.setPixelSize(std::max(1, int(std::lround(PointSize * 96.0 / 72.0))));
-    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+    // Grayscale smoothing: the outlines at these sizes read only smoothed, and coloured fringes would not
+    // survive the copies of the chart's bitmaps.
+    font.setStyleStrategy(QFont::NoSubpixelAntialias);
     font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
@@ -145,7 +189,7 @@ void TImageCanvas::Lines(std::span<const TCanvasLine> Lines)
         } else if (fast && l.From.X == l.To.X) {
             const int a = std::min(l.From.Y, l.To.Y + 1), b = std::max(l.From.Y + 1, l.To.Y);
             Fill(QRect(l.From.X, a, 1, b - a), colour);
-        } else {
+        } else if (Touches(QRect(QPoint(l.From.X, l.From.Y), QPoint(l.To.X, l.To.Y)))) {
             FLines.emplace_back(l.From.X, l.From.Y, l.To.X, l.To.Y);
         }
     }
@@ -159,12 +203,40 @@ void TImageCanvas::Polyline(std::span<const TCanvasPoint> Points)
     if (Points.size() < 2) {
         return;
     }
-    SyncPen();
     FPoints.clear();
+    QRect bounds(QPoint(Points[0].X, Points[0].Y), QSize(1, 1));
     for (const TCanvasPoint& p : Points) {
         FPoints.emplace_back(p.X, p.Y);
+        bounds |= QRect(QPoint(p.X, p.Y), QSize(1, 1));
     }
-    FPainter.drawPolyline(FPoints.data(), int(FPoints.size()));
+    if (!Touches(bounds)) {
+        return;
+    }
+    SyncPen();
+    if (!FClipped || State().PenWidth > 1 || State().PenStyle != TPenStyle::Solid) {
+        // Dashes run on along the whole line: it is drawn whole.
+        FPainter.drawPolyline(FPoints.data(), int(FPoints.size()));
+        return;
+    }
+    // A thin solid line's segment depends only on itself and the one before it: each run of segments that meet
+    // the clip is drawn with one more segment on either side.
+    const int n = int(FPoints.size());
+    const auto meets = [&](int I) {
+        const QRect r = QRect(FPoints[std::size_t(I)], FPoints[std::size_t(I + 1)]).normalized().adjusted(-2, -2, 2, 2);
+        return r.intersects(FClipBounds) && FClip.intersects(r);
+    };
+    for (int i = 0; i + 1 < n;) {
+        if (!meets(i)) {
+            ++i;
+            continue;
+        }
+        const int start = std::max(0, i - 1);
+        while (i + 1 < n && meets(i)) {
+            ++i;
+        }
+        const int end = std::min(n - 1, i + 1);
+        FPainter.drawPolyline(FPoints.data() + start, end - start + 1);
+    }
 }
 
 void TImageCanvas::OneRectangle(const TCanvasRect& Rect)
@@ -186,6 +258,9 @@ void TImageCanvas::OneRectangle(const TCanvasRect& Rect)
         Fill(QRect(r.left(), r.bottom(), r.width(), 1), pen);
         Fill(QRect(r.left(), r.top(), 1, r.height()), pen);
         Fill(QRect(r.right(), r.top(), 1, r.height()), pen);
+        return;
+    }
+    if (!Touches(r)) {
         return;
     }
     SyncPen();
@@ -229,6 +304,13 @@ void TImageCanvas::TextOut(int X, int Y, std::string_view Text)
         return;
     }
     SyncFont();
+    if (FClipped) {
+        // No wider than its bytes times the widest glyph.
+        const QRect cell(X, Y, int(Text.size()) * FMetrics->maxWidth() + 1, FHeight);
+        if (!cell.intersects(FClipBounds) || !FClip.intersects(cell)) {
+            return;
+        }
+    }
     const QString text = Decode(Text);
     if (State().BrushSolid) {
         const int width = FMetrics->horizontalAdvance(text);
@@ -265,6 +347,9 @@ void TImageCanvas::Arc(const TCanvasRect& Box, TCanvasPoint Start, TCanvasPoint 
     if (r.width() < 1 || r.height() < 1) {
         return;
     }
+    if (!Touches(r)) {
+        return;
+    }
     SyncPen();
     const double cx = r.left() + r.width() / 2.0, cy = r.top() + r.height() / 2.0;
     const double rx = r.width() / 2.0, ry = r.height() / 2.0;
@@ -285,6 +370,9 @@ bool TImageCanvas::DrawIcon(int X, int Y, int Number)
     const QImage* icon = ChartIcon(Number);
     if (!icon) {
         return false;
+    }
+    if (FClipped && !FClip.intersects(QRect(QPoint(X, Y), icon->size()))) {
+        return true;
     }
     FPainter.drawImage(QPoint(X, Y), *icon);
     return true;

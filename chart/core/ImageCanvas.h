@@ -1,6 +1,6 @@
 // The chart canvas on a QImage: every drawing rule the pane renderer relies on lives here. A line leaves out
 // its end pixel, a rectangle its right and bottom edges; text stands by the top-left of its cell; styled
-// pens follow the desk's dash patterns and wide pens are drawn solid; text is never antialiased.
+// pens follow the desk's dash patterns and wide pens are drawn solid; text alone is smoothed (in grey levels).
 #pragma once
 
 #include "ChartCanvas.h"
@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 #include <memory>
 #include <vector>
@@ -56,12 +57,21 @@ public:
     // The font a chart font name and size become (size in points at 96 dots per inch).
     static QFont ChartFont(int PointSize);
 
+    // Only the pixels inside Area change from now on, as a drawing without the clip would change them; what
+    // lies wholly outside it is not drawn at all.
+    void SetClip(const QRegion& Area);
+    // A wide pen met the clip: its pixels inside may differ from an unclipped drawing.
+    bool Inexact() const { return FInexact; }
+
 private:
     void SyncPen();
     void SyncFont();
     void OneRectangle(const TCanvasRect& Rect);
     // A solid area: written straight into 32-bit images (far cheaper than a painter call per bar).
     void Fill(const QRect& Area, QRgb Colour);
+    // False when the clip leaves nothing of Area (widened by the pen) to draw; notes a wide pen that meets it.
+    bool Touches(const QRect& Area);
+    void FillClipped(const QRect& Area, QRgb Colour);
     // Plain ASCII (every label and number) skips the code page's decoder.
     static QString Decode(std::string_view Text);
 
@@ -75,6 +85,10 @@ private:
     std::unique_ptr<QFontMetrics> FMetrics;
     int FAscent = 0;
     int FHeight = 0;
+    bool FClipped = false;
+    QRegion FClip;
+    QRect FClipBounds;
+    bool FInexact = false;
     std::vector<QLine> FLines;
     std::vector<QPoint> FPoints;
 };

@@ -5,9 +5,11 @@
 #include "ChartCanvas.h"
 #include "Comm.h"
 #include "Funclist.h"
+#include "PaneFrame.h"
 #include "bian.h"
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -107,7 +109,19 @@ public:
     // --- renderer ---
     // Paints the pane and writes back PlotRect, Max, Min, BarWidth, FirstBar and CursorBar; always false.
     // CursorY -1: no horizontal crosshair; -2: keyboard crosshair with CursorX a bar index; else pixels.
+    // It is DrawBase and then DrawOverlay on the same canvas.
     bool Draw(TChartCanvas& Canvas, int FirstBar, double BarWidth, int CursorX, int CursorY);
+    // The pane without what follows the crosshair: title, axes, candles, directives and date axis; the layout
+    // it drew goes into Frame. With FromX, the bars whose drawing stays left of that x are left out (for a
+    // canvas clipped to the columns from there on).
+    void DrawBase(TChartCanvas& Canvas, int FirstBar, double BarWidth, int FromX = INT_MIN);
+    // The Frame that DrawBase would leave, drawing nothing.
+    TPaneFrame MeasureBase(TChartCanvas& Canvas, int FirstBar, double BarWidth);
+    // Over the base of Frame: the series labels, the crosshair with its tags and the drawn objects; writes
+    // CursorBar.
+    void DrawOverlay(TChartCanvas& Canvas, int CursorX, int CursorY);
+    // The areas of DrawOverlay that change with the crosshair and the labels' values (not the drawn objects).
+    std::vector<TCanvasRect> OverlayExtents(TChartCanvas& Canvas, int CursorX, int CursorY);
     // Pen solid, white, 1 pixel and a clear brush, then the style words (dash, dot, colour, thickness).
     void ApplyLineStyle(TChartCanvas& Canvas, std::string_view StyleText) const;
     // Messages the renderer met (each text once per program), to be shown outside painting.
@@ -168,6 +182,8 @@ public:
     std::int32_t FsCol = 14;
     std::int32_t FsRow = 8;
     TPlotRect PlotRect;
+    // What the last DrawBase laid out.
+    TPaneFrame Frame;
     std::vector<std::unique_ptr<XXLine>> Drawings;
     XXLine* HotDrawing = nullptr;
     bool ShowDrawings = true;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -27,6 +28,8 @@ constexpr TColor Silver = 0xC0C0C0;
 constexpr TColor White = 0xFFFFFF;
 constexpr TColor LightRed = 0x5050FF;
 constexpr TColor FocusBack = 0x800040;
+// How far left of its own column a bar's drawing reaches: the widest pen and the segment from the bar before.
+constexpr int ColumnReach = 12;
 constexpr TColor TowerColours[6] = { 0x0221F7, 0x009900, 0xEE00EE, 0x03F163, 0xFCFCFC, Yellow };
 using PaneMath::FarCoord;
 using PaneMath::Format;
@@ -124,7 +127,16 @@ public:
     {
     }
 
-    void Run(int FirstBar, double BarWidth, int CursorX, int CursorY);
+    // Lays the pane out and finds its value range, drawing nothing; false when it shows no bars.
+    bool Prepare(int FirstBar, double BarWidth, bool Report);
+    // The bars whose drawing cannot reach FromX or beyond are left out (the canvas is clipped there).
+    int FromX = INT_MIN;
+    // The bars after Prepare: title, axes, candles, directives, date axis; the labels are only noted.
+    void DrawBase();
+    // Over the base of the engine's frame: the series labels, the crosshair, the drawn objects. With Extents,
+    // nothing is drawn and the areas that follow the crosshair and the labels' values are given instead.
+    void Overlay(int CursorX, int CursorY, std::vector<TCanvasRect>* Extents);
+    const TPaneFrame& Frame() const { return F; }
 
 private:
     struct TDirective
@@ -140,6 +152,15 @@ private:
     int Row(double Value) const { return Trunc(RowD(Value)); }
     int BarX(int Bar) const { return Trunc((Bar - First) * BarW) + L; }
     int Centre(int Bar) const { return BarX(Bar) + Trunc(BarW / 2); }
+    // The first bar whose drawing, reaching Reach pixels left of its column, may reach FromX; never past the
+    // last bar, whose values colour the series labels.
+    int From(int Reach) const
+    {
+        if (FromX == INT_MIN) {
+            return First;
+        }
+        return std::clamp(Trunc((FromX - Reach - L) / BarW) + First - 2, First, std::max(First, Last - 1));
+    }
     int BodyCentre(int Bar) const { return BarX(Bar) + Trunc(BodyW / 2); }
     std::string ValueText(double Value) const { return Format(Fmt.Pattern.c_str(), Value); }
     // A line that may reach far beyond the bitmap: into Lines when it stays in range, else cut and drawn.
@@ -152,7 +173,7 @@ private:
     void StrokeLines(std::vector<TCanvasLine>& Lines, TColor Colour);
     void FillBodies(std::vector<TCanvasRect>& Rects, TColor Colour);
 
-    bool GatherRange();
+    bool GatherRange(std::vector<std::string>& Found);
     void ValueAxis();
     void InsertCandles();
     void LastPrice();
@@ -170,8 +191,11 @@ private:
     bool Twr(const TDirective& D);
     bool Btx(const TDirective& D);
     void SeriesLabel(const TDirective& D);
+    TPaneMarks FindMarks(const Tbian& High, const Tbian& Low) const;
     void DateAxis();
-    void Crosshair(int CursorY);
+    void Restore(const TPaneFrame& Frame);
+    void Labels(std::vector<TCanvasRect>* Extents);
+    void Crosshair(int CursorY, std::vector<TCanvasRect>* Extents);
     void Drawings();
 
     TGS& E;
@@ -184,8 +208,9 @@ private:
     double BarW = 1, BodyW = 1;
     double Max = 0, Min = 0, Ppu = 0;
     int cx = 0;
-    int LabelOffset = 0;
     TValueFormat Fmt;
+    TPaneFrame F;
+    std::string Title;
     bool FHavePrev = false;
     bool FPrevFar = false;
     double FPrevX = 0;
@@ -291,7 +316,7 @@ void TPaneRenderer::FillBodies(std::vector<TCanvasRect>& Rects, TColor Colour)
     }
 }
 
-void TPaneRenderer::Run(int FirstBar, double BarWidth, int CursorX, int CursorY)
+bool TPaneRenderer::Prepare(int FirstBar, double BarWidth, bool Report)
 {
     W = C.Width();
     H = C.Height();
@@ -306,41 +331,98 @@ void TPaneRenderer::Run(int FirstBar, double BarWidth, int CursorX, int CursorY)
     L = E.ShowLeft ? 55 : 0;
     R = E.ShowRight ? 55 : 0;
     Wp = W - R;
-    E.PlotRect.Left += L;
-    E.PlotRect.Right = E.PlotRect.Left + W - L - R + 1;
-    E.PlotRect.Top += T;
-    E.PlotRect.Bottom = E.PlotRect.Top + H - T - B - 1;
     Vis = Trunc((Wp - L) / BarW);
     First = std::max(FirstBar, 0);
     Count = E.GetDataCount();
     Last = std::min(First + std::max(Vis, 0), Count);
 
-    // 2. crosshair x
-    cx = CursorX;
-    int keyBar = CursorX;
-    if (CursorY == -2) {
-        keyBar = std::max(std::min(CursorX, Last - 1), First);
-        cx = Trunc((keyBar - First) * BarW) + L + Trunc(BarW / 2) - (BarW > 8 ? 1 : 0);
+    // 3. title
+    Title = E.StkName.empty() ? E.StkLabel : E.StkName;
+    if (!E.Week.empty()) {
+        Title += "(" + E.Week;
+        if (E.QuanStyle == qsBack) {
+            Title += FromUtf8(u8".后复权");
+        } else if (E.QuanStyle == qsBefore) {
+            Title += FromUtf8(u8".前复权");
+        }
+        Title += ")";
     }
+    if (!E.TECHNAME.empty()) {
+        Title += " " + AnsiUpperCase(E.TECHNAME) + " ";
+    }
+    F = {};
+    F.Laid = true;
+    F.W = W;
+    F.H = H;
+    F.Lh = lh;
+    F.T = T;
+    F.B = B;
+    F.L = L;
+    F.R = R;
+    F.Wp = Wp;
+    F.First = First;
+    F.Count = Count;
+    F.Vis = Vis;
+    F.Last = Last;
+    F.BarW = BarW;
+    F.BodyW = BodyW;
+    F.Back = Bg;
+    F.TitleWidth = C.TextWidth(Title);
+    // Without a visible bar (a pane narrower than one bar, or First beyond the bars) nothing reads a bar.
+    if (T + B + 5 > H || Count <= 0 || Last <= First) {
+        return false;
+    }
+    // 5. value range and 6. value format
+    std::vector<std::string> ignored;
+    if (!GatherRange(Report ? Messages : ignored)) {
+        return false;
+    }
+    Fmt = BuildValueFormat(7, Max, E.Digits);
+    F.Ranged = true;
+    F.Max = Max;
+    F.Min = Min;
+    F.Ppu = Ppu;
+    F.Pattern = Fmt.Pattern;
+    F.Divisor = Fmt.Divisor;
+    InsertCandles();
+    for (const std::string& line : E.DrawList) {
+        const TDirective d = Split(line);
+        if (d.Kind != "drawkline") {
+            continue;
+        }
+        const Tbian* high = E.GetVar(d.Arg(1));
+        const Tbian* low = E.GetVar(d.Arg(2));
+        if (high && low && E.GetVar(d.Arg(3)) && E.GetVar(d.Arg(4))) {
+            F.Marks.push_back(FindMarks(*high, *low));
+        }
+    }
+    if (const Tbian* close = E.PricePane ? E.FindVar("close") : nullptr) {
+        const double v = close->Values[std::size_t(Last - 1)];
+        if (Min <= v && v <= Max) {
+            F.LastPriceRow = Row(v);
+            int t = F.LastPriceRow;
+            if (t - 7 < T) {
+                t = T + 7;
+            }
+            if (t - 6 + lh + 2 > H) {
+                t = H + 4 - lh;
+            }
+            F.LastPriceTag = t;
+            F.LastPriceText = ValueText(v / double(Fmt.Divisor));
+        }
+    }
+    return true;
+}
+
+void TPaneRenderer::DrawBase()
+{
+    E.PlotRect.Left += L;
+    E.PlotRect.Right = E.PlotRect.Left + W - L - R + 1;
+    E.PlotRect.Top += T;
+    E.PlotRect.Bottom = E.PlotRect.Top + H - T - B - 1;
     E.BarWidth = float(BarW);
     E.FirstBar = First;
     E.CursorBar = 0;
-
-    // 3. title
-    std::string title = E.StkName.empty() ? E.StkLabel : E.StkName;
-    if (!E.Week.empty()) {
-        title += "(" + E.Week;
-        if (E.QuanStyle == qsBack) {
-            title += FromUtf8(u8".后复权");
-        } else if (E.QuanStyle == qsBefore) {
-            title += FromUtf8(u8".前复权");
-        }
-        title += ")";
-    }
-    if (!E.TECHNAME.empty()) {
-        title += " " + AnsiUpperCase(E.TECHNAME) + " ";
-    }
-    LabelOffset = C.TextWidth(title);
     if (E.ShowTop) {
         C.SetFontColor(~Bg & 0xFFFFFF);
         if (E.Focused) {
@@ -348,10 +430,9 @@ void TPaneRenderer::Run(int FirstBar, double BarWidth, int CursorX, int CursorY)
         } else {
             C.SetBrushClear();
         }
-        C.TextOut(L + 2, 2, title);
+        C.TextOut(L + 2, 2, Title);
     }
-
-    // 4. axis strip and early exit
+    // 4. axis strip
     if (E.ShowLeft || E.ShowRight) {
         C.SetPenColor(E.LineColor);
         C.SetPenStyle(TPenStyle::Solid);
@@ -364,40 +445,84 @@ void TPaneRenderer::Run(int FirstBar, double BarWidth, int CursorX, int CursorY)
         }
         C.SetBrushColor(Bg);
     }
-    // Without a visible bar (a pane narrower than one bar, or First beyond the bars) nothing reads a bar.
-    if (T + B + 5 > H || Count <= 0 || Last <= First) {
+    if (!F.Ranged) {
         return;
     }
-
-    // 5. value range
-    if (!GatherRange()) {
-        return;
-    }
-    // 6. value format
-    Fmt = BuildValueFormat(7, Max, E.Digits);
-    // 7 to 14
+    // 7 to 12
     ValueAxis();
-    InsertCandles();
     LastPrice();
     Directives();
-    // 11. cursor bar
-    E.CursorBar = keyBar;
-    if (CursorY != -2) {
-        int bar = Trunc((cx - L) / BarW) + First;
-        if (bar < 0) {
-            bar = First;
-        }
-        if (bar >= Count) {
-            bar = Count - 1;
-        }
-        E.CursorBar = bar;
-    }
     DateAxis();
-    Crosshair(CursorY);
-    Drawings();
+    F.CursorFontSize = C.State().FontSize;
 }
 
-bool TPaneRenderer::GatherRange()
+void TPaneRenderer::Restore(const TPaneFrame& Frame)
+{
+    F = Frame;
+    W = F.W;
+    H = F.H;
+    lh = F.Lh;
+    T = F.T;
+    B = F.B;
+    L = F.L;
+    R = F.R;
+    Wp = F.Wp;
+    First = F.First;
+    Count = F.Count;
+    Vis = F.Vis;
+    Last = F.Last;
+    BarW = F.BarW;
+    BodyW = F.BodyW;
+    Max = F.Max;
+    Min = F.Min;
+    Ppu = F.Ppu;
+    Fmt.Pattern = F.Pattern;
+    Fmt.Divisor = F.Divisor;
+    Bg = F.Back;
+}
+
+void TPaneRenderer::Overlay(int CursorX, int CursorY, std::vector<TCanvasRect>* Extents)
+{
+    Restore(E.Frame);
+    if (!F.Laid) {
+        return;
+    }
+    // 2. crosshair x
+    cx = CursorX;
+    int keyBar = CursorX;
+    if (CursorY == -2) {
+        keyBar = std::max(std::min(CursorX, Last - 1), First);
+        cx = Trunc((keyBar - First) * BarW) + L + Trunc(BarW / 2) - (BarW > 8 ? 1 : 0);
+    }
+    if (!F.Ranged) {
+        return;
+    }
+    C.SetPenStyle(TPenStyle::Solid);
+    C.SetPenWidth(1);
+    C.SetFontName("Tahoma");
+    Labels(Extents);
+    // 11. cursor bar
+    if (!Extents) {
+        E.CursorBar = keyBar;
+        if (CursorY != -2) {
+            int bar = Trunc((cx - L) / BarW) + First;
+            if (bar < 0) {
+                bar = First;
+            }
+            if (bar >= Count) {
+                bar = Count - 1;
+            }
+            E.CursorBar = bar;
+        }
+    }
+    C.SetFontSize(F.CursorFontSize);
+    Crosshair(CursorY, Extents);
+    if (!Extents) {
+        Drawings();
+    }
+}
+
+bool TPaneRenderer::GatherRange(std::vector<std::string>& Found)
 {
     std::vector<const Tbian*>& series = S.Series;
     series.clear();
@@ -417,7 +542,7 @@ bool TPaneRenderer::GatherRange()
         if (d.Kind == "ployline" || d.Kind == "drawicon" || d.Kind == "drawtext") {
             const std::string name = d.Arg(2);
             if (!add(name) && d.Kind != "ployline") {
-                Messages.push_back(FromUtf8(u8"变量名: ") + name + " " + FormulaText(TFormulaText::NotDefined));
+                Found.push_back(FromUtf8(u8"变量名: ") + name + " " + FormulaText(TFormulaText::NotDefined));
             }
         } else if (d.Kind == "drawkline") {
             for (int k = 1; k <= 4; ++k) {
@@ -541,26 +666,14 @@ void TPaneRenderer::InsertCandles()
 
 void TPaneRenderer::LastPrice()
 {
-    const Tbian* close = E.PricePane ? E.FindVar("close") : nullptr;
-    if (!close) {
+    if (F.LastPriceRow == INT_MIN) {
         return;
     }
-    const double v = close->Values[std::size_t(Last - 1)];
-    if (!(Min <= v && v <= Max)) {
-        return;
-    }
-    const int y = Row(v);
+    const int y = F.LastPriceRow, t = F.LastPriceTag;
     C.SetPenColor(Silver);
     C.SetPenStyle(TPenStyle::Solid);
     C.Line({ L, y }, { Wp, y });
-    int t = y;
-    if (t - 7 < T) {
-        t = T + 7;
-    }
-    if (t - 6 + lh + 2 > H) {
-        t = H + 4 - lh;
-    }
-    const std::string text = ValueText(v / double(Fmt.Divisor));
+    const std::string& text = F.LastPriceText;
     C.SetFontColor(Silver);
     if (E.ShowLeft) {
         C.SetBrushClear();
@@ -626,8 +739,23 @@ void TPaneRenderer::SeriesLabel(const TDirective& D)
         return;
     }
     const std::string name = D.Arg(1);
-    const Tbian* series = E.GetVar(name);
-    if (!series) {
+    if (!E.GetVar(name)) {
+        return;
+    }
+    // Its value follows the crosshair: it is written over the bars with the crosshair.
+    F.Labels.push_back({ name, C.State().PenColor, C.State().FontSize });
+}
+
+void TPaneRenderer::Labels(std::vector<TCanvasRect>* Extents)
+{
+    if (F.Labels.empty()) {
+        return;
+    }
+    int offset = F.TitleWidth;
+    if (Extents) {
+        // The whole rest of the title line: the labels' widths change with their values.
+        C.SetFontSize(F.Labels.front().FontSize);
+        Extents->push_back({ L + 2 + offset, 2, W, 2 + C.TextHeight("H") });
         return;
     }
     int bar = Last - 1;
@@ -637,11 +765,36 @@ void TPaneRenderer::SeriesLabel(const TDirective& D)
             bar = at;
         }
     }
-    const std::string text = AnsiUpperCase(name) + ":" + ValueText(series->Values[std::size_t(bar)]);
     C.SetBrushClear();
-    C.SetFontColor(C.State().PenColor);
-    C.TextOut(L + 2 + LabelOffset, 2, text);
-    LabelOffset += C.TextWidth(text) + 3;
+    for (const TPaneLabel& label : F.Labels) {
+        const Tbian* series = E.GetVar(label.Name);
+        if (!series || bar >= series->Count) {
+            continue;
+        }
+        const std::string text = AnsiUpperCase(label.Name) + ":" + ValueText(series->Values[std::size_t(bar)]);
+        C.SetFontSize(label.FontSize);
+        C.SetFontColor(label.Colour);
+        C.TextOut(L + 2 + offset, 2, text);
+        offset += C.TextWidth(text) + 3;
+    }
+}
+
+TPaneMarks TPaneRenderer::FindMarks(const Tbian& High, const Tbian& Low) const
+{
+    TPaneMarks m;
+    for (int i = First; i < Last; ++i) {
+        const double h = High.Values[std::size_t(i)], l = Low.Values[std::size_t(i)];
+        const int xc = BodyCentre(i);
+        if (i == First || h > m.High) {
+            m.High = h;
+            m.HighPoint = { xc, Trunc(RowD(h)) };
+        }
+        if (i == First || l < m.Low) {
+            m.Low = l;
+            m.LowPoint = { xc, Trunc(RowD(l)) };
+        }
+    }
+    return m;
 }
 
 bool TPaneRenderer::Candles(const TDirective& D)
@@ -664,23 +817,13 @@ bool TPaneRenderer::Candles(const TDirective& D)
     const bool bars = E.KStyle == ksAmericia;
     std::vector<TCanvasLine>& upTicks = upWicks;
     std::vector<TCanvasLine>& downTicks = downWicks;
-    double hi = 0, lo = 0;
-    TCanvasPoint hiPoint, loPoint;
-    for (int i = First; i < Last; ++i) {
+    for (int i = From(ColumnReach); i < Last; ++i) {
         const double o = open->Values[std::size_t(i)], c = close->Values[std::size_t(i)];
         const double h = high->Values[std::size_t(i)], l = low->Values[std::size_t(i)];
         const bool up = c > o;
         const int xc = BodyCentre(i);
         const double yh = RowD(h), yl = RowD(l);
         AddSegment(up ? upWicks : downWicks, xc, yh, xc, yl);
-        if (i == First || h > hi) {
-            hi = h;
-            hiPoint = { xc, Trunc(yh) };
-        }
-        if (i == First || l < lo) {
-            lo = l;
-            loPoint = { xc, Trunc(yl) };
-        }
         const int x = BarX(i);
         if (bars) {
             const int half = x + Trunc(BodyW / 2);
@@ -708,11 +851,13 @@ bool TPaneRenderer::Candles(const TDirective& D)
     StrokeLines(downWicks, Cyan);
     FillBodies(downBodies, Cyan);
 
+    const TPaneMarks marks = FindMarks(*high, *low);
+    const TCanvasPoint hiPoint = marks.HighPoint, loPoint = marks.LowPoint;
     C.SetPenColor(Cyan);
     C.SetBrushColor(Black);
     C.SetFontColor(Cyan);
-    const std::string highText = Format("%.15g", hi);
-    const std::string lowText = Format("%.15g", lo);
+    const std::string highText = Format("%.15g", marks.High);
+    const std::string lowText = Format("%.15g", marks.Low);
     C.Line(hiPoint, { hiPoint.X + 15, hiPoint.Y + 20 });
     C.Line({ hiPoint.X + 15, hiPoint.Y + 20 }, { hiPoint.X + 60, hiPoint.Y + 20 });
     C.TextOut(hiPoint.X + 17, hiPoint.Y + 5, highText);
@@ -727,7 +872,7 @@ bool TPaneRenderer::Syline(const TDirective& D)
     const std::string name = D.Arg(1);
     if (const Tbian* series = E.GetVar(name)) {
         BeginPolyline();
-        for (int i = First; i < Last; ++i) {
+        for (int i = std::max(First, From(ColumnReach) - 2); i < Last; ++i) {
             PolyPoint(Centre(i), RowD(series->Values[std::size_t(i)]));
         }
         EndPolyline();
@@ -753,7 +898,7 @@ bool TPaneRenderer::Stickline(const TDirective& D)
     S.LinesA.clear();
     S.LinesB.clear();
     bool rising = false;
-    for (int i = First; i < Last; ++i) {
+    for (int i = From(ColumnReach); i < Last; ++i) {
         const double va = a->Values[std::size_t(i)], vb = b->Values[std::size_t(i)];
         const int x = BodyCentre(i);
         rising = va > vb;
@@ -781,7 +926,7 @@ bool TPaneRenderer::Volstick(const TDirective& D)
     S.LinesA.clear();
     S.LinesB.clear();
     bool rising = false;
-    for (int i = First; i < Last; ++i) {
+    for (int i = From(ColumnReach); i < Last; ++i) {
         rising = close->Values[std::size_t(i)] > open->Values[std::size_t(i)];
         const double top = RowD(vol->Values[std::size_t(i)]);
         const int x = BarX(i);
@@ -822,7 +967,7 @@ bool TPaneRenderer::Colorstick(const TDirective& D)
     StrokeLines(S.LinesA, White);
     S.LinesB.clear();
     bool rising = false;
-    for (int i = First; i < Last; ++i) {
+    for (int i = From(ColumnReach); i < Last; ++i) {
         const double v = series->Values[std::size_t(i)];
         const int x = BodyCentre(i);
         rising = v > 0;
@@ -844,7 +989,7 @@ bool TPaneRenderer::Partline(const TDirective& D)
     S.LinesA.clear();
     S.LinesB.clear();
     bool rising = false;
-    for (int i = First + 1; i < Last; ++i) {
+    for (int i = std::max(First + 1, From(ColumnReach)); i < Last; ++i) {
         const double prev = series->Values[std::size_t(i - 1)], v = series->Values[std::size_t(i)];
         rising = v > prev;
         AddSegment(rising ? S.LinesA : S.LinesB, Centre(i - 1), RowD(prev), Centre(i), RowD(v));
@@ -891,7 +1036,7 @@ bool TPaneRenderer::Drawicon(const TDirective& D)
     if (parsed.ec != std::errc() || parsed.ptr != number.data() + number.size()) {
         return true;
     }
-    for (int i = First; i < Last; ++i) {
+    for (int i = From(ColumnReach + 16); i < Last; ++i) {
         if (cond->Values[std::size_t(i)] == 1) {
             C.DrawIcon(BarX(i), Row(price->Values[std::size_t(i)]), icon);
         }
@@ -908,7 +1053,7 @@ bool TPaneRenderer::Drawtext(const TDirective& D)
         return false;
     }
     const std::string text = D.Arg(3);
-    for (int i = First; i < Last; ++i) {
+    for (int i = From(ColumnReach + C.TextWidth(text)); i < Last; ++i) {
         if (cond->Values[std::size_t(i)] == 1) {
             C.TextOut(BarX(i), Row(price->Values[std::size_t(i)]), text);
         }
@@ -925,7 +1070,7 @@ bool TPaneRenderer::Twr(const TDirective& D)
     const double* v = series->Values.data();
     S.RectsA.clear();
     S.RectsB.clear();
-    for (int i = First + 1; i < Last; ++i) {
+    for (int i = std::max(First + 1, From(ColumnReach)); i < Last; ++i) {
         const double a = v[i], b = v[i - 1];
         AddBody(a >= b ? S.RectsA : S.RectsB, i, Row(a), Row(b));
         if (i - First > 2) {
@@ -951,7 +1096,7 @@ bool TPaneRenderer::Btx(const TDirective& D)
         return false;
     }
     const double* v = series->Values.data();
-    for (int i = std::max(First, 4); i < Last; ++i) {
+    for (int i = std::max({ First, 4, From(ColumnReach) }); i < Last; ++i) {
         const double a = v[i], b = v[i - 1], c = v[i - 2], d = v[i - 3], e = v[i - 4];
         const double hi = std::max({ a, b, c, d }), lo = std::min({ a, b, c, d });
         const bool tests[6] = {
@@ -993,7 +1138,7 @@ void TPaneRenderer::DateAxis()
     const int base = H - B;
     C.Line({ L, base }, { Wp, base });
     S.LinesA.clear();
-    for (int i = First; i < Last; ++i) {
+    for (int i = From(ColumnReach); i < Last; ++i) {
         if (i % 4 == 0) {
             const int xc = Centre(i);
             S.LinesA.push_back({ { xc, base }, { xc, base + (i % 8 == 0 ? 5 : 3) } });
@@ -1001,6 +1146,7 @@ void TPaneRenderer::DateAxis()
     }
     C.Lines(S.LinesA);
     // A label that would run into the one before it is left out: zoomed out, eight bars are narrower than a date.
+    // Which ones that leaves depends on every label before, so all are walked (the canvas skips those outside).
     int freeFrom = std::numeric_limits<int>::min();
     for (int i = First; i < Last; ++i) {
         if (i % 8 != 0 || Centre(i) - 2 < freeFrom) {
@@ -1026,11 +1172,17 @@ void TPaneRenderer::DateAxis()
     }
 }
 
-void TPaneRenderer::Crosshair(int CursorY)
+void TPaneRenderer::Crosshair(int CursorY, std::vector<TCanvasRect>* Extents)
 {
     if (!(E.ShowCursor || CursorY == -2)) {
         return;
     }
+    const bool draw = !Extents;
+    const auto mark = [&](const TCanvasRect& Area) {
+        if (Extents) {
+            Extents->push_back(Area);
+        }
+    };
     C.SetPenStyle(TPenStyle::Solid);
     C.SetPenWidth(1);
     C.SetPenColor(Silver);
@@ -1042,8 +1194,12 @@ void TPaneRenderer::Crosshair(int CursorY)
             cy = Row(close->Values[std::size_t(bar)]);
         }
     }
+    const int th = C.TextHeight("H");
     if (T < cy && cy < H - B) {
-        C.Line({ L, cy }, { Wp, cy });
+        mark({ L, cy, Wp, cy + 1 });
+        if (draw) {
+            C.Line({ L, cy }, { Wp, cy });
+        }
         const double value = Ppu != 0 ? Max - (cy - T) / Ppu : Max;
         int t = cy;
         if (t - 6 + lh + 2 > H) {
@@ -1054,14 +1210,22 @@ void TPaneRenderer::Crosshair(int CursorY)
         }
         if (E.ShowLeft || E.ShowRight) {
             const std::string text = ValueText(std::abs(value) / double(Fmt.Divisor));
+            const int tw = C.TextWidth(text);
             C.SetBrushColor(Blue);
             C.SetFontColor(Silver);
             if (E.ShowLeft) {
-                C.Rectangle({ 1, t - 7, L, t - 6 + lh + 2 });
-                C.TextOut(L - C.TextWidth(text) - 2, t - 4, text);
+                mark({ 1, t - 7, L, t - 6 + lh + 2 });
+                mark({ L - tw - 2, t - 4, L - 2, t - 4 + th });
+                if (draw) {
+                    C.Rectangle({ 1, t - 7, L, t - 6 + lh + 2 });
+                    C.TextOut(L - tw - 2, t - 4, text);
+                }
             }
             if (E.ShowRight) {
-                C.TextOut(Wp + 6, t - 4, text);
+                mark({ Wp + 6, t - 4, Wp + 6 + tw, t - 4 + th });
+                if (draw) {
+                    C.TextOut(Wp + 6, t - 4, text);
+                }
             }
         }
     }
@@ -1069,7 +1233,10 @@ void TPaneRenderer::Crosshair(int CursorY)
         return;
     }
     C.SetPenColor(~Bg & 0xFFFFFF);
-    C.Line({ cx, T }, { cx, H });
+    mark({ cx, T, cx + 1, H });
+    if (draw) {
+        C.Line({ cx, T }, { cx, H });
+    }
     const int j = Trunc((cx - L) / BarW) + First;
     const Tbian* date = E.GetVar("date");
     if (j >= Count || !date) {
@@ -1080,7 +1247,8 @@ void TPaneRenderer::Crosshair(int CursorY)
         const int t = PaneMath::TruncInt(time->Values[std::size_t(j)]);
         text += " " + Format("%.02d:%.02d", t / 100, t % 100);
     }
-    const int h = C.TextWidth(text) / 2 + 3;
+    const int tw = C.TextWidth(text);
+    const int h = tw / 2 + 3;
     int centre = cx;
     if (cx + h + 3 > Wp) {
         centre = Wp - h - 2;
@@ -1089,9 +1257,12 @@ void TPaneRenderer::Crosshair(int CursorY)
         centre = L + h + 1;
     }
     if (B >= lh && j < Last) {
-        C.SetFontColor(Black);
-        C.SetBrushColor(White);
-        C.TextOut(centre - h + 3, H - B + 8, text);
+        mark({ centre - h + 3, H - B + 8, centre - h + 3 + tw, H - B + 8 + th });
+        if (draw) {
+            C.SetFontColor(Black);
+            C.SetBrushColor(White);
+            C.TextOut(centre - h + 3, H - B + 8, text);
+        }
     }
 }
 
@@ -1156,12 +1327,44 @@ std::vector<std::string_view> StyleWords(std::string_view Text)
 
 bool TGS::Draw(TChartCanvas& Canvas, int FirstBar, double BarWidth, int CursorX, int CursorY)
 {
+    DrawBase(Canvas, FirstBar, BarWidth);
+    DrawOverlay(Canvas, CursorX, CursorY);
+    return false;
+}
+
+void TGS::DrawBase(TChartCanvas& Canvas, int FirstBar, double BarWidth, int FromX)
+{
     std::vector<std::string> messages;
-    TPaneRenderer(*this, Canvas, messages).Run(FirstBar, BarWidth, CursorX, CursorY);
+    TPaneRenderer renderer(*this, Canvas, messages);
+    renderer.FromX = FromX;
+    renderer.Prepare(FirstBar, BarWidth, true);
+    renderer.DrawBase();
+    Frame = renderer.Frame();
     for (const std::string& text : messages) {
         QueueMessage(text);
     }
-    return false;
+}
+
+TPaneFrame TGS::MeasureBase(TChartCanvas& Canvas, int FirstBar, double BarWidth)
+{
+    std::vector<std::string> messages;
+    TPaneRenderer renderer(*this, Canvas, messages);
+    renderer.Prepare(FirstBar, BarWidth, false);
+    return renderer.Frame();
+}
+
+void TGS::DrawOverlay(TChartCanvas& Canvas, int CursorX, int CursorY)
+{
+    std::vector<std::string> messages;
+    TPaneRenderer(*this, Canvas, messages).Overlay(CursorX, CursorY, nullptr);
+}
+
+std::vector<TCanvasRect> TGS::OverlayExtents(TChartCanvas& Canvas, int CursorX, int CursorY)
+{
+    std::vector<std::string> messages;
+    std::vector<TCanvasRect> extents;
+    TPaneRenderer(*this, Canvas, messages).Overlay(CursorX, CursorY, &extents);
+    return extents;
 }
 
 void TGS::ApplyLineStyle(TChartCanvas& Canvas, std::string_view StyleText) const

@@ -60,6 +60,17 @@ bool ValidDateTime(int D, int T)
     return m != 2 || d <= 28 || leap;
 }
 
+// Copies Area of Image a few rows at a time: the raster painter hands a taller copy to its thread pool, which
+// costs more than it saves for the thin strips that a crosshair or a tick repaints.
+void PaintBands(QPainter& Painter, const QImage& Image, const QRect& Area)
+{
+    constexpr int Rows = 16;
+    for (int y = Area.top(); y <= Area.bottom(); y += Rows) {
+        const QRect band(Area.left(), y, Area.width(), std::min(Rows, Area.bottom() + 1 - y));
+        Painter.drawImage(band.topLeft(), Image, band);
+    }
+}
+
 double ValueAt(const Tbian* Series, int Index)
 {
     return Series && Index < Series->Count ? Series->Values[std::size_t(Index)] : 0.0;
@@ -154,7 +165,7 @@ void TGP::SetValue(const std::string& Name, bool Append, double Value, bool Reca
     }
     // A burst of ticks between two frames is drawn once, by the next paint.
     if (!FShowFs) {
-        MarkStale(rect());
+        MarkStale(StaleData);
     }
 }
 
@@ -413,17 +424,46 @@ void TGP::Redraw()
     }
 }
 
+bool TGP::NeedsRender() const
+{
+    const TGS& main = *FWindows[0];
+    return main.StkName != FStkName || main.StkLabel != FStkLabel || main.Week != FWeek || main.Digits != FDigits
+        || main.Focused != hasFocus() || (FToolActive && FCurPane && FToolPoints > 0);
+}
+
 void TGP::Flush()
 {
-    if (FStale) {
-        Render();
+    if (!FStale) {
+        return;
     }
+    if ((FStale & StaleAll) || NeedsRender()) {
+        Redraw();
+        return;
+    }
+    const unsigned stale = FStale;
+    int chartW = 0;
+    if (!PrepareView(chartW)) {
+        return;
+    }
+    FStale = 0;
+    const TFramePanes panes = Panes(chartW);
+    QRegion dirty;
+    if (stale & StaleData) {
+        dirty = FFrame.Update(panes);
+    } else if (stale & StaleCursor) {
+        dirty = FFrame.MoveCursor(panes);
+    }
+    FinishRender(chartW);
+    if (FShowBoard) {
+        dirty += FBoardRect;
+    }
+    update(dirty);
 }
 
 const QImage& TGP::Image()
 {
     Flush();
-    return FBuffer;
+    return FFrame.Image();
 }
 
 int TGP::LeftBar()
@@ -432,18 +472,34 @@ int TGP::LeftBar()
     return FLeftBar;
 }
 
-void TGP::MarkStale(const QRect& Area)
+void TGP::MarkStale(unsigned Kind)
 {
-    FStale = true;
-    update(Area);
+    FStale |= Kind;
+    // The window's next update request renders what changed and adds it to that paint.
+    QWidget* top = window();
+    if (top != FFilteredWindow) {
+        if (FFilteredWindow) {
+            FFilteredWindow->removeEventFilter(this);
+        }
+        top->installEventFilter(this);
+        FFilteredWindow = top;
+    }
+    update(0, 0, 1, 1);
 }
 
-bool TGP::Render()
+bool TGP::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::UpdateRequest && FStale) {
+        RunGuarded([&] { Flush(); });
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+bool TGP::PrepareView(int& ChartW)
 {
     if (!isVisible() || FUpdating) {
         return false;
     }
-    FStale = false;
     const int w = width(), h = height();
     const int chartW = w - (FShowBoard ? FBoradWidth : 0);
     if (FCursorY != -2 && FCursorX > chartW) {
@@ -453,10 +509,7 @@ bool TGP::Render()
     if (chartW < 10 || h <= 0) {
         return false;
     }
-    if (FBuffer.size() != size()) {
-        FBuffer = QImage(size(), QImage::Format_RGB32);
-        FBuffer.fill(ToQRgb(FColor));
-    }
+    FFrame.Resize(size(), FColor);
     if (FLayout.FsPriceHeight == 0) {
         ApplyLayout(DefaultPaneLayout(h, FTechWindows));
     }
@@ -465,6 +518,7 @@ bool TGP::Render()
     main.StkLabel = FStkLabel;
     main.Week = FWeek;
     main.Digits = FDigits;
+    main.Focused = hasFocus();
     const int L = main.ShowLeft ? Axis : 0, R = main.ShowRight ? Axis : 0;
     if (FCursorY != -2 && (FCursorX < L || FCursorX > chartW - R)) {
         FCursorX = -1;
@@ -485,46 +539,56 @@ bool TGP::Render()
     FLeftBar = view.LeftBar;
     FOldWidth = view.OldWidth;
     FOldScale = view.OldScale;
-
-    RenderPanes(chartW);
-    FOldLeftBar = FLeftBar;
-    if (FShowBoard) {
-        RenderBoard(chartW);
-    }
-    FireShowKLine();
-    if (FToolActive && FCurPane && FToolPoints > 0) {
-        TImageCanvas canvas(FBuffer);
-        canvas.SetFontSize(PointSize(font()));
-        DrawToolPreview(canvas, FToolLine, FCurPane->PlotRect, FCurPane->Max, FCurPane->Min);
-    }
+    ChartW = chartW;
     return true;
 }
 
-void TGP::RenderPanes(int ChartW)
+TFramePanes TGP::Panes(int ChartW)
 {
-    MainPane().Focused = hasFocus();
-    const int fontSize = PointSize(font());
+    TFramePanes panes;
     int top = 0;
     for (int k = 0; k < FTechWindows; ++k) {
-        TGS& pane = *FWindows[std::size_t(k)];
-        const int paneH = std::min(FLayout.WinHeights[std::size_t(k)], FBuffer.height() - top);
-        pane.PlotRect = { 0, top, 0, 0 };
-        if (paneH > 0) {
-            // The pane paints straight into its band of the buffer.
-            QImage band(FBuffer.bits() + std::size_t(top) * std::size_t(FBuffer.bytesPerLine()), ChartW, paneH,
-                        FBuffer.bytesPerLine(), FBuffer.format());
-            TImageCanvas canvas(band);
-            canvas.SetFontSize(fontSize);
-            canvas.SetPenStyle(TPenStyle::Solid);
-            canvas.SetPenWidth(1);
-            canvas.SetPenColor(FColor);
-            canvas.SetBrushColor(FColor);
-            canvas.FillRect({ 0, 0, ChartW, paneH });
-            const int cy = FCursorY == -2 ? -2 : (FCursorY > top ? FCursorY - top : -1);
-            pane.Draw(canvas, FLeftBar, double(FScale), FCursorX, cy);
-            PassMessages(pane);
-        }
-        top += FLayout.WinHeights[std::size_t(k)];
+        const int paneH = FLayout.WinHeights[std::size_t(k)];
+        panes.Engines.push_back(FWindows[std::size_t(k)].get());
+        panes.Heights.push_back(paneH);
+        top += paneH;
+    }
+    panes.ChartWidth = ChartW;
+    panes.FirstBar = FLeftBar;
+    panes.Scale = FScale;
+    panes.FontSize = PointSize(font());
+    panes.Back = FColor;
+    panes.CursorX = FCursorX;
+    panes.CursorY = FCursorY;
+    return panes;
+}
+
+bool TGP::Render()
+{
+    int chartW = 0;
+    if (!PrepareView(chartW)) {
+        return false;
+    }
+    FStale = 0;
+    FFrame.Render(Panes(chartW));
+    FinishRender(chartW);
+    return true;
+}
+
+void TGP::FinishRender(int ChartW)
+{
+    for (int k = 0; k < FTechWindows; ++k) {
+        PassMessages(*FWindows[std::size_t(k)]);
+    }
+    FOldLeftBar = FLeftBar;
+    if (FShowBoard) {
+        RenderBoard(ChartW);
+    }
+    FireShowKLine();
+    if (FToolActive && FCurPane && FToolPoints > 0) {
+        TImageCanvas canvas(FFrame.Image());
+        canvas.SetFontSize(PointSize(font()));
+        DrawToolPreview(canvas, FToolLine, FCurPane->PlotRect, FCurPane->Max, FCurPane->Min);
     }
 }
 
@@ -555,7 +619,7 @@ void TGP::RenderBoard(int ChartW)
         in.Pointer = TCanvasPoint { FPointer.x() - ChartW, FPointer.y() };
     }
     in.Readout = FShowFs ? FFsPricePane.get() : FWindows[0].get();
-    const TBoardBoxes boxes = PaintBoard(FBuffer, in);
+    const TBoardBoxes boxes = PaintBoard(FFrame.Image(), in);
     FSellRect = QRect(QPoint(ChartW + boxes.Sell.Left, boxes.Sell.Top), QPoint(w - 1, boxes.Sell.Bottom - 1));
     FBuyRect = QRect(QPoint(ChartW + boxes.Buy.Left, boxes.Buy.Top), QPoint(w - 1, boxes.Buy.Bottom - 1));
     FBoardTableTop = 2;
@@ -589,11 +653,14 @@ void TGP::FireShowKLine()
 void TGP::paintEvent(QPaintEvent* Event)
 {
     RunGuarded([&] {
-        if (FStale || FBuffer.size() != size()) {
+        Flush();
+        if (FFrame.Image().size() != size()) {
             Render();
         }
         QPainter painter(this);
-        painter.drawImage(Event->rect().topLeft(), FBuffer, Event->rect());
+        for (const QRect& area : Event->region()) {
+            PaintBands(painter, FFrame.Image(), area);
+        }
     });
 }
 
@@ -761,15 +828,11 @@ void TGP::mouseMoveEvent(QMouseEvent* Event)
             return;
         }
         if (FSellRect.contains(X, Y) || FBuyRect.contains(X, Y)) {
-            MarkStale(FBoardRect);
+            MarkStale(StaleBoard);
             return;
         }
         HitTest(X, Y);
-        if (ShowCursor()) {
-            MarkStale(rect());
-        } else {
-            MarkStale(FBoardRect);
-        }
+        MarkStale(ShowCursor() ? StaleCursor | StaleBoard : StaleBoard);
     });
 }
 
@@ -938,7 +1001,7 @@ void TGP::hideEvent(QHideEvent* Event)
     QWidget::hideEvent(Event);
     // A hidden chart (a tab in the background) keeps no screen-sized image; it renders afresh when shown.
     if (!Event->spontaneous()) {
-        FBuffer = QImage();
+        FFrame.Release();
     }
 }
 

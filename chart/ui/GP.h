@@ -4,6 +4,7 @@
 #pragma once
 
 #include "GPBoard.h"
+#include "GPFrame.h"
 #include "GPIndicators.h"
 #include "GPLayout.h"
 #include "TDateTime.h"
@@ -221,6 +222,8 @@ public:
 
 protected:
     bool event(QEvent* Event) override;
+    // Brings a stale image up to date just before the window paints, so the paint covers what changed.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
@@ -238,14 +241,22 @@ protected:
 
 private:
     template <class F> void ForEachEngine(F&& Fn);
-    // The Redraw steps into FBuffer; false when nothing could be drawn.
+    // What changed since the image was drawn; the next frame draws only that.
+    enum TStale : unsigned { StaleAll = 1, StaleData = 2, StaleCursor = 4, StaleBoard = 8 };
+    // The Redraw steps into the image; false when nothing could be drawn.
     bool Render();
-    void RenderPanes(int ChartW);
+    // The steps before the panes: the guards, the crosshair kept in the plot, the names, the bars in view.
+    bool PrepareView(int& ChartW);
+    TFramePanes Panes(int ChartW);
+    // The steps after the panes: the board, the event, the tool preview.
+    void FinishRender(int ChartW);
+    // Only a whole Redraw shows a change of the names, the focus or a tool being placed.
+    bool NeedsRender() const;
     void RenderBoard(int ChartW);
     void FireShowKLine();
     void PassMessages(TGS& Engine);
     void ApplyLayout(const TPaneLayout& Layout);
-    void MarkStale(const QRect& Area);
+    void MarkStale(unsigned Kind);
     // Renders now when marked stale, so what is read matches what the next paint shows.
     void Flush();
     void HandleKey(QKeyEvent* Event);
@@ -291,8 +302,9 @@ private:
     std::array<float, 101> FFinance {};
     std::array<float, 8> FIndexData {};
 
-    QImage FBuffer;
-    bool FStale = false;
+    TGPFrame FFrame;
+    unsigned FStale = 0;
+    QPointer<QWidget> FFilteredWindow;
     int FOldWidth = 0;
     int FOldScale = 5;
     int FOldLeftBar = 0;

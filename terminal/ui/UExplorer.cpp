@@ -56,6 +56,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -66,6 +67,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -132,6 +134,10 @@ TfrmExplorer::TfrmExplorer(TAppDM* DM, QWidget* Parent)
     InstallReportWindows(*FDM, this);
     ApplyTradeRights();
     Timer_Idle->start();
+    // Maximised; where no window manager maximises it, it still covers the screen's available area.
+    if (const QScreen* Screen = QGuiApplication::primaryScreen())
+        setGeometry(Screen->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TfrmExplorer::~TfrmExplorer()
@@ -528,6 +534,28 @@ void TfrmExplorer::ApplyTradeRights()
     actTrade_StopLimitDel->setEnabled(Rights.Modify);
     // Hidden until the idle timer has read the flag, never clickable before.
     actTrade_CloseALL->setVisible(false);
+}
+
+void TfrmExplorer::resizeEvent(QResizeEvent* Event)
+{
+    QMainWindow::resizeEvent(Event);
+    ArrangeCoolBar();
+}
+
+void TfrmExplorer::ArrangeCoolBar()
+{
+    QToolBar* const Bands[] = { sToolBar1, sToolBar3, sToolBar2 };
+    std::vector<int> Widths;
+    for (QToolBar* Band : Bands)
+        Widths.push_back(Band->sizeHint().width());
+    const std::vector<bool> Breaks = ExplorerRules::CoolBarBreaks(Widths, width());
+    for (size_t I = 1; I < Breaks.size(); ++I)
+        if (Breaks[I] != toolBarBreak(Bands[I])) {
+            if (Breaks[I])
+                insertToolBarBreak(Bands[I]);
+            else
+                removeToolBarBreak(Bands[I]);
+        }
 }
 
 void TfrmExplorer::showEvent(QShowEvent* Event)
@@ -931,7 +959,7 @@ void TfrmExplorer::closeEvent(QCloseEvent* Event)
     Guarded([&] {
         const std::string Pattern
             = FDM->Resources->GetRes("", "ResSigoffSysConfirmMessage", FromUtf8("你确定退出 %s ?"));
-        Yes = AskYesNo(this, FillText(Pattern, { FromQString(QGuiApplication::applicationDisplayName()) }));
+        Yes = AskYesNo(this, FillText(Pattern, { FromQString(ApplicationTitle()) }));
     });
     if (Yes)
         Event->accept();

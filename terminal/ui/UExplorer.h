@@ -197,11 +197,14 @@ protected:
     // The exit question; nothing is sent to the server.
     void closeEvent(QCloseEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
+    // The cool bar's bands on as many rows as the window's width needs.
+    void resizeEvent(QResizeEvent* Event) override;
 
 private:
     void BuildActions();
     void BuildMenus();
     void BuildToolBars();
+    void ArrangeCoolBar();
     void BuildPanels();
     void BuildHistorySearch();
     void CreateGrids();

@@ -96,6 +96,19 @@ protected:
         }
         return n;
     }
+    // Pixels of smoothed silver text: greys from half of silver up to silver.
+    int CountSilverText(const QRect& Area)
+    {
+        int n = 0;
+        for (int y = Area.top(); y <= Area.bottom(); ++y) {
+            for (int x = Area.left(); x <= Area.right(); ++x) {
+                const TColor c = At(x, y);
+                const int r = int(c & 0xFF);
+                n += c == TColor(r) * 0x010101 && r >= 0x60 && r <= 0xC0;
+            }
+        }
+        return n;
+    }
     // Rows where the board's middle column has the separator colour.
     std::vector<int> SeparatorRows()
     {
@@ -470,13 +483,46 @@ TEST_F(TGPBoardTest, TheCrosshairBarIsReadOutAndReported)
     const std::vector<int> rows = SeparatorRows();
     ASSERT_EQ(rows.size(), 6u);
     const QRect readout(Gp.BoardRect().left(), rows[3] + 1, Gp.BoradWidth(), rows[4] - rows[3] - 1);
-    EXPECT_GT(Count(0xC0C0C0, readout), 100);
+    EXPECT_GT(CountSilverText(readout), 100);
     // 99 bars of 5 pixels fit left of the board; x 107 lies on the 22nd of them.
     const int bar = Gp.MainPane().CursorBar;
     EXPECT_EQ(bar, Gp.LeftBar() + 21);
     EXPECT_EQ(shown, (std::vector<double> { Bars.Open[bar], Bars.High[bar], Bars.Low[bar], Bars.Close[bar] }));
     const QDate d = QDate(2020, 1, 1).addDays(bar);
     EXPECT_DOUBLE_EQ(when, EncodeDateTime(d.year(), d.month(), d.day(), 9, 30));
+}
+
+TEST_F(TGPBoardTest, CrosshairMovesAndTicksShowWhatARedrawShows)
+{
+    Feed(1000);
+    Gp.Window(1).CompileText("DIF:EMA(CLOSE,12)-EMA(CLOSE,26);\nDEA:EMA(DIF,9);\nMACD:(DIF-DEA)*2,COLORSTICK;");
+    Gp.SetShowCursor(true);
+    const auto sameAsRedraw = [&] {
+        const QImage shown = Gp.Image().copy();
+        Gp.Redraw();
+        return shown == Gp.Image();
+    };
+    // Across the panes, to both edges of the plot and over the board, where the crosshair goes.
+    for (const QPoint at : { QPoint(100, 100), QPoint(1, 60), QPoint(540, 190), QPoint(300, 250), QPoint(300, 395),
+                             QPoint(700, 300), QPoint(200, 120) }) {
+        SCOPED_TRACE(at.x());
+        QTest::mouseMove(&Gp, at);
+        EXPECT_TRUE(sameAsRedraw());
+    }
+    // Ticks on the last candle, with the crosshair standing, and one that starts a bar.
+    for (int step = 0; step < 6; ++step) {
+        SCOPED_TRACE(step);
+        const double close = Bars.Close.back() + (step % 3 - 1) * 0.05;
+        Gp.SetValue("high", false, std::max(Bars.High.back(), close), false);
+        Gp.SetValue("close", false, close, true);
+        EXPECT_TRUE(sameAsRedraw());
+    }
+    Gp.SetValue("date", true, Bars.Date.back() + 1, false);
+    Gp.SetValue("time", true, 930, false);
+    for (const char* name : { "open", "high", "low", "close" }) {
+        Gp.SetValue(name, true, Bars.Close.back(), std::string(name) == "close");
+    }
+    EXPECT_TRUE(sameAsRedraw());
 }
 
 TEST_F(TGPBoardTest, ACrosshairOverTheBoardIsCleared)

@@ -39,8 +39,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <cmath>
 
 namespace {
@@ -106,7 +109,7 @@ protected:
     void SetUp() override
     {
         DialogFixture::SetUp();
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Tarnvale"));
+        SetApplicationTitle(QStringLiteral("Tarnvale"));
         SetStartProgramHandler([this](const QString& Program, const QStringList& Args) {
             FStarted << (QStringList { Program } + Args).join(' ');
             return true;
@@ -171,6 +174,42 @@ protected:
 };
 
 } // namespace
+
+// Where no window manager maximises it, the window still covers the screen's available area.
+TEST_F(MainWindow, ItOpensMaximisedOnTheScreensAvailableArea)
+{
+    FWindow = std::make_unique<TfrmExplorer>(FDM.get());
+    EXPECT_EQ(FWindow->geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+    EXPECT_TRUE(FWindow->windowState() & Qt::WindowMaximized);
+}
+
+// The cool bar's three bands take as many rows as they need: at 1280 pixels every button shows, none is
+// left in an overflow menu; at 1920 they share one row.
+TEST_F(MainWindow, EveryToolBarButtonShowsAt1280Pixels)
+{
+    TfrmExplorer& W = Open();
+    for (const int Width : { 1280, 1920 }) {
+        W.setWindowState(Qt::WindowNoState);
+        W.resize(Width, 900);
+        QApplication::processEvents();
+        for (QToolBar* Bar : { W.sToolBar1, W.sToolBar3, W.sToolBar2 }) {
+            int Buttons = 0;
+            for (QAction* A : Bar->actions()) {
+                QWidget* Button = Bar->widgetForAction(A);
+                if (A->isSeparator() || !Button)
+                    continue;
+                ++Buttons;
+                EXPECT_TRUE(Button->isVisible()) << Width << " " << A->text().toStdString();
+                EXPECT_LE(Button->geometry().right(), Bar->width()) << Width << " " << A->text().toStdString();
+                EXPECT_LE(Bar->geometry().right(), W.width()) << Width;
+            }
+            EXPECT_GT(Buttons, 0);
+        }
+        EXPECT_TRUE(W.btnExit->isVisible()) << Width;
+        const bool OneRow = W.sToolBar1->y() == W.sToolBar2->y() && W.sToolBar3->y() == W.sToolBar2->y();
+        EXPECT_EQ(OneRow, Width == 1920) << Width;
+    }
+}
 
 TEST_F(MainWindow, ItShowsTheProductsThePositionsAndTheAccountFiguresAndStartsTheLivePartLater)
 {

@@ -1,0 +1,353 @@
+#include "GPFrame.h"
+
+#include "ImageCanvas.h"
+#include "PaneMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Pen widths up to 9 and the candle bodies reach this far left of a bar's own column.
+constexpr int ColumnMargin = 6;
+
+bool SameValue(double A, double B)
+{
+    return A == B || (std::isnan(A) && std::isnan(B));
+}
+
+void Prime(TImageCanvas& Canvas, const TFramePanes& In)
+{
+    Canvas.SetFontSize(In.FontSize);
+    Canvas.SetPenStyle(TPenStyle::Solid);
+    Canvas.SetPenWidth(1);
+    Canvas.SetPenColor(In.Back);
+    Canvas.SetBrushColor(In.Back);
+}
+
+QRegion Region(const std::vector<TCanvasRect>& Rects)
+{
+    QRegion out;
+    for (const TCanvasRect& r : Rects) {
+        // A glyph may stand a pixel beyond its text's cell.
+        out += QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)).normalized().adjusted(-2, -2, 2, 2);
+    }
+    return out;
+}
+
+void Copy(const QImage& From, QImage& To, const QRegion& Area)
+{
+    for (const QRect& r : Area) {
+        const QRect c = r.intersected(To.rect()).intersected(From.rect());
+        for (int y = c.top(); y <= c.bottom(); ++y) {
+            std::memcpy(To.scanLine(y) + std::size_t(c.left()) * 4, From.constScanLine(y) + std::size_t(c.left()) * 4,
+                        std::size_t(c.width()) * 4);
+        }
+    }
+}
+
+} // namespace
+
+void TGPFrame::Resize(QSize Size, TColor Back)
+{
+    if (FImage.size() == Size) {
+        return;
+    }
+    FImage = QImage(Size, QImage::Format_RGB32);
+    FImage.fill(ToQRgb(Back));
+    FBase = FImage.copy();
+    FDrawn = false;
+}
+
+void TGPFrame::Release()
+{
+    FImage = QImage();
+    FBase = QImage();
+    FDrawn = false;
+}
+
+int TGPFrame::Top(int Pane) const
+{
+    int top = 0;
+    for (int k = 0; k < Pane; ++k) {
+        top += FIn.Heights[std::size_t(k)];
+    }
+    return top;
+}
+
+QImage TGPFrame::Band(QImage& Layer, int Pane) const
+{
+    const int top = Top(Pane);
+    const int height = std::min(FIn.Heights[std::size_t(Pane)], Layer.height() - top);
+    if (height <= 0) {
+        return {};
+    }
+    // The pane paints straight into its band of the layer.
+    return QImage(Layer.bits() + std::size_t(top) * std::size_t(Layer.bytesPerLine()), FIn.ChartWidth, height,
+                  Layer.bytesPerLine(), Layer.format());
+}
+
+int TGPFrame::PaneCursorY(int Pane) const
+{
+    const int top = Top(Pane);
+    return FIn.CursorY == -2 ? -2 : (FIn.CursorY > top ? FIn.CursorY - top : -1);
+}
+
+QRegion TGPFrame::Whole() const
+{
+    return QRegion(0, 0, FIn.ChartWidth, FImage.height());
+}
+
+QRegion TGPFrame::Extents(int Pane)
+{
+    QImage band = Band(FImage, Pane);
+    if (band.isNull()) {
+        return {};
+    }
+    TImageCanvas canvas(band);
+    Prime(canvas, FIn);
+    return Region(FIn.Engines[std::size_t(Pane)]->OverlayExtents(canvas, FIn.CursorX, PaneCursorY(Pane)));
+}
+
+bool TGPFrame::SameView(const TFramePanes& In) const
+{
+    return FDrawn && In.Engines == FIn.Engines && In.Heights == FIn.Heights && In.ChartWidth == FIn.ChartWidth
+        && In.FirstBar == FIn.FirstBar && In.Scale == FIn.Scale && In.FontSize == FIn.FontSize && In.Back == FIn.Back;
+}
+
+void TGPFrame::DrawBase(int Pane, const QRegion* Clip, int FromX)
+{
+    TGS& engine = *FIn.Engines[std::size_t(Pane)];
+    QImage band = Band(FBase, Pane);
+    engine.PlotRect = { 0, Top(Pane), 0, 0 };
+    if (band.isNull()) {
+        return;
+    }
+    TImageCanvas canvas(band);
+    Prime(canvas, FIn);
+    if (Clip) {
+        canvas.SetClip(*Clip);
+    }
+    canvas.FillRect({ 0, 0, band.width(), band.height() });
+    engine.DrawBase(canvas, FIn.FirstBar, double(FIn.Scale), FromX);
+    if (Clip && canvas.Inexact()) {
+        // A wide pen crossed the area: the pane is drawn whole instead.
+        DrawBase(Pane, nullptr);
+    }
+}
+
+void TGPFrame::Keep(int Pane)
+{
+    TGS& engine = *FIn.Engines[std::size_t(Pane)];
+    TPane& kept = FPanes[std::size_t(Pane)];
+    kept.DrawList = engine.DrawList;
+    kept.Series.clear();
+    const TPaneFrame& f = engine.Frame;
+    if (!f.Ranged) {
+        return;
+    }
+    std::vector<std::string> names = { "date", "time" };
+    for (const std::string& line : engine.DrawList) {
+        const std::string args = TGS::GetField(TGS::GetField(line, "::", 1), "=", 2);
+        for (int k = 1;; ++k) {
+            const std::string arg = TGS::GetField(args, ",", k);
+            if (arg.empty()) {
+                break;
+            }
+            if (std::find(names.begin(), names.end(), arg) == names.end()) {
+                names.push_back(arg);
+            }
+        }
+    }
+    for (const std::string& name : names) {
+        if (const Tbian* series = engine.GetVar(name)) {
+            const int end = std::min(series->Count, f.Last);
+            TSeriesCopy copy { name, {} };
+            if (end > f.First) {
+                copy.Values.assign(series->Values.begin() + f.First, series->Values.begin() + end);
+            }
+            kept.Series.push_back(std::move(copy));
+        }
+    }
+}
+
+int TGPFrame::FirstChanged(int Pane) const
+{
+    TGS& engine = *FIn.Engines[std::size_t(Pane)];
+    const TPane& kept = FPanes[std::size_t(Pane)];
+    const TPaneFrame& f = engine.Frame;
+    int first = f.Last;
+    for (const TSeriesCopy& copy : kept.Series) {
+        const Tbian* series = engine.GetVar(copy.Name);
+        if (!series || std::min(series->Count, f.Last) - f.First != int(copy.Values.size())) {
+            return f.First;
+        }
+        for (int i = f.First; i < std::min(first, f.Last); ++i) {
+            if (!SameValue(series->Values[std::size_t(i)], copy.Values[std::size_t(i - f.First)])) {
+                first = i;
+                break;
+            }
+        }
+    }
+    return first;
+}
+
+TGPFrame::TTickArea TGPFrame::TickArea(int Pane, const TPaneFrame& Old, const TPaneFrame& New) const
+{
+    TGS& engine = *FIn.Engines[std::size_t(Pane)];
+    TTickArea area;
+    const bool polyline = std::any_of(engine.DrawList.begin(), engine.DrawList.end(),
+                                      [](const std::string& Line) { return Line.starts_with("ployline="); });
+    // A polyline through chosen bars joins a changed bar to one far left of it.
+    if (!New.SameView(Old) || polyline || engine.DrawList != FPanes[std::size_t(Pane)].DrawList) {
+        area.Whole = true;
+        return area;
+    }
+    if (!New.Ranged) {
+        return area;
+    }
+    const QRegion pane(0, 0, New.W, New.H);
+    const int changed = FirstChanged(Pane);
+    if (changed < New.Last) {
+        // The segments into a changed bar start at the bar before it; texts and marks run to the right.
+        const int bar = std::max(changed - 1, New.First);
+        area.FromX = PaneMath::Trunc((bar - New.First) * New.BarW) + New.L - ColumnMargin;
+        area.Columns = QRegion(area.FromX, 0, New.W - area.FromX, New.H) & pane;
+    }
+    for (const TPaneFrame* f : { &Old, &New }) {
+        if (f->LastPriceRow == INT_MIN) {
+            continue;
+        }
+        // The line across the pane only when it moved; its tags beside either axis when their text changed.
+        if (Old.LastPriceRow != New.LastPriceRow) {
+            area.Rest += QRect(f->L, f->LastPriceRow, f->Wp - f->L, 1);
+        }
+        if (Old.LastPriceRow != New.LastPriceRow || Old.LastPriceText != New.LastPriceText) {
+            area.Rest += QRect(0, f->LastPriceTag - 8, f->L + 1, f->Lh + 6);
+            area.Rest += QRect(f->Wp, f->LastPriceTag - 8, f->R, f->Lh + 6);
+        }
+    }
+    area.Rest = (area.Rest & pane) - area.Columns;
+    return area;
+}
+
+bool TGPFrame::Overlay(std::vector<QRegion>& Areas)
+{
+    for (std::size_t k = 0; k < FIn.Engines.size(); ++k) {
+        QRegion& area = Areas[k];
+        if (area.isEmpty()) {
+            continue;
+        }
+        Copy(FBase, FImage, area.translated(0, Top(int(k))));
+        QImage band = Band(FImage, int(k));
+        if (band.isNull()) {
+            continue;
+        }
+        TImageCanvas canvas(band);
+        Prime(canvas, FIn);
+        canvas.SetClip(area);
+        FIn.Engines[k]->DrawOverlay(canvas, FIn.CursorX, PaneCursorY(int(k)));
+        if (canvas.Inexact()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TGPFrame::Render(const TFramePanes& In)
+{
+    FIn = In;
+    FPanes.assign(In.Engines.size(), {});
+    for (std::size_t k = 0; k < In.Engines.size(); ++k) {
+        DrawBase(int(k), nullptr);
+        Keep(int(k));
+    }
+    FDrawn = true;
+    Copy(FBase, FImage, Whole());
+    for (std::size_t k = 0; k < In.Engines.size(); ++k) {
+        QImage band = Band(FImage, int(k));
+        if (band.isNull()) {
+            continue;
+        }
+        FPanes[k].Overlay = Extents(int(k));
+        TImageCanvas canvas(band);
+        Prime(canvas, FIn);
+        In.Engines[k]->DrawOverlay(canvas, In.CursorX, PaneCursorY(int(k)));
+    }
+}
+
+QRegion TGPFrame::MoveCursor(const TFramePanes& In)
+{
+    if (!SameView(In)) {
+        Render(In);
+        return Whole();
+    }
+    FIn.CursorX = In.CursorX;
+    FIn.CursorY = In.CursorY;
+    std::vector<QRegion> areas(In.Engines.size());
+    QRegion dirty;
+    for (std::size_t k = 0; k < In.Engines.size(); ++k) {
+        const QRegion now = Extents(int(k));
+        areas[k] = FPanes[k].Overlay | now;
+        FPanes[k].Overlay = now;
+        dirty += areas[k].translated(0, Top(int(k)));
+    }
+    if (!Overlay(areas)) {
+        Render(In);
+        return Whole();
+    }
+    return dirty;
+}
+
+QRegion TGPFrame::Update(const TFramePanes& In)
+{
+    if (!SameView(In)) {
+        Render(In);
+        return Whole();
+    }
+    FIn.CursorX = In.CursorX;
+    FIn.CursorY = In.CursorY;
+    std::vector<QRegion> areas(In.Engines.size());
+    QRegion dirty;
+    for (std::size_t k = 0; k < In.Engines.size(); ++k) {
+        QImage base = Band(FBase, int(k));
+        if (base.isNull()) {
+            continue;
+        }
+        TGS& engine = *In.Engines[k];
+        TPaneFrame next;
+        {
+            TImageCanvas canvas(base);
+            Prime(canvas, FIn);
+            next = engine.MeasureBase(canvas, FIn.FirstBar, double(FIn.Scale));
+        }
+        const TTickArea tick = TickArea(int(k), engine.Frame, next);
+        QRegion area;
+        if (tick.Whole) {
+            DrawBase(int(k), nullptr);
+            area = QRegion(0, 0, next.W, next.H);
+        } else {
+            // The columns from the first changed bar on need only those bars; a line across the pane needs all.
+            if (!tick.Columns.isEmpty()) {
+                DrawBase(int(k), &tick.Columns, tick.FromX);
+            }
+            if (!tick.Rest.isEmpty()) {
+                DrawBase(int(k), &tick.Rest);
+            }
+            area = tick.Columns | tick.Rest;
+        }
+        if (!area.isEmpty()) {
+            Keep(int(k));
+        }
+        const QRegion now = Extents(int(k));
+        areas[k] = area | FPanes[k].Overlay | now;
+        FPanes[k].Overlay = now;
+        dirty += areas[k].translated(0, Top(int(k)));
+    }
+    if (!Overlay(areas)) {
+        Render(In);
+        return Whole();
+    }
+    return dirty;
+}

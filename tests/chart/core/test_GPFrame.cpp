@@ -1,0 +1,216 @@
+// The chart's two-layer image: a crosshair move and a tick repaint only what changed, and what they leave is,
+// pixel for pixel, what drawing everything afresh gives.
+#include "GPFrame.h"
+#include "GuiTestApp.h"
+#include "ImageCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int Bars = 400;
+constexpr int Width = 900;
+constexpr int Height = 600;
+
+const char* const MaText = "MA5:MA(CLOSE,5);\nMA10:MA(CLOSE,10);\nMA20:MA(CLOSE,20);";
+const char* const MacdText = "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);\nDEA:EMA(DIF,9);\nMACD:(DIF-DEA)*2,COLORSTICK;";
+const char* const KdjText = "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;\nK:SMA(RSV,3,1);\nD:SMA(K,3,1);"
+                            "\nJ:3*K-2*D;";
+
+class TGPFrameTest : public ::testing::Test
+{
+protected:
+    TGPFrameTest()
+    {
+        Main.SetAxes(true, false, false, true);
+        Main.PricePane = true;
+        Main.StkName = "EURUSD";
+        Main.Digits = 5;
+        Macd.SetAxes(true, false, false, true);
+        Kdj.SetAxes(true, true, false, true);
+        for (TGS* e : { &Main, &Macd, &Kdj }) {
+            e->ShowCursor = true;
+            e->ZhouQi = wsMin30;
+            e->LineColor = 181;
+        }
+        std::vector<double> date, time, open, high, low, close;
+        double price = 1.085;
+        for (int i = 0; i < Bars; ++i) {
+            const double o = price;
+            price += 0.0015 * std::sin(i * 0.37) + 0.0004 * std::cos(i * 1.7);
+            const QDate day = QDate(2024, 1, 1).addDays(i / 48);
+            date.push_back(day.year() * 10000 + day.month() * 100 + day.day());
+            time.push_back(i % 48 / 2 * 100 + i % 2 * 30);
+            open.push_back(o);
+            close.push_back(price);
+            high.push_back(std::max(o, price) + 0.0003);
+            low.push_back(std::min(o, price) - 0.0003);
+        }
+        Main.AppendData("date", date.data(), Bars);
+        Main.AppendData("time", time.data(), Bars);
+        Main.AppendData("open", open.data(), Bars);
+        Main.AppendData("high", high.data(), Bars);
+        Main.AppendData("low", low.data(), Bars);
+        Main.AppendData("close", close.data(), Bars);
+        EXPECT_TRUE(Main.CompileText(MaText));
+        EXPECT_TRUE(Macd.CompileText(MacdText));
+        EXPECT_TRUE(Kdj.CompileText(KdjText));
+        // A trend line across the price pane, under every crosshair position below.
+        auto line = std::make_unique<XXLine>();
+        line->Kind = 2;
+        line->Colour = 0x00FFFF;
+        line->Bars = { 150, 390, 0 };
+        line->Prices = { float(low[150]), float(high[390]), 0 };
+        Main.Drawings.push_back(std::move(line));
+
+        In.Engines = { &Main, &Macd, &Kdj };
+        In.Heights = { 300, 150, 150 };
+        In.ChartWidth = Width;
+        In.FirstBar = 120;
+        In.Scale = 3;
+        In.FontSize = 9;
+        In.Back = 0;
+        Frame.Resize(QSize(Width, Height), In.Back);
+        Frame.Render(In);
+    }
+
+    // What a frame drawn afresh from the same state shows.
+    QImage Fresh()
+    {
+        TGPFrame fresh;
+        fresh.Resize(QSize(Width, Height), In.Back);
+        fresh.Render(In);
+        return fresh.Image().copy();
+    }
+
+    static int Area(const QRegion& Region)
+    {
+        int area = 0;
+        for (const QRect& r : Region) {
+            area += r.width() * r.height();
+        }
+        return area;
+    }
+
+    void Tick(double Close, bool NewBar = false)
+    {
+        const int last = Main.GetDataCount() - 1;
+        const double high = Main.FindVar("high")->Values[std::size_t(last)];
+        const double low = Main.FindVar("low")->Values[std::size_t(last)];
+        if (NewBar) {
+            for (const char* name : { "date", "time" }) {
+                Main.AddValue(name, true, Main.FindVar(name)->Values[std::size_t(last)]);
+            }
+            for (const char* name : { "open", "high", "low", "close" }) {
+                Main.AddValue(name, true, Close);
+            }
+        } else {
+            Main.AddValue("high", false, std::max(high, Close));
+            Main.AddValue("low", false, std::min(low, Close));
+            Main.AddValue("close", false, Close);
+        }
+        for (TGS* e : In.Engines) {
+            e->Execute();
+        }
+    }
+
+    QGuiApplication& App = GuiTestApp();
+    TGS Main;
+    TGS Macd { &Main };
+    TGS Kdj { &Main };
+    TFramePanes In;
+    TGPFrame Frame;
+};
+
+struct TCursorCase
+{
+    const char* Name;
+    int X;
+    int Y;
+};
+
+TEST_F(TGPFrameTest, ACrosshairMovePaintsOnlyItsAreasAndWhatAWholeRenderPaints)
+{
+    const TCursorCase cases[] = {
+        { "middle of the price pane", 400, 150 },
+        { "left edge: the date tag moves right", 2, 120 },
+        { "right edge: the date tag moves left", 843, 200 },
+        { "top of the price pane: the value tag moves down", 300, 16 },
+        { "bottom of the price pane", 500, 298 },
+        { "the indicator pane", 420, 380 },
+        { "over the date axis of the last pane", 610, 590 },
+        { "on the trend line", 600, 160 },
+        { "no crosshair", -1, -1 },
+        { "back in the middle", 401, 151 },
+    };
+    for (const TCursorCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        In.CursorX = c.X;
+        In.CursorY = c.Y;
+        const QRegion dirty = Frame.MoveCursor(In);
+        const QImage moved = Frame.Image().copy();
+        EXPECT_LT(Area(dirty), Width * Height / 5);
+        EXPECT_TRUE(moved == Fresh());
+    }
+}
+
+TEST_F(TGPFrameTest, TheKeyboardCrosshairMovesByBarsLikeAWholeRender)
+{
+    for (int bar : { 130, 131, 399, 120 }) {
+        SCOPED_TRACE(bar);
+        In.CursorX = bar;
+        In.CursorY = -2;
+        const QRegion dirty = Frame.MoveCursor(In);
+        EXPECT_LT(Area(dirty), Width * Height / 5);
+        EXPECT_TRUE(Frame.Image() == Fresh());
+    }
+}
+
+TEST_F(TGPFrameTest, TicksOnTheLastCandleRedrawItsColumnAndGiveAWholeRendersPixels)
+{
+    In.CursorX = 400;
+    In.CursorY = 150;
+    Frame.MoveCursor(In);
+    const double close = Main.FindVar("close")->Values[Bars - 1];
+    for (int step = 0; step < 12; ++step) {
+        SCOPED_TRACE(step);
+        Tick(close + (step % 5 - 2) * 0.00002);
+        const QRegion dirty = Frame.Update(In);
+        EXPECT_LT(Area(dirty), Width * Height / 3);
+        EXPECT_TRUE(Frame.Image() == Fresh());
+    }
+}
+
+TEST_F(TGPFrameTest, ATickThatWidensTheRangeOrAddsABarIsDrawnWhole)
+{
+    const double close = Main.FindVar("close")->Values[Bars - 1];
+    Tick(close + 0.05);
+    EXPECT_TRUE(Frame.Update(In).contains(QRect(0, 0, Width, 300)));
+    EXPECT_TRUE(Frame.Image() == Fresh());
+    Tick(close + 0.05, true);
+    Frame.Update(In);
+    EXPECT_TRUE(Frame.Image() == Fresh());
+    Tick(close);
+    Frame.Update(In);
+    EXPECT_TRUE(Frame.Image() == Fresh());
+}
+
+TEST_F(TGPFrameTest, AWideDrawnLineUnderTheCrosshairIsDrawnAsAWholeRenderDrawsIt)
+{
+    Main.Drawings.front()->Width = 3;
+    Frame.Render(In);
+    for (int x : { 600, 610, 200 }) {
+        In.CursorX = x;
+        In.CursorY = 160;
+        Frame.MoveCursor(In);
+        EXPECT_TRUE(Frame.Image() == Fresh());
+    }
+}
+
+} // namespace
