@@ -16,6 +16,7 @@ int FuzzFormula(const uint8_t* Data, size_t Size);
 int FuzzChartHistory(const uint8_t* Data, size_t Size);
 int FuzzXmlTree(const uint8_t* Data, size_t Size);
 int FuzzOrderRules(const uint8_t* Data, size_t Size);
+int FuzzIndicatorTemplate(const uint8_t* Data, size_t Size);
 
 struct TFuzzTarget
 {
@@ -36,4 +37,5 @@ inline constexpr TFuzzTarget FuzzTargets[] = {
     { "ChartHistory", FuzzChartHistory },
     { "XmlTree", FuzzXmlTree },
     { "OrderRules", FuzzOrderRules },
+    { "IndicatorTemplate", FuzzIndicatorTemplate },
 };

@@ -38,6 +38,9 @@ bool OpenURL(const std::string& Address);
 // Opens Address in the user's browser when it is an http or https page; anything else is refused and logged.
 // False when nothing was opened.
 bool OpenWebPage(const std::string& Address);
+// Whether Url is an http or https page with a host. Any other is logged as refused by Who, with its scheme only
+// (the address itself may name the account).
+bool AcceptWebPage(const QUrl& Url, const std::string& Who);
 // Plays the file through the system's player (paplay or aplay) without waiting; nothing when the file or
 // a player is missing.
 void PlayWaveFile(const std::string& FileName);

@@ -848,6 +848,8 @@ void TfrmExplorer::CreateChartTabs()
         FChartXMng->OnSymbolTrade = [this](QObject* Sender, const std::string& Symbol, TTradeType Type) {
             Guarded([&] { OpenOrderDialog(Sender, Symbol, Type); });
         };
+    FChartXMng->OnChartActiveEvent
+        = [this](const std::string& Name, int Period) { Guarded([&] { ChartActiveChanged(Name, Period); }); };
     FChartXMng->TickContainer = FDM->Ticks.get();
     FChartXMng->AddEmptyChart();
 }
@@ -869,6 +871,13 @@ void TfrmExplorer::PeriodExecute(QAction* Action)
 {
     Action->setChecked(true);
     FChartXMng->SetPeriod(Action->property("Tag").toInt());
+}
+
+void TfrmExplorer::ChartActiveChanged(const std::string&, int Period)
+{
+    for (QAction* A : FPeriodGroup->actions())
+        if (A->property("Tag").toInt() == Period)
+            A->setChecked(true);
 }
 
 void TfrmExplorer::DrawToolExecute(QAction* Action)

@@ -216,6 +216,8 @@ private:
     void WithActiveChart(const std::function<void(TfrmStockChart&)>& Operation);
     // The period of the sender's Tag for the chart tabs, a drawing tool or a bar style for the active chart.
     void PeriodExecute(QAction* Action);
+    // The active chart's period is the checked one.
+    void ChartActiveChanged(const std::string& Name, int Period);
     void DrawToolExecute(QAction* Action);
     void KStyleExecute(QAction* Action);
     // The statement period dialog, then Show with its dates.

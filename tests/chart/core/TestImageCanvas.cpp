@@ -250,4 +250,31 @@ TEST_F(TImageCanvasTest, APaneDrawnIntoAnImageShowsBodyLastPriceAndCrosshair)
     EXPECT_EQ(px(150, 100), Silver);
 }
 
+TEST_F(TImageCanvasTest, ATowerBarsSecondBodyLiesOverItsFirst)
+{
+    QImage pane(60, 130, QImage::Format_RGB32);
+    pane.fill(ToQRgb(Black));
+    TGS engine;
+    engine.FsMode = false;
+    engine.SetAxes(true, false, false, false);
+    const double date[5] = { 1, 2, 3, 4, 5 }, w[5] = { 10, 14, 16, 12, 11 };
+    engine.AppendData("date", date, 5);
+    engine.AppendData("w", w, 5);
+    engine.DrawList = { "twr=w::" };
+    {
+        TImageCanvas canvas(pane);
+        canvas.SetBrushColor(Black);
+        engine.Draw(canvas, 0, 10, -1, -1);
+    }
+    const int t = engine.PlotRect.Top, b = t / 2, h = pane.height();
+    const double max = 16 * 1.002, min = 10, ppu = (h - t - b) / (max - min);
+    const auto row = [&](double V) { return h - (int((V - min) * ppu) + b); };
+    const auto px = [&](int X, int Y) { return FromQRgb(pane.pixel(X, Y)); };
+    // Bar 3 falls from 16 to 12 (lime), after a rise from 14: red over its 14 .. 16 part. Its body spans x 30 .. 37.
+    EXPECT_EQ(px(33, row(15)), Red);
+    EXPECT_EQ(px(33, row(13)), Lime);
+    // Bar 2 rose from 14 to 16: red.
+    EXPECT_EQ(px(23, row(15)), Red);
+}
+
 } // namespace

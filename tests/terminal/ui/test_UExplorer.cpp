@@ -477,6 +477,25 @@ TEST_F(MainWindow, TheFirstProductsChartOpensLiveFollowsTicksAndTakesThePeriodAc
     EXPECT_FALSE(Chart->Chart->ShowCursor()) << "the crosshair button switches it off again";
 }
 
+TEST_F(MainWindow, ThePeriodButtonsFollowTheActiveChart)
+{
+    TfrmExplorer& W = OpenLive();
+    TfrmStockChart* First = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (First = W.ChartXMng()->ActiveChart()) && First->Loaded(); }, 10000));
+    W.actChart_period_H1->trigger();
+    ASSERT_TRUE(WaitFor([&] { return First->Period() == 60 && First->Loaded(); }, 5000));
+    // A second chart opens in M30 and becomes the active tab.
+    const TProductItem& Other = *FDM->Products->GetItem(1);
+    W.ChartXMng()->OpenChart(Other.sName, Other.Symbol, Other.DSymbol, Other.Digit, TfrmExplorer::ChartPeriod);
+    ASSERT_EQ(W.ChartXMng()->count(), 2);
+    ASSERT_EQ(W.ChartXMng()->currentIndex(), 1);
+    EXPECT_TRUE(W.actChart_period_M30->isChecked());
+    EXPECT_FALSE(W.actChart_period_H1->isChecked());
+    W.ChartXMng()->setCurrentIndex(0);
+    EXPECT_TRUE(W.actChart_period_H1->isChecked());
+    EXPECT_FALSE(W.actChart_period_M30->isChecked());
+}
+
 TEST_F(MainWindow, TheAccountActionsOpenTheirWindowsAndAStatementItsPreview)
 {
     TfrmExplorer& W = Open();
