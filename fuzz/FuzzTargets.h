@@ -15,6 +15,7 @@ int FuzzRtfReader(const uint8_t* Data, size_t Size);
 int FuzzFormula(const uint8_t* Data, size_t Size);
 int FuzzChartHistory(const uint8_t* Data, size_t Size);
 int FuzzXmlTree(const uint8_t* Data, size_t Size);
+int FuzzOrderRules(const uint8_t* Data, size_t Size);
 int FuzzIndicatorTemplate(const uint8_t* Data, size_t Size);
 int FuzzReportTemplate(const uint8_t* Data, size_t Size);
 
@@ -36,6 +37,7 @@ inline constexpr TFuzzTarget FuzzTargets[] = {
     { "Formula", FuzzFormula },
     { "ChartHistory", FuzzChartHistory },
     { "XmlTree", FuzzXmlTree },
+    { "OrderRules", FuzzOrderRules },
     { "IndicatorTemplate", FuzzIndicatorTemplate },
     { "ReportTemplate", FuzzReportTemplate },
 };

@@ -9,6 +9,7 @@
 #include "UBroadcastDlg.h"
 #include "UClientConfig.h"
 #include "UClientTrading.h"
+#include "UCloseAllResults.h"
 #include "UCustBillItem.h"
 #include "UCustFundInOut.h"
 #include "UCustHistorys.h"
@@ -426,6 +427,9 @@ void TfrmExplorer::CreateGrids()
     Popup(FRateGrid, pmRate);
     FRateGrid->OnSymbolSelected
         = [this](QObject* Sender, const std::string& Symbol) { Guarded([&] { RateGridSelect(Sender, Symbol); }); };
+    // The grid selected its first row before the handler was there.
+    if (!FRateGrid->SelectedSymbol.empty())
+        RateGridSelect(FRateGrid, FRateGrid->SelectedSymbol);
     if (MayTrade)
         FRateGrid->OnSymbolTrade = [this](QObject* Sender, const std::string& Symbol, TTradeType Type) {
             Guarded([&] { OpenOrderDialog(Sender, Symbol, Type); });
@@ -750,7 +754,9 @@ void TfrmExplorer::actTrade_StopLimitDelExecute()
 
 void TfrmExplorer::actTrade_CloseALLExecute()
 {
-    FDM->ClientTrading->CloseAll(FDM->Customer->CustId);
+    if (!FCloseAll)
+        FCloseAll = std::make_unique<TCloseAllResults>(FDM, this);
+    FCloseAll->Start();
 }
 
 void TfrmExplorer::actAccountRefreshExecute()

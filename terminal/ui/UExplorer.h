@@ -23,6 +23,7 @@ class QSplitter;
 class QTabWidget;
 class QTimeEdit;
 class QTimer;
+class TCloseAllResults;
 class QToolBar;
 class QToolButton;
 class TAppDM;
@@ -227,6 +228,8 @@ private:
 
     TAppDM* FDM;
     std::unique_ptr<TTickUpdateObserver> FTickObserver;
+    // The results of the last close-all, followed until they are in.
+    std::unique_ptr<TCloseAllResults> FCloseAll;
     TVeskRateGrid* FRateGrid = nullptr;
     TVeskRateGrid* FRefRateGrid = nullptr;
     TVeskOrderGridS* FOrderGrid = nullptr;

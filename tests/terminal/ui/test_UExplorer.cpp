@@ -547,3 +547,41 @@ TEST_F(MainWindow, TabCaptionsAndActionsAreTranslatedByTheirNames)
     EXPECT_EQ(W.actTrade_New->text(), "Market order");
     EXPECT_EQ(W.pgTicks->tabText(0), QString::fromUtf8("交易品种"));
 }
+
+TEST_F(MainWindow, ThePendingOrderActionWorksBeforeAnyQuoteRowIsClicked)
+{
+    TfrmExplorer& W = OpenLive();
+    ASSERT_FALSE(W.RateGrid()->SelectedSymbol.empty()) << "the grid selects its first row";
+    EXPECT_EQ(W.SelSymbol(), W.RateGrid()->SelectedSymbol);
+    QString Opened;
+    WhenModal([&](QWidget* Modal) {
+        Opened = Modal->metaObject()->className();
+        qobject_cast<QDialog*>(Modal)->reject();
+    });
+    W.actTradePend_New->trigger();
+    EXPECT_EQ(Opened, "TfrmOrderNewDlg");
+}
+
+TEST_F(MainWindow, CloseAllTellsOnceHowManyPositionsStayOpenAndWhy)
+{
+    TfrmExplorer& W = OpenLive();
+    FDM->RequestTimeout = 500;
+    // A position the desk does not know gets no result.
+    TCustBillItem* Unknown = FDM->OpenBills->AddBill("999999");
+    Unknown->Assign(*FDM->OpenBills->GetItem(0));
+    Unknown->BillId = "999999";
+    W.actTrade_CloseALL->trigger();
+    EXPECT_TRUE(FMessages.isEmpty()) << "posted at once, without a question";
+    ASSERT_TRUE(WaitFor([&] { return FMessages.size() == 1; }));
+    EXPECT_TRUE(FMessages[0].startsWith(QString::fromUtf8("平仓所有: 1 个持仓未能平仓"))) << FMessages[0].toStdString();
+    EXPECT_EQ(FDesk.Trading->OpenCount(SessionTest::PracticeId), 0);
+    UWaitPump::Pump(600);
+    EXPECT_EQ(FMessages.size(), 1) << "told once";
+
+    // All closed: nothing to tell.
+    FMessages.clear();
+    FDM->OpenBills->RemoveBillId("999999");
+    W.actTrade_CloseALL->trigger();
+    UWaitPump::Pump(700);
+    EXPECT_TRUE(FMessages.isEmpty());
+}
