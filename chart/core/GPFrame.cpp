@@ -213,7 +213,12 @@ TGPFrame::TTickArea TGPFrame::TickArea(int Pane, const TPaneFrame& Old, const TP
         // The segments into a changed bar start at the bar before it; texts and marks run to the right.
         const int bar = std::max(changed - 1, New.First);
         area.FromX = PaneMath::Trunc((bar - New.First) * New.BarW) + New.L - ColumnMargin;
-        area.Columns = QRegion(area.FromX, 0, New.W - area.FromX, New.H) & pane;
+        // The value axis keeps its labels while the range holds; only texts and icons at a bar may run into it.
+        const bool marks = std::any_of(engine.DrawList.begin(), engine.DrawList.end(), [](const std::string& Line) {
+            return Line.starts_with("drawtext=") || Line.starts_with("drawicon=");
+        });
+        const int right = marks ? New.W : New.Wp;
+        area.Columns = QRegion(area.FromX, 0, right - area.FromX, New.H) & pane;
     }
     for (const TPaneFrame* f : { &Old, &New }) {
         if (f->LastPriceRow == INT_MIN) {

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <utility>
 
 const char* const TImageCanvas::FontFamily = "WenQuanYi Zen Hei";
 
@@ -155,9 +157,16 @@ void TImageCanvas::SyncFont()
     FFontVersion = StateVersion();
     if (State().FontSize != FFontSize) {
         FFontSize = State().FontSize;
-        const QFont font = ChartFont(FFontSize);
-        FPainter.setFont(font);
-        FMetrics = std::make_unique<QFontMetrics>(font);
+        // Every canvas of every paint asks for the same few sizes: each font is made once and kept for the
+        // program's life (a font must not outlive the application, so none is destroyed at exit).
+        static auto& fonts = *new std::map<int, std::pair<QFont, QFontMetrics>>;
+        auto found = fonts.find(FFontSize);
+        if (found == fonts.end()) {
+            const QFont font = ChartFont(FFontSize);
+            found = fonts.emplace(FFontSize, std::make_pair(font, QFontMetrics(font))).first;
+        }
+        FPainter.setFont(found->second.first);
+        FMetrics = &found->second.second;
         FAscent = FMetrics->ascent();
         FHeight = FMetrics->height();
     }
@@ -187,12 +196,34 @@ void TImageCanvas::Lines(std::span<const TCanvasLine> Lines)
             const int a = std::min(l.From.Y, l.To.Y + 1), b = std::max(l.From.Y + 1, l.To.Y);
             Fill(QRect(l.From.X, a, 1, b - a), colour);
         } else if (Touches(QRect(QPoint(l.From.X, l.From.Y), QPoint(l.To.X, l.To.Y)))) {
-            FLines.emplace_back(l.From.X, l.From.Y, l.To.X, l.To.Y);
+            FLines.push_back(Trimmed(l));
         }
     }
     if (!FLines.empty()) {
         FPainter.drawLines(FLines.data(), int(FLines.size()));
     }
+}
+
+QLine TImageCanvas::Trimmed(const TCanvasLine& Line) const
+{
+    QLine out(Line.From.X, Line.From.Y, Line.To.X, Line.To.Y);
+    const QList<qreal> pattern = DashPattern(State().PenStyle);
+    if (!FClipped || pattern.isEmpty() || State().PenWidth > 1 || out.y1() != out.y2() || out.x1() >= out.x2()) {
+        return out;
+    }
+    // A dotted line across the pane, clipped to a few columns: it starts a whole number of dash periods later
+    // and ends past the clip, so its dashes inside stay where they were.
+    int period = 0;
+    for (const qreal step : pattern) {
+        period += int(step);
+    }
+    if (out.x1() < FClipBounds.left()) {
+        out.setP1(QPoint(out.x1() + (FClipBounds.left() - out.x1()) / period * period, out.y1()));
+    }
+    if (out.x2() > FClipBounds.right() + 2) {
+        out.setP2(QPoint(std::max(out.x1() + 1, FClipBounds.right() + 2), out.y2()));
+    }
+    return out;
 }
 
 void TImageCanvas::Polyline(std::span<const TCanvasPoint> Points)

@@ -71,6 +71,7 @@ private:
     void Fill(const QRect& Area, QRgb Colour);
     // False when the clip leaves nothing of Area (widened by the pen) to draw; notes a wide pen that meets it.
     bool Touches(const QRect& Area);
+    QLine Trimmed(const TCanvasLine& Line) const;
     void FillClipped(const QRect& Area, QRgb Colour);
     // Plain ASCII (every label and number) skips the code page's decoder.
     static QString Decode(std::string_view Text);
@@ -82,7 +83,7 @@ private:
     unsigned FPenVersion = 0;
     unsigned FFontVersion = 0;
     int FFontSize = -1;
-    std::unique_ptr<QFontMetrics> FMetrics;
+    const QFontMetrics* FMetrics = nullptr;
     int FAscent = 0;
     int FHeight = 0;
     bool FClipped = false;
