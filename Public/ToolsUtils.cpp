@@ -211,8 +211,9 @@ std::string FormatDecimal(int Decimals, bool BlankForZero, std::string_view Pref
 
 void RewriteAsLots(TStringList& List, double Factor)
 {
+    const int Decimals = LotFactorDecimals(Factor);
     for (std::string& Item : List)
-        Item = FormatLotValue(StrToInt(Item) * Factor);
+        Item = FormatLotValue(StrToInt(Item) * Factor, Decimals);
 }
 
 std::string TwoDigits(int V)
@@ -228,7 +229,7 @@ std::string FormatTimeOfDay(TDateTime Value, bool WithSeconds)
 
 std::string FormatDatePattern(std::string_view Pattern, char DateSeparator, TDateTime Value, bool Seconds)
 {
-    if (Value == 0 || std::isnan(Value))
+    if (Value == 0 || !IsValidDateTime(Value))
         return std::string();
     if (Value < 1)
         return FormatTimeOfDay(Value, Seconds);
@@ -442,17 +443,28 @@ int IndexOfFloatStr(const TStringList& List, double Value)
 {
     for (size_t I = 0; I < List.size(); ++I) {
         const double Item = StrToFloat(List[I]);
-        const double Epsilon = std::max(std::min(std::fabs(Item), std::fabs(Value)) * 1e-16, 1e-16);
+        // The sums that give Value carry binary noise well above 1e-16 (7 x 0.1 is 0.7000000000000001).
+        const double Epsilon = std::max(std::min(std::fabs(Item), std::fabs(Value)) * 1e-9, 1e-9);
         if (std::fabs(Item - Value) <= Epsilon)
             return static_cast<int>(I);
     }
     return List.empty() ? -1 : 0;
 }
 
-std::string FormatLotValue(double Value)
+std::string FormatLotValue(double Value, int MinDecimals)
 {
+    // Plain and with the factor's decimals, so that every reader takes the text back as the value it was
+    // written from (0.15 at a factor of 0.01 is not "0.2").
     const int Decimals = Value < 0.1 ? 2 : (Value <= 9 ? 1 : 0);
-    return FormatAmount(Decimals, true, "", Value);
+    return FormatAmountPlain(std::max(Decimals, MinDecimals), false, "", Value);
+}
+
+int LotFactorDecimals(double Factor)
+{
+    for (int D = 0; D < 7; ++D)
+        if (std::fabs(RoundPrice(Factor, D) - Factor) <= 1e-12 * std::max(1.0, std::fabs(Factor)))
+            return D;
+    return 7;
 }
 
 double RoundHalfAway(double Value, int Digits)

@@ -46,8 +46,11 @@ void FillIntStringsFromText(std::string_view Text, std::string_view Delimiter, T
 void FillLotStringsFromText(std::string_view Text, std::string_view Delimiter, TStringList& List, double Factor,
                             int32_t Maximum, bool KeepEmpty);
 int IndexOfFloatStr(const TStringList& List, double Value);
-// The display text of a lot value: below 0.1 two decimals, up to 9 one, above none; 0 blank.
-std::string FormatLotValue(double Value);
+// The display text of a lot value, without grouping: below 0.1 two decimals, up to 9 one, above none, and at
+// least MinDecimals.
+std::string FormatLotValue(double Value, int MinDecimals = 0);
+// The decimals a lot factor needs (0.1: 1, 0.01: 2, 1: 0), at most 7.
+int LotFactorDecimals(double Factor);
 
 // --- Numbers. One rounding for the whole program, on the value's 15-digit decimal form. ---
 

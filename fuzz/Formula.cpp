@@ -23,7 +23,6 @@ TARNVALE_FUZZ_TARGET(Formula)
     if (Size > 4096)
         return 0; // a formula is a few lines; longer texts only slow the search
     TGS Engine;
-    Engine.OnShowMessage = [](const std::string&) {};
     Feed(Engine, "Close", { 1, 3, 2, 5, 4 });
     Feed(Engine, "Open", { 2, 2, 3, 4, 5 });
     Feed(Engine, "High", { 2, 4, 3, 6, 6 });

@@ -4,6 +4,7 @@
 #include "ToolsUtils.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -29,6 +30,16 @@ inline void EnsureApp()
     static char* Argv[] = { Name, nullptr };
     if (!QCoreApplication::instance())
         new QCoreApplication(Argc, Argv);
+}
+
+// As EnsureApp, for a target that lays out documents (fonts need the GUI application; offscreen).
+inline void EnsureGuiApp()
+{
+    static int Argc = 1;
+    static char Name[] = "fuzz";
+    static char* Argv[] = { Name, nullptr };
+    if (!QCoreApplication::instance())
+        new QGuiApplication(Argc, Argv);
 }
 
 // An empty folder of this process, chosen as the program folder, so the log and every file stay in it.

@@ -15,6 +15,9 @@ int FuzzRtfReader(const uint8_t* Data, size_t Size);
 int FuzzFormula(const uint8_t* Data, size_t Size);
 int FuzzChartHistory(const uint8_t* Data, size_t Size);
 int FuzzXmlTree(const uint8_t* Data, size_t Size);
+int FuzzOrderRules(const uint8_t* Data, size_t Size);
+int FuzzIndicatorTemplate(const uint8_t* Data, size_t Size);
+int FuzzReportTemplate(const uint8_t* Data, size_t Size);
 
 struct TFuzzTarget
 {
@@ -34,4 +37,7 @@ inline constexpr TFuzzTarget FuzzTargets[] = {
     { "Formula", FuzzFormula },
     { "ChartHistory", FuzzChartHistory },
     { "XmlTree", FuzzXmlTree },
+    { "OrderRules", FuzzOrderRules },
+    { "IndicatorTemplate", FuzzIndicatorTemplate },
+    { "ReportTemplate", FuzzReportTemplate },
 };

@@ -20,9 +20,17 @@ TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour, int Minute, int
     return Days >= 0 ? Days + Time : Days - Time;
 }
 
+bool IsValidDateTime(TDateTime Value)
+{
+    return std::isfinite(Value) && Value >= MinDateTime && Value <= MaxDateTime;
+}
+
 TDateTimeParts DecodeDateTime(TDateTime Value)
 {
     using namespace std::chrono;
+    // Never cast a value outside the calendar: the conversion to whole days would be undefined.
+    if (!IsValidDateTime(Value))
+        return {};
     const double Whole = std::trunc(Value);
     int64_t Days = static_cast<int64_t>(Whole);
     int64_t MSecs = std::llround(std::fabs(Value - Whole) * MSecsPerDay);

@@ -14,8 +14,16 @@ struct TDateTimeParts
 // Day 25569 is 1970-01-01.
 constexpr TDateTime UnixDateDelta = 25569.0;
 
+// The range of the calendar: 0001-01-01 00:00 to 9999-12-31 23:59:59.999.
+constexpr TDateTime MinDateTime = -693593.0;
+constexpr TDateTime MaxDateTime = 2958465.99999999;
+
 TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour = 0, int Minute = 0, int Second = 0, int MSec = 0);
-// Rounded to the millisecond; the time of a negative value is that of its absolute fraction.
+// True for a finite value inside the calendar's range; anything else (NaN, infinities, values read from a
+// peer or a file that no date has) names no date and must not be decoded.
+bool IsValidDateTime(TDateTime Value);
+// Rounded to the millisecond; the time of a negative value is that of its absolute fraction. A value that is
+// not valid gives the parts of day 0 (1899-12-30 00:00).
 TDateTimeParts DecodeDateTime(TDateTime Value);
 // Seconds since 1970-01-01 00:00 of the value taken as UTC, and back (no zone shift).
 int64_t DateTimeToUnix(TDateTime Value);

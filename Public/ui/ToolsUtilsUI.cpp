@@ -25,6 +25,12 @@ TOpenUrlHandler& OpenUrlHandler()
     return Handler;
 }
 
+QString& AppTitle()
+{
+    static QString Title;
+    return Title;
+}
+
 TStartProgramHandler& StartProgramHandler()
 {
     static TStartProgramHandler Handler;
@@ -57,9 +63,19 @@ void SetStartProgramHandler(TStartProgramHandler Handler)
     StartProgramHandler() = std::move(Handler);
 }
 
+void SetApplicationTitle(const QString& Title)
+{
+    AppTitle() = Title;
+}
+
+QString ApplicationTitle()
+{
+    return AppTitle().isEmpty() ? QCoreApplication::applicationName() : AppTitle();
+}
+
 void ShowMessage(QWidget* Owner, const std::string& Text)
 {
-    RunBox(Owner, QMessageBox::NoIcon, QCoreApplication::applicationName(), Text, QMessageBox::Ok);
+    RunBox(Owner, QMessageBox::NoIcon, ApplicationTitle(), Text, QMessageBox::Ok);
 }
 
 void ShowInfo(QWidget* Owner, const std::string& Text)
@@ -84,12 +100,18 @@ bool OpenWebPage(const std::string& Address)
 {
     const QUrl Url(ToQString(Address));
     // Addresses come from the installation record and the server: only web pages may open.
-    if (!Url.isValid() || (Url.scheme() != "http" && Url.scheme() != "https") || Url.host().isEmpty()) {
-        USysDebugLog::LogMsg("OpenURL refused an address that is not an http or https page (scheme \""
-                             + FromQString(Url.scheme().left(16)) + "\")");
+    if (!AcceptWebPage(Url, "OpenURL"))
         return false;
-    }
     return OpenUrlHandler() ? OpenUrlHandler()(Url) : QDesktopServices::openUrl(Url);
+}
+
+bool AcceptWebPage(const QUrl& Url, const std::string& Who)
+{
+    if (Url.isValid() && (Url.scheme() == "http" || Url.scheme() == "https") && !Url.host().isEmpty())
+        return true;
+    USysDebugLog::LogMsg(Who + " refused an address that is not an http or https page (scheme \""
+                         + FromQString(Url.scheme().left(16)) + "\")");
+    return false;
 }
 
 void PlayWaveFile(const std::string& FileName)

@@ -21,7 +21,13 @@ void SetMessageBoxHandler(TMessageBoxHandler Handler);
 void SetOpenUrlHandler(TOpenUrlHandler Handler);
 void SetStartProgramHandler(TStartProgramHandler Handler);
 
-// Plain modal box titled with the application's name, no icon, OK.
+// The application's title (message boxes, the exit question). Kept apart from Qt's display name, which Qt
+// would append to the title of every window on X11.
+void SetApplicationTitle(const QString& Title);
+// The title set, else the application's name.
+QString ApplicationTitle();
+
+// Plain modal box titled with the application's title, no icon, OK.
 void ShowMessage(QWidget* Owner, const std::string& Text);
 // Modal box titled "信息", information icon, OK.
 void ShowInfo(QWidget* Owner, const std::string& Text);
@@ -32,6 +38,9 @@ bool OpenURL(const std::string& Address);
 // Opens Address in the user's browser when it is an http or https page; anything else is refused and logged.
 // False when nothing was opened.
 bool OpenWebPage(const std::string& Address);
+// Whether Url is an http or https page with a host. Any other is logged as refused by Who, with its scheme only
+// (the address itself may name the account).
+bool AcceptWebPage(const QUrl& Url, const std::string& Who);
 // Plays the file through the system's player (paplay or aplay) without waiting; nothing when the file or
 // a player is missing.
 void PlayWaveFile(const std::string& FileName);

@@ -11,10 +11,7 @@ TTerminalWindows TerminalWindows()
         TfrmLoginX Login(&DM);
         return Login.Execute();
     };
-    Windows.CreateMainWindow = [](TAppDM& DM) -> std::unique_ptr<QWidget> {
-        auto Window = std::make_unique<TfrmExplorer>(&DM);
-        Window->setWindowState(Window->windowState() | Qt::WindowMaximized);
-        return Window;
-    };
+    Windows.CreateMainWindow
+        = [](TAppDM& DM) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmExplorer>(&DM); };
     return Windows;
 }

@@ -2,6 +2,7 @@
 // developer run), creates the data module, signs in through the login window and runs the main window.
 
 #include "ToolsUtils.h"
+#include "ToolsUtilsUI.h"
 #include "UAppDM.h"
 #include "UClientTrading.h"
 #include "UCmdSwitches.h"
@@ -60,7 +61,7 @@ int RunTerminal(int Argc, char* Argv[], const TTerminalWindows& Windows)
     const QString Icon = QString::fromStdString(JoinPath({ GetAppDir(), "zub.ico" }));
     if (QFileInfo::exists(Icon))
         App.setWindowIcon(QIcon(Icon));
-    App.setApplicationDisplayName(QStringLiteral("Tarnvale"));
+    SetApplicationTitle(QStringLiteral("Tarnvale"));
     DebugRun = UCmdSwitches::IsDebugRun();
     if (!DebugRun && !UCmdSwitches::IsUpdaterRun())
         return 0;

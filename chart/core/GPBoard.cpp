@@ -70,7 +70,7 @@ public:
         , FMetrics(FFont)
     {
         FPainter.setRenderHint(QPainter::Antialiasing, false);
-        FPainter.setRenderHint(QPainter::TextAntialiasing, false);
+        FPainter.setRenderHint(QPainter::TextAntialiasing, true);
         FPainter.translate(In.Left, 0);
         FPainter.setClipRect(0, 0, In.Width, Image.height());
         FPainter.fillRect(0, 0, In.Width, Image.height(), QColor(ToQRgb(In.Back)));

@@ -33,7 +33,7 @@ TIndicatorPlan TGPIndicators::Plan(int WindowLimit) const
             continue;
         }
         if (entry->MainWin) {
-            plan.OverlayText += entry->GetProgramText();
+            plan.OverlayTexts.push_back(entry->GetProgramText());
         } else if (plan.Windows < WindowLimit) {
             plan.PaneTexts.push_back(entry->GetProgramText());
             ++plan.Windows;

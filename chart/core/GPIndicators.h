@@ -14,8 +14,8 @@ struct TIndicatorPlan
     int Windows = 1;
     // The program of window 1, 2, ... in order.
     std::vector<std::string> PaneTexts;
-    // Every overlay's program, joined in the order of the names; empty when there is none.
-    std::string OverlayText;
+    // Every overlay's program, in the order of the names; each runs on its own over the bars of the price pane.
+    std::vector<std::string> OverlayTexts;
 };
 
 class TGPIndicators

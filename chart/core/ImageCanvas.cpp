@@ -47,8 +47,9 @@ TImageCanvas::TImageCanvas(QImage& Image)
     : FImage(Image)
     , FPainter(&Image)
 {
+    // Lines and areas stay pixel-exact; only text is smoothed.
     FPainter.setRenderHint(QPainter::Antialiasing, false);
-    FPainter.setRenderHint(QPainter::TextAntialiasing, false);
+    FPainter.setRenderHint(QPainter::TextAntialiasing, true);
     const QImage::Format format = Image.format();
     if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
         || format == QImage::Format_ARGB32_Premultiplied) {
@@ -121,7 +122,9 @@ QFont TImageCanvas::ChartFont(int PointSize)
 {
     QFont font(FontFamily);
     font.setPixelSize(std::max(1, int(std::lround(PointSize * 96.0 / 72.0))));
-    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+    // Grayscale smoothing: the outlines at these sizes read only smoothed, and coloured fringes would not
+    // survive the copies of the chart's bitmaps.
+    font.setStyleStrategy(QFont::NoSubpixelAntialias);
     font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }

@@ -1,6 +1,6 @@
 // The chart canvas on a QImage: every drawing rule the pane renderer relies on lives here. A line leaves out
 // its end pixel, a rectangle its right and bottom edges; text stands by the top-left of its cell; styled
-// pens follow the desk's dash patterns and wide pens are drawn solid; text is never antialiased.
+// pens follow the desk's dash patterns and wide pens are drawn solid; text alone is smoothed (in grey levels).
 #pragma once
 
 #include "ChartCanvas.h"

@@ -10,9 +10,14 @@ bool IndicatorTestCompile(const std::string& Text, const TOnFormulaMessage& OnMe
     static constexpr std::array<double, 6> Date = { 20120101, 20120101, 20120102, 20120103, 20120104, 20120105 };
     static constexpr std::array<double, 6> Time = { 1010, 1011, 1012, 1013, 1014, 1015 };
     TGS Engine;
-    Engine.OnShowMessage = OnMessage;
     Engine.AppendData("Close", Close.data(), int(Close.size()));
     Engine.AppendData("Date", Date.data(), int(Date.size()));
     Engine.AppendData("Time", Time.data(), int(Time.size()));
-    return Engine.CompileText(Text);
+    const bool compiled = Engine.CompileText(Text);
+    if (OnMessage) {
+        for (const std::string& message : Engine.TakeMessages()) {
+            OnMessage(message);
+        }
+    }
+    return compiled;
 }

@@ -15,6 +15,7 @@ struct TPaneLabel
     std::string Name;
     TColor Colour = 0;
     int FontSize = 8;
+    int Program = 0; // the pane's own program, or overlay k
     bool operator==(const TPaneLabel&) const = default;
 };
 

@@ -188,7 +188,7 @@ void TGS::TResult::Recur(const double* X, double A, double B, int From)
 
 TGS::TGS(TGS* SharedWith)
 {
-    Functions.OnMessage = [this](const std::string& Text) { ShowError(Text); };
+    Functions.OnMessage = [this](const std::string& Text) { QueueMessage(Text); };
     if (SharedWith) {
         FInputs = SharedWith->FInputs;
         DynaInfoData = SharedWith->DynaInfoData;
@@ -584,6 +584,23 @@ void TGS::AddParam(const std::string& Name, const std::string& Value)
 
 int TGS::Execute()
 {
+    const int result = RunProgram();
+    for (const auto& overlay : FOverlays) {
+        overlay->StkName = StkName;
+        overlay->Execute();
+        // The pane's title names the last overlay, as one program of them all would.
+        if (!overlay->TECHNAME.empty()) {
+            TECHNAME = overlay->TECHNAME;
+        }
+        if (!overlay->TECHTITLE.empty()) {
+            TECHTITLE = overlay->TECHTITLE;
+        }
+    }
+    return result;
+}
+
+int TGS::RunProgram()
+{
     if (Program.empty() || GetDataCount() == 0) {
         return -1;
     }
@@ -595,11 +612,22 @@ int TGS::Execute()
     FColorTurn = 0;
     RefreshDerived();
     FShadows.clear();
+    FDrawShadows.clear();
     FRunning = true;
     const int result = RunLines();
     FRunning = false;
+    // What the run computed for an input stays what the pane draws under that name.
+    FDrawShadows = std::move(FShadows);
     FShadows.clear();
     return result;
+}
+
+Tbian* TGS::DrawVar(std::string_view Name)
+{
+    Tbian* series = GetVar(Name);
+    const auto shadow
+        = std::find_if(FDrawShadows.begin(), FDrawShadows.end(), [series](const auto& s) { return s.first == series; });
+    return shadow == FDrawShadows.end() ? series : shadow->second;
 }
 
 TGS::TRunLine TGS::PrepareLine(const std::string& Line) const
@@ -726,9 +754,26 @@ int TGS::RunLines()
 
 // --- lifecycle ---
 
+bool TGS::CompileOverlays(const std::vector<std::string>& Texts)
+{
+    ClearVars();
+    bool ok = true;
+    for (const std::string& text : Texts) {
+        auto overlay = std::make_unique<TGS>(this);
+        overlay->StkName = StkName;
+        ok = overlay->CompileText(text) && ok;
+        // One that does not compile still has its message to give.
+        FOverlays.push_back(std::move(overlay));
+    }
+    Execute();
+    return ok;
+}
+
 void TGS::ClearVars()
 {
+    FOverlays.clear();
     DrawList.clear();
+    FDrawShadows.clear();
     Vars.Clear();
     FDerived.clear();
     Params.clear();
@@ -749,6 +794,10 @@ void TGS::ClearAll()
     if (!FShared) {
         FInputs->Clear();
     }
+    for (const auto& overlay : FOverlays) {
+        overlay->ClearAll();
+    }
+    FDrawShadows.clear();
     Vars.Clear();
     FDerived.clear();
     DrawList.clear();
@@ -774,9 +823,7 @@ bool TGS::SetAdjustMode(TQuanStyle Mode)
 
 bool TGS::ShowError(const std::string& Text)
 {
-    if (OnShowMessage) {
-        OnShowMessage(Text);
-    }
+    QueueMessage(Text);
     return false;
 }
 

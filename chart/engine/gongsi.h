@@ -78,6 +78,9 @@ public:
     Tbian* FindVar(std::string_view Name) const;
     // Name resolution with the one-letter aliases and the derived date and time series.
     Tbian* GetVar(std::string_view Name);
+    // The series a draw-list entry names: an input that the last run assigned stands for what it computed there
+    // (the input itself is never written).
+    Tbian* DrawVar(std::string_view Name);
     // The result series of a computation: an existing series of that name is reused.
     Tbian* NewVar(std::string_view Name, int Count);
     bool TryConst(std::string_view Name, double& Value);
@@ -97,8 +100,15 @@ public:
     static int CountOps(std::string_view Text);
     static std::string FindAssigned(std::string_view Expression, const std::vector<std::string>& Program);
 
+    // Programs of their own over this engine's bars, drawn in its pane after its own (the indicators that share the
+    // price pane): each keeps its own series and parameters. Replaces the program; false when one of them does
+    // not compile (the others stay).
+    bool CompileOverlays(const std::vector<std::string>& Texts);
+    const std::vector<std::unique_ptr<TGS>>& Overlays() const { return FOverlays; }
+
     // --- interpreter ---
-    // -1 without program or bars; the number of program lines after a complete run; else the stopping line.
+    // Runs the program and then every overlay. -1 without program or bars; the number of program lines after a
+    // complete run; else the stopping line.
     int Execute();
     bool BinaryOp(const std::string& ResultName, const std::string& A, const std::string& B, const std::string& Op);
     void ClearVars();
@@ -124,13 +134,12 @@ public:
     std::vector<TCanvasRect> OverlayExtents(TChartCanvas& Canvas, int CursorX, int CursorY);
     // Pen solid, white, 1 pixel and a clear brush, then the style words (dash, dot, colour, thickness).
     void ApplyLineStyle(TChartCanvas& Canvas, std::string_view StyleText) const;
-    // Messages the renderer met (each text once per program), to be shown outside painting.
+    // The formula errors that the user must see (a plain message box in the windows), of this engine and its
+    // overlays, each text once per program. Nothing is shown from inside a compile, a run or a paint: the host
+    // takes them afterwards.
     std::vector<std::string> TakeMessages();
-    // Hands Text to OnShowMessage; always false.
+    // Queues Text for the host; always false.
     bool ShowError(const std::string& Text);
-
-    // Formula errors that the user must see (a plain message box in the windows).
-    TOnFormulaMessage OnShowMessage;
 
     TFunclist Functions;
     TbianList& Inputs() { return *FInputs; }
@@ -289,6 +298,7 @@ private:
         std::string B;
     };
 
+    int RunProgram();
     TRunLine PrepareLine(const std::string& Line) const;
     int RunLines();
     void QueueMessage(const std::string& Text);
@@ -336,11 +346,14 @@ private:
     // During a run, the inputs assigned so far and the computed series that stand for them: a run starts from
     // the bars as loaded, and the bars every pane shares are never written.
     std::vector<std::pair<const Tbian*, Tbian*>> FShadows;
+    // The same pairs after the run, for the renderer.
+    std::vector<std::pair<const Tbian*, Tbian*>> FDrawShadows;
     bool FRunning = false;
     std::vector<std::string> FRunProgram;
     std::vector<TRunLine> FRunLines;
     std::vector<double> FScratch;
     std::vector<int> FWork;
+    std::vector<std::unique_ptr<TGS>> FOverlays;
     std::vector<std::string> FPendingMessages;
     std::vector<std::string> FQueuedMessages; // every text queued since the program was installed
 };

@@ -261,6 +261,8 @@ bool TGS::UnbalancedParens(int LineIndex)
 
 bool TGS::CompileText(const std::string& Text)
 {
+    // A program compiled again may tell its messages again.
+    FQueuedMessages.clear();
     if (Text.empty()) {
         ErrorText = FormulaText(TFormulaText::EmptyProgram);
         ShowError(ErrorText);

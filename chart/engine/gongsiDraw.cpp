@@ -26,6 +26,7 @@ constexpr TColor Cyan = 0xFFFF00;
 constexpr TColor Yellow = 0x00FFFF;
 constexpr TColor Silver = 0xC0C0C0;
 constexpr TColor White = 0xFFFFFF;
+constexpr std::string_view CandlesLine = "drawkline=high,low,open,close";
 constexpr TColor LightRed = 0x5050FF;
 constexpr TColor FocusBack = 0x800040;
 // How far left of its own column a bar's drawing reaches: the widest pen and the segment from the bar before.
@@ -148,6 +149,15 @@ private:
     };
 
     static TDirective Split(const std::string& Line);
+    // The candles the renderer puts first read the bars as loaded; every other directive what the program made.
+    bool OwnCandles(std::size_t Index) const
+    {
+        return Index == 0 && PaneCandles() && E.DrawList.front() == CandlesLine;
+    }
+    bool PaneCandles() const { return E.DRAWK == 1 || (E.DRAWK == -1 && E.PricePane); }
+    const Tbian* Var(const std::string& Name) const { return FRawNames ? E.GetVar(Name) : P->DrawVar(Name); }
+    // Every directive of the pane's program and then of its overlays', with P the program it came from.
+    template <class TDo> void EachDirective(TDo Do);
     double RowD(double Value) const;
     int Row(double Value) const { return Trunc(RowD(Value)); }
     int BarX(int Bar) const { return Trunc((Bar - First) * BarW) + L; }
@@ -209,6 +219,10 @@ private:
     double Max = 0, Min = 0, Ppu = 0;
     int cx = 0;
     TValueFormat Fmt;
+    // The program whose directive is drawn: its series, parameters and colours (0 the pane's own, k overlay k).
+    TGS* P = &E;
+    int FProgram = 0;
+    bool FRawNames = false;
     TPaneFrame F;
     std::string Title;
     bool FHavePrev = false;
@@ -385,17 +399,16 @@ bool TPaneRenderer::Prepare(int FirstBar, double BarWidth, bool Report)
     F.Pattern = Fmt.Pattern;
     F.Divisor = Fmt.Divisor;
     InsertCandles();
-    for (const std::string& line : E.DrawList) {
-        const TDirective d = Split(line);
+    EachDirective([&](const TDirective& d) {
         if (d.Kind != "drawkline") {
-            continue;
+            return;
         }
-        const Tbian* high = E.GetVar(d.Arg(1));
-        const Tbian* low = E.GetVar(d.Arg(2));
-        if (high && low && E.GetVar(d.Arg(3)) && E.GetVar(d.Arg(4))) {
+        const Tbian* high = Var(d.Arg(1));
+        const Tbian* low = Var(d.Arg(2));
+        if (high && low && Var(d.Arg(3)) && Var(d.Arg(4))) {
             F.Marks.push_back(FindMarks(*high, *low));
         }
-    }
+    });
     if (const Tbian* close = E.PricePane ? E.FindVar("close") : nullptr) {
         const double v = close->Values[std::size_t(Last - 1)];
         if (Min <= v && v <= Max) {
@@ -528,14 +541,13 @@ bool TPaneRenderer::GatherRange(std::vector<std::string>& Found)
     series.clear();
     bool zero = false;
     auto add = [&](const std::string& Name) {
-        if (const Tbian* found = E.GetVar(Name)) {
+        if (const Tbian* found = Var(Name)) {
             series.push_back(found);
             return true;
         }
         return false;
     };
-    for (const std::string& line : E.DrawList) {
-        const TDirective d = Split(line);
+    EachDirective([&](const TDirective& d) {
         if (Contains(d.Style, "stick,") || d.Kind == "volstick") {
             zero = true;
         }
@@ -554,8 +566,8 @@ bool TPaneRenderer::GatherRange(std::vector<std::string>& Found)
         } else {
             add(d.Arg(1));
         }
-    }
-    if (E.DRAWK == 1 || (E.DRAWK == -1 && E.PricePane)) {
+    });
+    if (PaneCandles()) {
         for (const char* name : { "open", "close", "high", "low" }) {
             if (const Tbian* found = E.FindVar(name)) {
                 series.push_back(found);
@@ -650,7 +662,7 @@ void TPaneRenderer::ValueAxis()
 
 void TPaneRenderer::InsertCandles()
 {
-    if (!(E.DRAWK == 1 || (E.DRAWK == -1 && E.PricePane))) {
+    if (!PaneCandles()) {
         return;
     }
     for (const char* name : { "high", "low", "open", "close" }) {
@@ -658,9 +670,8 @@ void TPaneRenderer::InsertCandles()
             return;
         }
     }
-    static const std::string candles = "drawkline=high,low,open,close";
-    if (E.DrawList.empty() || E.DrawList.front() != candles) {
-        E.DrawList.insert(E.DrawList.begin(), candles);
+    if (E.DrawList.empty() || E.DrawList.front() != CandlesLine) {
+        E.DrawList.insert(E.DrawList.begin(), std::string(CandlesLine));
     }
 }
 
@@ -690,13 +701,28 @@ void TPaneRenderer::LastPrice()
 void TPaneRenderer::Directives()
 {
     // Directives may not change the list while it is walked; the candles line was inserted before.
-    for (std::size_t index = 0; index < E.DrawList.size(); ++index) {
-        const TDirective d = Split(E.DrawList[index]);
+    EachDirective([&](const TDirective& d) {
         C.SetPenStyle(TPenStyle::Solid);
         C.SetPenWidth(1);
         C.SetBrushClear();
         Directive(d);
+    });
+}
+
+template <class TDo> void TPaneRenderer::EachDirective(TDo Do)
+{
+    const auto& overlays = E.Overlays();
+    for (std::size_t k = 0; k <= overlays.size(); ++k) {
+        P = k == 0 ? &E : overlays[k - 1].get();
+        FProgram = int(k);
+        for (std::size_t index = 0; index < P->DrawList.size(); ++index) {
+            FRawNames = k == 0 && OwnCandles(index);
+            Do(Split(P->DrawList[index]));
+        }
     }
+    P = &E;
+    FProgram = 0;
+    FRawNames = false;
 }
 
 void TPaneRenderer::Directive(const TDirective& D)
@@ -739,11 +765,11 @@ void TPaneRenderer::SeriesLabel(const TDirective& D)
         return;
     }
     const std::string name = D.Arg(1);
-    if (!E.GetVar(name)) {
+    if (!Var(name)) {
         return;
     }
     // Its value follows the crosshair: it is written over the bars with the crosshair.
-    F.Labels.push_back({ name, C.State().PenColor, C.State().FontSize });
+    F.Labels.push_back({ name, C.State().PenColor, C.State().FontSize, FProgram });
 }
 
 void TPaneRenderer::Labels(std::vector<TCanvasRect>* Extents)
@@ -766,8 +792,12 @@ void TPaneRenderer::Labels(std::vector<TCanvasRect>* Extents)
         }
     }
     C.SetBrushClear();
+    const auto& overlays = E.Overlays();
     for (const TPaneLabel& label : F.Labels) {
-        const Tbian* series = E.GetVar(label.Name);
+        TGS* owner = label.Program == 0                     ? &E
+            : std::size_t(label.Program) <= overlays.size() ? overlays[std::size_t(label.Program) - 1].get()
+                                                            : nullptr;
+        const Tbian* series = owner ? owner->DrawVar(label.Name) : nullptr;
         if (!series || bar >= series->Count) {
             continue;
         }
@@ -799,10 +829,10 @@ TPaneMarks TPaneRenderer::FindMarks(const Tbian& High, const Tbian& Low) const
 
 bool TPaneRenderer::Candles(const TDirective& D)
 {
-    const Tbian* high = E.GetVar(D.Arg(1));
-    const Tbian* low = E.GetVar(D.Arg(2));
-    const Tbian* open = E.GetVar(D.Arg(3));
-    const Tbian* close = E.GetVar(D.Arg(4));
+    const Tbian* high = Var(D.Arg(1));
+    const Tbian* low = Var(D.Arg(2));
+    const Tbian* open = Var(D.Arg(3));
+    const Tbian* close = Var(D.Arg(4));
     if (!high || !low || !open || !close) {
         return false;
     }
@@ -868,9 +898,9 @@ bool TPaneRenderer::Candles(const TDirective& D)
 
 bool TPaneRenderer::Syline(const TDirective& D)
 {
-    E.ApplyLineStyle(C, D.Style);
+    P->ApplyLineStyle(C, D.Style);
     const std::string name = D.Arg(1);
-    if (const Tbian* series = E.GetVar(name)) {
+    if (const Tbian* series = Var(name)) {
         BeginPolyline();
         for (int i = std::max(First, From(ColumnReach) - 2); i < Last; ++i) {
             PolyPoint(Centre(i), RowD(series->Values[std::size_t(i)]));
@@ -879,7 +909,7 @@ bool TPaneRenderer::Syline(const TDirective& D)
         return true;
     }
     double constant = 0;
-    if (E.TryConst(name, constant)) {
+    if (P->TryConst(name, constant)) {
         S.LinesA.clear();
         AddSegment(S.LinesA, L, RowD(constant), Wp, RowD(constant));
         C.Lines(S.LinesA);
@@ -889,12 +919,12 @@ bool TPaneRenderer::Syline(const TDirective& D)
 
 bool TPaneRenderer::Stickline(const TDirective& D)
 {
-    const Tbian* a = E.GetVar(D.Arg(1));
-    const Tbian* b = E.GetVar(D.Arg(2));
+    const Tbian* a = Var(D.Arg(1));
+    const Tbian* b = Var(D.Arg(2));
     if (!a || !b) {
         return false;
     }
-    const TColor up = E.ColorFromName(D.Arg(3)), down = E.ColorFromName(D.Arg(4));
+    const TColor up = P->ColorFromName(D.Arg(3)), down = P->ColorFromName(D.Arg(4));
     S.LinesA.clear();
     S.LinesB.clear();
     bool rising = false;
@@ -913,13 +943,13 @@ bool TPaneRenderer::Stickline(const TDirective& D)
 
 bool TPaneRenderer::Volstick(const TDirective& D)
 {
-    const Tbian* vol = E.GetVar(D.Arg(1));
-    const Tbian* open = E.GetVar(D.Arg(2));
-    const Tbian* close = E.GetVar(D.Arg(3));
+    const Tbian* vol = Var(D.Arg(1));
+    const Tbian* open = Var(D.Arg(2));
+    const Tbian* close = Var(D.Arg(3));
     if (!vol || !open || !close) {
         return false;
     }
-    const TColor up = E.ColorFromName(D.Arg(4)), down = E.ColorFromName(D.Arg(5));
+    const TColor up = P->ColorFromName(D.Arg(4)), down = P->ColorFromName(D.Arg(5));
     const int bottom = H - B;
     S.RectsA.clear();
     S.RectsB.clear();
@@ -956,11 +986,11 @@ bool TPaneRenderer::Volstick(const TDirective& D)
 
 bool TPaneRenderer::Colorstick(const TDirective& D)
 {
-    const Tbian* series = E.GetVar(D.Arg(1));
+    const Tbian* series = Var(D.Arg(1));
     if (!series) {
         return false;
     }
-    const TColor up = E.ColorFromName(D.Arg(2)), down = E.ColorFromName(D.Arg(3));
+    const TColor up = P->ColorFromName(D.Arg(2)), down = P->ColorFromName(D.Arg(3));
     const double zero = RowD(0);
     S.LinesA.clear();
     AddSegment(S.LinesA, L, zero, Wp, zero);
@@ -981,11 +1011,11 @@ bool TPaneRenderer::Colorstick(const TDirective& D)
 
 bool TPaneRenderer::Partline(const TDirective& D)
 {
-    const Tbian* series = E.GetVar(D.Arg(1));
+    const Tbian* series = Var(D.Arg(1));
     if (!series) {
         return false;
     }
-    const TColor up = E.ColorFromName(D.Arg(2)), down = E.ColorFromName(D.Arg(3));
+    const TColor up = P->ColorFromName(D.Arg(2)), down = P->ColorFromName(D.Arg(3));
     S.LinesA.clear();
     S.LinesB.clear();
     bool rising = false;
@@ -1002,8 +1032,8 @@ bool TPaneRenderer::Partline(const TDirective& D)
 
 bool TPaneRenderer::Ployline(const TDirective& D)
 {
-    const Tbian* cond = E.GetVar(D.Arg(1));
-    const Tbian* price = E.GetVar(D.Arg(2));
+    const Tbian* cond = Var(D.Arg(1));
+    const Tbian* price = Var(D.Arg(2));
     if (!cond || !price) {
         return false;
     }
@@ -1025,8 +1055,8 @@ bool TPaneRenderer::Ployline(const TDirective& D)
 
 bool TPaneRenderer::Drawicon(const TDirective& D)
 {
-    const Tbian* cond = E.GetVar(D.Arg(1));
-    const Tbian* price = E.GetVar(D.Arg(2));
+    const Tbian* cond = Var(D.Arg(1));
+    const Tbian* price = Var(D.Arg(2));
     if (!cond || !price) {
         return false;
     }
@@ -1046,9 +1076,9 @@ bool TPaneRenderer::Drawicon(const TDirective& D)
 
 bool TPaneRenderer::Drawtext(const TDirective& D)
 {
-    E.ApplyLineStyle(C, D.Style);
-    const Tbian* cond = E.GetVar(D.Arg(1));
-    const Tbian* price = E.GetVar(D.Arg(2));
+    P->ApplyLineStyle(C, D.Style);
+    const Tbian* cond = Var(D.Arg(1));
+    const Tbian* price = Var(D.Arg(2));
     if (!cond || !price) {
         return false;
     }
@@ -1063,35 +1093,43 @@ bool TPaneRenderer::Drawtext(const TDirective& D)
 
 bool TPaneRenderer::Twr(const TDirective& D)
 {
-    const Tbian* series = E.GetVar(D.Arg(1));
+    const Tbian* series = Var(D.Arg(1));
     if (!series) {
         return false;
     }
     const double* v = series->Values.data();
+    // A bar's second body lies over its first: bodies are filled together only while their colour stays, so
+    // every body is drawn after the ones before it.
     S.RectsA.clear();
-    S.RectsB.clear();
+    TColor colour = Red;
+    auto body = [&](TColor Colour, int Bar, int RowA, int RowB) {
+        if (Colour != colour) {
+            FillBodies(S.RectsA, colour);
+            colour = Colour;
+        }
+        AddBody(S.RectsA, Bar, RowA, RowB);
+    };
     for (int i = std::max(First + 1, From(ColumnReach)); i < Last; ++i) {
         const double a = v[i], b = v[i - 1];
-        AddBody(a >= b ? S.RectsA : S.RectsB, i, Row(a), Row(b));
+        body(a >= b ? Red : Lime, i, Row(a), Row(b));
         if (i - First > 2) {
             const double c = v[i - 2];
             const int other = Row(std::max(a, c));
             if (b >= c && a < b) {
-                AddBody(S.RectsA, i, Row(b), other);
+                body(Red, i, Row(b), other);
             } else if (b < c && a >= b) {
-                AddBody(S.RectsB, i, Row(b), other);
+                body(Lime, i, Row(b), other);
             }
         }
     }
-    FillBodies(S.RectsA, Red);
-    FillBodies(S.RectsB, Lime);
+    FillBodies(S.RectsA, colour);
     C.SetBrushClear();
     return true;
 }
 
 bool TPaneRenderer::Btx(const TDirective& D)
 {
-    const Tbian* series = E.GetVar(D.Arg(1));
+    const Tbian* series = Var(D.Arg(1));
     if (!series) {
         return false;
     }
@@ -1410,5 +1448,11 @@ void TGS::QueueMessage(const std::string& Text)
 
 std::vector<std::string> TGS::TakeMessages()
 {
-    return std::exchange(FPendingMessages, {});
+    std::vector<std::string> messages = std::exchange(FPendingMessages, {});
+    for (const auto& overlay : FOverlays) {
+        for (std::string& text : overlay->TakeMessages()) {
+            messages.push_back(std::move(text));
+        }
+    }
+    return messages;
 }

@@ -158,8 +158,12 @@ constexpr std::array<TEntry, 113> Registry = { {
 } };
 
 constexpr double DegToRad = std::numbers::pi / 180.0;
+constexpr double RadToDeg = 180.0 / std::numbers::pi;
 
-// Start of the window of N bars ending at bar I; N below 1 means every bar from 0.
+// Start of the window of N bars ending at bar I. Every built-in over the last N bars (MA, SUM, WMA, HHV, LLV,
+// HHVBARS, LLVBARS, COUNT, the statistics, NDAY, EXIST, BACKSET) takes this window: the bar itself and the N-1
+// bars before it, fewer at the start; N below 1 means every bar from 0, except that HHV and LLV over 0 bars are
+// X itself. The counts back to a bar (BARSLAST, BARSSINCE, HHVBARS, LLVBARS) are distances, 0 at the bar itself.
 std::int64_t WindowStart(std::int64_t I, std::int64_t N)
 {
     return N >= 1 ? std::max<std::int64_t>(0, I - N + 1) : 0;
@@ -474,10 +478,11 @@ bool TGS::WindowFunc(std::string& Name, TFuncArgs& Args, const std::string& Func
             }
         }
     } else if (Func == "BACKSET") {
+        // Walking back, the latest bar with X = 1 reaches furthest: its window starts first.
         std::int64_t reach = std::numeric_limits<std::int64_t>::max();
         for (int i = n - 1; i >= 0; --i) {
             if (X[i] == 1) {
-                reach = i - N;
+                reach = WindowStart(i, N);
             }
             if (reach <= i) {
                 r.Set(i, 1);
@@ -573,11 +578,12 @@ bool TGS::UnaryFunc(std::string& Name, TFuncArgs& Args, const std::string& Func)
     } else if (Func == "TAN") {
         each([](double v) { return std::tan(v * DegToRad); });
     } else if (Func == "ASIN") {
-        each([](double v) { return std::asin(v); });
+        // In degrees, as SIN, COS and TAN take them, so each undoes its partner.
+        each([](double v) { return std::asin(v) * RadToDeg; });
     } else if (Func == "ACOS") {
-        each([](double v) { return std::acos(v); });
+        each([](double v) { return std::acos(v) * RadToDeg; });
     } else if (Func == "ATAN") {
-        each([](double v) { return std::atan(v); });
+        each([](double v) { return std::atan(v) * RadToDeg; });
     } else if (Func == "ABS") {
         each([](double v) { return std::fabs(v); });
     } else if (Func == "SQRT") {
@@ -607,8 +613,8 @@ bool TGS::UnaryFunc(std::string& Name, TFuncArgs& Args, const std::string& Func)
     } else if (Func == "BARSLAST") {
         int latest = -1;
         for (int i = 0; i < n; ++i) {
-            r.Set(i, latest >= 0 ? i - latest : 0);
             latest = x.At(i) > 0 ? i : latest;
+            r.Set(i, latest >= 0 ? i - latest : 0);
         }
     } else if (Func == "BARSSINCE") {
         int first = -1;

@@ -94,11 +94,6 @@ TGP::TGP(QWidget* Parent)
     FFsPricePane = std::make_unique<TGS>();
     FFsVolumePane = std::make_unique<TGS>(FFsPricePane.get());
     ForEachEngine([this](TGS& E) {
-        E.OnShowMessage = [this](const std::string& Text) {
-            if (OnFormulaMessage) {
-                OnFormulaMessage(Text);
-            }
-        };
         E.ShowCursor = false;
         E.PrevClose = TGS::NoPrevClose;
         E.Digits = FDigits;
@@ -229,8 +224,8 @@ void TGP::RebuildIndicators()
         window.CompileText(plan.PaneTexts[k]);
     }
     MainPane().ClearVars();
-    if (!plan.OverlayText.empty()) {
-        MainPane().CompileText(plan.OverlayText);
+    if (!plan.OverlayTexts.empty()) {
+        MainPane().CompileOverlays(plan.OverlayTexts);
     }
     FUpdating = updating;
     if (isVisible()) {
@@ -594,11 +589,37 @@ void TGP::FinishRender(int ChartW)
 
 void TGP::PassMessages(TGS& Engine)
 {
-    for (const std::string& text : Engine.TakeMessages()) {
+    // Shown once the paint is over: a modal box inside it would paint, and run the next tick's formulas, within.
+    for (std::string& text : Engine.TakeMessages()) {
+        FMessages.push_back(std::move(text));
+    }
+    if (!FMessages.empty() && !FMessagesPosted) {
+        FMessagesPosted = true;
+        QMetaObject::invokeMethod(
+            this, [this] { ShowMessages(); }, Qt::QueuedConnection);
+    }
+}
+
+void TGP::ShowMessages()
+{
+    FMessagesPosted = false;
+    // A box's own event loop may bring more: this loop shows them, one box after the other, never one inside another.
+    if (FShowingMessages) {
+        return;
+    }
+    QPointer<TGP> self(this);
+    FShowingMessages = true;
+    while (!FMessages.empty()) {
+        const std::string text = std::move(FMessages.front());
+        FMessages.pop_front();
         if (OnFormulaMessage) {
-            OnFormulaMessage(text);
+            RunGuarded([&] { OnFormulaMessage(text); });
+        }
+        if (!self) {
+            return;
         }
     }
+    FShowingMessages = false;
 }
 
 void TGP::RenderBoard(int ChartW)

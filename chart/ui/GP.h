@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -217,7 +218,8 @@ public:
     TNotifyEvent ONMouseWheelDown;
     TOnTradeEvent OnTradeEvent;
     TOnShowKLineEvent OnShowKLineEvent;
-    // Formula errors met while running or painting a pane (the owner shows them).
+    // Formula errors met while compiling, running or painting a pane (the owner shows them), each once per
+    // program; raised after the paint, never from within it, and never while the owner still shows one.
     TOnChartMessage OnFormulaMessage;
 
 protected:
@@ -255,6 +257,7 @@ private:
     void RenderBoard(int ChartW);
     void FireShowKLine();
     void PassMessages(TGS& Engine);
+    void ShowMessages();
     void ApplyLayout(const TPaneLayout& Layout);
     void MarkStale(unsigned Kind);
     // Renders now when marked stale, so what is read matches what the next paint shows.
@@ -294,6 +297,9 @@ private:
         StoreAndRedraw(Setting, Value);
     }
 
+    std::deque<std::string> FMessages;
+    bool FMessagesPosted = false;
+    bool FShowingMessages = false;
     TGPIndicators FIndicatorSet;
     std::array<std::unique_ptr<TGS>, MaxChartWindows> FWindows;
     std::unique_ptr<TGS> FFsPricePane;

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 TVeskChartTabSheet::TVeskChartTabSheet(QWidget* Parent)
@@ -117,19 +118,29 @@ void TVeskChartXMng::AddEmptyChart()
 void TVeskChartXMng::OpenChart(const std::string& Name, const std::string& Symbol, const std::string& DSymbol,
                                int Digits, int Period)
 {
-    if (count() >= MaxTabs) {
+    // A chart that waits on its link before it joins the tabs holds its place: an open that comes during the
+    // wait counts it, so no sixth tab and no second tab of one symbol and period can come about.
+    std::erase_if(FOpening, [](const QPointer<TVeskChartTabSheet>& T) { return !T; });
+    if (count() + int(FOpening.size()) >= MaxTabs) {
+        return;
+    }
+    const auto same
+        = [&](const TVeskChartTabSheet* T) { return T && SameText(T->FSymbol, Symbol) && T->FPeriod == Period; };
+    if (std::any_of(FOpening.begin(), FOpening.end(), [&](const auto& T) { return same(T); })) {
         return;
     }
     for (int i = 0; i < count(); ++i) {
-        TVeskChartTabSheet* open = Tab(i);
-        if (open && SameText(open->FSymbol, Symbol) && open->FPeriod == Period) {
-            setCurrentIndex(i);
+        if (same(Tab(i))) {
+            Activate(i);
             UpdateCloseButtons();
             return;
         }
     }
     TVeskChartTabSheet* reused = count() == 1 && Tab(0) && Tab(0)->FSymbol.empty() ? Tab(0) : nullptr;
     QPointer<TVeskChartTabSheet> tab(reused ? reused : NewTab());
+    if (!reused) {
+        FOpening.push_back(tab);
+    }
     FCloseButtons = true;
     tab->FSymbol = Symbol;
     tab->FPeriod = Period;
@@ -139,6 +150,7 @@ void TVeskChartXMng::OpenChart(const std::string& Name, const std::string& Symbo
     if (!self || !tab) {
         return;
     }
+    std::erase(FOpening, tab);
     for (const std::string& name : ReadIndicatorTemplate(JoinPath({ GetAppDir(), IndicatorTemplateName }))) {
         tab->FChart->AddIndicator(name, false);
     }
@@ -149,7 +161,7 @@ void TVeskChartXMng::OpenChart(const std::string& Name, const std::string& Symbo
     } else {
         setTabText(index, caption);
     }
-    setCurrentIndex(index);
+    Activate(index);
     UpdateCloseButtons();
     FinishWait(tab);
 }
@@ -248,6 +260,21 @@ void TVeskChartXMng::UpdateCloseButtons()
 void TVeskChartXMng::PageChange(int /*Index*/)
 {
     UpdateCloseButtons();
+    ReportActive();
+}
+
+void TVeskChartXMng::Activate(int Index)
+{
+    // A tab that stays active may show another chart now: it is reported as a change of tabs is.
+    if (Index == currentIndex()) {
+        ReportActive();
+    } else {
+        setCurrentIndex(Index);
+    }
+}
+
+void TVeskChartXMng::ReportActive()
+{
     TfrmStockChart* frame = ActiveChart();
     if (OnChartActiveEvent && frame) {
         OnChartActiveEvent(frame->Name(), frame->Period());

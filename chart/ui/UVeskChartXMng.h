@@ -7,9 +7,11 @@
 #include "UStockChart.h"
 #include "UTradeTypes.h"
 
+#include <QPointer>
 #include <QTabWidget>
 
 #include <string>
+#include <vector>
 
 class TTickContainer;
 
@@ -81,11 +83,16 @@ private:
     void Prepare(TVeskChartTabSheet* Tab, bool WithKLine);
     void UpdateCloseButtons();
     void PageChange(int Index);
+    // Makes the tab active; OnChartActiveEvent tells of it either way.
+    void Activate(int Index);
+    void ReportActive();
     // A close that came during a wait of Tab's frame.
     void FinishWait(TVeskChartTabSheet* Tab);
     // Asks before a save would replace a file that was read damaged, and backs that file up.
     bool SaveIndicatorsAllowed();
 
     bool FCloseButtons = false;
+    // New tabs whose frame waits on the link, not yet among the tabs.
+    std::vector<QPointer<TVeskChartTabSheet>> FOpening;
     TIndicators FIndicators;
 };

@@ -135,4 +135,18 @@ TPayPage CustodyPage(const TSoftDistribution& D, const TCustomerItem& Customer, 
     return TPayPage::None;
 }
 
+std::vector<bool> CoolBarBreaks(std::span<const int> Widths, int Available)
+{
+    std::vector<bool> Breaks(Widths.size(), false);
+    int Used = 0;
+    for (size_t I = 0; I < Widths.size(); ++I) {
+        if (I > 0 && Used + Widths[I] > Available) {
+            Breaks[I] = true;
+            Used = 0;
+        }
+        Used += Widths[I];
+    }
+    return Breaks;
+}
+
 } // namespace ExplorerRules

@@ -6,7 +6,9 @@
 #include "UTickRec.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 class TCustBills;
 class TCustomerItem;
@@ -67,5 +69,10 @@ bool MayUsePayPages(const TCustomerItem& Customer);
 enum class TPayPage { None, Dialog, Browser, AsItStands };
 // The custody page from TradeHost5B by TradeHost5 and TradeHost4B; None unless live, may fund and set.
 TPayPage CustodyPage(const TSoftDistribution& D, const TCustomerItem& Customer, std::string& Address);
+
+// The bands of a cool bar on as many rows as they need: in their order, a band goes on the row before it when
+// it fits there beside the bands already on it, else it starts a row (a band wider than the whole width has a
+// row of its own). One flag per band: true when it starts a row below the first.
+std::vector<bool> CoolBarBreaks(std::span<const int> Widths, int Available);
 
 } // namespace ExplorerRules

@@ -7,22 +7,49 @@
 #include "USysDebugLog.h"
 #include "UTextCodec.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace OrderRules {
 
 namespace {
 
-// Quotients of decimal texts carry binary noise (0.3 / 0.1 = 2.9999999999999996): cut it before truncating.
-int32_t TruncRounded(double Value)
-{
-    return static_cast<int32_t>(std::trunc(RoundPrice(Value, 9)));
-}
-
 // A price plus whole pips without the binary noise of the sum.
 double Offset(double Price, int32_t Pips, double Unit, int Sign)
 {
     return RoundPrice(Price + Sign * (static_cast<long double>(Pips) * Unit), 9);
+}
+
+int Digits(const TProductItem& Product)
+{
+    return std::clamp(Product.Digit, 0, MaxPriceDigits);
+}
+
+// The counts of Factor a lot text gives, range-checked before the cast. Quotients of decimal texts carry
+// binary noise (0.3 / 0.1 = 2.9999999999999996): cut it before asking whether the count is whole.
+TLotCheck LotCount(std::string_view LotText, double Factor, int32_t& Qty)
+{
+    double Lots = 0;
+    if (!(Factor > 0) || !std::isfinite(Factor) || !TryStrToFloat(LotText, Lots) || !std::isfinite(Lots))
+        return TLotCheck::NotANumber;
+    const long double Quotient = static_cast<long double>(Lots) / Factor;
+    if (!std::isfinite(Quotient) || Quotient > std::numeric_limits<int32_t>::max())
+        return TLotCheck::TooLarge;
+    const double Count = RoundPrice(static_cast<double>(Quotient), 9);
+    if (Count < 1)
+        return TLotCheck::BelowOne;
+    if (Count > std::numeric_limits<int32_t>::max())
+        return TLotCheck::TooLarge;
+    if (Count != std::trunc(Count))
+        return TLotCheck::OffStep;
+    Qty = static_cast<int32_t>(Count);
+    return TLotCheck::Ok;
+}
+
+TLot Refused(TLotCheck Check)
+{
+    return { Check, 0, 0 };
 }
 
 bool SameLevel(double A, double B)
@@ -35,29 +62,60 @@ bool SameLevel(double A, double B)
 const std::vector<int32_t> BuiltinLotCounts { 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 15,
                                               20, 25, 30, 35, 40, 50, 60, 70, 80, 90, 100 };
 
-double Pip(int Digit)
+int32_t OrderUnitSize(double Factor, int32_t DAmount)
 {
-    return std::pow(10.0, -Digit);
+    const double Units = RoundPrice(static_cast<double>(static_cast<long double>(Factor) * DAmount), 9);
+    if (!std::isfinite(Units) || Units < 1 || Units > std::numeric_limits<int32_t>::max())
+        return 0;
+    return static_cast<int32_t>(std::trunc(Units));
 }
 
-int32_t LotsToQty(double Lots, double Factor)
+int32_t MaxLotQty(int32_t UnitSize)
 {
-    return Factor == 0 ? 0 : TruncRounded(Lots / Factor);
+    return UnitSize < 1 ? 0 : std::numeric_limits<int32_t>::max() / UnitSize;
 }
 
-bool LotTextToQty(std::string_view LotText, double Factor, int32_t& Qty)
+TLot NewOrderLot(std::string_view LotText, double Factor, int32_t UnitSize)
 {
-    double Lots = 0;
-    if (Factor == 0 || !TryStrToFloat(LotText, Lots) || !std::isfinite(Lots))
-        return false;
-    Qty = LotsToQty(Lots, Factor);
-    return true;
+    int32_t Qty = 0;
+    const TLotCheck Check = LotCount(LotText, Factor, Qty);
+    if (Check != TLotCheck::Ok)
+        return Refused(Check);
+    if (UnitSize < 1)
+        return Refused(TLotCheck::BelowOne);
+    if (Qty > MaxLotQty(UnitSize))
+        return Refused(TLotCheck::TooLarge);
+    return { TLotCheck::Ok, Qty, Qty * UnitSize };
 }
 
-std::string LotTextAmount(std::string_view LotText, int32_t DAmount)
+TLot CloseLot(std::string_view LotText, double Factor, const TCustBillItem& Position)
 {
-    const double Lots = StrToFloatDef(LotText, 0);
-    return IntToStr(static_cast<int64_t>(std::trunc(RoundPrice(Lots * DAmount, 9))));
+    int32_t Qty = 0;
+    const TLotCheck Check = LotCount(LotText, Factor, Qty);
+    if (Check != TLotCheck::Ok)
+        return Refused(Check);
+    const int64_t OpenQty = static_cast<int64_t>(Position.Qty) - Position.CloseQty;
+    const int64_t OpenAmount = static_cast<int64_t>(Position.Amount) - Position.CloseAmount;
+    if (Qty > OpenQty)
+        return Refused(TLotCheck::TooLarge);
+    // All that is open closes exactly what is open, whatever its unit size made of the counts.
+    if (Qty == OpenQty)
+        return OpenAmount >= 1 && OpenAmount <= std::numeric_limits<int32_t>::max()
+            ? TLot { TLotCheck::Ok, Qty, static_cast<int32_t>(OpenAmount) }
+            : Refused(TLotCheck::BelowOne);
+    const int64_t Amount = static_cast<int64_t>(Qty) * Position.UnitSize;
+    if (Amount < 1)
+        return Refused(TLotCheck::BelowOne);
+    if (Amount >= OpenAmount)
+        return Refused(TLotCheck::TooLarge);
+    return { TLotCheck::Ok, Qty, static_cast<int32_t>(Amount) };
+}
+
+std::string LotHint(double Factor, int32_t MaxQty)
+{
+    const int Decimals = LotFactorDecimals(Factor);
+    return FromUtf8("数量须为 ") + FormatAmountPlain(Decimals, false, "", Factor) + FromUtf8(" 的整数倍, 最多 ")
+        + FormatAmountPlain(Decimals, false, "", static_cast<long double>(MaxQty) * Factor);
 }
 
 void FillLotList(const std::string& QtyList, double Factor, int32_t Maximum, TStringList& List)
@@ -65,13 +123,22 @@ void FillLotList(const std::string& QtyList, double Factor, int32_t Maximum, TSt
     if (!QtyList.empty()) {
         try {
             FillLotStringsFromText(QtyList, ";", List, Factor, Maximum, false);
-            return;
+            if (!List.empty())
+                return;
+            USysDebugLog::LogFmt("Company lot list \"%s\" holds no lot: the built-in list is used", QtyList.c_str());
         } catch (const EConvertError& E) {
             USysDebugLog::LogFmt("Company lot list \"%s\" is not a list of numbers (%s): the built-in list is used",
                                  QtyList.c_str(), E.what());
         }
     }
     FillLotStrings(BuiltinLotCounts, List, Factor, Maximum);
+    // Whatever the list, all that is open can be closed.
+    if (Maximum > 0) {
+        TStringList Top;
+        FillLotStrings({ Maximum }, Top, Factor, 0);
+        if (IndexOfText(List, Top[0]) < 0)
+            List.insert(List.begin(), Top[0]);
+    }
 }
 
 bool LevelSatisfied(double Value, double Level, bool AtOrAbove)
@@ -81,7 +148,20 @@ bool LevelSatisfied(double Value, double Level, bool AtOrAbove)
 
 TLevelRange LevelRange(double Level, bool AtOrAbove, double Ceiling)
 {
-    return AtOrAbove ? TLevelRange { Level, Ceiling } : TLevelRange { 0, Level };
+    return AtOrAbove ? TLevelRange { Level, std::max(Level, Ceiling) } : TLevelRange { std::min(0.0, Level), Level };
+}
+
+double RoundLevel(double Value, const TProductItem& Product)
+{
+    return RoundPrice(Value, Digits(Product));
+}
+
+double ProposedLevel(double Level, bool AtOrAbove, const TProductItem& Product)
+{
+    const double Rounded = RoundLevel(Level, Product);
+    if (LevelSatisfied(Rounded, Level, AtOrAbove))
+        return Rounded;
+    return RoundLevel(Rounded + (AtOrAbove ? 1 : -1) * std::pow(10.0, -Digits(Product)), Product);
 }
 
 double SpinStep(double Value, double Increment, double Min, double Max, bool Up)
@@ -98,30 +178,45 @@ std::string PendingKind(bool Sell, double OpenPrice, double Price)
     return OpenPrice > Price ? "ES" : "EL";
 }
 
-double PendingEntryPrice(bool Sell, int PendType, double Value, const TProductItem& Product)
+std::string PendingTypeKind(int PendType)
 {
-    const bool Stop = PendType == 1;
-    const double Base = Sell ? Product.Bid : Product.Ask;
-    // Buy stops and sell limits lie above the market, buy limits and sell stops below it.
-    const bool Above = Sell != Stop;
-    const double Bound = Offset(Base, Product.HangPips, Pip(Product.Digit), Above ? 1 : -1);
-    if (Value != 0 && LevelSatisfied(Value, Bound, Above))
-        return Value;
-    return Bound;
+    return PendType == 1 ? "ES" : "EL";
 }
 
-bool FillNewOrder(TCustBillItem& Bill, const TProductItem& Product, const TCustomerItem& Customer,
+double PendingEntryBound(bool Sell, int PendType, const TProductItem& Product, bool& AtOrAbove)
+{
+    return Product.GetHangPrice(Sell, PendType == 1, AtOrAbove);
+}
+
+TLevelRange PendingEntryRange(bool Sell, int PendType, const TProductItem& Product)
+{
+    bool AtOrAbove = false;
+    const double Bound = PendingEntryBound(Sell, PendType, Product, AtOrAbove);
+    return LevelRange(ProposedLevel(Bound, AtOrAbove, Product), AtOrAbove);
+}
+
+double PendingEntryPrice(bool Sell, int PendType, double Value, const TProductItem& Product)
+{
+    bool AtOrAbove = false;
+    const double Bound = PendingEntryBound(Sell, PendType, Product, AtOrAbove);
+    if (Value != 0 && LevelSatisfied(Value, Bound, AtOrAbove))
+        return Value;
+    return ProposedLevel(Bound, AtOrAbove, Product);
+}
+
+TLot FillNewOrder(TCustBillItem& Bill, const TProductItem& Product, const TCustomerItem& Customer,
                   const TNewOrderInput& Input)
 {
     const double Factor = Customer.GetUnitLots();
-    int32_t Qty = 0;
-    if (!LotTextToQty(Input.LotText, Factor, Qty))
-        return false;
+    const int32_t UnitSize = OrderUnitSize(Factor, Product.DAmount);
+    const TLot Lot = NewOrderLot(Input.LotText, Factor, UnitSize);
+    if (!Lot.Ok())
+        return Lot;
     Bill.Symbol = Product.Symbol;
     Bill.CustId = Customer.CustId;
     Bill.itype = Input.Sell ? 0 : 1;
     if (Input.Pending) {
-        Bill.OpenPrice = Input.EntryPrice;
+        Bill.OpenPrice = RoundLevel(Input.EntryPrice, Product);
         Bill.Price = Product.GetPrice(Input.Sell);
         Bill.stype = PendingKind(Input.Sell, Bill.OpenPrice, Bill.Price);
         Bill.State = 2;
@@ -131,18 +226,18 @@ bool FillNewOrder(TCustBillItem& Bill, const TProductItem& Product, const TCusto
         Bill.ClosePrice = Product.GetPrice(!Input.Sell);
         Bill.State = 1;
     }
-    Bill.Stop = Input.UseStop ? Input.Stop : 0;
-    Bill.Limit = Input.UseLimit ? Input.Limit : 0;
+    Bill.Stop = Input.UseStop ? RoundLevel(Input.Stop, Product) : 0;
+    Bill.Limit = Input.UseLimit ? RoundLevel(Input.Limit, Product) : 0;
     Bill.dUnit = Product.dUnit;
-    Bill.UnitSize = TruncRounded(Factor * Product.DAmount);
+    Bill.UnitSize = UnitSize;
     Bill.Leverage = Customer.Leverage;
-    Bill.Qty = Qty;
-    Bill.Amount = Qty * Bill.UnitSize;
+    Bill.Qty = Lot.Qty;
+    Bill.Amount = Lot.Amount;
     Bill.usedMrg = Bill.Leverage == 0 ? 0 : static_cast<double>(Bill.Amount) / Bill.Leverage * Product.MRate;
-    return true;
+    return Lot;
 }
 
-TOrderField ValidateNewOrder(const TCustBillItem& Bill, const TProductItem& Product)
+TOrderField ValidateNewOrder(const TCustBillItem& Bill, const TProductItem& Product, int PendType)
 {
     const bool Sell = Bill.itype == 0;
     bool AtOrAbove = false;
@@ -159,27 +254,27 @@ TOrderField ValidateNewOrder(const TCustBillItem& Bill, const TProductItem& Prod
         }
         return TOrderField::None;
     }
-    if (Bill.OpenPrice == 0)
+    if (Bill.OpenPrice == 0 || Bill.stype != PendingTypeKind(PendType))
         return TOrderField::EntryPrice;
     const double Hang = Product.GetHangPrice(Sell, Bill.stype == "ES", AtOrAbove);
     if (!LevelSatisfied(Bill.OpenPrice, Hang, AtOrAbove))
         return TOrderField::EntryPrice;
-    const double P = Pip(Product.Digit);
+    const double P = Product.dUnit;
     // A buy's stop lies below its entry price and its limit above; a sell's the other way round.
     if (Bill.Stop != 0) {
-        const double Level = RoundPrice(Offset(Bill.OpenPrice, Product.StopPips, P, Sell ? 1 : -1), Product.Digit);
+        const double Level = RoundLevel(Offset(Bill.OpenPrice, Product.StopPips, P, Sell ? 1 : -1), Product);
         if (!LevelSatisfied(Bill.Stop, Level, Sell))
             return TOrderField::Stop2;
     }
     if (Bill.Limit != 0) {
-        const double Level = RoundPrice(Offset(Bill.OpenPrice, Product.LimitPips, P, Sell ? -1 : 1), Product.Digit);
+        const double Level = RoundLevel(Offset(Bill.OpenPrice, Product.LimitPips, P, Sell ? -1 : 1), Product);
         if (!LevelSatisfied(Bill.Limit, Level, !Sell))
             return TOrderField::Limit2;
     }
     return TOrderField::None;
 }
 
-void FillCloseRequest(TCustBillItem& Request, const TCustBillItem& Position, int32_t Qty, bool StoreFlag)
+void FillCloseRequest(TCustBillItem& Request, const TCustBillItem& Position, const TLot& Lot, bool StoreFlag)
 {
     Request.Assign(Position);
     Request.FId = 0;
@@ -187,9 +282,9 @@ void FillCloseRequest(TCustBillItem& Request, const TCustBillItem& Position, int
     Request.stype = "CT";
     Request.reserved_1 = StoreFlag ? 1 : 0;
     Request.itype = Position.itype == 0 ? 1 : 0;
-    Request.Qty = Qty;
+    Request.Qty = Lot.Qty;
     Request.CloseQty = 0;
-    Request.Amount = Qty * Position.UnitSize;
+    Request.Amount = Lot.Amount;
     Request.CloseAmount = 0;
     Request.RefBillId = Position.BillId;
 }
@@ -200,7 +295,7 @@ TOrderField ValidatePositionLevels(const TCustBillItem& Position, const TProduct
     const bool Sell = Position.itype == 0;
     bool AtOrAbove = false;
     if (Stop != Position.Stop && Stop != 0) {
-        const double Level = RoundPrice(Product.GetStopLimitLevel(Sell, true, AtOrAbove), Product.Digit);
+        const double Level = RoundLevel(Product.GetStopLimitLevel(Sell, true, AtOrAbove), Product);
         if (!LevelSatisfied(Stop, Level, AtOrAbove))
             return TOrderField::Stop2;
     }
@@ -216,7 +311,7 @@ double PendingLevelDefault(const TCustBillItem& Order, const TProductItem& Produ
 {
     // A buy's stop lies below its entry price and its limit above it; a sell's the other way round.
     const int Sign = (Order.itype == 1) == Stop ? -1 : 1;
-    return Offset(Order.OpenPrice, Stop ? Product.StopPips : Product.LimitPips, Pip(Product.Digit), Sign);
+    return Offset(Order.OpenPrice, Stop ? Product.StopPips : Product.LimitPips, Product.dUnit, Sign);
 }
 
 TOrderField ValidatePendingLevels(const TCustBillItem& Order, const TProductItem& Product, double Stop, double Limit)
@@ -232,15 +327,15 @@ TOrderField ValidatePendingLevels(const TCustBillItem& Order, const TProductItem
 TLevelRange PendingLevelRange(const TCustBillItem& Order, const TProductItem& Product, bool Stop)
 {
     const bool AtOrAbove = (Order.itype == 1) != Stop;
-    return LevelRange(PendingLevelDefault(Order, Product, Stop), AtOrAbove, PendLevelCeiling);
+    return LevelRange(ProposedLevel(PendingLevelDefault(Order, Product, Stop), AtOrAbove, Product), AtOrAbove,
+                      PendLevelCeiling);
 }
 
 double PositionLevelDefault(const TCustBillItem& Position, const TProductItem& Product, bool Stop)
 {
-    const bool Buy = Position.itype == 1;
-    const int Sign = Buy == Stop ? -1 : 1;
-    return Offset(Buy ? Product.Bid : Product.Ask, Stop ? Product.StopPips : Product.LimitPips, Pip(Product.Digit),
-                  Sign);
+    bool AtOrAbove = false;
+    const double Level = Product.GetStopLimitLevel(Position.itype == 0, Stop, AtOrAbove);
+    return ProposedLevel(Level, AtOrAbove, Product);
 }
 
 std::string SideKey(const std::string& SType, int32_t IType)
@@ -268,6 +363,26 @@ std::string CloseConfirmText(const std::string& Ticket, const std::string& SideT
     return FromUtf8("市价订单") + " #" + Ticket + " \n\n" + SideText + " " + Lots + " " + ProductName
         + FromUtf8(" 于价位: ") + FloatToStr(OpenPrice) + FromUtf8(" 成功\n\n平仓 ") + ClosedLots + FromUtf8(" 于价位 ")
         + FloatToStr(DealPrice);
+}
+
+bool TCloseAllTally::Add(bool Done, uint16_t ErrorCode)
+{
+    ++FAnswered;
+    if (Done)
+        ++FClosed;
+    else if (std::find(FCodes.begin(), FCodes.end(), ErrorCode) == FCodes.end())
+        FCodes.push_back(ErrorCode);
+    return Complete();
+}
+
+std::string CloseAllNotice(int Left, const std::vector<std::string>& Reasons, bool NoAnswer)
+{
+    std::string Text = FromUtf8("平仓所有: ") + IntToStr(Left) + FromUtf8(" 个持仓未能平仓");
+    for (const std::string& Reason : Reasons)
+        Text += "\n" + Reason;
+    if (NoAnswer)
+        Text += "\n" + FromUtf8("服务器没有回应");
+    return Text;
 }
 
 } // namespace OrderRules

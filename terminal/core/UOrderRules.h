@@ -23,19 +23,34 @@ inline constexpr double PendLevelCeiling = 10000000;
 // The unit counts offered when the company gives no lot list.
 extern const std::vector<int32_t> BuiltinLotCounts;
 
-// 10 to the power of minus Digit (0.0001 for 4 digits).
-double Pip(int Digit);
+// Why a lot text cannot be sent.
+enum class TLotCheck { Ok, NotANumber, OffStep, BelowOne, TooLarge };
 
-// Trunc(Lots / Factor) with the quotient rounded to 1e-9 first: "0.3" with factor 0.1 gives 3.
-int32_t LotsToQty(double Lots, double Factor);
-// The same from a lot text; false when the text is not a number (or the factor is 0).
-bool LotTextToQty(std::string_view LotText, double Factor, int32_t& Qty);
-// Trunc(number of the text x DAmount) as decimal text; "0" when the text is not a number.
-std::string LotTextAmount(std::string_view LotText, int32_t DAmount);
+// What a lot text gives: the unit count and the amount the record carries (both 0 unless Ok).
+struct TLot
+{
+    TLotCheck Check = TLotCheck::NotANumber;
+    int32_t Qty = 0;
+    int32_t Amount = 0;
+    bool Ok() const { return Check == TLotCheck::Ok; }
+};
 
-// The lot texts of a company's ";"-separated QtyList (the built-in counts when it is empty or holds a part
+// The units of one count of an order: Trunc(Factor x DAmount); 0 when that is below 1 or out of range.
+int32_t OrderUnitSize(double Factor, int32_t DAmount);
+// The most counts of UnitSize whose amount fits a record's field (0 for a UnitSize below 1).
+int32_t MaxLotQty(int32_t UnitSize);
+// A new order's lot text: a whole number of counts of Factor ("0.3" at 0.1 is 3, "0.35" is off the step), at
+// least one, whose amount Qty x UnitSize fits the record.
+TLot NewOrderLot(std::string_view LotText, double Factor, int32_t UnitSize);
+// A lot text closing Position: at least one and at most its open counts; all of them close its whole open
+// amount, fewer Qty x its UnitSize.
+TLot CloseLot(std::string_view LotText, double Factor, const TCustBillItem& Position);
+// The hint of a refused lot: its step (Factor) and the most lots of MaxQty counts.
+std::string LotHint(double Factor, int32_t MaxQty);
+
+// The lot texts of a company's ";"-separated QtyList (the built-in counts when it gives no item or holds a part
 // that is not a number, which is logged), each count times Factor; with Maximum not 0 the list stops at the
-// first count above it, and a QtyList gets Maximum at its top when missing.
+// first count above it and gets Maximum at its top when missing, so all of it can be chosen.
 void FillLotList(const std::string& QtyList, double Factor, int32_t Maximum, TStringList& List);
 
 // Not below a lower bound (AtOrAbove) or not above an upper bound, within the tolerance.
@@ -46,8 +61,13 @@ struct TLevelRange
     double Min = 0;
     double Max = 0;
 };
-// [Level, Ceiling] for a lower bound, [0, Level] for an upper bound.
+// [Level, Ceiling] for a lower bound, [0, Level] for an upper bound; never backwards (Min above Max).
 TLevelRange LevelRange(double Level, bool AtOrAbove, double Ceiling = LevelCeiling);
+
+// A value rounded to the product's digits, as the dialogs show and send it.
+double RoundLevel(double Value, const TProductItem& Product);
+// A bound rounded to the product's digits on its allowed side, so the level proposed passes its own check.
+double ProposedLevel(double Level, bool AtOrAbove, const TProductItem& Product);
 
 // The order dialogs' own spin step: from 0 or from one Increment the value jumps to Min (when not 0), else
 // to Max (when not 0), else stays; otherwise one Increment down or up.
@@ -57,7 +77,12 @@ double SpinStep(double Value, double Increment, double Min, double Max, bool Up)
 
 // "EL" or "ES" of a pending order from its entry price against the market price of its side.
 std::string PendingKind(bool Sell, double OpenPrice, double Price);
-// The entry price the pending type keeps or proposes; PendType 0 limit, 1 stop; pip = 10^-Digit.
+// The kind ("EL" limit, "ES" stop) of a pending type as the dialog shows it: PendType 0 limit, 1 stop.
+std::string PendingTypeKind(int PendType);
+// The bound of a pending entry price (GetHangPrice of the type) and its range in the entry edit.
+double PendingEntryBound(bool Sell, int PendType, const TProductItem& Product, bool& AtOrAbove);
+TLevelRange PendingEntryRange(bool Sell, int PendType, const TProductItem& Product);
+// The entry price the pending type keeps (a value on the type's side of its bound) or proposes (the bound).
 double PendingEntryPrice(bool Sell, int PendType, double Value, const TProductItem& Product);
 
 struct TNewOrderInput
@@ -70,30 +95,33 @@ struct TNewOrderInput
     bool UseLimit = false;
     double Limit = 0;
     double EntryPrice = 0; // pending only
+    int PendType = 0; // pending only: the type shown, 0 limit, 1 stop
 };
 
-// Fills Bill for a submission; false when the lot text is not a number (Bill is then unchanged).
-bool FillNewOrder(TCustBillItem& Bill, const TProductItem& Product, const TCustomerItem& Customer,
+// Fills Bill for a submission, prices and levels rounded to the product's digits; the lot as checked (Bill is
+// unchanged unless it is Ok).
+TLot FillNewOrder(TCustBillItem& Bill, const TProductItem& Product, const TCustomerItem& Customer,
                   const TNewOrderInput& Input);
 
 // Which input a check refused.
 enum class TOrderField { None, Stop, Limit, EntryPrice, Stop2, Limit2 };
 
-// The checks of a filled order, in their order; None when it may be sent.
-TOrderField ValidateNewOrder(const TCustBillItem& Bill, const TProductItem& Product);
+// The checks of a filled order, in their order; None when it may be sent. A pending order's entry price must
+// give the type shown (PendType), so the type sent is the type shown.
+TOrderField ValidateNewOrder(const TCustBillItem& Bill, const TProductItem& Product, int PendType);
 
 // --- Open positions and pending orders. ---
 
-// The close request of Position for Qty units.
-void FillCloseRequest(TCustBillItem& Request, const TCustBillItem& Position, int32_t Qty, bool StoreFlag);
+// The close request of Position for a checked lot (CloseLot).
+void FillCloseRequest(TCustBillItem& Request, const TCustBillItem& Position, const TLot& Lot, bool StoreFlag);
 // The new levels of an open position (0 = removed); only changed, non-zero levels are checked.
 TOrderField ValidatePositionLevels(const TCustBillItem& Position, const TProductItem& Product, double Stop,
                                    double Limit);
 // The same for a pending order, relative to its entry price.
 TOrderField ValidatePendingLevels(const TCustBillItem& Order, const TProductItem& Product, double Stop, double Limit);
-// The default stop (Stop) or limit of a pending order's box, relative to its entry price.
+// The bound of a pending order's stop (Stop) or limit, StopPips or LimitPips x dUnit from its entry price.
 double PendingLevelDefault(const TCustBillItem& Order, const TProductItem& Product, bool Stop);
-// The default of an open position's box: from Bid for a buy, from Ask for a sell (pip = 10^-Digit).
+// The default of an open position's box: its nearest allowed level (from Bid for a buy, from Ask for a sell).
 double PositionLevelDefault(const TCustBillItem& Position, const TProductItem& Product, bool Stop);
 // The ranges of a pending order's stop and limit edits.
 TLevelRange PendingLevelRange(const TCustBillItem& Order, const TProductItem& Product, bool Stop);
@@ -110,5 +138,34 @@ std::string TradeConfirmText(bool Market, const std::string& Ticket, const std::
 std::string CloseConfirmText(const std::string& Ticket, const std::string& SideText, const std::string& Lots,
                              const std::string& ProductName, double OpenPrice, const std::string& ClosedLots,
                              double DealPrice);
+
+// --- Close-all: posted at once, its results counted so that what stays open is told once. ---
+
+class TCloseAllTally
+{
+public:
+    // The number of the account's positions the close-all was posted for.
+    explicit TCloseAllTally(int Positions = 0)
+        : FPositions(Positions)
+    {
+    }
+    // One position's result; true once every position has answered.
+    bool Add(bool Done, uint16_t ErrorCode);
+    bool Complete() const { return FAnswered >= FPositions; }
+    // The positions left open: refused or not answered (yet).
+    int Left() const { return FPositions - FClosed; }
+    // The distinct error codes of the refusals, in their order.
+    const std::vector<uint16_t>& Codes() const { return FCodes; }
+
+private:
+    int FPositions;
+    int FAnswered = 0;
+    int FClosed = 0;
+    std::vector<uint16_t> FCodes;
+};
+
+// The notice of a close-all that left Left positions open, with the reasons (texts of the refusals' codes, and
+// NoAnswer when some gave no result).
+std::string CloseAllNotice(int Left, const std::vector<std::string>& Reasons, bool NoAnswer);
 
 } // namespace OrderRules

@@ -3,26 +3,31 @@
 #include "ToolsUtils.h"
 #include "UAccountGridCells.h"
 #include "UDbcs.h"
+#include "URtfWriter.h"
 #include "USysDebugLog.h"
 #include "UTextCodec.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentWriter>
+#include <QTextFrame>
 #include <QTextTable>
 #include <QTextTableFormat>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -62,6 +67,64 @@ QString CellText(const QString& Text)
     QString Out = OneLine(Text);
     Out.replace('\t', ' ');
     return Out;
+}
+
+// Reports the steps of an export to a report's progress event: when the shown percentage changes, and the end.
+class TProgressSteps
+{
+public:
+    TProgressSteps(const std::function<void(int, int)>& On, int Total)
+        : FOn(On)
+        , FTotal(std::max(1, Total))
+    {
+        if (FOn)
+            FOn(0, FTotal);
+    }
+    void Step()
+    {
+        ++FDone;
+        const int Percent = int(qint64(FDone) * 100 / FTotal);
+        if (FOn && Percent != FPercent && FDone < FTotal)
+            FOn(FDone, FTotal);
+        FPercent = Percent;
+    }
+    void Finish()
+    {
+        if (FOn)
+            FOn(FTotal, FTotal);
+    }
+
+private:
+    const std::function<void(int, int)>& FOn;
+    int FTotal;
+    int FDone = 0;
+    int FPercent = 0;
+};
+
+// The look of a block as the layout shows it: bold or not and its font size in layout points.
+struct TBlockLook
+{
+    bool Bold = false;
+    double PointSize = 0;
+};
+
+TBlockLook LookOf(const QTextBlock& Block, const QFont& DefaultFont)
+{
+    QTextCharFormat Chars = Block.charFormat();
+    if (const QTextBlock::iterator First = Block.begin(); !First.atEnd())
+        Chars = First.fragment().charFormat();
+    return { Chars.fontWeight() >= QFont::Bold,
+             Chars.hasProperty(QTextFormat::FontPointSize) ? Chars.fontPointSize() : DefaultFont.pointSizeF() };
+}
+
+// The text of a table cell, its paragraphs as lines.
+QString CellBlocksText(const QTextTableCell& Cell)
+{
+    QStringList Lines;
+    for (QTextFrame::iterator It = Cell.begin(); !It.atEnd(); ++It)
+        if (It.currentBlock().isValid())
+            Lines << It.currentBlock().text();
+    return Lines.join('\n');
 }
 
 // The room between two columns of a list band, in layout units, and the statements' font size.
@@ -212,7 +275,8 @@ QString AutoText(const TField& Field)
 
 QString ReportDateText(TDateTime Value)
 {
-    if (Value == 0)
+    // A value no date has (NaN, huge) from the desk's data shows nothing rather than a made-up date.
+    if (Value == 0 || !IsValidDateTime(Value))
         return {};
     const TDateTimeParts P = DecodeDateTime(Value);
     QString Text = QString::asprintf("%04d-%02d-%02d", P.Year, P.Month, P.Day);
@@ -294,10 +358,12 @@ bool TReportTemplate::Parse(const std::string& Text, TReportTemplate& Out, std::
         } else if (Key == QLatin1String("Footer")) {
             T.Footer << Value;
         } else if (Key == QLatin1String("Text")) {
+            // A blank name would be written as "Text==..." and no [name] could stand for it.
             const qsizetype NameEnd = Value.indexOf('=');
-            Ok = NameEnd > 0;
+            const QString Name = Value.left(std::max<qsizetype>(NameEnd, 0)).trimmed();
+            Ok = NameEnd > 0 && !Name.isEmpty();
             if (Ok)
-                T.Texts.emplace_back(Value.left(NameEnd).trimmed(), Value.mid(NameEnd + 1));
+                T.Texts.emplace_back(Name, Value.mid(NameEnd + 1));
         } else if (Key == QLatin1String("Band")) {
             TReportBand B;
             Ok = ParseBand(Value, B);
@@ -336,7 +402,7 @@ const std::vector<TReportExportInfo>& ReportExports()
 {
     static const std::vector<TReportExportInfo> Exports {
         { TReportExport::Pdf, "PDF 文件", "pdf" },  { TReportExport::Html, "HTML 文件", "html" },
-        { TReportExport::Odf, "ODF 文档", "odt" },  { TReportExport::Csv, "CSV 文件", "csv" },
+        { TReportExport::Rtf, "RTF 文档", "rtf" },  { TReportExport::Csv, "CSV 文件", "csv" },
         { TReportExport::Text, "文本文件", "txt" }, { TReportExport::Jpeg, "JPEG 图片", "jpg" },
     };
     return Exports;
@@ -661,10 +727,20 @@ void TReport::DesignReport()
         OnDesign(*this);
 }
 
+int TReport::RowSteps() const
+{
+    size_t Rows = FBlocks.size();
+    for (const TReportBlock& Block : FBlocks)
+        Rows += Block.Rows.size();
+    return int(std::min<size_t>(Rows, INT_MAX));
+}
+
 QString TReport::ToCsv() const
 {
     QString Out;
+    TProgressSteps Steps(OnProgress, RowSteps());
     for (const TReportBlock& Block : FBlocks) {
+        Steps.Step();
         QStringList Header;
         for (const QString& H : Block.Headers)
             Header << CsvField(H);
@@ -674,8 +750,10 @@ QString TReport::ToCsv() const
             for (const QString& F : Row)
                 Fields << CsvField(F);
             Out += Fields.join(';') + "\r\n";
+            Steps.Step();
         }
     }
+    Steps.Finish();
     return Out;
 }
 
@@ -692,7 +770,9 @@ QString TReport::ToHtml() const
         + "</title></head>\n<body>\n<h3>" + FTitle.toHtmlEscaped() + "</h3>\n";
     for (const QString& Notice : FNotices)
         Html += "<p>" + Notice.toHtmlEscaped() + "</p>\n";
+    TProgressSteps Steps(OnProgress, RowSteps());
     for (const TReportBlock& Block : FBlocks) {
+        Steps.Step();
         Html += "<h4>" + Block.Caption.toHtmlEscaped()
             + "</h4>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n";
         if (Block.Single) {
@@ -702,8 +782,10 @@ QString TReport::ToHtml() const
                     + "</td></tr>\n";
         } else {
             Html += Row(Block.Headers, "th");
-            for (const QStringList& Cells : Block.Rows)
+            for (const QStringList& Cells : Block.Rows) {
                 Html += Row(Cells, "td");
+                Steps.Step();
+            }
             if (!Block.Totals.isEmpty())
                 Html += Row(Block.Totals, "th");
         }
@@ -711,6 +793,7 @@ QString TReport::ToHtml() const
     }
     for (const QString& Line : FFooter)
         Html += "<p>" + Line.toHtmlEscaped() + "</p>\n";
+    Steps.Finish();
     return Html + "</body></html>\n";
 }
 
@@ -720,7 +803,9 @@ QString TReport::ToText() const
     Lines << OneLine(FTitle);
     for (const QString& Notice : FNotices)
         Lines << OneLine(Notice);
+    TProgressSteps Steps(OnProgress, RowSteps());
     for (const TReportBlock& Block : FBlocks) {
+        Steps.Step();
         Lines << OneLine(Block.Caption);
         std::vector<qsizetype> Widths(size_t(Block.Headers.size()), 0);
         auto Measure = [&](const QStringList& Row) {
@@ -744,8 +829,10 @@ QString TReport::ToText() const
             continue;
         }
         Lines << Format(Block.Headers);
-        for (const QStringList& Row : Block.Rows)
+        for (const QStringList& Row : Block.Rows) {
             Lines << Format(Row);
+            Steps.Step();
+        }
         if (!Block.Totals.isEmpty())
             Lines << Format(Block.Totals);
     }
@@ -755,6 +842,7 @@ QString TReport::ToText() const
     for (const QString& L : Lines)
         if (!L.trimmed().isEmpty())
             Kept << L;
+    Steps.Finish();
     return Kept.join("\r\n") + "\r\n";
 }
 
@@ -793,9 +881,11 @@ bool TReport::PrintTo(QPagedPaintDevice& Device) const
     const double Scale = Device.width() / Page.width();
     QAbstractTextDocumentLayout::PaintContext Context;
     Context.palette.setColor(QPalette::Text, Qt::black);
+    TProgressSteps Steps(OnProgress, FDocument->pageCount());
     for (int P = 0; P < FDocument->pageCount(); ++P) {
         if (P > 0 && !Device.newPage())
             return false;
+        Steps.Step();
         const QRectF Rect(0, P * Page.height(), Page.width(), Page.height());
         Painter.save();
         Painter.scale(Scale, Scale);
@@ -805,6 +895,7 @@ bool TReport::PrintTo(QPagedPaintDevice& Device) const
         FDocument->documentLayout()->draw(&Painter, Context);
         Painter.restore();
     }
+    Steps.Finish();
     return Painter.end();
 }
 
@@ -815,12 +906,86 @@ bool TReport::ExportHtml(const QString& FileName) const
     return WriteBytes(FileName, ToHtml().toUtf8());
 }
 
-bool TReport::ExportOdf(const QString& FileName) const
+bool TReport::ExportRtf(const QString& FileName) const
+{
+    return FDocument && WriteBytes(FileName, QByteArray::fromStdString(ToRtf()));
+}
+
+std::string TReport::ToRtf() const
 {
     if (!FDocument)
-        return false;
-    QTextDocumentWriter Writer(FileName, "odf");
-    return Writer.write(FDocument.get());
+        return {};
+    // One layout unit is one point of the page area (twenty twips); the document's own margin goes into the
+    // page's. Fonts are laid out at the screen's resolution, so a point of a font is Dpi / 72 units.
+    constexpr int Twips = 20;
+    const QSizeF A4 = QPageSize(QPageSize::A4).sizePoints();
+    const qreal Margin = FDocument->documentMargin();
+    const QScreen* Screen = QGuiApplication::primaryScreen();
+    const double FontScale = (Screen ? qRound(Screen->logicalDotsPerInchY()) : 100) / 72.0;
+    const QFont Font = FDocument->defaultFont();
+    TRtfWriter Writer(TextCodePage(), Font.family(), int(std::lround(A4.width() * Twips)),
+                      int(std::lround(A4.height() * Twips)),
+                      int(std::lround((PageMarginMm * 72 / 25.4 + Margin) * Twips)));
+    const auto ToTwips = [&](qreal Units) { return int(std::lround(Units * Twips)); };
+    QAbstractTextDocumentLayout* Layout = FDocument->documentLayout();
+    const qreal PageHeight = FDocument->pageSize().height();
+    const qreal TextWidth = FDocument->pageSize().width() - 2 * Margin;
+    int Page = 0;
+    // A page break where the laid-out pages break.
+    const auto PageOf = [&](const QTextBlock& Block) {
+        const int P = int(Layout->blockBoundingRect(Block).top() / PageHeight);
+        for (; Page < P; ++Page)
+            Writer.PageBreak();
+    };
+    TProgressSteps Steps(OnProgress, FDocument->blockCount());
+    for (QTextFrame::iterator It = FDocument->rootFrame()->begin(); !It.atEnd(); ++It) {
+        if (auto* Table = qobject_cast<QTextTable*>(It.currentFrame())) {
+            // The title: value tables of the single bands; the columns' edges where the layout put them.
+            std::vector<int> Edges;
+            const qreal Right = Layout->frameBoundingRect(Table).right() - Margin;
+            const QTextTableFormat Format = Table->format();
+            for (int C = 1; C < Table->columns(); ++C) {
+                const QTextBlock Next = Table->cellAt(0, C).firstCursorPosition().block();
+                Edges.push_back(ToTwips(Layout->blockBoundingRect(Next).left() - Margin - Format.cellPadding()));
+            }
+            Edges.push_back(ToTwips(Right));
+            for (int R = 0; R < Table->rows(); ++R) {
+                PageOf(Table->cellAt(R, 0).firstCursorPosition().block());
+                std::vector<TRtfCell> Cells;
+                double Size = Font.pointSizeF();
+                for (int C = 0; C < Table->columns(); ++C) {
+                    const QTextTableCell Cell = Table->cellAt(R, C);
+                    const TBlockLook Look = LookOf(Cell.firstCursorPosition().block(), Font);
+                    Size = Look.PointSize;
+                    Cells.push_back({ CellBlocksText(Cell), Edges[size_t(C)], Look.Bold });
+                }
+                Writer.Row(Cells, Size * FontScale, false, true);
+                for (int C = 0; C < Table->columns(); ++C)
+                    Steps.Step();
+            }
+            continue;
+        }
+        const QTextBlock Block = It.currentBlock();
+        if (!Block.isValid())
+            continue;
+        PageOf(Block);
+        const TBlockLook Look = LookOf(Block, Font);
+        const QList<QTextOption::Tab> Tabs = Block.blockFormat().tabPositions();
+        if (Tabs.isEmpty()) {
+            Writer.Paragraph(Block.text(), Look.Bold, Look.PointSize * FontScale);
+        } else {
+            // A line of a list band: its cells end at the line's tab stops.
+            const QStringList Texts = Block.text().split('\t');
+            std::vector<TRtfCell> Cells;
+            for (qsizetype C = 0; C < Texts.size(); ++C)
+                Cells.push_back({ Texts[C], ToTwips(C < Tabs.size() ? Tabs[C].position : TextWidth), Look.Bold });
+            Writer.Row(Cells, Look.PointSize * FontScale, Block.blockFormat().hasProperty(QTextFormat::BackgroundBrush),
+                       false);
+        }
+        Steps.Step();
+    }
+    Steps.Finish();
+    return Writer.Finish();
 }
 
 bool TReport::ExportCsv(const QString& FileName) const
@@ -844,11 +1009,16 @@ bool TReport::ExportJpeg(const QString& FileName) const
     const QSizeF Size = Copy->size();
     QImage Image(QSize(int(std::ceil(Size.width())), std::max(1, int(std::ceil(Size.height())))), QImage::Format_RGB32);
     Image.fill(Qt::white);
+    // Painting and saving are one step each.
+    TProgressSteps Steps(OnProgress, 2);
     {
         QPainter Painter(&Image);
         Copy->drawContents(&Painter);
     }
-    return Image.save(FileName, "JPEG");
+    Steps.Step();
+    const bool Saved = Image.save(FileName, "JPEG");
+    Steps.Finish();
+    return Saved;
 }
 
 bool TReport::Export(TReportExport Kind, const QString& FileName) const
@@ -858,8 +1028,8 @@ bool TReport::Export(TReportExport Kind, const QString& FileName) const
         return ExportPdf(FileName);
     case TReportExport::Html:
         return ExportHtml(FileName);
-    case TReportExport::Odf:
-        return ExportOdf(FileName);
+    case TReportExport::Rtf:
+        return ExportRtf(FileName);
     case TReportExport::Csv:
         return ExportCsv(FileName);
     case TReportExport::Text:

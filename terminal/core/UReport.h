@@ -1,7 +1,7 @@
 #pragma once
 // The report layer of the account statements: named datasets, date variables and a template of bands,
-// prepared into a QTextDocument and exported as PDF, HTML, ODF, CSV, plain text or JPEG. It holds no window:
-// the preview and the designer are hooks that the windows set.
+// prepared into a QTextDocument and exported as PDF, HTML, RTF, CSV, plain text or JPEG. It holds no window:
+// the preview and the designer are hooks that the windows set, and exports report their progress.
 
 #include "MemTable.h"
 #include "TDateTime.h"
@@ -34,6 +34,8 @@ struct TReportColumn
     TReportKind Kind = TReportKind::Auto;
     bool Total = false;
     QString Title;
+
+    bool operator==(const TReportColumn&) const = default;
 };
 
 // One band: the rows of a dataset under a caption. A band whose dataset is not in the report's list shows
@@ -44,6 +46,8 @@ struct TReportBand
     QString Caption;
     std::vector<TReportColumn> Columns;
     bool Single = false;
+
+    bool operator==(const TReportBand&) const = default;
 };
 
 // Our template format (UTF-8): the signature line, then "Title=", "Text=name=value" (a text variable),
@@ -62,9 +66,12 @@ public:
 
     // The template of both statements when no file is loaded.
     static TReportTemplate BuiltIn();
-    // False with Error when Text does not start with the signature or a line does not read.
+    // False with Error when Text does not start with the signature or a line does not read. What ToText
+    // writes reads back as the same template.
     static bool Parse(const std::string& Text, TReportTemplate& Out, std::string& Error);
     std::string ToText() const;
+
+    bool operator==(const TReportTemplate&) const = default;
 };
 
 // The prepared contents: one block per shown band, the texts as shown.
@@ -78,8 +85,8 @@ struct TReportBlock
     bool Single = false;
 };
 
-// The export formats of a prepared report (ODF in place of RTF).
-enum class TReportExport { Pdf, Html, Odf, Csv, Text, Jpeg };
+// The export formats of a prepared report.
+enum class TReportExport { Pdf, Html, Rtf, Csv, Text, Jpeg };
 
 struct TReportExportInfo
 {
@@ -132,7 +139,9 @@ public:
     // --- Exports of the prepared report; false when none is prepared or the file cannot be written. ---
     bool ExportPdf(const QString& FileName) const;
     bool ExportHtml(const QString& FileName) const;
-    bool ExportOdf(const QString& FileName) const;
+    // The pages as laid out: the texts, each band's table with its columns, a page break where a page ends;
+    // text in the desk's code page behind Unicode escapes.
+    bool ExportRtf(const QString& FileName) const;
     // The data only: per band its caption, its headers and one line per row, fields separated by ";" and
     // quoted where they hold ";", a quote or a line break.
     bool ExportCsv(const QString& FileName) const;
@@ -147,6 +156,8 @@ public:
     QString ToCsv() const;
     QString ToHtml() const;
     QString ToText() const;
+    // Empty when no report is prepared.
+    std::string ToRtf() const;
 
     // The language texts of the order kinds (not owned); null: the built-in texts.
     TSYSResources* Resources = nullptr;
@@ -154,12 +165,16 @@ public:
     // Shows the prepared report (preview window) or the designer; set by the windows.
     std::function<void(TReport&)> OnPreview;
     std::function<void(TReport&)> OnDesign;
+    // While an export runs: Done of Total steps (rows or pages), from 0 up to Total at the end.
+    std::function<void(int Done, int Total)> OnProgress;
     // Prepares and hands the report to OnPreview; without a hook it is only prepared.
     void ShowReport();
     void DesignReport();
 
 private:
     static QSizeF PageArea();
+    // The steps of an export that walks the prepared rows.
+    int RowSteps() const;
     QString Substitute(const QString& Text) const;
     TReportBlock PrepareBlock(const TReportBand& Band, TMemTable* Table) const;
     void BuildDocument();

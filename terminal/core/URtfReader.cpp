@@ -114,6 +114,7 @@ private:
     std::vector<TRun> FCurrent;
     QByteArray FBytes; // code-page bytes waiting to be decoded together (double-byte pairs)
     const char* FCodec = "GBK";
+    bool FAfterCell = false; // the last text was the tab of a \cell
 
     TState& State() { return FStack.back(); }
 
@@ -127,11 +128,23 @@ private:
     {
         if (State().Skip || Text.isEmpty())
             return;
+        FAfterCell = false;
         const TState& S = State();
         if (FCurrent.empty() || FCurrent.back().Bold != S.Bold || FCurrent.back().Italic != S.Italic
             || FCurrent.back().Underline != S.Underline)
             FCurrent.push_back(TRun { QString(), S.Bold, S.Italic, S.Underline });
         FCurrent.back().Text += Text;
+    }
+
+    // The tab of a row's last cell separates nothing.
+    void DropCellTab()
+    {
+        FAfterCell = false;
+        if (FCurrent.empty() || !FCurrent.back().Text.endsWith(u'\t'))
+            return;
+        FCurrent.back().Text.chop(1);
+        if (FCurrent.back().Text.isEmpty())
+            FCurrent.pop_back();
     }
 
     void FlushBytes()
@@ -242,6 +255,19 @@ private:
             FCodec = CodecForCodePage(*Param);
         } else if (Word == "par" || Word == "sect") {
             EndParagraph();
+        } else if (Word == "cell") {
+            // A table row reads as one line, its cells separated by tabs.
+            FlushBytes();
+            AddText(QStringLiteral("\t"));
+            FAfterCell = !State().Skip;
+        } else if (Word == "row") {
+            if (FAfterCell)
+                DropCellTab();
+            EndParagraph();
+        } else if (Word == "page") {
+            FlushBytes();
+            if (!FCurrent.empty())
+                EndParagraph();
         } else if (Word == "line") {
             FlushBytes();
             AddText(QStringLiteral("\n"));

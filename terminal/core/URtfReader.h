@@ -1,7 +1,8 @@
 #pragma once
-// A small reader of RTF documents (the market-entry agreement): paragraphs, line breaks, tabs, bold,
-// italic and underline, ANSI code-page bytes and Unicode escapes. Pictures, tables' layout, fonts and
-// colours are dropped; the text stays.
+// A small reader of RTF documents (the market-entry agreement, exported statements): paragraphs, line breaks,
+// tabs, bold, italic and underline, ANSI code-page bytes and Unicode escapes; a table row reads as one
+// paragraph with its cells separated by tabs. Pictures, tables' layout, fonts and colours are dropped; the
+// text stays.
 
 #include <QString>
 #include <string_view>

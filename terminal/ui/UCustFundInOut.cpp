@@ -2,8 +2,22 @@
 
 #include "ToolsUtilsUI.h"
 #include "UAccountRules.h"
+#include "USysDebugLog.h"
+#include "UTextCodec.h"
+#include "UWebModule.h"
+#include "UWebPage.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
 
 using namespace AccountRules;
+
+namespace {
+
+constexpr const char* PageName = "The deposit page";
+
+} // namespace
 
 TfrmCustFundInOut::TfrmCustFundInOut(TAppDM* DM, QWidget* Parent)
     : TfrmBaseDlgEx(DM, Parent)
@@ -16,7 +30,43 @@ TfrmCustFundInOut::TfrmCustFundInOut(TAppDM* DM, QWidget* Parent)
 
 bool TfrmCustFundInOut::Execute(const std::string& URL)
 {
-    return OpenWebPage(URL);
+    const QUrl Url(ToQString(URL));
+    if (!AcceptWebPage(Url, PageName) || !CreateWebBrowser())
+        return false;
+    // Shown before it navigates: the browser's first page of a run waits for its view to exist.
+    CentreOnDesktop();
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    FWebBrowser1->Navigate(Url);
+    exec();
+    return true;
+}
+
+bool TfrmCustFundInOut::CreateWebBrowser()
+{
+    if (FWebBrowser1)
+        return true;
+    std::string Error;
+    FWebBrowser1 = UWebModule::CreateWebPage(this, Error);
+    if (!FWebBrowser1) {
+        USysDebugLog::LogMsg(std::string(PageName) + ": the browser cannot be loaded: " + Error);
+        return false;
+    }
+    FWebBrowser1->OnAcceptUrl = [](const QUrl& Url) { return AcceptWebPage(Url, PageName); };
+    FWebBrowser1->OnLog = [](const QString& Line) { USysDebugLog::LogMsg(FromQString(Line)); };
+    QWidget* View = FWebBrowser1->Widget();
+    View->setObjectName(QStringLiteral("WebBrowser1"));
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->addWidget(View);
+    return true;
+}
+
+void TfrmCustFundInOut::CentreOnDesktop()
+{
+    const QScreen* Screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (Screen)
+        move(Screen->availableGeometry().center() - rect().center());
 }
 
 bool TfrmCustFundInOut::OpenPayPage(TAppDM* DM, QWidget* Owner, int PayType, const std::string& Url,

@@ -3,6 +3,7 @@
 #include "ToolsUtils.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -72,6 +73,13 @@ QValidator::State TDecimalSpinEdit::validate(QString& Input, int& /*Pos*/) const
     return Ok ? QValidator::Acceptable : QValidator::Invalid;
 }
 
+void TDecimalSpinEdit::changeEvent(QEvent* Event)
+{
+    if (Event->type() == QEvent::ReadOnlyChange)
+        ShowReadOnly(this, isReadOnly());
+    QAbstractSpinBox::changeEvent(Event);
+}
+
 QAbstractSpinBox::StepEnabled TDecimalSpinEdit::stepEnabled() const
 {
     // Always offered: a read-only edit answers a step with a beep.
@@ -80,7 +88,16 @@ QAbstractSpinBox::StepEnabled TDecimalSpinEdit::stepEnabled() const
 
 void TDecimalSpinEdit::ShowValue()
 {
-    lineEdit()->setText(QString::fromStdString(FormatAmountPlain(FDecimalPlaces, false, "", FValue)));
+    lineEdit()->setText(
+        QString::fromStdString(FormatAmountPlain(FDecimalPlaces, false, "", RoundPrice(FValue, FDecimalPlaces))));
+}
+
+void ShowReadOnly(QWidget* Edit, bool ReadOnly)
+{
+    QPalette P = Edit->palette();
+    const QPalette Standard = QApplication::palette(Edit);
+    P.setColor(QPalette::Base, Standard.color(ReadOnly ? QPalette::Window : QPalette::Base));
+    Edit->setPalette(P);
 }
 
 void TDecimalSpinEdit::TextEdited(const QString& Text)

@@ -1,7 +1,8 @@
 #pragma once
 // The order dialogs' decimal spin edit: a value with bounds, decimals and an increment. Setting the value
 // clamps it while MinValue is below MaxValue; setting the bounds leaves the value as it is. A read-only edit
-// does not step (it beeps); the up and down events, when set, replace the edit's own step.
+// does not step (it beeps) and looks read-only; the up and down events, when set, replace the edit's own step.
+// The value shows rounded to its decimals with ties to even, as prices are rounded everywhere.
 
 #include <QAbstractSpinBox>
 #include <QColor>
@@ -39,6 +40,7 @@ public:
 
 protected:
     StepEnabled stepEnabled() const override;
+    void changeEvent(QEvent* Event) override;
 
 private:
     void ShowValue();
@@ -50,3 +52,6 @@ private:
     int FDecimalPlaces = 2;
     double FIncrement = 1;
 };
+
+// A read-only edit looks read-only: the window's colour behind its text (the order dialogs' read-only boxes too).
+void ShowReadOnly(QWidget* Edit, bool ReadOnly);

@@ -9,6 +9,7 @@
 #include "UBroadcastDlg.h"
 #include "UClientConfig.h"
 #include "UClientTrading.h"
+#include "UCloseAllResults.h"
 #include "UCustBillItem.h"
 #include "UCustFundInOut.h"
 #include "UCustHistorys.h"
@@ -55,6 +56,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -65,6 +67,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -131,6 +134,10 @@ TfrmExplorer::TfrmExplorer(TAppDM* DM, QWidget* Parent)
     InstallReportWindows(*FDM, this);
     ApplyTradeRights();
     Timer_Idle->start();
+    // Maximised; where no window manager maximises it, it still covers the screen's available area.
+    if (const QScreen* Screen = QGuiApplication::primaryScreen())
+        setGeometry(Screen->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TfrmExplorer::~TfrmExplorer()
@@ -420,6 +427,9 @@ void TfrmExplorer::CreateGrids()
     Popup(FRateGrid, pmRate);
     FRateGrid->OnSymbolSelected
         = [this](QObject* Sender, const std::string& Symbol) { Guarded([&] { RateGridSelect(Sender, Symbol); }); };
+    // The grid selected its first row before the handler was there.
+    if (!FRateGrid->SelectedSymbol.empty())
+        RateGridSelect(FRateGrid, FRateGrid->SelectedSymbol);
     if (MayTrade)
         FRateGrid->OnSymbolTrade = [this](QObject* Sender, const std::string& Symbol, TTradeType Type) {
             Guarded([&] { OpenOrderDialog(Sender, Symbol, Type); });
@@ -524,6 +534,28 @@ void TfrmExplorer::ApplyTradeRights()
     actTrade_StopLimitDel->setEnabled(Rights.Modify);
     // Hidden until the idle timer has read the flag, never clickable before.
     actTrade_CloseALL->setVisible(false);
+}
+
+void TfrmExplorer::resizeEvent(QResizeEvent* Event)
+{
+    QMainWindow::resizeEvent(Event);
+    ArrangeCoolBar();
+}
+
+void TfrmExplorer::ArrangeCoolBar()
+{
+    QToolBar* const Bands[] = { sToolBar1, sToolBar3, sToolBar2 };
+    std::vector<int> Widths;
+    for (QToolBar* Band : Bands)
+        Widths.push_back(Band->sizeHint().width());
+    const std::vector<bool> Breaks = ExplorerRules::CoolBarBreaks(Widths, width());
+    for (size_t I = 1; I < Breaks.size(); ++I)
+        if (Breaks[I] != toolBarBreak(Bands[I])) {
+            if (Breaks[I])
+                insertToolBarBreak(Bands[I]);
+            else
+                removeToolBarBreak(Bands[I]);
+        }
 }
 
 void TfrmExplorer::showEvent(QShowEvent* Event)
@@ -722,7 +754,9 @@ void TfrmExplorer::actTrade_StopLimitDelExecute()
 
 void TfrmExplorer::actTrade_CloseALLExecute()
 {
-    FDM->ClientTrading->CloseAll(FDM->Customer->CustId);
+    if (!FCloseAll)
+        FCloseAll = std::make_unique<TCloseAllResults>(FDM, this);
+    FCloseAll->Start();
 }
 
 void TfrmExplorer::actAccountRefreshExecute()
@@ -814,6 +848,8 @@ void TfrmExplorer::CreateChartTabs()
         FChartXMng->OnSymbolTrade = [this](QObject* Sender, const std::string& Symbol, TTradeType Type) {
             Guarded([&] { OpenOrderDialog(Sender, Symbol, Type); });
         };
+    FChartXMng->OnChartActiveEvent
+        = [this](const std::string& Name, int Period) { Guarded([&] { ChartActiveChanged(Name, Period); }); };
     FChartXMng->TickContainer = FDM->Ticks.get();
     FChartXMng->AddEmptyChart();
 }
@@ -835,6 +871,13 @@ void TfrmExplorer::PeriodExecute(QAction* Action)
 {
     Action->setChecked(true);
     FChartXMng->SetPeriod(Action->property("Tag").toInt());
+}
+
+void TfrmExplorer::ChartActiveChanged(const std::string&, int Period)
+{
+    for (QAction* A : FPeriodGroup->actions())
+        if (A->property("Tag").toInt() == Period)
+            A->setChecked(true);
 }
 
 void TfrmExplorer::DrawToolExecute(QAction* Action)
@@ -925,7 +968,7 @@ void TfrmExplorer::closeEvent(QCloseEvent* Event)
     Guarded([&] {
         const std::string Pattern
             = FDM->Resources->GetRes("", "ResSigoffSysConfirmMessage", FromUtf8("你确定退出 %s ?"));
-        Yes = AskYesNo(this, FillText(Pattern, { FromQString(QGuiApplication::applicationDisplayName()) }));
+        Yes = AskYesNo(this, FillText(Pattern, { FromQString(ApplicationTitle()) }));
     });
     if (Yes)
         Event->accept();

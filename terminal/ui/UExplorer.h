@@ -23,6 +23,7 @@ class QSplitter;
 class QTabWidget;
 class QTimeEdit;
 class QTimer;
+class TCloseAllResults;
 class QToolBar;
 class QToolButton;
 class TAppDM;
@@ -196,11 +197,14 @@ protected:
     // The exit question; nothing is sent to the server.
     void closeEvent(QCloseEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
+    // The cool bar's bands on as many rows as the window's width needs.
+    void resizeEvent(QResizeEvent* Event) override;
 
 private:
     void BuildActions();
     void BuildMenus();
     void BuildToolBars();
+    void ArrangeCoolBar();
     void BuildPanels();
     void BuildHistorySearch();
     void CreateGrids();
@@ -212,6 +216,8 @@ private:
     void WithActiveChart(const std::function<void(TfrmStockChart&)>& Operation);
     // The period of the sender's Tag for the chart tabs, a drawing tool or a bar style for the active chart.
     void PeriodExecute(QAction* Action);
+    // The active chart's period is the checked one.
+    void ChartActiveChanged(const std::string& Name, int Period);
     void DrawToolExecute(QAction* Action);
     void KStyleExecute(QAction* Action);
     // The statement period dialog, then Show with its dates.
@@ -222,6 +228,8 @@ private:
 
     TAppDM* FDM;
     std::unique_ptr<TTickUpdateObserver> FTickObserver;
+    // The results of the last close-all, followed until they are in.
+    std::unique_ptr<TCloseAllResults> FCloseAll;
     TVeskRateGrid* FRateGrid = nullptr;
     TVeskRateGrid* FRefRateGrid = nullptr;
     TVeskOrderGridS* FOrderGrid = nullptr;

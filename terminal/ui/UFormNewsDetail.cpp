@@ -2,6 +2,7 @@
 
 #include "UNamedControl.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@ TNewsViewer::TNewsViewer(QWidget* Parent)
     , FDocument(new TNewsDocument(this))
 {
     setDocument(FDocument);
+    FDocument->documentLayout()->registerHandler(QTextFormat::ImageObject, new TNoPicture(this));
     setOpenLinks(false);
     setOpenExternalLinks(false);
 }
@@ -41,6 +43,8 @@ TFormNewsDetail::TFormNewsDetail(QWidget* Parent)
     FPanel1->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
     auto* PanelLayout = new QVBoxLayout(FPanel1);
     PanelLayout->setContentsMargins(8, 0, 8, 0);
+    // A headline is text, whatever it holds.
+    FLabel1->setTextFormat(Qt::PlainText);
     PanelLayout->addWidget(FLabel1);
     FormCreate();
 }
@@ -68,6 +72,9 @@ void TFormNewsDetail::ShowNews(const QString& Time, const QString& Title, const 
     if (parentWidget()) // centred on the main window
         move(parentWidget()->window()->geometry().center() - rect().center());
     show();
+    // The keys go to it, so Escape closes it.
+    raise();
+    activateWindow();
 }
 
 void TFormNewsDetail::ViewerHotSpotClick(const QUrl&)

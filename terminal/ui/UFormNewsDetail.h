@@ -1,10 +1,12 @@
 #pragma once
-// The news item window: the headline line above the item's text as HTML. The view loads no resource of any
-// kind, and a click on a link closes the window without following it. Closing only hides the window.
+// The news item window: the headline line (plain text) above the item's text as HTML. The view loads no
+// resource of any kind and shows no picture, and a click on a link or Escape closes the window without
+// following anything. Closing only hides the window.
 
 #include <QDialog>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTextObjectInterface>
 
 class QLabel;
 class QFrame;
@@ -19,6 +21,18 @@ public:
 
 protected:
     QVariant loadResource(int Type, const QUrl& Name) override;
+};
+
+// A picture of an item takes no room and draws nothing: the viewer loads none, so all it could show is the
+// sign of a missing picture.
+class TNoPicture : public QObject, public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    using QObject::QObject;
+    QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat&) override { return {}; }
+    void drawObject(QPainter*, const QRectF&, QTextDocument*, int, const QTextFormat&) override { }
 };
 
 // An HTML view that fetches nothing: every resource (image, style sheet, link target) is refused.

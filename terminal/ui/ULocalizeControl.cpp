@@ -2,15 +2,20 @@
 
 #include "UPropByName.h"
 #include "USYSResources.h"
+#include "USysDebugLog.h"
 #include "UTextCodec.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
+#include <QTranslator>
 #include <QWidget>
 
 namespace {
@@ -94,4 +99,24 @@ void LocalizeControl(TSYSResources& Resources, QWidget* Control, const std::stri
         Control->setWindowTitle(ToQString(Resources.GetRes(Name, "Caption", FromQString(Control->windowTitle()))));
     for (QObject* Component : Control->findChildren<QObject*>())
         LocalizeComponent(Resources, Name, Component);
+}
+
+bool LoadQtTranslations(const TSYSResources& Resources)
+{
+    // Owned by the application; null again once the application is gone.
+    static QPointer<QTranslator> Installed;
+    delete Installed.data();
+    const int Language = Resources.GetLanguage();
+    if (Language == 0)
+        return true;
+    const QString Name = QString::fromLatin1(Language == 1 ? "qtbase_zh_CN" : "qtbase_zh_TW");
+    auto* Translator = new QTranslator(QCoreApplication::instance());
+    if (!Translator->load(Name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete Translator;
+        USysDebugLog::LogMsg("Qt translation missing: " + Name.toStdString());
+        return false;
+    }
+    QCoreApplication::installTranslator(Translator);
+    Installed = Translator;
+    return true;
 }

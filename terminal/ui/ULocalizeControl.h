@@ -11,3 +11,8 @@ class TSYSResources;
 constexpr int TagKeepText = 99;
 
 void LocalizeControl(TSYSResources& Resources, QWidget* Control, const std::string& Section = {});
+
+// Qt's own texts (standard buttons, message boxes, file dialogs) in the language of the language texts:
+// Qt's simplified or traditional Chinese translations, or Qt's built-in English. Replaces what an earlier
+// call installed; false when the translation is missing (Qt's English then stays).
+bool LoadQtTranslations(const TSYSResources& Resources);

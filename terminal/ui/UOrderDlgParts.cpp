@@ -79,6 +79,7 @@ TOrderHeader MakeOrderHeader(QWidget* Parent, QVBoxLayout* Root, const QStringLi
 {
     TOrderHeader H;
     auto* RzPanel2 = MakeNamed<QWidget>(Parent, "RzPanel2");
+    H.RzPanel2 = RzPanel2;
     auto* Top = new QGridLayout(RzPanel2);
     Top->addWidget(MakeNamed<QLabel>(RzPanel2, "Label2", "交易商品："), 0, 0);
     H.cmbPro = MakeNamed<QComboBox>(RzPanel2, "cmbPro");
@@ -116,6 +117,7 @@ QLineEdit* MakeReadOnlyEdit(QWidget* Parent, const char* Name)
 {
     auto* E = MakeNamed<QLineEdit>(Parent, Name);
     E->setReadOnly(true);
+    ShowReadOnly(E, true);
     return E;
 }
 
@@ -189,9 +191,10 @@ bool TLevelRows::ShowRefusedLevel(OrderRules::TOrderField Refused) const
     return ::ShowRefused({ edtStop2, edtLimit2 }, Edit);
 }
 
-void TOrderPages::AddResultPages(QStackedWidget* PageControl1)
+void TOrderPages::AddResultPages(QStackedWidget* PageControl1, QWidget* Header)
 {
     FPageControl1 = PageControl1;
+    FHeader = Header;
     auto* tbsWaiting = MakeNamed<QWidget>(PageControl1, "tbsWaiting");
     auto* W = new QVBoxLayout(tbsWaiting);
     auto* Label25 = MakeNamed<QLabel>(tbsWaiting, "Label25", "请等待,订单正在处理...");
@@ -228,6 +231,9 @@ void TOrderPages::ShowPage(int Page)
     static constexpr int Index[] = { 0, 1, 2, 4, 3 };
     FPage = Page;
     FPageControl1->setCurrentIndex(Page >= 0 && Page < 5 ? Index[Page] : 0);
+    // While an order waits only the waiting page's cancel answers: no other type, product or second order.
+    if (FHeader)
+        FHeader->setEnabled(Page != pgWaiting);
 }
 
 void TOrderPages::ShowPosted(bool Posted, const std::string& ErrMsg)
@@ -259,7 +265,7 @@ void TOrderPages::ShowTradeResult(const TTradeResultRec& Result, const TfrmBaseD
     ShowPage(pgFailed);
 }
 
-void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Symbols)
+void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Symbols, TProductChoice Choice)
 {
     Combo->clear();
     Symbols.clear();
@@ -267,7 +273,7 @@ void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Sy
         return;
     for (int I = 0; I < DM->Products->GetCount(); ++I) {
         const TProductItem* P = DM->Products->GetItem(I);
-        if (P->State != 1)
+        if (P->State != 1 && !(Choice == TProductChoice::HeldOrders && P->State == 2))
             continue;
         Symbols.push_back(P->Symbol);
         Combo->addItem(ToQString(P->sName));
@@ -277,8 +283,10 @@ void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Sy
 bool SelectProductEntry(QComboBox* cmbPro, const std::vector<std::string>& Symbols, const std::string& Symbol)
 {
     const int Index = IndexOfText(Symbols, Symbol);
-    if (Index < 0 || Index >= cmbPro->count())
+    if (Index < 0 || Index >= cmbPro->count()) {
+        cmbPro->setCurrentIndex(-1);
         return false;
+    }
     cmbPro->setCurrentIndex(Index);
     return true;
 }
@@ -347,7 +355,14 @@ void FillOpenLotCombos(TAppDM* DM, const TCustBillItem& Bill, QComboBox* First, 
 {
     const double Factor = LotFactor(DM);
     const int32_t OpenQty = Bill.Qty - Bill.CloseQty;
-    FillLotCombos(DM, Factor, OpenQty, First, Second, Factor * OpenQty);
+    if (OpenQty >= 1) {
+        FillLotCombos(DM, Factor, OpenQty, First, Second, Factor * OpenQty);
+        return;
+    }
+    // Nothing open: no lot is offered (a maximum of 0 would offer them all).
+    for (QComboBox* Combo : { First, Second })
+        if (Combo)
+            Combo->clear();
 }
 
 void SetEditRange(TDecimalSpinEdit* Edit, const OrderRules::TLevelRange& Range)
@@ -355,19 +370,25 @@ void SetEditRange(TDecimalSpinEdit* Edit, const OrderRules::TLevelRange& Range)
     Edit->SetRange(Range.Min, Range.Max);
 }
 
-void ShowLotAmount(QComboBox* Qty, QLineEdit* Amount, const TProductItem* Product)
+bool ShowLot(QComboBox* Qty, QLineEdit* Amount, const OrderRules::TLot& Lot, const std::string& Hint)
 {
-    Amount->setText(QString::fromStdString(
-        OrderRules::LotTextAmount(Qty->currentText().toStdString(), Product ? Product->DAmount : 0)));
+    Amount->setText(QString::number(Lot.Amount));
+    if (QLineEdit* Line = Qty->lineEdit()) {
+        QPalette P = Line->palette();
+        P.setColor(QPalette::Text, Lot.Ok() ? WindowTextColor() : RefusedColor());
+        Line->setPalette(P);
+    }
+    Qty->setToolTip(Lot.Ok() ? QString() : ToQString(Hint));
+    return Lot.Ok();
 }
 
-void RunWaitingRequest(QDialog* Dlg, TAppDM* DM, bool& Busy, std::initializer_list<QPushButton*> Buttons,
+void RunWaitingRequest(QDialog* Dlg, TAppDM* DM, bool& Busy, std::initializer_list<QWidget*> Locked,
                        const std::function<bool(TClientTrading& Trading, std::string& ErrMsg)>& Request)
 {
     const auto SetBusy = [&](bool On) {
         Busy = On;
-        for (QPushButton* B : Buttons)
-            B->setEnabled(!On);
+        for (QWidget* W : Locked)
+            W->setEnabled(!On);
     };
     QPointer<QDialog> Self(Dlg);
     SetBusy(true);
@@ -398,10 +419,10 @@ TTradeDlgRegistration::~TTradeDlgRegistration()
         FDM->ClientTrading->ClearTradeDlg(FDlg);
 }
 
-void PrepareOrderDialog(TAppDM* DM, QComboBox* cmbPro, std::vector<std::string>& Symbols, QLabel* Label20,
-                        std::initializer_list<TDecimalSpinEdit*> LevelEdits)
+void PrepareOrderDialog(TAppDM* DM, QComboBox* cmbPro, std::vector<std::string>& Symbols, TProductChoice Choice,
+                        QLabel* Label20, std::initializer_list<TDecimalSpinEdit*> LevelEdits)
 {
-    FillProductCombo(DM, cmbPro, Symbols);
+    FillProductCombo(DM, cmbPro, Symbols, Choice);
     for (TDecimalSpinEdit* E : LevelEdits)
         E->setReadOnly(true);
     if (DM && DM->Customer)
@@ -410,6 +431,8 @@ void PrepareOrderDialog(TAppDM* DM, QComboBox* cmbPro, std::vector<std::string>&
 
 void TOrderPages::ShowTradeTypePage(QComboBox* cmbType, QLabel* lblTradeType)
 {
+    if (Waiting())
+        return;
     const int Index = cmbType->currentIndex();
     if (Index == 0 || Index == 1)
         ShowPage(Index);

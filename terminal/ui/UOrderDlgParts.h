@@ -86,6 +86,7 @@ protected:
 
 struct TOrderHeader
 {
+    QWidget* RzPanel2 = nullptr;
     QComboBox* cmbPro = nullptr;
     QComboBox* cmbType = nullptr;
     QLabel* lblTradeType = nullptr;
@@ -111,11 +112,13 @@ public:
     QPushButton* RzButton6 = nullptr;
 
 protected:
-    // Adds tbsWaiting, tbsOK and tbsFailed, in this order, to the page control after its two entry pages.
-    void AddResultPages(QStackedWidget* PageControl1);
+    // Adds tbsWaiting, tbsOK and tbsFailed, in this order, to the page control after its two entry pages;
+    // Header (the product and type combos) takes no input while the waiting page shows.
+    void AddResultPages(QStackedWidget* PageControl1, QWidget* Header);
     bool Waiting() const { return FPage == pgWaiting; }
+    QWidget* HeaderPanel() const { return FHeader; }
     void ShowPage(int Page);
-    // The order type combo's entry page (0 or 1), its text into lblTradeType.
+    // The order type combo's entry page (0 or 1), its text into lblTradeType; nothing while an order waits.
     void ShowTradeTypePage(QComboBox* cmbType, QLabel* lblTradeType);
     // Posted: the waiting page; otherwise the session's error text on the failed page.
     void ShowPosted(bool Posted, const std::string& ErrMsg);
@@ -127,19 +130,23 @@ protected:
 
 private:
     QStackedWidget* FPageControl1 = nullptr;
+    QWidget* FHeader = nullptr;
     int FPage = 0;
 };
 
-// The products that may be traded (State 1), in list order: names into the combo, symbols into Symbols.
-void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Symbols);
+// Which products an order dialog lists: those that may be traded (State 1), or also the close-only ones (State
+// 2) for a dialog on an order the server holds.
+enum class TProductChoice { Tradable, HeldOrders };
+// The products of Choice, in list order: names into the combo, symbols into Symbols.
+void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Symbols, TProductChoice Choice);
 // What every order dialog does once it is translated: the product combo, the level edits read-only until
 // their boxes are checked, the account's id in the top strip.
-void PrepareOrderDialog(TAppDM* DM, QComboBox* cmbPro, std::vector<std::string>& Symbols, QLabel* Label20,
-                        std::initializer_list<TDecimalSpinEdit*> LevelEdits);
+void PrepareOrderDialog(TAppDM* DM, QComboBox* cmbPro, std::vector<std::string>& Symbols, TProductChoice Choice,
+                        QLabel* Label20, std::initializer_list<TDecimalSpinEdit*> LevelEdits);
 // A level box's edit is read-only exactly while the box is unchecked; OnEmpty (when given) proposes a level
 // for an edit checked while it holds 0.
 void LevelBoxClicked(QCheckBox* Box, TDecimalSpinEdit* Edit, const std::function<void()>& OnEmpty);
-// Selects the entry of Symbol in the product combo; false when the combo has none.
+// Selects the entry of Symbol in the product combo; false (and no entry shown) when the combo has none.
 bool SelectProductEntry(QComboBox* cmbPro, const std::vector<std::string>& Symbols, const std::string& Symbol);
 // The product of a symbol, looked up at each use (a list push may have replaced it); null when gone.
 TProductItem* FindProduct(TAppDM* DM, const std::string& Symbol);
@@ -159,16 +166,17 @@ void OnLotEdited(QComboBox* Combo, const std::function<void()>& Handler);
 double LotFactor(TAppDM* DM);
 // Fills both combos with the account company's lot list (Maximum 0: all) and selects Preselect in both.
 void FillLotCombos(TAppDM* DM, double Factor, int32_t Maximum, QComboBox* First, QComboBox* Second, double Preselect);
-// The lot list up to a bill's open units, which are preselected; Second may be null.
+// The lot list up to a bill's open units, which are preselected (none when nothing is open); Second may be null.
 void FillOpenLotCombos(TAppDM* DM, const TCustBillItem& Bill, QComboBox* First, QComboBox* Second);
 void SetEditRange(TDecimalSpinEdit* Edit, const OrderRules::TLevelRange& Range);
-// The amount field's text for the lot chosen in Qty (no product: an amount of 0 units a lot).
-void ShowLotAmount(QComboBox* Qty, QLineEdit* Amount, const TProductItem* Product);
+// The amount a checked lot sends into Amount ("0" when refused); a refused lot turns Qty's text red with Hint
+// (its step and most) as Qty's tip. True when the lot may be sent.
+bool ShowLot(QComboBox* Qty, QLineEdit* Amount, const OrderRules::TLot& Lot, const std::string& Hint);
 
-// Runs Request, which waits for its reply with the event loop running: meanwhile Busy is set and Buttons are
-// disabled, so there is no second click and no close. Success closes Dlg with the OK result; a failure (or no
-// session) shows the error text and Dlg stays open.
-void RunWaitingRequest(QDialog* Dlg, TAppDM* DM, bool& Busy, std::initializer_list<QPushButton*> Buttons,
+// Runs Request, which waits for its reply with the event loop running: meanwhile Busy is set and Locked take no
+// input, so there is no second click, no other request and no close. Success closes Dlg with the OK result; a
+// failure (or no session) shows the error text and Dlg stays open.
+void RunWaitingRequest(QDialog* Dlg, TAppDM* DM, bool& Busy, std::initializer_list<QWidget*> Locked,
                        const std::function<bool(TClientTrading& Trading, std::string& ErrMsg)>& Request);
 
 // The dialog is the session's trade-result receiver while this lives (none when DM has no session).

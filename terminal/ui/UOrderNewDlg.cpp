@@ -87,7 +87,8 @@ TfrmOrderNewDlg::TfrmOrderNewDlg(TAppDM* DM, QWidget* Parent)
     BuildComponents();
     FormCreate();
 
-    PrepareOrderDialog(DM, cmbPro, FSymbols, Label20, { edtStop, edtStop2, edtLimit, edtLimit2 });
+    PrepareOrderDialog(DM, cmbPro, FSymbols, TProductChoice::Tradable, Label20,
+                       { edtStop, edtStop2, edtLimit, edtLimit2 });
     StartTicks();
     const TCustomerItem* Customer = DM ? DM->Customer.get() : nullptr;
     const double Factor = LotFactor(DM);
@@ -153,7 +154,7 @@ void TfrmOrderNewDlg::BuildComponents()
     P->addWidget(RzButton3, 6, 4);
     PageControl1->addWidget(tbsPend);
 
-    AddResultPages(PageControl1);
+    AddResultPages(PageControl1, Header.RzPanel2);
 
     // User actions only: a control changed by code runs no handler unless the code calls it.
     connect(cmbPro, &QComboBox::activated, this, [this] { Guarded([this] { cmbProChange(); }); });
@@ -282,14 +283,29 @@ void TfrmOrderNewDlg::HintsAndBounds(const TProductItem& P)
     edtStopLimitHint->setText(LevelHint("距离当前价格 ", P.HangPips, P));
     bool AtOrAbove = false;
     const bool Sell0 = rbSell0->isChecked();
-    double Level = P.GetStopLimitLevel(Sell0, true, AtOrAbove);
-    SetEditRange(edtStop, LevelRange(Level, AtOrAbove));
-    Level = P.GetStopLimitLevel(Sell0, false, AtOrAbove);
-    SetEditRange(edtLimit, LevelRange(Level, AtOrAbove));
-    Level = P.GetHangPrice(rbSell->isChecked(), cmbPendType->currentIndex() == 1, AtOrAbove);
-    SetEditRange(edtStopLimit, LevelRange(Level, AtOrAbove));
+    for (const bool Stop : { true, false }) {
+        const double Level = P.GetStopLimitLevel(Sell0, Stop, AtOrAbove);
+        SetEditRange(Stop ? edtStop : edtLimit, LevelRange(ProposedLevel(Level, AtOrAbove, P), AtOrAbove));
+    }
+    ShowEntryRange(P);
     if (edtStopLimit->Value() == 0)
-        edtStopLimit->SetValue(Level);
+        edtStopLimit->SetValue(PendingEntryPrice(rbSell->isChecked(), cmbPendType->currentIndex(), 0, P));
+}
+
+void TfrmOrderNewDlg::ShowEntryRange(const TProductItem& P)
+{
+    SetEditRange(edtStopLimit, PendingEntryRange(rbSell->isChecked(), cmbPendType->currentIndex(), P));
+}
+
+void TfrmOrderNewDlg::ProposeEntryPrice()
+{
+    const TProductItem* P = Product();
+    if (!P)
+        return;
+    // The new type's range first: the old one would clamp the new proposal back to the old side.
+    ShowEntryRange(*P);
+    edtStopLimit->SetValue(
+        PendingEntryPrice(rbSell->isChecked(), cmbPendType->currentIndex(), edtStopLimit->Value(), *P));
 }
 
 void TfrmOrderNewDlg::DoTickUpdate(TTickUpdateObserver*, const TTickRec&)
@@ -308,12 +324,28 @@ void TfrmOrderNewDlg::cmbTypeChange()
 
 void TfrmOrderNewDlg::cmbQtyChange()
 {
-    ShowLotAmount(cmbQty, edtAmount, Product());
+    ShowLot(cmbQty, edtAmount, Lot(cmbQty), LotHint());
 }
 
 void TfrmOrderNewDlg::cmbQty2Change()
 {
-    ShowLotAmount(cmbQty2, edtAmount2, Product());
+    ShowLot(cmbQty2, edtAmount2, Lot(cmbQty2), LotHint());
+}
+
+int32_t TfrmOrderNewDlg::UnitSize() const
+{
+    const TProductItem* P = Product();
+    return P ? OrderUnitSize(LotFactor(DM()), P->DAmount) : 0;
+}
+
+TLot TfrmOrderNewDlg::Lot(QComboBox* Qty) const
+{
+    return NewOrderLot(Qty->currentText().toStdString(), LotFactor(DM()), UnitSize());
+}
+
+std::string TfrmOrderNewDlg::LotHint() const
+{
+    return OrderRules::LotHint(LotFactor(DM()), MaxLotQty(UnitSize()));
 }
 
 void TfrmOrderNewDlg::chbStopClick(QCheckBox* Box)
@@ -340,19 +372,14 @@ void TfrmOrderNewDlg::rbSell0Click()
 
 void TfrmOrderNewDlg::rbSellClick()
 {
-    const TProductItem* P = Product();
     // A sell proposes a limit entry, a buy a stop entry, each at its own bound (the type decides the price).
-    const bool Sell = rbSell->isChecked();
-    cmbPendType->setCurrentIndex(Sell ? 0 : 1);
-    if (P)
-        edtStopLimit->SetValue(PendingEntryPrice(Sell, cmbPendType->currentIndex(), edtStopLimit->Value(), *P));
+    cmbPendType->setCurrentIndex(rbSell->isChecked() ? 0 : 1);
+    ProposeEntryPrice();
 }
 
 void TfrmOrderNewDlg::cmbPendTypeChange()
 {
-    if (const TProductItem* P = Product())
-        edtStopLimit->SetValue(
-            PendingEntryPrice(rbSell->isChecked(), cmbPendType->currentIndex(), edtStopLimit->Value(), *P));
+    ProposeEntryPrice();
 }
 
 void TfrmOrderNewDlg::edtStopDownClick(TDecimalSpinEdit* Sender)
@@ -392,18 +419,22 @@ void TfrmOrderNewDlg::btnOKClick()
     if (!P || !Customer || cmbPro->currentIndex() < 0 || Page() > pgPending)
         return;
     const bool Pending = Page() == pgPending;
+    QComboBox* Qty = Pending ? cmbQty2 : cmbQty;
     TNewOrderInput Input;
     Input.Pending = Pending;
     Input.Sell = Pending ? rbSell->isChecked() : rbSell0->isChecked();
-    Input.LotText = (Pending ? cmbQty2 : cmbQty)->currentText().toStdString();
+    Input.LotText = Qty->currentText().toStdString();
     Input.UseStop = (Pending ? chbStop2 : chbStop)->isChecked();
     Input.Stop = (Pending ? edtStop2 : edtStop)->Value();
     Input.UseLimit = (Pending ? chbLimit2 : chbLimit)->isChecked();
     Input.Limit = (Pending ? edtLimit2 : edtLimit)->Value();
     Input.EntryPrice = edtStopLimit->Value();
-    if (!FillNewOrder(*FBill, *P, *Customer, Input))
-        throw EConvertError("'" + Input.LotText + "' is not a valid floating point value");
-    if (!ShowRefused({ edtStop, edtLimit, edtStop2, edtLimit2, edtStopLimit }, FieldEdit(ValidateNewOrder(*FBill, *P))))
+    Input.PendType = cmbPendType->currentIndex();
+    // A refused lot turns its box red and sends nothing.
+    if (!ShowLot(Qty, Pending ? edtAmount2 : edtAmount, FillNewOrder(*FBill, *P, *Customer, Input), LotHint()))
+        return;
+    if (!ShowRefused({ edtStop, edtLimit, edtStop2, edtLimit2, edtStopLimit },
+                     FieldEdit(ValidateNewOrder(*FBill, *P, Input.PendType))))
         return;
     FSent = { FBill->stype == "MO", SideKey(FBill->stype, FBill->itype), FBill->Amount, P->DAmount, P->sName };
     std::string ErrMsg;

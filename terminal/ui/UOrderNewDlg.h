@@ -111,6 +111,13 @@ private:
     TProductItem* Product() const;
     void ShowPrices(const TProductItem& P);
     void HintsAndBounds(const TProductItem& P);
+    // The entry price's range of the pending type shown, and its proposal for a new side or type.
+    void ShowEntryRange(const TProductItem& P);
+    void ProposeEntryPrice();
+    // The lot of a lot combo as it would be sent, its unit size and the hint of a refused one.
+    int32_t UnitSize() const;
+    OrderRules::TLot Lot(QComboBox* Qty) const;
+    std::string LotHint() const;
     TDecimalSpinEdit* FieldEdit(OrderRules::TOrderField Field) const;
 
     std::vector<std::string> FSymbols;

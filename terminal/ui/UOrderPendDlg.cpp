@@ -34,7 +34,7 @@ TfrmOrderPendDlg::TfrmOrderPendDlg(TAppDM* DM, QWidget* Parent)
     resize(458, 390);
     BuildComponents();
     FormCreate();
-    PrepareOrderDialog(DM, cmbPro, FSymbols, Label20, { edtStop2, edtLimit2 });
+    PrepareOrderDialog(DM, cmbPro, FSymbols, TProductChoice::HeldOrders, Label20, { edtStop2, edtLimit2 });
     StartTicks();
 }
 
@@ -45,11 +45,12 @@ void TfrmOrderPendDlg::BuildComponents()
     auto* Root = new QVBoxLayout(this);
     Root->addWidget(MakeAccountStrip(this, Label20));
     const TOrderHeader Header = MakeOrderHeader(this, Root, { QString::fromUtf8("挂单") });
+    RzPanel2 = Header.RzPanel2;
     cmbPro = Header.cmbPro;
     cmbPro->setEnabled(false);
     cmbType = Header.cmbType;
     lblTradeType = Header.lblTradeType;
-    auto* tbsUpdate = MakeNamed<QWidget>(Header.PageControl1, "tbsUpdate");
+    tbsUpdate = MakeNamed<QWidget>(Header.PageControl1, "tbsUpdate");
     Header.PageControl1->addWidget(tbsUpdate);
     auto* U = new QGridLayout(tbsUpdate);
     auto AddRow = [&](int Row, const char* Name, const char* Text, QWidget* Field) {
@@ -136,7 +137,8 @@ void TfrmOrderPendDlg::LoadBill(const TCustBillItem& Bill)
 
 void TfrmOrderPendDlg::cmbQty2Change()
 {
-    ShowLotAmount(cmbQty2, edtAmount2, Product());
+    if (const TCustBillItem* Bill = Order())
+        ShowLot(cmbQty2, edtAmount2, CloseLot(cmbQty2->currentText().toStdString(), LotFactor(DM()), *Bill), "");
 }
 
 void TfrmOrderPendDlg::chbStop2Click(QCheckBox* Box)
@@ -147,7 +149,7 @@ void TfrmOrderPendDlg::chbStop2Click(QCheckBox* Box)
         const TCustBillItem* Bill = Order();
         const TProductItem* P = Product();
         if (Bill && P)
-            Edit->SetValue(PendingLevelDefault(*Bill, *P, Stop));
+            Edit->SetValue(ProposedLevel(PendingLevelDefault(*Bill, *P, Stop), (Bill->itype == 1) != Stop, *P));
     });
 }
 
@@ -174,16 +176,17 @@ void TfrmOrderPendDlg::btnOk2Click()
     const TProductItem* P = Product();
     if (!P)
         return;
-    const double Stop = StopToSend();
-    const double Limit = LimitToSend();
+    // Sent as shown: rounded to the product's digits.
+    const double Stop = RoundLevel(StopToSend(), *P);
+    const double Limit = RoundLevel(LimitToSend(), *P);
     if (!ShowRefusedLevel(ValidatePendingLevels(Bill, *P, Stop, Limit)))
         return;
     FModBill->Assign(Bill);
     FModBill->Stop = Stop;
     FModBill->Limit = Limit;
-    RunWaitingRequest(
-        this, DM(), FBusy, { btnOk2, RzButton1, RzButton3 },
-        [this](TClientTrading& Trading, std::string& ErrMsg) { return Trading.ModifyBill(FModBill.get(), ErrMsg); });
+    RunWaitingRequest(this, DM(), FBusy, { RzPanel2, tbsUpdate }, [this](TClientTrading& Trading, std::string& ErrMsg) {
+        return Trading.ModifyBill(FModBill.get(), ErrMsg);
+    });
 }
 
 void TfrmOrderPendDlg::RzButton1Click()
@@ -192,7 +195,7 @@ void TfrmOrderPendDlg::RzButton1Click()
         return;
     // The order as it is now: the list may replace its item while the request waits.
     FModBill->Assign(*Order());
-    RunWaitingRequest(
-        this, DM(), FBusy, { btnOk2, RzButton1, RzButton3 },
-        [this](TClientTrading& Trading, std::string& ErrMsg) { return Trading.CancelPending(FModBill.get(), ErrMsg); });
+    RunWaitingRequest(this, DM(), FBusy, { RzPanel2, tbsUpdate }, [this](TClientTrading& Trading, std::string& ErrMsg) {
+        return Trading.CancelPending(FModBill.get(), ErrMsg);
+    });
 }

@@ -25,6 +25,7 @@ public:
     bool Busy() const { return FBusy; }
 
     QLabel* Label20;
+    QWidget* RzPanel2;
     QComboBox* cmbPro;
     QComboBox* cmbType;
     QLabel* lblTradeType;
@@ -35,6 +36,7 @@ public:
     QPushButton* btnOk2;
     QPushButton* RzButton1;
     QPushButton* RzButton3;
+    QWidget* tbsUpdate;
 
     void cmbQty2Change();
     void chbStop2Click(QCheckBox* Box);

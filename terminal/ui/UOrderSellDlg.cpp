@@ -43,7 +43,7 @@ TfrmOrderSellDlg::TfrmOrderSellDlg(TAppDM* DM, QWidget* Parent)
     resize(460, 384);
     BuildComponents();
     FormCreate();
-    PrepareOrderDialog(DM, cmbPro, FSymbols, Label20, { edtStop2, edtLimit2 });
+    PrepareOrderDialog(DM, cmbPro, FSymbols, TProductChoice::HeldOrders, Label20, { edtStop2, edtLimit2 });
     StartTicks();
 }
 
@@ -94,7 +94,7 @@ void TfrmOrderSellDlg::BuildComponents()
     C->addWidget(RzButton2, 7, 2);
     PageControl1->addWidget(tbsClose);
 
-    auto* tbsUpdate = MakeNamed<QWidget>(PageControl1, "tbsUpdate");
+    tbsUpdate = MakeNamed<QWidget>(PageControl1, "tbsUpdate");
     auto* U = new QGridLayout(tbsUpdate);
     cmbBS2 = MakeNamed<QComboBox>(tbsUpdate, "cmbBS2");
     cmbBS2->addItems({ QString::fromUtf8("卖出"), QString::fromUtf8("买入") });
@@ -114,7 +114,7 @@ void TfrmOrderSellDlg::BuildComponents()
     U->addWidget(RzButton3, 6, 2);
     PageControl1->addWidget(tbsUpdate);
 
-    AddResultPages(PageControl1);
+    AddResultPages(PageControl1, Header.RzPanel2);
 
     connect(cmbType, &QComboBox::activated, this, [this] { Guarded([this] { cmbTypeChange(); }); });
     OnLotEdited(cmbQty, [this] { Guarded([this] { cmbQtyChange(); }); });
@@ -208,6 +208,7 @@ void TfrmOrderSellDlg::LoadBill(const TCustBillItem& Bill)
     const QString Open = QString::number(Bill.Amount - Bill.CloseAmount);
     edtAmount->setText(Open);
     edtAmount2->setText(Open);
+    cmbQtyChange();
     RzEdit2->setText(QString::fromStdString(FormatAmount(Digit, false, "", Bill.OpenPrice)));
     sEdit1->setText(QString::fromStdString(FormatAmountPlain(2, false, "", Bill.MTMpl)));
     sEdit2->setText(ToQString(Bill.BillId));
@@ -234,10 +235,10 @@ void TfrmOrderSellDlg::LevelBounds(const TCustBillItem& Bill, const TProductItem
     const bool Sell = Bill.itype == 0;
     FStopLevel = P.GetStopLimitLevel(Sell, true, AtOrAbove);
     if (Bill.Stop == 0)
-        SetEditRange(edtStop2, LevelRange(FStopLevel, AtOrAbove));
+        SetEditRange(edtStop2, LevelRange(ProposedLevel(FStopLevel, AtOrAbove, P), AtOrAbove));
     FLimitLevel = P.GetStopLimitLevel(Sell, false, AtOrAbove);
     if (Bill.Limit == 0)
-        SetEditRange(edtLimit2, LevelRange(FLimitLevel, AtOrAbove));
+        SetEditRange(edtLimit2, LevelRange(ProposedLevel(FLimitLevel, AtOrAbove, P), AtOrAbove));
 }
 
 bool TfrmOrderSellDlg::PositionGone()
@@ -271,12 +272,22 @@ void TfrmOrderSellDlg::cmbTypeChange()
 
 void TfrmOrderSellDlg::cmbQtyChange()
 {
-    ShowLotAmount(cmbQty, edtAmount, Product());
+    if (const TCustBillItem* Bill = Position())
+        ShowCloseLot(*Bill, cmbQty, edtAmount);
 }
 
 void TfrmOrderSellDlg::cmbQty2Change()
 {
-    ShowLotAmount(cmbQty2, edtAmount2, Product());
+    if (const TCustBillItem* Bill = Position())
+        ShowCloseLot(*Bill, cmbQty2, edtAmount2);
+}
+
+TLot TfrmOrderSellDlg::ShowCloseLot(const TCustBillItem& Bill, QComboBox* Qty, QLineEdit* Amount) const
+{
+    const double Factor = LotFactor(DM());
+    const TLot Lot = CloseLot(Qty->currentText().toStdString(), Factor, Bill);
+    ShowLot(Qty, Amount, Lot, OrderRules::LotHint(Factor, Bill.Qty - Bill.CloseQty));
+    return Lot;
 }
 
 void TfrmOrderSellDlg::chbStop2Click(QCheckBox* Box)
@@ -293,19 +304,22 @@ void TfrmOrderSellDlg::chbStop2Click(QCheckBox* Box)
 
 void TfrmOrderSellDlg::btnOKClick()
 {
-    if (Page() != pgClose || PositionGone())
+    // Not while a change of its levels waits for its reply either.
+    if (Page() != pgClose || FBusy || PositionGone())
         return;
     const TCustBillItem& Bill = *Position();
+    // A product the list no longer offers for trading (close-only, say) still closes.
     const TProductItem* P = Product();
-    const TCustomerItem* Customer = DM()->Customer.get();
-    if (!Customer || !P)
+    const TLot Lot = ShowCloseLot(Bill, cmbQty, edtAmount);
+    if (!Lot.Ok())
         return;
-    const std::string LotText = cmbQty->currentText().toStdString();
-    int32_t Qty = 0;
-    if (!LotTextToQty(LotText, Customer->GetUnitLots(), Qty))
-        throw EConvertError("'" + LotText + "' is not a valid floating point value");
-    FillCloseRequest(*FCloseBill, Bill, Qty, FStoreFlag);
-    FSent = { Bill.itype == 0 ? "Sell" : "Buy", Bill.Amount, Bill.OpenPrice, FCloseBill->Amount, P->DAmount, P->sName };
+    FillCloseRequest(*FCloseBill, Bill, Lot, FStoreFlag);
+    FSent = { Bill.itype == 0 ? "Sell" : "Buy",
+              Bill.Amount,
+              Bill.OpenPrice,
+              FCloseBill->Amount,
+              P ? P->DAmount : 0,
+              DM()->Products ? DM()->Products->GetSymbolName(Bill.Symbol) : Bill.Symbol };
     std::string ErrMsg;
     const bool Posted = DM()->ClientTrading && DM()->ClientTrading->SendCloseBill(FCloseBill.get(), ErrMsg);
     ShowPosted(Posted, ErrMsg);
@@ -325,21 +339,24 @@ void TfrmOrderSellDlg::btnOk2Click()
     if (Page() != pgUpdate || FBusy || PositionGone())
         return;
     const TCustBillItem& Bill = *Position();
-    const double Stop = StopToSend();
-    const double Limit = LimitToSend();
+    const TProductItem* P = Product();
+    if (!P)
+        return;
+    // Sent as shown: rounded to the product's digits.
+    const double Stop = RoundLevel(StopToSend(), *P);
+    const double Limit = RoundLevel(LimitToSend(), *P);
     if (Stop == Bill.Stop && Limit == Bill.Limit) {
         TfrmBaseDlgEx::done(QDialog::Rejected);
         return;
     }
-    const TProductItem* P = Product();
-    if (!P || !ShowRefusedLevel(ValidatePositionLevels(Bill, *P, Stop, Limit)))
+    if (!ShowRefusedLevel(ValidatePositionLevels(Bill, *P, Stop, Limit)))
         return;
     TCustBillItem Request;
     Request.Assign(Bill);
     Request.Stop = Stop;
     Request.Limit = Limit;
     RunWaitingRequest(
-        this, DM(), FBusy, { btnOk2, RzButton3 },
+        this, DM(), FBusy, { HeaderPanel(), tbsUpdate },
         [&Request](TClientTrading& Trading, std::string& ErrMsg) { return Trading.ModifyBill(&Request, ErrMsg); });
 }
 

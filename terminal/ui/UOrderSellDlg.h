@@ -50,6 +50,7 @@ public:
     QLineEdit* edtAmount2;
     QPushButton* btnOk2;
     QPushButton* RzButton3;
+    QWidget* tbsUpdate;
 
     void cmbTypeChange();
     void cmbQtyChange();
@@ -85,6 +86,8 @@ private:
     void LoadBill(const TCustBillItem& Bill);
     void ShowClosePrice(const TCustBillItem& Bill, const TProductItem& P);
     void LevelBounds(const TCustBillItem& Bill, const TProductItem& P);
+    // The lot of Qty as it would close Bill, its amount into Amount or the lot box red.
+    OrderRules::TLot ShowCloseLot(const TCustBillItem& Bill, QComboBox* Qty, QLineEdit* Amount) const;
     // Closes the dialog when its position has left the list while an entry page shows.
     bool PositionGone();
 

@@ -10,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,6 +23,35 @@ QAction* NamedAction(QWidget* Owner, const char* Name, const char* Text)
     Action->setObjectName(QString::fromLatin1(Name));
     return Action;
 }
+
+// Follows a report's export progress in a dialog for as long as it lives, then gives the event back.
+class TExportProgress
+{
+public:
+    TExportProgress(TReport& Report, QWidget* Parent, const QString& FileName, int Delay)
+        : FReport(Report)
+        , FPrevious(Report.OnProgress)
+        , FDialog(QStringLiteral("正在导出: ") + FileName, QString(), 0, 1, Parent)
+    {
+        FDialog.setObjectName(QStringLiteral("dlgProgress"));
+        FDialog.setWindowTitle(QStringLiteral("导出"));
+        FDialog.setWindowModality(Qt::WindowModal);
+        FDialog.setMinimumDuration(Delay);
+        FReport.OnProgress = [this](int Done, int Total) {
+            if (FDialog.maximum() != Total)
+                FDialog.setMaximum(Total);
+            FDialog.setValue(Done);
+        };
+    }
+    ~TExportProgress() { FReport.OnProgress = FPrevious; }
+    TExportProgress(const TExportProgress&) = delete;
+    TExportProgress& operator=(const TExportProgress&) = delete;
+
+private:
+    TReport& FReport;
+    std::function<void(int, int)> FPrevious;
+    QProgressDialog FDialog;
+};
 
 } // namespace
 
@@ -109,7 +139,12 @@ void TfrmReportPreview::ExportTo(const TReportExportInfo& Export)
     }
     if (FileName.isEmpty())
         return;
-    if (FReport.Export(Export.Kind, FileName)) {
+    bool Exported = false;
+    {
+        const TExportProgress Progress(FReport, this, FileName, ProgressDelay);
+        Exported = FReport.Export(Export.Kind, FileName);
+    }
+    if (Exported) {
         lblStatus->setText(QStringLiteral("已导出: ") + FileName);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The preview of a prepared statement: its pages with zoom, printing through the print dialog, and the
-// exports of the report layer. Not editable; it only shows what the report prepared.
+// exports of the report layer, a long one with a progress dialog. Not editable; it only shows what the report
+// prepared.
 
 #include "UReport.h"
 
@@ -38,6 +39,8 @@ public:
     std::function<QString(const TReportExportInfo& Export)> OnAskFileName;
     // Chooses the printer; false cancels. The print dialog when not set.
     std::function<bool(QPrinter& Printer)> OnAskPrinter;
+    // How long an export runs before its progress dialog ("dlgProgress") shows, in milliseconds.
+    int ProgressDelay = 500;
 
     // The export menu's action of Kind.
     QAction* ExportAction(TReportExport Kind) const;

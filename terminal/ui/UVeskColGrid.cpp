@@ -6,8 +6,10 @@
 #include "UTextCodec.h"
 #include "UVeskGridModel.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -30,6 +32,8 @@ public:
         : QHeaderView(Qt::Horizontal, Parent)
     {
     }
+    // The width the title of a section needs in its font, with the header's padding.
+    int WidthNeeded(int Logical) const { return sectionSizeFromContents(Logical).width(); }
     void Merge(int First, int Count)
     {
         FMerges.emplace_back(First, Count);
@@ -70,17 +74,38 @@ public:
         , FGrid(Grid)
     {
     }
+    // The room a cell's text stands in, on each side, within its cell.
+    int Margin() const { return FGrid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &FGrid) + 1; }
+    // The width a cell needs so that paint shows it whole: its picture, its text in its font and the margins.
+    int WidthNeeded(const QModelIndex& Index) const
+    {
+        const int M = Margin();
+        int Width = 0;
+        const QVariant Decoration = Index.data(Qt::DecorationRole);
+        if (Decoration.isValid())
+            Width = M + Decoration.value<QPixmap>().width() + M;
+        const QString Text = Index.data(Qt::DisplayRole).toString();
+        if (!Text.isEmpty()) {
+            const QVariant FontValue = Index.data(Qt::FontRole);
+            const QFont Font = FontValue.isValid() ? FontValue.value<QFont>() : FGrid.font();
+            Width += (Width ? 0 : M) + QFontMetrics(Font).horizontalAdvance(Text) + M;
+        }
+        const QVariant Picture = Index.data(TVeskGridModel::CentredPictureRole);
+        if (Picture.isValid())
+            Width = std::max(Width, Picture.value<QPixmap>().width() + 2);
+        return Width;
+    }
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
         const QRect R = Option.rect;
-        const bool Selected = Option.state & QStyle::State_Selected;
+        const bool Selected = FGrid.ShowSelection && (Option.state & QStyle::State_Selected);
         const QPalette::ColorGroup Group = Option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
         const QVariant Back = Index.data(Qt::BackgroundRole);
         if (Selected)
             Painter->fillRect(R, Option.palette.brush(Group, QPalette::Highlight));
         else if (Back.isValid())
             Painter->fillRect(R, Back.value<QColor>());
-        const int Margin = FGrid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &FGrid) + 1;
+        const int Margin = this->Margin();
         QRect TextRect = R.adjusted(Margin, 0, -Margin, 0);
         const QVariant Decoration = Index.data(Qt::DecorationRole);
         if (Decoration.isValid()) {
@@ -94,8 +119,10 @@ public:
             const QFont Font = FontValue.isValid() ? FontValue.value<QFont>() : Option.font;
             // A text too wide is cut with an ellipsis: a price cut at the cell's edge would read as another.
             const QFontMetrics Metrics(Font);
-            if (Metrics.horizontalAdvance(Text) > TextRect.width())
+            if (Metrics.horizontalAdvance(Text) > TextRect.width()) {
+                FGrid.TextCut(Index.row(), Index.column(), Text, TextRect.width());
                 Text = Metrics.elidedText(Text, Qt::ElideRight, TextRect.width());
+            }
             const QVariant Colour = Index.data(Qt::ForegroundRole);
             Painter->save();
             Painter->setFont(Font);
@@ -144,6 +171,12 @@ TVeskColGrid::TVeskColGrid(const std::string& ClassName, QWidget* Parent)
     setHorizontalHeader(new TVeskGridHeader(this));
     setModel(FModel);
     setItemDelegate(new TVeskGridDelegate(*this));
+    connect(FModel, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& From, const QModelIndex& To) {
+        WidenColumns(From.row(), To.row(), From.column(), To.column());
+    });
+    connect(FModel, &QAbstractItemModel::headerDataChanged, this,
+            [this](Qt::Orientation, int First, int Last) { WidenColumns(-1, -1, First, Last); });
+    verticalScrollBar()->installEventFilter(this);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -257,10 +290,88 @@ void TVeskColGrid::ApplyStyle()
     Look.BandSecondary = 0x151616;
     Look.SelectionColor = 0x353535;
     Look.SelectionTextColor = 0xD9D9D9;
+    ShowSelection = false;
     BandsActive = true;
     FlickerUpColor = 0x5050FF;
     FlickerDownColor = 0xFFFF00;
     Restyle();
+}
+
+void TVeskColGrid::FitColumns()
+{
+    for (int C = 0; C < FModel->columnCount(); ++C)
+        if (C < static_cast<int>(FMinWidths.size()))
+            setColumnWidth(C, FMinWidths[static_cast<size_t>(C)]);
+    WidenColumns(-1, FModel->rowCount() - 1, 0, FModel->columnCount() - 1);
+    SetGridWidth();
+}
+
+void TVeskColGrid::WidenColumns(int FirstRow, int LastRow, int FirstCol, int LastCol)
+{
+    const auto* Delegate = static_cast<const TVeskGridDelegate*>(itemDelegate());
+    const auto* Header = static_cast<const TVeskGridHeader*>(horizontalHeader());
+    // A cell's text stands inside the grid line the view draws at its right.
+    const int Line = showGrid() ? 1 : 0;
+    bool Widened = false;
+    for (int C = std::max(FirstCol, 0); C <= std::min(LastCol, FModel->columnCount() - 1); ++C) {
+        if (Header->sectionResizeMode(C) == QHeaderView::Fixed)
+            continue;
+        int Need = columnWidth(C);
+        if (FirstRow < 0)
+            Need = std::max(Need, Header->WidthNeeded(C));
+        for (int R = std::max(FirstRow, 0); R <= std::min(LastRow, FModel->rowCount() - 1); ++R)
+            Need = std::max(Need, Delegate->WidthNeeded(FModel->index(R, C)) + Line);
+        if (Need > columnWidth(C)) {
+            setColumnWidth(C, Need);
+            Widened = true;
+        }
+    }
+    if (Widened)
+        SetGridWidth();
+}
+
+void TVeskColGrid::SetGridWidth()
+{
+    int Width = FExtraWidth;
+    for (int C = 0; C < FDataColCount && C + FixedCols < FModel->columnCount(); ++C)
+        Width += columnWidth(C + FixedCols);
+    if (Width == FGridWidth)
+        return;
+    FGridWidth = Width;
+    resize(Width, height());
+    updateGeometry();
+}
+
+QSize TVeskColGrid::sizeHint() const
+{
+    const QScrollBar* Bar = verticalScrollBar();
+    return QSize(FGridWidth + 2 * frameWidth() + (Bar->isVisibleTo(this) ? Bar->sizeHint().width() : 0),
+                 QTableView::sizeHint().height());
+}
+
+QSize TVeskColGrid::minimumSizeHint() const
+{
+    // A grid that cannot scroll sideways keeps its whole width.
+    if (horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        return QTableView::minimumSizeHint();
+    return QSize(sizeHint().width(), QTableView::minimumSizeHint().height());
+}
+
+bool TVeskColGrid::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // The scroll bar takes its width from the columns: the grid asks for that much more while it shows.
+    if (Watched == verticalScrollBar() && (Event->type() == QEvent::Show || Event->type() == QEvent::Hide))
+        updateGeometry();
+    return QTableView::eventFilter(Watched, Event);
+}
+
+void TVeskColGrid::TextCut(int, int Col, const QString& Text, int Room) const
+{
+    if (std::find(FCutColumns.begin(), FCutColumns.end(), Col - FixedCols) != FCutColumns.end())
+        return;
+    FCutColumns.push_back(Col - FixedCols);
+    USysDebugLog::LogFmt("Grid text cut: %s column %d, \"%s\" in %d pixels", FClassName.c_str(), Col - FixedCols,
+                         Text.toUtf8().constData(), Room);
 }
 
 void TVeskColGrid::Restyle()
@@ -271,6 +382,7 @@ void TVeskColGrid::Restyle()
                                  " background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %5, stop:1 %6); }")
                       .arg(Css(Look.ColumnColor), Css(Look.GridLineColor), Css(Look.SelectionColor),
                            Css(Look.SelectionTextColor), Css(Look.FixedColor), Css(Look.FixedGradientTo)));
+    FitColumns();
     FModel->NotifyAll();
 }
 
@@ -290,14 +402,14 @@ void TVeskColGrid::LoadTitles(std::span<const TGridColumn> Columns, bool Centred
 void TVeskColGrid::SetColumns(std::span<const TGridColumn> Columns, int Extra)
 {
     SetDataColCount(static_cast<int>(Columns.size()));
-    int Width = Extra;
-    for (int C = 0; C < static_cast<int>(Columns.size()) && C < FModel->columnCount(); ++C) {
-        FModel->Column(C).Alignment = Columns[C].Alignment;
-        FModel->Column(C).TitleAlignment = Columns[C].Alignment;
-        setColumnWidth(C, Columns[C].Width);
-        Width += Columns[C].Width;
+    FExtraWidth = Extra;
+    FMinWidths.assign(static_cast<size_t>(FModel->columnCount()), 0);
+    for (int C = 0; C < static_cast<int>(Columns.size()) && C + FixedCols < FModel->columnCount(); ++C) {
+        FModel->Column(C + FixedCols).Alignment = Columns[C].Alignment;
+        FModel->Column(C + FixedCols).TitleAlignment = Columns[C].Alignment;
+        FMinWidths[static_cast<size_t>(C + FixedCols)] = Columns[C].Width;
     }
-    resize(Width, height());
+    FitColumns();
 }
 
 void TVeskColGrid::MergeTitles(int FirstCol, int Count)

@@ -65,6 +65,8 @@ public:
     uint32_t FlickerDownColor = 255;
     uint32_t FlickerUpColor = 0xFF0000;
     bool BandsActive = false;
+    // Selected rows painted as selected; the dark look shows no selection.
+    bool ShowSelection = true;
     TVeskGridLook Look;
 
     int DataRowCount() const { return FDataRowCount; }
@@ -103,6 +105,16 @@ public:
     QColor CellFontColor(int DataRow, int DataCol) const;
     QColor CellBrushColor(int DataRow, int DataCol) const;
 
+    // The sum of the column widths plus the grid's margin.
+    int GridWidth() const { return FGridWidth; }
+    // The columns in which a painted text had to be cut (each is also logged once): none while every column is
+    // as wide as its widest text.
+    const std::vector<int>& CutColumns() const { return FCutColumns; }
+    // As wide as the columns (and the scroll bar while it shows); a grid that cannot scroll sideways is never
+    // narrower.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     // After the base's colouring (bands, trend): a subclass changes Color.
     virtual void GetCellColor(int DataRow, int DataCol, QColor& Color) const;
@@ -112,7 +124,11 @@ protected:
     // Drawn over a data cell after the cell itself.
     virtual void PaintCell(QPainter& Painter, const QRect& Rect, int DataRow, int DataCol) const;
     // The data columns of the table: their count, alignments and widths; the grid's width is their sum plus Extra.
+    // The table's widths are minimums: a column is as wide as the widest text it shows (title or cell) in its
+    // own font, measured when the grid is styled and whenever a wider text arrives.
     void SetColumns(std::span<const TGridColumn> Columns, int Extra);
+    // Every column measured again (after a change of fonts).
+    void FitColumns();
     // Titles from the language list ("<class>_GridTitle(c)", learned with the table's default when missing),
     // centred or aligned as their columns.
     void LoadTitles(std::span<const TGridColumn> Columns, bool Centred = true);
@@ -143,6 +159,12 @@ private:
     QVariant Style(int Row, int Col, int Role) const;
     void RowChanged(int OldRow, int NewRow);
     void Restyle();
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // The columns FirstCol..LastCol widened to the texts of rows FirstRow..LastRow (-1: the titles only).
+    void WidenColumns(int FirstRow, int LastRow, int FirstCol, int LastCol);
+    void SetGridWidth();
+    // Called by the paint when a text did not fit its cell.
+    void TextCut(int Row, int Col, const QString& Text, int Room) const;
 
     TVeskGridModel* FModel;
     TSYSResources* FResources = nullptr;
@@ -154,4 +176,8 @@ private:
     QFont FTitleFont;
     std::vector<bool> FTrendColored;
     bool FQuietRowChange = false;
+    std::vector<int> FMinWidths; // per column of the model
+    int FExtraWidth = 0;
+    int FGridWidth = 0;
+    mutable std::vector<int> FCutColumns;
 };

@@ -24,6 +24,8 @@ TVeskHistOrderGrid::TVeskHistOrderGrid(QWidget* Parent)
     , FDownBitmap(GridPicture("ARROW_DOWN3"))
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Wider than a narrow window: scrolled, not cut.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     BandsActive = true;
     SetColumns(Columns, 5);
     LoadColumnTitles();

@@ -38,6 +38,8 @@ TVeskOrderGridS::TVeskOrderGridS(QWidget* Parent)
     : TVeskColGrid("TVeskOrderGridS", Parent)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Wider than a narrow window: scrolled, not cut.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     BandsActive = true;
     SetColumns(Columns, 0);
     LoadColumnTitles();

@@ -21,6 +21,8 @@ TVeskPendOrderGridS::TVeskPendOrderGridS(QWidget* Parent)
     : TVeskColGrid("TVeskPendOrderGridS", Parent)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Wider than a narrow window: scrolled, not cut.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     BandsActive = true;
     SetColumns(Columns, 2);
     LoadColumnTitles();
@@ -29,6 +31,13 @@ TVeskPendOrderGridS::TVeskPendOrderGridS(QWidget* Parent)
 void TVeskPendOrderGridS::LoadColumnTitles()
 {
     LoadTitles(Columns, false);
+}
+
+void TVeskPendOrderGridS::ApplyStyle()
+{
+    TVeskColGrid::ApplyStyle();
+    ShowSelection = true;
+    Model().NotifyAll();
 }
 
 void TVeskPendOrderGridS::SetBills(TCustBills* Bills)

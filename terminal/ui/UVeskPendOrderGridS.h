@@ -26,6 +26,8 @@ public:
 
     void DataCellClick(int DataRow, int DataCol) override;
     void LoadColumnTitles() override;
+    // The base's look, but the selected order shows.
+    void ApplyStyle() override;
 
 private:
     TCustBills* FBills = nullptr;

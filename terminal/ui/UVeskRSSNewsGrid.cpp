@@ -17,6 +17,8 @@ TVeskRSSNewsGrid::TVeskRSSNewsGrid(QWidget* Parent)
 {
     Look.ColumnColor = 0x000000;
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Wider than a narrow window: scrolled, not cut.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     BandsActive = false;
     SetColumns(Columns, 2);
     // Taken now, before the grid has a language list: the built-in titles.

@@ -133,6 +133,7 @@ void TVeskRateGrid::ApplyStyle()
     SetFixedRowHeight(18);
     ColumnFont() = GridFont("宋体", 12);
     FStyled = true;
+    FitColumns();
     Model().NotifyAll();
 }
 

@@ -239,7 +239,7 @@ void TfrmLoginX::FormCreate()
     const QString LoginPng = ToQString(JoinPath({ AppDir, "login.png" }));
     if (QFileInfo::exists(LoginPng))
         Image1->setPixmap(QPixmap(LoginPng));
-    QApplication::setApplicationDisplayName(ToQString(Dist.SoftName));
+    SetApplicationTitle(ToQString(Dist.SoftName));
     lblHomePage->setText(ToQString(Dist.CompHomepage));
 
     cmbServer->clear();
@@ -294,6 +294,7 @@ void TfrmLoginX::cmblanguageChange()
     TSYSResources& Res = *FDM->Resources;
     Res.FileName = JoinPath({ GetAppDir(), std::string(Name) + ".lng" });
     Res.LoadFromFile();
+    LoadQtTranslations(Res);
     LocalizeControl(Res, this, "");
     const int Kind = cmbtype->currentIndex();
     cmbtype->setItemText(0, ToQString(Res.GetRes("", "PRACTICE", FromUtf8("模拟账户"))));

@@ -134,14 +134,26 @@ TEST(ToolsUtils, LotLists)
     EXPECT_THROW(FillIntStringsFromText("1;x", ";", L, 5, false), EConvertError);
 
     FillLotStrings({ 1, 5, 10, 100, 1000, 100000 }, L, 0.01, 0);
-    EXPECT_EQ(L, (TStringList { "0.01", "0.05", "0.1", "1.0", "10", "1,000" }));
+    // Every item reads back as the value it was written from, with the factor's decimals and no grouping.
+    EXPECT_EQ(L, (TStringList { "0.01", "0.05", "0.10", "1.00", "10.00", "1000.00" }));
     FillLotStringsFromText("0;1;90", ";", L, 0.1, 0, false);
-    EXPECT_EQ(L, (TStringList { "", "0.1", "9.0" }));
+    EXPECT_EQ(L, (TStringList { "0.00", "0.1", "9.0" }));
+    for (const std::string& Item : L)
+        EXPECT_NO_THROW(StrToFloat(Item)) << Item;
+    // At a factor of 0.01, 15 units are 0.15 lots, not 0.2.
+    FillLotStrings({ 1, 15, 250 }, L, 0.01, 0);
+    EXPECT_EQ(L, (TStringList { "0.01", "0.15", "2.50" }));
+    EXPECT_EQ(LotFactorDecimals(0.1), 1);
+    EXPECT_EQ(LotFactorDecimals(1), 0);
+    EXPECT_EQ(LotFactorDecimals(0.00001), 5);
 
     EXPECT_EQ(IndexOfFloatStr({ "0.1", "0.5", "1.0" }, 0.5), 1);
     EXPECT_EQ(IndexOfFloatStr({ "0.1", "0.5" }, 0.3), 0);
     EXPECT_EQ(IndexOfFloatStr({}, 0.3), -1);
     EXPECT_EQ(IndexOfFloatStr({ "0.3" }, 0.1 + 0.2), 0);
+    // 7 x 0.1 is 0.7000000000000001, 6 x 0.1 is 0.6000000000000001.
+    EXPECT_EQ(IndexOfFloatStr({ "0.1", "0.6", "0.7" }, 7 * 0.1), 2);
+    EXPECT_EQ(IndexOfFloatStr({ "0.1", "0.6", "0.7" }, 6 * 0.1), 1);
     EXPECT_THROW(IndexOfFloatStr({ "a" }, 1), EConvertError);
 }
 
@@ -216,6 +228,8 @@ TEST(ToolsUtils, DateFormats)
     EXPECT_EQ(FormatDateTimeSep("yyyy-mm-dd", '-', 0.5), "12:00:00");
     EXPECT_EQ(FormatDateTimeSep("yyyy-mm-dd", '-', 0), "");
     EXPECT_EQ(FormatDateTimeSep("yyyy-mm-dd", '-', NAN), "");
+    EXPECT_EQ(FormatDateTimeSep("yyyy-mm-dd", '-', 1e300), "");
+    EXPECT_EQ(FormatDateTimeSep("yyyy-mm-dd", '-', -INFINITY), "");
     EXPECT_EQ(FormatDateTimeSep("yyyy", '-', -0.25), "06:00:00");
     EXPECT_EQ(FormatDateTimeSepShort("yyyy-mm-dd", '-', 0.75), "18:00");
     EXPECT_EQ(FormatDateTimeSepShort("yyyy-mm-dd hh:nn", '-', T), "2024-03-05 14:07");

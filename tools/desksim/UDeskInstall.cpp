@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "ToolsUtils.h"
 #include "UClientConfig.h"
+#include "UDeskNews.h"
 #include "USerializer.h"
 #include "USoftDistribution.h"
 
@@ -26,6 +27,11 @@ void WriteDistribution(const std::string& FileName, const TDeskAddress& Desk)
     D.DataPort = Desk.ChartPort;
     D.TickPort = Desk.QuotePort;
     D.TradePort = Desk.TradePort;
+    if (Desk.NewsPort > 0) {
+        // The desk's deposit page, opened in the terminal's own window.
+        D.CustPayType = 0;
+        D.CustPayUrl = "http://" + Desk.Host + ":" + std::to_string(Desk.NewsPort) + TDeskNews::DepositPath;
+    }
     D.SaveToFile(FileName);
 }
 

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <memory>
@@ -108,6 +109,36 @@ std::string TDeskNews::EnglishFeed()
                     + Item("Thu, 06 Mar 2014 08:05:00 GMT", "Euro slips", "<p>The euro slips.</p>"));
 }
 
+std::string TDeskNews::DepositPage(const std::string& Query)
+{
+    const QUrlQuery Fields(QString::fromStdString(Query));
+    const QString Kind = Fields.queryItemValue(QStringLiteral("kind"));
+    bool Ok = false;
+    const double Amount = Fields.queryItemValue(QStringLiteral("amount")).toDouble(&Ok);
+    std::string Answer;
+    if (!Query.empty()) {
+        // Only a number and a known kind are shown back, so nothing of the query reaches the page as markup.
+        if (Ok && Amount > 0 && Amount < 1e9 && (Kind == "in" || Kind == "out"))
+            Answer = std::string("<p id=\"answer\">") + (Kind == "in" ? "入金" : "出金")
+                + "申请已收到 Request received: " + QString::number(Amount, 'f', 2).toStdString() + "</p>";
+        else
+            Answer = "<p id=\"answer\">金额无效 Invalid amount</p>";
+    }
+    return std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") + DepositTitle
+        + "</title><style>body{font-family:sans-serif;margin:32px;background:#f4f6f8;color:#222}"
+          "form{background:#fff;padding:16px 24px;border:1px solid #ccd;max-width:420px}</style></head><body>"
+          "<h1>出入金 Deposit and withdrawal</h1>"
+          "<p>模拟交易台的演示页面，不划转任何资金。The simulated desk's page: no money moves.</p>"
+          "<form method=\"get\" action=\""
+        + DepositPath
+        + "\"><p><label><input type=\"radio\" name=\"kind\" value=\"in\" checked> 入金 Deposit</label> "
+          "<label><input type=\"radio\" name=\"kind\" value=\"out\"> 出金 Withdrawal</label></p>"
+          "<p><label>金额 Amount <input name=\"amount\" type=\"number\" min=\"0.01\" step=\"0.01\" "
+          "required></label></p>"
+          "<p><button type=\"submit\">提交 Submit</button></p></form>"
+        + Answer + "</body></html>\n";
+}
+
 void TDeskNews::Serve(QTcpSocket* Socket)
 {
     connect(Socket, &QTcpSocket::disconnected, Socket, &QObject::deleteLater);
@@ -137,9 +168,14 @@ void TDeskNews::Serve(QTcpSocket* Socket)
 void TDeskNews::Answer(QTcpSocket* Socket, const std::string& Path)
 {
     std::string Reply;
+    const size_t QueryAt = Path.find('?');
+    const bool Deposit = Path.compare(0, QueryAt, DepositPath) == 0;
     const bool Known = Path == ChinesePath || Path == EnglishPath;
     const std::string Xml = "Content-Type: text/xml\r\n";
-    if (!Known || Fault == TDeskNewsFault::NotFound)
+    if (Deposit) // the feeds' faults leave the deposit page alone
+        Reply = Response(200, "OK", "Content-Type: text/html; charset=utf-8\r\n",
+                         DepositPage(QueryAt == std::string::npos ? std::string() : Path.substr(QueryAt + 1)));
+    else if (!Known || Fault == TDeskNewsFault::NotFound)
         Reply = Response(404, "Not Found", "", "no such feed");
     else if (Fault == TDeskNewsFault::ServerError)
         Reply = Response(500, "Internal Server Error", "", "feed broken");

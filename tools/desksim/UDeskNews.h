@@ -3,6 +3,8 @@
 // ("/CHS/news/content/xml/rss.xml", GBK-declared, and "/EN/news/content/xml/rss.xml"), with the feed's own and
 // the standard date forms and one unreadable date, and faults on demand: a delay, 404 or 500, malformed XML,
 // a 20 MiB body, a redirect to a file: address. Control commands: "news fault KIND [MS]", "news requests".
+// Beside the feeds it serves the desk's deposit page ("/pay/deposit", UTF-8), whose form sends a request back
+// to the same page.
 
 #include <QObject>
 
@@ -21,6 +23,8 @@ class TDeskNews : public QObject
 public:
     static constexpr const char* ChinesePath = "/CHS/news/content/xml/rss.xml";
     static constexpr const char* EnglishPath = "/EN/news/content/xml/rss.xml";
+    static constexpr const char* DepositPath = "/pay/deposit";
+    static constexpr const char* DepositTitle = "Tarnvale Demo Desk - 出入金";
     static constexpr qint64 HugeBytes = 20 * 1024 * 1024;
 
     explicit TDeskNews(QObject* Parent = nullptr);
@@ -39,6 +43,9 @@ public:
     // The feed documents as served.
     static std::string ChineseFeed();
     static std::string EnglishFeed();
+    // The deposit page for a request's query (empty: the form alone; "kind=in|out&amount=N": the request shown
+    // back as received).
+    static std::string DepositPage(const std::string& Query);
 
     void AddCommands(TDeskControl& Control);
 

@@ -131,7 +131,9 @@ TEST_F(TImageCanvasTest, DottedPensFollowTheirPatternAndWidePensAreSolid)
     EXPECT_EQ(At(5, 21), White);
 }
 
-TEST_F(TImageCanvasTest, TextStandsByTheTopLeftOfItsCellWithoutSmoothing)
+// Text is smoothed in grey levels only: every pixel of a silver glyph on black is a grey between the two (no
+// coloured fringe), some lie between (smoothed), and the glyphs stay inside their cell.
+TEST_F(TImageCanvasTest, TextStandsByTheTopLeftOfItsCellSmoothedInGreyLevels)
 {
     QImage big(120, 60, QImage::Format_RGB32);
     big.fill(ToQRgb(Black));
@@ -142,33 +144,36 @@ TEST_F(TImageCanvasTest, TextStandsByTheTopLeftOfItsCellWithoutSmoothing)
         c.SetFontColor(Silver);
         c.SetBrushClear();
         height = c.TextHeight("H");
-        width = c.TextWidth("H88");
+        width = c.TextWidth("H68");
         // Texts are bytes of the desk's code page; ASCII and Chinese measure as the characters they are.
         const QFontMetrics metrics(TImageCanvas::ChartFont(9));
-        EXPECT_EQ(width, metrics.horizontalAdvance(QStringLiteral("H88")));
+        EXPECT_EQ(width, metrics.horizontalAdvance(QStringLiteral("H68")));
         EXPECT_EQ(c.TextWidth(FromUtf8("\xE6\x97\xA5\xE7\xBA\xBF")),
                   metrics.horizontalAdvance(QString::fromUtf8("\xE6\x97\xA5\xE7\xBA\xBF")));
-        c.TextOut(10, 10, "H88");
+        c.TextOut(10, 10, "H68");
         c.SetBrushColor(Blue);
         c.TextOut(60, 10, "H");
     }
     ASSERT_GT(height, 8);
     ASSERT_GT(width, 10);
-    bool glyph = false;
+    int glyph = 0, between = 0;
     for (int y = 0; y < 60; ++y) {
         for (int x = 0; x < 58; ++x) {
-            const TColor p = FromQRgb(big.pixel(x, y));
-            EXPECT_TRUE(p == Black || p == Silver) << x << "," << y; // no blended pixels
-            if (p == Silver) {
-                glyph = true;
-                EXPECT_GE(y, 10);
-                EXPECT_LT(y, 10 + height);
-                EXPECT_GE(x, 10);
-                EXPECT_LT(x, 10 + width);
+            const QRgb p = big.pixel(x, y);
+            EXPECT_TRUE(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) && qRed(p) <= 0xC0) << x << "," << y;
+            if (qRed(p) == 0) {
+                continue;
             }
+            ++glyph;
+            between += qRed(p) < 0xC0;
+            EXPECT_GE(y, 10);
+            EXPECT_LT(y, 10 + height);
+            EXPECT_GE(x, 10);
+            EXPECT_LT(x, 10 + width);
         }
     }
-    EXPECT_TRUE(glyph);
+    EXPECT_GT(glyph, 20);
+    EXPECT_GT(between, 0) << "smoothed";
     EXPECT_EQ(FromQRgb(big.pixel(60, 10)), Blue); // the cell stands on a solid brush
     EXPECT_EQ(FromQRgb(big.pixel(60, 9)), Black);
 }
@@ -243,6 +248,33 @@ TEST_F(TImageCanvasTest, APaneDrawnIntoAnImageShowsBodyLastPriceAndCrosshair)
     // The crosshair: a vertical line in the inverse of the background, a horizontal one in silver.
     EXPECT_EQ(px(250, 60), White);
     EXPECT_EQ(px(150, 100), Silver);
+}
+
+TEST_F(TImageCanvasTest, ATowerBarsSecondBodyLiesOverItsFirst)
+{
+    QImage pane(60, 130, QImage::Format_RGB32);
+    pane.fill(ToQRgb(Black));
+    TGS engine;
+    engine.FsMode = false;
+    engine.SetAxes(true, false, false, false);
+    const double date[5] = { 1, 2, 3, 4, 5 }, w[5] = { 10, 14, 16, 12, 11 };
+    engine.AppendData("date", date, 5);
+    engine.AppendData("w", w, 5);
+    engine.DrawList = { "twr=w::" };
+    {
+        TImageCanvas canvas(pane);
+        canvas.SetBrushColor(Black);
+        engine.Draw(canvas, 0, 10, -1, -1);
+    }
+    const int t = engine.PlotRect.Top, b = t / 2, h = pane.height();
+    const double max = 16 * 1.002, min = 10, ppu = (h - t - b) / (max - min);
+    const auto row = [&](double V) { return h - (int((V - min) * ppu) + b); };
+    const auto px = [&](int X, int Y) { return FromQRgb(pane.pixel(X, Y)); };
+    // Bar 3 falls from 16 to 12 (lime), after a rise from 14: red over its 14 .. 16 part. Its body spans x 30 .. 37.
+    EXPECT_EQ(px(33, row(15)), Red);
+    EXPECT_EQ(px(33, row(13)), Lime);
+    // Bar 2 rose from 14 to 16: red.
+    EXPECT_EQ(px(23, row(15)), Red);
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST(TGPIndicators, PaneIndicatorsTakeTheNextWindowsAndOverlaysRunTogether)
     const TIndicatorPlan plan = set.Plan(10);
     EXPECT_EQ(plan.Windows, 3);
     EXPECT_EQ(plan.PaneTexts, (TNames { Program(lib, "P1"), Program(lib, "P2") }));
-    EXPECT_EQ(plan.OverlayText, Program(lib, "O1") + Program(lib, "O2"));
+    EXPECT_EQ(plan.OverlayTexts, (std::vector<std::string> { Program(lib, "O1"), Program(lib, "O2") }));
 }
 
 TEST(TGPIndicators, PaneIndicatorsBeyondTheWindowsGetNoneWhileOverlaysStillRun)
@@ -78,7 +78,7 @@ TEST(TGPIndicators, PaneIndicatorsBeyondTheWindowsGetNoneWhileOverlaysStillRun)
     EXPECT_EQ(plan.Windows, 10);
     ASSERT_EQ(plan.PaneTexts.size(), 9u);
     EXPECT_EQ(plan.PaneTexts.back(), Program(lib, "P9"));
-    EXPECT_EQ(plan.OverlayText, Program(lib, "O1"));
+    EXPECT_EQ(plan.OverlayTexts, std::vector<std::string> { Program(lib, "O1") });
 }
 
 TEST(TGPIndicators, WithoutALibraryNothingIsPlanned)
@@ -88,7 +88,7 @@ TEST(TGPIndicators, WithoutALibraryNothingIsPlanned)
     const TIndicatorPlan plan = set.Plan(10);
     EXPECT_EQ(plan.Windows, 1);
     EXPECT_TRUE(plan.PaneTexts.empty());
-    EXPECT_TRUE(plan.OverlayText.empty());
+    EXPECT_TRUE(plan.OverlayTexts.empty());
 }
 
 TEST(TGPIndicators, UncheckedNamesAreRemovedAndOnlyARemovalCounts)

@@ -91,13 +91,11 @@ TEST(ShippedChartInd, EveryIndicatorCompilesAndRunsOnChartBars)
         const TIndicator& I = *Library.GetItem(i);
         SCOPED_TRACE(I.SName);
         TGS Engine;
-        std::vector<std::string> Messages;
-        Engine.OnShowMessage = [&](const std::string& Text) { Messages.push_back(Text); };
         std::vector<double> Close;
         FeedBars(Engine, 300, Close);
         ASSERT_TRUE(Engine.CompileText(I.GetProgramText())) << Engine.ErrorText;
         EXPECT_EQ(Engine.Execute(), int(Engine.Program.size())) << Engine.ErrorText;
-        EXPECT_TRUE(Messages.empty());
+        EXPECT_TRUE(Engine.TakeMessages().empty());
         int Lines = 0;
         for (const std::string& Entry : Engine.DrawList) {
             if (!Entry.starts_with("syline="))

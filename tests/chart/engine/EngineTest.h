@@ -1,4 +1,4 @@
-// Test fixture: one engine with a message recorder and helpers to feed bars and read series.
+// Test fixture: one engine with helpers to feed bars and read series.
 #pragma once
 
 #include "FormulaText.h"
@@ -20,11 +20,6 @@ inline std::string G(std::u8string_view Text)
 class TEngineTest : public ::testing::Test
 {
 protected:
-    TEngineTest()
-    {
-        Engine.OnShowMessage = [this](const std::string& Text) { Messages.push_back(Text); };
-    }
-
     void Feed(std::string_view Name, const std::vector<double>& Values)
     {
         ASSERT_NE(Engine.AppendData(Name, Values.data(), int(Values.size())), nullptr);
@@ -71,8 +66,10 @@ protected:
         return program;
     }
 
+    // What the engine gave the user to see since the last call.
+    std::vector<std::string> Messages() { return Engine.TakeMessages(); }
+
     TGS Engine;
-    std::vector<std::string> Messages;
 };
 
 // Element-wise comparison with a relative tolerance.

@@ -17,7 +17,7 @@ class TCompilerTest : public TEngineTest, public ::testing::WithParamInterface<T
 TEST_P(TCompilerTest, CompilesToProgram)
 {
     EXPECT_EQ(Compiled(GetParam().Text), GetParam().Program) << GetParam().Text;
-    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(Messages().empty());
 }
 
 // Every program below is written out by hand from the language's rules.
@@ -114,7 +114,7 @@ TEST_F(TEngineTest, EmptyTextIsRefusedWithMessage)
 {
     EXPECT_FALSE(Engine.CompileText(""));
     EXPECT_EQ(Engine.ErrorText, G(u8"程序长度不能为空!"));
-    EXPECT_EQ(Messages, std::vector<std::string> { G(u8"程序长度不能为空!") });
+    EXPECT_EQ(Messages(), std::vector<std::string> { G(u8"程序长度不能为空!") });
 }
 
 TEST_F(TEngineTest, UnbalancedOrMisorderedParenthesesFailWithoutMessage)
@@ -128,19 +128,19 @@ TEST_F(TEngineTest, UnbalancedOrMisorderedParenthesesFailWithoutMessage)
         const std::string line = std::string(text).find('\n') != std::string::npos ? "2" : "1";
         EXPECT_EQ(Engine.ErrorText, G(u8"第 ") + line + G(u8" 行:括号不配匹")) << text;
     }
-    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(TEngineTest, UnknownFunctionOrReservedWordFailsWithMessage)
 {
     for (const char* name : { "FOO", "CLOSE", "AND", "TECHNAME" }) {
-        Messages.clear();
+        Messages();
         std::vector<std::string> program;
         const std::string text = std::string("\nX:") + name + "(1);";
         EXPECT_FALSE(Engine.Compile(Lines(text), program)) << text;
         const std::string expected = G(u8"第2行 函数:") + name + G(u8" 尚不支持!");
         EXPECT_EQ(Engine.ErrorText, expected);
-        EXPECT_EQ(Messages, std::vector<std::string> { expected });
+        EXPECT_EQ(Messages(), std::vector<std::string> { expected });
     }
     std::vector<std::string> program;
     EXPECT_FALSE(Engine.Compile(Lines("(A>B)and(C>D)"), program));
@@ -154,7 +154,7 @@ TEST_F(TEngineTest, UnmatchedOperatorsFailWithoutMessage)
         EXPECT_FALSE(Engine.Compile(Lines(text), program)) << text;
         EXPECT_EQ(Engine.ErrorText, G(u8"第 1 行:运算符不配匹!")) << text;
     }
-    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(TEngineTest, FailedOrEmptyCompileKeepsThePreviousProgram)

@@ -1,7 +1,6 @@
 #include "EngineTest.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -28,34 +27,33 @@ TEST_P(TFunctionTest, ValuesWorkedOutByHand)
     ExpectSeries(Values("x"), GetParam().Expected, text, 1e-12);
 }
 
-const double Pi = std::numbers::pi;
-
 INSTANTIATE_TEST_SUITE_P(
     Window, TFunctionTest,
-    ::testing::Values(TFuncCase { "MA(C,2)", { 1, 2, 2.5, 3.5, 4.5 } }, TFuncCase { "SUM(C,2)", { 1, 4, 5, 7, 9 } },
-                      TFuncCase { "SUM(C,0)", { 1, 4, 6, 11, 15 } },
-                      TFuncCase { "EMA(C,2)", { 1, 3, 7.0 / 3, 37.0 / 9, 109.0 / 27 } },
-                      TFuncCase { "EXPMA(C,2)", { 1, 3, 7.0 / 3, 37.0 / 9, 109.0 / 27 } },
-                      // N below 1: 2X[i] + (N-1)R[i-1] over N+1; a division by zero gives 0
-                      TFuncCase { "EMA(C,0)", { 1, 5, -1, 11, -3 } }, TFuncCase { "EXPMA(C,-1)", { 1, 0, 0, 0, 0 } },
-                      TFuncCase { "DMA(C,0.5)", { 1, 2, 2, 3.5, 3.75 } },
-                      // every later bar overflows and is stored as 0
-                      TFuncCase { "DMA(POW(10,307)*C,50)", { 1e307, 0, 0, 0, 0 } },
-                      TFuncCase { "SMA(C,3,1)", { 1.0 / 3, 11.0 / 9, 40.0 / 27, 215.0 / 81, 754.0 / 243 } },
-                      TFuncCase { "WMA(C,2)", { 1, 7.0 / 3, 7.0 / 3, 4, 13.0 / 3 } },
-                      TFuncCase { "FORECAST(C,2)", { 1, 3, 2, 5, 4 } },
-                      TFuncCase { "XMA(C,3)", { 2, 2, 10.0 / 3, 11.0 / 3, 4.5 } },
-                      TFuncCase { "SLOPE(C,3)", { 0, 2, 0.5, 1, 1 } }, TFuncCase { "REF(C,1)", { 1, 1, 3, 2, 5 } },
-                      TFuncCase { "REF(C,-1)", { 3, 2, 5, 4, 0 } }, TFuncCase { "REF(C,0)", { 1, 3, 2, 5, 4 } },
-                      TFuncCase { "HHV(C,2)", { 1, 3, 3, 5, 5 } }, TFuncCase { "LLV(C,2)", { 1, 1, 2, 2, 4 } },
-                      TFuncCase { "LLV(C,0)", { 1, 3, 2, 5, 4 } }, TFuncCase { "HHV(C,0)", { 1, 3, 2, 5, 4 } },
-                      TFuncCase { "HHVBARS(C,0)", { 0, 0, 1, 0, 1 } }, TFuncCase { "HHV(0-C,2)", { -1, -1, -2, -2, -4 } },
-                      TFuncCase { "LLV(C+2000000,2)", { 2000001, 2000001, 2000002, 2000002, 2000004 } },
-                      TFuncCase { "HHVBARS(C,3)", { 0, 0, 1, 0, 1 } }, TFuncCase { "LLVBARS(C,2)", { 0, 1, 0, 1, 0 } },
-                      TFuncCase { "COUNT(C>O,3)", { 0, 1, 1, 2, 1 } }, TFuncCase { "COUNT(C>O,0)", { 0, 1, 1, 2, 2 } },
-                      TFuncCase { "FILTER(C>0,2)", { 1, 0, 0, 1, 0 } },
-                      TFuncCase { "BACKSET(C>O,1)", { 1, 1, 1, 1, 0 } },
-                      TFuncCase { "SUMBARS(C,4)", { 0, 1, 1, 0, 1 } }),
+    ::testing::Values(
+        TFuncCase { "MA(C,2)", { 1, 2, 2.5, 3.5, 4.5 } }, TFuncCase { "SUM(C,2)", { 1, 4, 5, 7, 9 } },
+        TFuncCase { "SUM(C,0)", { 1, 4, 6, 11, 15 } },
+        TFuncCase { "EMA(C,2)", { 1, 3, 7.0 / 3, 37.0 / 9, 109.0 / 27 } },
+        TFuncCase { "EXPMA(C,2)", { 1, 3, 7.0 / 3, 37.0 / 9, 109.0 / 27 } },
+        // N below 1: 2X[i] + (N-1)R[i-1] over N+1; a division by zero gives 0
+        TFuncCase { "EMA(C,0)", { 1, 5, -1, 11, -3 } }, TFuncCase { "EXPMA(C,-1)", { 1, 0, 0, 0, 0 } },
+        TFuncCase { "DMA(C,0.5)", { 1, 2, 2, 3.5, 3.75 } },
+        // every later bar overflows and is stored as 0
+        TFuncCase { "DMA(POW(10,307)*C,50)", { 1e307, 0, 0, 0, 0 } },
+        TFuncCase { "SMA(C,3,1)", { 1.0 / 3, 11.0 / 9, 40.0 / 27, 215.0 / 81, 754.0 / 243 } },
+        TFuncCase { "WMA(C,2)", { 1, 7.0 / 3, 7.0 / 3, 4, 13.0 / 3 } },
+        TFuncCase { "FORECAST(C,2)", { 1, 3, 2, 5, 4 } }, TFuncCase { "XMA(C,3)", { 2, 2, 10.0 / 3, 11.0 / 3, 4.5 } },
+        TFuncCase { "SLOPE(C,3)", { 0, 2, 0.5, 1, 1 } }, TFuncCase { "REF(C,1)", { 1, 1, 3, 2, 5 } },
+        TFuncCase { "REF(C,-1)", { 3, 2, 5, 4, 0 } }, TFuncCase { "REF(C,0)", { 1, 3, 2, 5, 4 } },
+        TFuncCase { "HHV(C,2)", { 1, 3, 3, 5, 5 } }, TFuncCase { "LLV(C,2)", { 1, 1, 2, 2, 4 } },
+        TFuncCase { "LLV(C,0)", { 1, 3, 2, 5, 4 } }, TFuncCase { "HHV(C,0)", { 1, 3, 2, 5, 4 } },
+        TFuncCase { "HHVBARS(C,0)", { 0, 0, 1, 0, 1 } }, TFuncCase { "HHV(0-C,2)", { -1, -1, -2, -2, -4 } },
+        TFuncCase { "LLV(C+2000000,2)", { 2000001, 2000001, 2000002, 2000002, 2000004 } },
+        TFuncCase { "HHVBARS(C,3)", { 0, 0, 1, 0, 1 } }, TFuncCase { "LLVBARS(C,2)", { 0, 1, 0, 1, 0 } },
+        TFuncCase { "COUNT(C>O,3)", { 0, 1, 1, 2, 1 } }, TFuncCase { "COUNT(C>O,0)", { 0, 1, 1, 2, 2 } },
+        TFuncCase { "FILTER(C>0,2)", { 1, 0, 0, 1, 0 } },
+        // the N bars ending at each bar with X = 1, as every window of N bars; N below 1 reaches bar 0
+        TFuncCase { "BACKSET(C>O,1)", { 0, 1, 0, 1, 0 } }, TFuncCase { "BACKSET(C>O,2)", { 1, 1, 1, 1, 0 } },
+        TFuncCase { "BACKSET(C>4,0)", { 1, 1, 1, 1, 0 } }, TFuncCase { "SUMBARS(C,4)", { 0, 1, 1, 0, 1 } }),
     TestSupport::TNameBy<&TFuncCase::Expression>());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,8 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
     Unary, TFunctionTest,
     ::testing::Values(
         TFuncCase { "SIN(90)", { 1, 1, 1, 1, 1 } }, TFuncCase { "COS(0)", { 1, 1, 1, 1, 1 } },
-        TFuncCase { "TAN(45)", { 1, 1, 1, 1, 1 } }, TFuncCase { "ASIN(1)", { Pi / 2, Pi / 2, Pi / 2, Pi / 2, Pi / 2 } },
-        TFuncCase { "ACOS(1)", { 0, 0, 0, 0, 0 } }, TFuncCase { "ATAN(1)", { Pi / 4, Pi / 4, Pi / 4, Pi / 4, Pi / 4 } },
+        TFuncCase { "TAN(45)", { 1, 1, 1, 1, 1 } }, TFuncCase { "ASIN(1)", { 90, 90, 90, 90, 90 } },
+        TFuncCase { "ACOS(1)", { 0, 0, 0, 0, 0 } }, TFuncCase { "ACOS(0)", { 90, 90, 90, 90, 90 } },
+        TFuncCase { "ATAN(1)", { 45, 45, 45, 45, 45 } },
+        // each undoes its partner
+        TFuncCase { "SIN(ASIN(0.5))", { 0.5, 0.5, 0.5, 0.5, 0.5 } },
+        TFuncCase { "COS(ACOS(C/5))", { 0.2, 0.6, 0.4, 1, 0.8 } }, TFuncCase { "TAN(ATAN(C))", { 1, 3, 2, 5, 4 } },
         TFuncCase { "ABS(0-C)", { 1, 3, 2, 5, 4 } }, TFuncCase { "SQRT(C*C)", { 1, 3, 2, 5, 4 } },
         TFuncCase { "EXP(0)", { 1, 1, 1, 1, 1 } }, TFuncCase { "LOG(100)", { 2, 2, 2, 2, 2 } },
         TFuncCase { "LN(C)", { 0, std::log(3.0), std::log(2.0), std::log(5.0), std::log(4.0) } },
@@ -84,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFuncCase { "CEILING(0-C/2)", { 0, -1, -1, -2, -2 } }, TFuncCase { "FLOOR(C/2)", { 0, 1, 1, 2, 2 } },
         TFuncCase { "FLOOR(0-C/2)", { -1, -2, -1, -3, -2 } }, TFuncCase { "INTPART(0-C/2)", { 0, -1, -1, -2, -2 } },
         TFuncCase { "NOT(C>O)", { 1, 0, 1, 0, 1 } }, TFuncCase { "SGN(C-O)", { -1, 1, -1, 1, -1 } },
-        TFuncCase { "BARSCOUNT(C)", { 1, 2, 3, 4, 5 } }, TFuncCase { "BARSLAST(C>O)", { 0, 0, 1, 2, 1 } },
-        TFuncCase { "BARSSINCE(C>O)", { 0, 0, 1, 2, 3 } }, TFuncCase { "BARSLAST(1)", { 0, 1, 1, 1, 1 } }),
+        TFuncCase { "BARSCOUNT(C)", { 1, 2, 3, 4, 5 } }, TFuncCase { "BARSLAST(C>O)", { 0, 0, 1, 0, 1 } },
+        TFuncCase { "BARSSINCE(C>O)", { 0, 0, 1, 2, 3 } }, TFuncCase { "BARSLAST(1)", { 0, 0, 0, 0, 0 } }),
     TestSupport::TNameBy<&TFuncCase::Expression>());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,7 +125,7 @@ TEST_F(TEngineTest, ExamplesOnFourBars)
 TEST_F(TEngineTest, RerunsGiveFreshValues)
 {
     FeedSmall();
-    ASSERT_TRUE(Engine.CompileText("F:=FILTER(C>2,1);B:=BACKSET(C>4,0);"));
+    ASSERT_TRUE(Engine.CompileText("F:=FILTER(C>2,1);B:=BACKSET(C>4,1);"));
     EXPECT_EQ(Values("f"), (TValues { 0, 1, 0, 1, 0 }));
     EXPECT_EQ(Values("b"), (TValues { 0, 0, 0, 1, 0 }));
     Engine.AddValue("close", false, 1); // the last bar changes: bars set by the earlier run must not stay
@@ -191,7 +193,7 @@ TEST_P(TFunctionErrorTest, FailsSilentlyWithText)
     ASSERT_TRUE(Engine.CompileText(std::string("A:C;\nX:") + GetParam().Formula + ";\nZ:C;"));
     EXPECT_EQ(Engine.Execute(), 1) << GetParam().Formula;
     EXPECT_EQ(Engine.ErrorText, G(GetParam().Error)) << GetParam().Formula;
-    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(Engine.FindVar("z"), nullptr);
 }
 

@@ -158,11 +158,9 @@ protected:
                                      [&](const TStandardFormula& f) { return std::string(f.Name) == Name; });
         ASSERT_NE(it, StandardFormulas.end());
         TGS pane(&Engine);
-        std::vector<std::string> messages;
-        pane.OnShowMessage = [&](const std::string& Text) { messages.push_back(Text); };
         ASSERT_TRUE(pane.CompileText(it->Text)) << Name << ": " << pane.ErrorText;
         EXPECT_EQ(pane.Execute(), int(pane.Program.size())) << Name << ": " << pane.ErrorText;
-        EXPECT_TRUE(messages.empty()) << Name;
+        EXPECT_TRUE(pane.TakeMessages().empty()) << Name;
         for (const auto& [series, values] : Expected) {
             const Tbian* s = pane.GetVar(series);
             ASSERT_NE(s, nullptr) << Name << "." << series;

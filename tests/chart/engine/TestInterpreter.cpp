@@ -172,17 +172,17 @@ TEST_F(TEngineTest, NegativeLiteralFailsWithMessage)
 {
     FeedSmall();
     ASSERT_TRUE(Engine.CompileText("Y:C;\nX:=-5;\nZ:C;"));
-    EXPECT_EQ(Messages, TLines { ":\r\n" + G(u8"第2行发现错误:") + "X:=-5" });
+    EXPECT_EQ(Messages(), TLines { ":\r\n" + G(u8"第2行发现错误:") + "X:=-5" });
     EXPECT_EQ(Engine.DrawList, TLines { "syline=y::colorwhite," });
-    Messages.clear();
+    Messages();
     Engine.StkName = "AGK";
     Engine.FormulaFile = "ma.txt";
     EXPECT_EQ(Engine.Execute(), 1);
-    EXPECT_EQ(Messages, TLines { "AGK:ma.txt\r\n" + G(u8"第2行发现错误:") + "X:=-5" });
-    Messages.clear();
+    EXPECT_EQ(Messages(), TLines { "AGK:ma.txt\r\n" + G(u8"第2行发现错误:") + "X:=-5" });
+    Messages();
     ASSERT_TRUE(Engine.CompileText("C>NOTHING;"));
     EXPECT_EQ(Engine.Program, TLines { "@TT_0:=C>NOTHING" });
-    EXPECT_EQ(Messages, TLines { ":\r\n" + G(u8"第1行发现错误:") + "@TT_0:=C>NOTHING" });
+    EXPECT_EQ(Messages(), TLines { ":\r\n" + G(u8"第1行发现错误:") + "@TT_0:=C>NOTHING" });
 }
 
 TEST_F(TEngineTest, DrawListAndColourRotation)
@@ -295,7 +295,7 @@ TEST_F(TEngineTest, StoppedRunKeepsWhatWasComputed)
     ASSERT_TRUE(Engine.CompileText("A:C+1;\nB:WINNER(C);\nD:C+2;"));
     EXPECT_EQ(Engine.Execute(), 1);
     EXPECT_EQ(Engine.ErrorText, G(u8"尚不支持: WINNER函数 !"));
-    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(Values("a"), (TValues { 2, 4, 3, 6, 5 }));
     EXPECT_EQ(Engine.FindVar("d"), nullptr);
     EXPECT_EQ(Engine.DrawList, (TLines { "syline=a::colorwhite,", "syline=b::coloryellow," }));

@@ -90,7 +90,7 @@ TEST_F(TEngineTest, DeeplyNestedAndVeryLongFormulas)
     EXPECT_FALSE(Engine.CompileText(many));
     EXPECT_EQ(Engine.ErrorText, G(u8"第 501 行:程序过长!"));
     EXPECT_EQ(Engine.Program, program);
-    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(TEngineTest, FullCapacitySeries)

@@ -17,11 +17,7 @@ struct TBar
 class TPaneRendererTest : public ::testing::Test
 {
 protected:
-    TPaneRendererTest()
-    {
-        Engine.OnShowMessage = [this](const std::string& Text) { Shown.push_back(Text); };
-        Engine.FsMode = false;
-    }
+    TPaneRendererTest() { Engine.FsMode = false; }
 
     // The price pane of a chart: title, right axis, date axis.
     void PricePane(const std::vector<TBar>& Bars)
@@ -75,7 +71,6 @@ protected:
     }
 
     TGS Engine;
-    std::vector<std::string> Shown;
 };
 
 const std::vector<TBar> ThreeBars = {
@@ -141,6 +136,21 @@ TEST_F(TPaneRendererTest, CandlesOfThePricePaneAreLaidOutOnTheValueRange)
     const TCanvasOp* low = c.FindText("90");
     ASSERT_NE(low, nullptr);
     EXPECT_EQ(low->Points[0], (TCanvasPoint { 16, 267 }));
+}
+
+TEST_F(TPaneRendererTest, AnOutputNamedAfterAnInputDrawsWhatItComputedOverTheCandlesOfTheBars)
+{
+    PricePane(ThreeBars);
+    ASSERT_TRUE(Engine.CompileText("H:HHV(HIGH,3);"));
+    const TRecordingCanvas c = Paint(400, 300);
+    // HHV of the highs 110, 108, 100 is 110 at every bar: row 17, as in the candles' layout.
+    const auto polys = c.Of(TOpKind::Polyline);
+    ASSERT_EQ(polys.size(), 1u);
+    EXPECT_EQ(polys[0].Points, (std::vector<TCanvasPoint> { { 5, 17 }, { 15, 17 }, { 25, 17 } }));
+    EXPECT_NE(c.FindText("H:110.00"), nullptr);
+    // The candles keep the highs as loaded, and so does the input.
+    EXPECT_EQ(c.FindLines({ 14, 44 }, { 14, 282 }).size(), 1u);
+    EXPECT_EQ(Engine.FindVar("high")->Values[1], 108);
 }
 
 TEST_F(TPaneRendererTest, ValueAxisHasDottedRowsAndAbsoluteLabelsOnTheRight)
@@ -435,7 +445,6 @@ TEST_F(TPaneRendererTest, AMissingSeriesOfAnIconIsReportedOncePerProgramOutsideT
     Feed("k", { 1, 1 });
     Paint(200, 130);
     Paint(200, 130);
-    EXPECT_TRUE(Shown.empty()); // never shown from inside the paint
     const std::vector<std::string> messages = Engine.TakeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], G(u8"变量名: nothing 没有定义!"));

@@ -139,7 +139,7 @@ TEST_F(TEngineTest, RegisteredNamesAndReservedWords)
         EXPECT_TRUE(*Engine.Functions.FindFunc(name)) << name;
     }
     Engine.Functions.AddFunc("MA", {}, {});
-    EXPECT_EQ(Messages, std::vector<std::string> { G(u8"函数表已存在:MA") });
+    EXPECT_EQ(Messages(), std::vector<std::string> { G(u8"函数表已存在:MA") });
 }
 
 TEST_F(TEngineTest, AppendDataAndLimits)

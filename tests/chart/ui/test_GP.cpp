@@ -96,6 +96,19 @@ protected:
         }
         return n;
     }
+    // Pixels of smoothed silver text: greys from half of silver up to silver.
+    int CountSilverText(const QRect& Area)
+    {
+        int n = 0;
+        for (int y = Area.top(); y <= Area.bottom(); ++y) {
+            for (int x = Area.left(); x <= Area.right(); ++x) {
+                const TColor c = At(x, y);
+                const int r = int(c & 0xFF);
+                n += c == TColor(r) * 0x010101 && r >= 0x60 && r <= 0xC0;
+            }
+        }
+        return n;
+    }
     // Rows where the board's middle column has the separator colour.
     std::vector<int> SeparatorRows()
     {
@@ -470,7 +483,7 @@ TEST_F(TGPBoardTest, TheCrosshairBarIsReadOutAndReported)
     const std::vector<int> rows = SeparatorRows();
     ASSERT_EQ(rows.size(), 6u);
     const QRect readout(Gp.BoardRect().left(), rows[3] + 1, Gp.BoradWidth(), rows[4] - rows[3] - 1);
-    EXPECT_GT(Count(0xC0C0C0, readout), 100);
+    EXPECT_GT(CountSilverText(readout), 100);
     // 99 bars of 5 pixels fit left of the board; x 107 lies on the 22nd of them.
     const int bar = Gp.MainPane().CursorBar;
     EXPECT_EQ(bar, Gp.LeftBar() + 21);

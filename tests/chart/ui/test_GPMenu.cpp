@@ -1,6 +1,7 @@
 // The chart's popup menu and indicator panes: the items and the indicator entries, clicks with and without a
 // current pane, the removal dialog, the template save, the bar styles, the item look, and the placement of
 // indicators in the windows.
+#include "../engine/RecordingCanvas.h"
 #include "FuncStr.h"
 #include "GP.h"
 #include "GPMenu.h"
@@ -180,7 +181,7 @@ TEST_F(TChartMenuTest, WithACurrentPaneEntriesAddIndicatorsAndToolsArm)
     EXPECT_EQ(Gp.IndicatorNames(), (TNames { "MACD", "MA" }));
     EXPECT_EQ(Gp.TechWindows(), 2);
     EXPECT_FALSE(Gp.Window(1).Program.empty());
-    EXPECT_FALSE(Gp.MainPane().Program.empty());
+    EXPECT_EQ(Gp.MainPane().Overlays().size(), 1u);
 
     Item("画线")->menu()->actions()[2]->trigger();
     EXPECT_TRUE(Gp.ToolActive());
@@ -254,6 +255,71 @@ TEST_F(TChartMenuTest, AWindowWhoseNewProgramFailsToCompileDrawsNothingOfTheOldO
     EXPECT_TRUE(Gp.Window(1).DrawList.empty());
     EXPECT_TRUE(Gp.Window(1).TECHNAME.empty());
     EXPECT_FALSE(Gp.Window(1).ErrorText.empty());
+}
+
+TEST_F(TChartMenuTest, TwoOverlaysWithOneParameterNameEachComputeWithTheirOwnValue)
+{
+    // Two copies of one moving average, even their output named alike.
+    Library.AddIndicator("MA2", "TECHWIN:=0;\r\nN:=INPUT(1,100,2,2);\r\nM:MA(C,N);");
+    Library.AddIndicator("MA7", "TECHWIN:=0;\r\nN:=INPUT(1,100,7,7);\r\nM:MA(C,N);");
+    Gp.SetDigits(4);
+    Gp.AddIndicator("MA2", false);
+    Gp.AddIndicator("MA7", true);
+    ASSERT_EQ(Gp.TechWindows(), 1);
+    TRecordingCanvas canvas(745, 400);
+    Gp.MainPane().Draw(canvas, 0, 5, -1, -1);
+    std::vector<double> labels;
+    for (const std::string& text : canvas.Texts()) {
+        if (text.starts_with("M:")) {
+            labels.push_back(std::stod(text.substr(2)));
+        }
+    }
+    const Tbian* close = Gp.MainPane().FindVar("close");
+    const auto mean = [&](int N) {
+        double sum = 0;
+        for (int i = 120 - N; i < 120; ++i) {
+            sum += close->Values[size_t(i)];
+        }
+        return sum / N;
+    };
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_NEAR(labels[0], mean(2), 0.006);
+    EXPECT_NEAR(labels[1], mean(7), 0.006);
+}
+
+TEST_F(TChartMenuTest, AFailingFormulaIsShownOnceAfterThePaintAndNeverInsideAnotherBox)
+{
+    Library.AddIndicator("FAILS", "TECHTITLE:=f;\r\nY:C;\r\nDRAWICON(C>O,NOTHING,1);\r\nX:=-5;");
+    std::vector<std::string> shown;
+    int depth = 0, deepest = 0;
+    Gp.OnFormulaMessage = [&](const std::string& Text) {
+        deepest = std::max(deepest, ++depth);
+        shown.push_back(Text);
+        // What a message box's own event loop lets happen meanwhile: ticks come and the chart paints.
+        for (int k = 0; k < 3; ++k) {
+            Gp.SetValue("close", false, 101 + k, true);
+            Gp.repaint();
+            QCoreApplication::processEvents();
+        }
+        --depth;
+    };
+    Gp.AddIndicator("FAILS", true);
+    Gp.repaint();
+    EXPECT_TRUE(shown.empty()); // nothing from inside the compile, the run or the paint
+    for (int k = 0; k < 5; ++k) {
+        Gp.SetValue("close", false, 100 + k, true);
+        Gp.repaint();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(deepest, 1);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("X:=-5"), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[1], U("变量名: nothing 没有定义!"));
+    // Compiled again, the program tells them once more.
+    Gp.RebuildIndicators();
+    Gp.repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.size(), 4u);
 }
 
 TEST_F(TChartMenuTest, TheRemovalDialogRemovesUncheckedNamesOnOkAndNothingOnCancel)

@@ -127,7 +127,7 @@ TEST_F(TChartTabsTest, AChartOpensInTheEmptyTabWithTheBarsTheDeskSentForTheReque
     // No template: MA, an overlay of the price pane.
     EXPECT_EQ(Chart().IndicatorNames(), std::vector<std::string> { "MA" });
     EXPECT_EQ(Chart().TechWindows(), 1);
-    EXPECT_FALSE(Chart().MainPane().Program.empty());
+    EXPECT_EQ(Chart().MainPane().Overlays().size(), 1u);
 }
 
 TEST_F(TChartTabsTest, ATickInsideTheLastBarRedrawsOnlyTheLastCandleItsPriceLineTheBoardAndTheOverlayEnd)
@@ -272,6 +272,30 @@ TEST_F(TChartTabsTest, FiveTabsAtMostAnOpenChartIsReactivatedAndCloseButtonsShow
     }
     EXPECT_FALSE(Closable(0));
     EXPECT_EQ(Caption(0), "XAUUSD,D1");
+}
+
+TEST_F(TChartTabsTest, ChartsOpenedWhileANewTabWaitsOnItsLinkKeepTheLimitAndOneTabPerSymbolAndPeriod)
+{
+    Make();
+    for (int period : { 30, 60, 240, 1440 }) {
+        ASSERT_TRUE(Open("EURUSD", period));
+    }
+    bool waited = false;
+    QTimer::singleShot(0, Mng.get(), [&] {
+        waited = true;
+        // The fifth tab is still on its way: a second XAUUSD,M30 and a sixth tab are refused.
+        Mng->OpenChart("XAUUSD", "XAUUSD", "XAUUSD", 2, 30);
+        Mng->OpenChart("XAUUSD", "XAUUSD", "XAUUSD", 2, 60);
+    });
+    Mng->OpenChart("XAUUSD", "XAUUSD", "XAUUSD", 2, 30);
+    EXPECT_TRUE(waited);
+    ASSERT_EQ(Mng->count(), 5);
+    int gold = 0;
+    for (int i = 0; i < Mng->count(); ++i) {
+        gold += Caption(i) == "XAUUSD,M30";
+    }
+    EXPECT_EQ(gold, 1);
+    EXPECT_EQ(Caption(Mng->currentIndex()), "XAUUSD,M30");
 }
 
 TEST_F(TChartTabsTest, ATabClosedWhileItsFrameWaitsOnTheLinkClosesWhenTheWaitIsOver)

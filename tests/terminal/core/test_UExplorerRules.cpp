@@ -203,4 +203,25 @@ TEST(ExplorerRules, TheCustodyPageOpensByItsSettingsOnlyForALiveAccountThatMayFu
     EXPECT_TRUE(MayUsePayPages(Live));
 }
 
+TEST(ExplorerRules, CoolBarBandsTakeAsManyRowsAsTheyNeed)
+{
+    const struct
+    {
+        const char* Name;
+        std::vector<int> Widths;
+        int Available;
+        std::vector<bool> Breaks;
+    } Cases[] = {
+        { "all on one row", { 250, 800, 560 }, 1920, { false, false, false } },
+        { "exactly full", { 250, 800, 560 }, 1610, { false, false, false } },
+        { "one pixel short", { 250, 800, 560 }, 1609, { false, false, true } },
+        { "a row each", { 250, 800, 560 }, 900, { false, true, true } },
+        { "a band wider than the width", { 250, 2000, 100 }, 1280, { false, true, true } },
+        { "the last two share a row", { 900, 300, 300 }, 1000, { false, true, false } },
+        { "no bands", {}, 1280, {} },
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(CoolBarBreaks(C.Widths, C.Available), C.Breaks) << C.Name;
+}
+
 } // namespace

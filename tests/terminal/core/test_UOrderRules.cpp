@@ -1,5 +1,6 @@
 #include "UOrderRules.h"
 
+#include "ToolsUtils.h"
 #include "UCustBillItem.h"
 #include "UCustomers.h"
 #include "UProducts.h"
@@ -65,7 +66,7 @@ std::string LogText()
 
 } // namespace
 
-TEST(OrderRules, ALotTextIsDividedByTheFactorAndRoundedBeforeItIsTruncated)
+TEST(OrderRules, ALotIsAWholeNumberOfCountsOfTheFactorAndItsAmountFitsTheRecord)
 {
     // Plain double arithmetic truncates 0.3 / 0.1 to 2.
     ASSERT_EQ(static_cast<int>(0.3 / 0.1), 2);
@@ -73,21 +74,77 @@ TEST(OrderRules, ALotTextIsDividedByTheFactorAndRoundedBeforeItIsTruncated)
     {
         const char* Text;
         double Factor;
-        int32_t Qty;
+        int32_t UnitSize;
+        TLotCheck Check;
+        int32_t Qty, Amount;
     };
-    for (const TCase& C : { TCase { "0.3", 0.1, 3 }, TCase { "0.7", 0.1, 7 }, TCase { "0.29", 0.01, 29 },
-                            TCase { "1", 1, 1 }, TCase { "2.5", 1, 2 }, TCase { " 3 ", 1, 3 } }) {
-        int32_t Qty = -1;
-        ASSERT_TRUE(LotTextToQty(C.Text, C.Factor, Qty)) << C.Text;
-        EXPECT_EQ(Qty, C.Qty) << C.Text << " / " << C.Factor;
+    const TCase Cases[] = {
+        { "0.3", 0.1, 10000, TLotCheck::Ok, 3, 30000 },
+        { "0.7", 0.1, 10000, TLotCheck::Ok, 7, 70000 },
+        { "0.29", 0.01, 1000, TLotCheck::Ok, 29, 29000 },
+        { " 3 ", 1, 100000, TLotCheck::Ok, 3, 300000 },
+        { "0.5", 0.1, 10, TLotCheck::Ok, 5, 50 }, // gold, 10 oz a tenth
+        { "21474", 1, 100000, TLotCheck::Ok, 21474, 2147400000 },
+        { "21475", 1, 100000, TLotCheck::TooLarge, 0, 0 },
+        { "30000", 1, 100000, TLotCheck::TooLarge, 0, 0 },
+        { "1e12", 0.00001, 1, TLotCheck::TooLarge, 0, 0 },
+        { "1e300", 1e-300, 1, TLotCheck::TooLarge, 0, 0 },
+        { "2147483647", 1, 1, TLotCheck::Ok, 2147483647, 2147483647 },
+        { "2147483647.9999999999", 1, 1, TLotCheck::TooLarge, 0, 0 },
+        { "0.5", 1, 100000, TLotCheck::BelowOne, 0, 0 },
+        { "0", 1, 100000, TLotCheck::BelowOne, 0, 0 },
+        { "-1", 1, 100000, TLotCheck::BelowOne, 0, 0 },
+        { "1", 1, 0, TLotCheck::BelowOne, 0, 0 }, // a unit size below 1 sends no amount
+        { "2.5", 1, 100000, TLotCheck::OffStep, 0, 0 },
+        { "0.35", 0.1, 10000, TLotCheck::OffStep, 0, 0 },
+        { "abc", 1, 100000, TLotCheck::NotANumber, 0, 0 },
+        { "", 1, 100000, TLotCheck::NotANumber, 0, 0 },
+        { "1,000", 1, 100000, TLotCheck::NotANumber, 0, 0 },
+        { "nan", 1, 100000, TLotCheck::NotANumber, 0, 0 },
+        { "inf", 1, 100000, TLotCheck::NotANumber, 0, 0 },
+        { "1", 0, 100000, TLotCheck::NotANumber, 0, 0 },
+    };
+    for (const TCase& C : Cases) {
+        const TLot Lot = NewOrderLot(C.Text, C.Factor, C.UnitSize);
+        EXPECT_EQ(Lot.Check, C.Check) << C.Text << " / " << C.Factor;
+        EXPECT_EQ(Lot.Qty, C.Qty) << C.Text;
+        EXPECT_EQ(Lot.Amount, C.Amount) << C.Text;
     }
-    int32_t Qty = 42;
-    EXPECT_FALSE(LotTextToQty("abc", 1, Qty));
-    EXPECT_FALSE(LotTextToQty("", 1, Qty));
-    EXPECT_FALSE(LotTextToQty("1", 0, Qty));
-    EXPECT_EQ(Qty, 42);
-    EXPECT_EQ(LotTextAmount("0.29", 100000), "29000");
-    EXPECT_EQ(LotTextAmount("x", 100000), "0");
+    EXPECT_EQ(OrderUnitSize(0.1, 100000), 10000);
+    EXPECT_EQ(OrderUnitSize(0.1, 100), 10);
+    EXPECT_EQ(OrderUnitSize(0.00001, 100), 0);
+    EXPECT_EQ(OrderUnitSize(1e9, 100000), 0);
+    EXPECT_EQ(MaxLotQty(100000), 21474);
+    EXPECT_EQ(MaxLotQty(0), 0);
+    EXPECT_EQ(ToQString(LotHint(0.1, 214748)), QString::fromUtf8("数量须为 0.1 的整数倍, 最多 21474.8"));
+}
+
+TEST(OrderRules, ALotClosingAPositionIsAtMostItsOpenCountsAndAllOfThemCloseItsOpenAmount)
+{
+    TCustBillItem Position;
+    Position.Qty = 5;
+    Position.CloseQty = 2;
+    Position.UnitSize = 10000;
+    Position.Amount = 50000;
+    Position.CloseAmount = 20000;
+    struct TCase
+    {
+        const char* Text;
+        TLotCheck Check;
+        int32_t Qty, Amount;
+    };
+    for (const TCase& C : { TCase { "0.3", TLotCheck::Ok, 3, 30000 }, TCase { "0.1", TLotCheck::Ok, 1, 10000 },
+                            TCase { "0.4", TLotCheck::TooLarge, 0, 0 }, TCase { "0", TLotCheck::BelowOne, 0, 0 },
+                            TCase { "0.15", TLotCheck::OffStep, 0, 0 } }) {
+        const TLot Lot = CloseLot(C.Text, 0.1, Position);
+        EXPECT_EQ(Lot.Check, C.Check) << C.Text;
+        EXPECT_EQ(Lot.Qty, C.Qty) << C.Text;
+        EXPECT_EQ(Lot.Amount, C.Amount) << C.Text;
+    }
+    // A record whose amount is no whole number of units still closes all that is open.
+    Position.Amount = 50005;
+    EXPECT_EQ(CloseLot("0.3", 0.1, Position).Amount, 30005);
+    EXPECT_EQ(CloseLot("0.2", 0.1, Position).Amount, 20000);
 }
 
 TEST(OrderRules, LotListsComeFromTheCompanyOrTheBuiltInCounts)
@@ -102,8 +159,7 @@ TEST(OrderRules, LotListsComeFromTheCompanyOrTheBuiltInCounts)
     const TStringList OneToTen { "1.0", "2.0", "3.0", "4.0", "5.0", "6.0", "7.0", "8.0", "9.0", "10" };
     for (const TCase& C :
          { TCase { "1;2;5", 1, 0, { "1.0", "2.0", "5.0" } }, TCase { "1;2;5", 0.1, 0, { "0.1", "0.2", "0.5" } },
-           TCase { "", 0.1, 3, { "0.1", "0.2", "0.3" } }, TCase { "", 1, 12, OneToTen },
-           TCase { "1;5;10", 1, 7, { "7.0", "1.0", "5.0" } } }) {
+           TCase { "", 0.1, 3, { "0.1", "0.2", "0.3" } }, TCase { "1;5;10", 1, 7, { "7.0", "1.0", "5.0" } } }) {
         TStringList List;
         FillLotList(C.QtyList, C.Factor, C.Maximum, List);
         EXPECT_EQ(List, C.Expected) << C.QtyList << " max " << C.Maximum;
@@ -112,6 +168,19 @@ TEST(OrderRules, LotListsComeFromTheCompanyOrTheBuiltInCounts)
     FillLotList("", 1, 0, List);
     ASSERT_EQ(List.size(), 22u);
     EXPECT_EQ(List.back(), "100");
+    // The whole of 12 open units can be closed: 12 heads the built-in counts up to it.
+    FillLotList("", 1, 12, List);
+    TStringList Twelve = OneToTen;
+    Twelve.insert(Twelve.begin(), "12");
+    EXPECT_EQ(List, Twelve);
+    FillLotList("", 100, 1000, List);
+    EXPECT_EQ(List.front(), "100000") << "no thousands separator that a reader would not take back";
+    // A list that names no lot gives the built-in one.
+    FillLotList(";", 1, 0, List);
+    EXPECT_EQ(List.size(), 22u);
+    // 7 units of 0.1 preselect 0.7, not the first item.
+    FillLotList("", 0.1, 7, List);
+    EXPECT_EQ(List[static_cast<size_t>(IndexOfFloatStr(List, 7 * 0.1))], "0.7");
 }
 
 TEST(OrderRules, ALotListWithAPartThatIsNoNumberFallsBackToTheBuiltInCountsAndIsLogged)
@@ -141,6 +210,9 @@ TEST(OrderRules, ALevelExactlyAtItsBoundPassesWithinTheTolerance)
     EXPECT_EQ(LevelRange(1.5, true).Max, 1000000);
     EXPECT_EQ(LevelRange(1.5, false).Min, 0);
     EXPECT_EQ(LevelRange(1.5, false).Max, 1.5);
+    // A bound below 0 gives a range that does not run backwards.
+    EXPECT_LE(LevelRange(-0.5, false).Min, LevelRange(-0.5, false).Max);
+    EXPECT_LE(LevelRange(2e6, true).Min, LevelRange(2e6, true).Max);
 }
 
 TEST(OrderRules, TheSpinStepJumpsFromZeroOrOneIncrementToTheBoundsElseSteps)
@@ -163,7 +235,7 @@ TEST(OrderRules, AMarketOrderCarriesTheSidesPricesAndTheLotsInUnits)
     const TProductItem& P = Euro();
     const TCustomerItem& C = Account(10000); // lot factor 0.1
     TCustBillItem Sell;
-    ASSERT_TRUE(FillNewOrder(Sell, P, C, { false, true, "0.3", true, 1.2400, false, 1.1 }));
+    ASSERT_TRUE(FillNewOrder(Sell, P, C, { false, true, "0.3", true, 1.2400, false, 1.1 }).Ok());
     EXPECT_EQ(Sell.Symbol, "EURUSD");
     EXPECT_EQ(Sell.CustId, "P100");
     EXPECT_EQ(Sell.itype, 0);
@@ -180,7 +252,7 @@ TEST(OrderRules, AMarketOrderCarriesTheSidesPricesAndTheLotsInUnits)
     EXPECT_EQ(Sell.State, 1);
 
     TCustBillItem Buy;
-    ASSERT_TRUE(FillNewOrder(Buy, P, Account(), { false, false, "1" }));
+    ASSERT_TRUE(FillNewOrder(Buy, P, Account(), { false, false, "1" }).Ok());
     EXPECT_EQ(Buy.itype, 1);
     EXPECT_EQ(Buy.OpenPrice, 1.2347);
     EXPECT_EQ(Buy.ClosePrice, 1.2345);
@@ -188,8 +260,17 @@ TEST(OrderRules, AMarketOrderCarriesTheSidesPricesAndTheLotsInUnits)
     EXPECT_EQ(Buy.Amount, 100000);
 
     TCustBillItem Untouched;
-    EXPECT_FALSE(FillNewOrder(Untouched, P, C, { false, true, "lots" }));
+    EXPECT_EQ(FillNewOrder(Untouched, P, C, { false, true, "lots" }).Check, TLotCheck::NotANumber);
+    EXPECT_EQ(FillNewOrder(Untouched, P, Account(), { false, true, "0.5" }).Check, TLotCheck::BelowOne);
     EXPECT_TRUE(Untouched.Symbol.empty());
+
+    // Levels typed with more decimals than the product shows are sent as shown.
+    TCustBillItem Rounded;
+    ASSERT_TRUE(FillNewOrder(Rounded, P, Account(), { false, true, "1", true, 1.24004999, true, 1.23005 }).Ok());
+    EXPECT_EQ(Rounded.Stop, 1.2400);
+    EXPECT_EQ(Rounded.Limit, 1.2300) << "ties to even";
+    ASSERT_TRUE(FillNewOrder(Rounded, P, Account(), { true, true, "1", false, 0, false, 0, 1.240049 }).Ok());
+    EXPECT_EQ(Rounded.OpenPrice, 1.2400);
 }
 
 TEST(OrderRules, APendingOrderIsClassifiedByItsEntryPriceAgainstItsSidesPrice)
@@ -205,7 +286,7 @@ TEST(OrderRules, APendingOrderIsClassifiedByItsEntryPriceAgainstItsSidesPrice)
          { TCase { false, 1.2400, "ES" }, TCase { false, 1.2347, "EL" }, TCase { false, 1.2300, "EL" },
            TCase { true, 1.2345, "ES" }, TCase { true, 1.2400, "EL" }, TCase { true, 1.2300, "ES" } }) {
         TCustBillItem B;
-        ASSERT_TRUE(FillNewOrder(B, P, Account(), { true, C.Sell, "1", false, 0, false, 0, C.Entry }));
+        ASSERT_TRUE(FillNewOrder(B, P, Account(), { true, C.Sell, "1", false, 0, false, 0, C.Entry }).Ok());
         EXPECT_EQ(B.stype, C.Kind) << (C.Sell ? "sell at " : "buy at ") << C.Entry;
         EXPECT_EQ(B.OpenPrice, C.Entry);
         EXPECT_EQ(B.Price, C.Sell ? 1.2345 : 1.2347);
@@ -233,28 +314,37 @@ TEST(OrderRules, TheChecksOfANewOrderNameTheInputTheyRefuse)
         { "buy stop above it", { false, false, "1", true, 1.2316 }, TOrderField::Stop },
         { "buy limit below Bid + 30 x dUnit", { false, false, "1", false, 0, true, 1.2374 }, TOrderField::Limit },
         // pending buy above Ask is a stop entry: at least Ask + 20 x dUnit = 1.2367
-        { "buy stop entry at its bound", { true, false, "1", false, 0, false, 0, 1.2367 }, TOrderField::None },
-        { "buy stop entry too close", { true, false, "1", false, 0, false, 0, 1.2366 }, TOrderField::EntryPrice },
+        { "buy stop entry at its bound", { true, false, "1", false, 0, false, 0, 1.2367, 1 }, TOrderField::None },
+        { "buy stop entry too close", { true, false, "1", false, 0, false, 0, 1.2366, 1 }, TOrderField::EntryPrice },
         // exactly at Ask it is a limit entry, which must not exceed Ask - 20 x dUnit
-        { "buy entry at Ask", { true, false, "1", false, 0, false, 0, 1.2347 }, TOrderField::EntryPrice },
-        { "buy limit entry at its bound", { true, false, "1", false, 0, false, 0, 1.2327 }, TOrderField::None },
-        { "sell entry at Bid is a stop", { true, true, "1", false, 0, false, 0, 1.2345 }, TOrderField::EntryPrice },
+        { "buy entry at Ask", { true, false, "1", false, 0, false, 0, 1.2347, 0 }, TOrderField::EntryPrice },
+        { "buy limit entry at its bound", { true, false, "1", false, 0, false, 0, 1.2327, 0 }, TOrderField::None },
+        { "sell entry at Bid is a stop", { true, true, "1", false, 0, false, 0, 1.2345, 1 }, TOrderField::EntryPrice },
         { "no entry price", { true, true, "1", false, 0, false, 0, 0 }, TOrderField::EntryPrice },
+        // the type sent is the type shown: a buy limit shown with a price above Ask would go out as a stop
+        { "buy limit shown, stop price", { true, false, "1", false, 0, false, 0, 1.2400, 0 }, TOrderField::EntryPrice },
+        { "sell stop shown, limit price", { true, true, "1", false, 0, false, 0, 1.2400, 1 }, TOrderField::EntryPrice },
         // levels of a pending order lie StopPips and LimitPips x 10^-Digit from the entry price
-        { "pending buy stop at o - 30 pips", { true, false, "1", true, 1.2337, false, 0, 1.2367 }, TOrderField::None },
-        { "pending buy stop one pip above", { true, false, "1", true, 1.2338, false, 0, 1.2367 }, TOrderField::Stop2 },
+        { "pending buy stop at o - 30 pips",
+          { true, false, "1", true, 1.2337, false, 0, 1.2367, 1 },
+          TOrderField::None },
+        { "pending buy stop one pip above",
+          { true, false, "1", true, 1.2338, false, 0, 1.2367, 1 },
+          TOrderField::Stop2 },
         { "pending buy limit below o + 30 pips",
-          { true, false, "1", false, 0, true, 1.2396, 1.2367 },
+          { true, false, "1", false, 0, true, 1.2396, 1.2367, 1 },
           TOrderField::Limit2 },
         { "pending sell stop below o + 30 pips",
-          { true, true, "1", true, 1.2354, false, 0, 1.2325 },
+          { true, true, "1", true, 1.2354, false, 0, 1.2325, 1 },
           TOrderField::Stop2 },
-        { "pending sell limit at o - 30 pips", { true, true, "1", false, 0, true, 1.2295, 1.2325 }, TOrderField::None },
+        { "pending sell limit at o - 30 pips",
+          { true, true, "1", false, 0, true, 1.2295, 1.2325, 1 },
+          TOrderField::None },
     };
     for (const TCase& C : Cases) {
         TCustBillItem B;
-        ASSERT_TRUE(FillNewOrder(B, P, Account(), C.Input)) << C.Name;
-        EXPECT_EQ(ValidateNewOrder(B, P), C.Expected) << C.Name;
+        ASSERT_TRUE(FillNewOrder(B, P, Account(), C.Input).Ok()) << C.Name;
+        EXPECT_EQ(ValidateNewOrder(B, P, C.Input.PendType), C.Expected) << C.Name;
     }
 }
 
@@ -295,17 +385,15 @@ TEST(OrderRules, TheCloseRequestIsTheOppositeSideOfThePositionReferringToItsTick
     Position.Stop = 1.1;
     Position.Limit = 1.3;
     TCustBillItem Request;
-    int32_t Qty = 0;
-    ASSERT_TRUE(LotTextToQty("0.3", 0.1, Qty));
-    FillCloseRequest(Request, Position, Qty, false);
+    FillCloseRequest(Request, Position, CloseLot("0.2", 0.1, Position), false);
     EXPECT_EQ(Request.itype, 0);
     EXPECT_EQ(Request.stype, "CT");
     EXPECT_TRUE(Request.BillId.empty());
     EXPECT_EQ(Request.FId, 0);
     EXPECT_EQ(Request.RefBillId, "100007");
     EXPECT_EQ(Request.reserved_1, 0);
-    EXPECT_EQ(Request.Qty, 3);
-    EXPECT_EQ(Request.Amount, 30000);
+    EXPECT_EQ(Request.Qty, 2);
+    EXPECT_EQ(Request.Amount, 20000);
     EXPECT_EQ(Request.CloseQty, 0);
     EXPECT_EQ(Request.CloseAmount, 0);
     EXPECT_EQ(Request.OpenPrice, 1.2);
@@ -313,7 +401,7 @@ TEST(OrderRules, TheCloseRequestIsTheOppositeSideOfThePositionReferringToItsTick
     EXPECT_EQ(Request.Stop, 1.1);
     EXPECT_EQ(Request.Limit, 1.3);
     EXPECT_EQ(Request.Symbol, "EURUSD");
-    FillCloseRequest(Request, Position, 1, true);
+    FillCloseRequest(Request, Position, CloseLot("0.1", 0.1, Position), true);
     EXPECT_EQ(Request.reserved_1, 1);
 }
 
@@ -364,4 +452,103 @@ TEST(OrderRules, ConfirmationTextsAreBuiltFromTheirParts)
               QString::fromUtf8("预约订单 #7 \n\nSellEL 0.50 Euro \n\n于价位: 1.25 成功"));
     EXPECT_EQ(ToQString(CloseConfirmText("100009", "Buy", "3.00", "Euro", 1.2, "1.00", 1.2345)),
               QString::fromUtf8("市价订单 #100009 \n\nBuy 3.00 Euro 于价位: 1.2 成功\n\n平仓 1.00 于价位 1.2345"));
+}
+
+TEST(OrderRules, ProposalsRangesAndChecksOfPendingOrdersUseOnePipTheProductsUnit)
+{
+    // dUnit is ten of the last digit on 5- and 3-digit products, and 0.1 on gold's 2 digits.
+    struct TProduct
+    {
+        int Digit;
+        double Unit, Bid, Ask;
+    };
+    for (const TProduct& Q : { TProduct { 5, 0.0001, 1.08500, 1.08502 }, TProduct { 3, 0.01, 151.200, 151.202 },
+                               TProduct { 2, 0.1, 2350.00, 2350.30 } }) {
+        TProductItem P;
+        P.Symbol = "X";
+        P.Digit = Q.Digit;
+        P.dUnit = Q.Unit;
+        P.Bid = Q.Bid;
+        P.Ask = Q.Ask;
+        P.StopPips = 10;
+        P.LimitPips = 10;
+        P.HangPips = 10;
+        P.DAmount = 100000;
+        for (const bool Sell : { true, false })
+            for (const int PendType : { 0, 1 }) {
+                const std::string Name
+                    = std::to_string(Q.Digit) + (Sell ? " sell " : " buy ") + PendingTypeKind(PendType);
+                const double Proposed = PendingEntryPrice(Sell, PendType, 0, P);
+                bool AtOrAbove = false;
+                const double Bound = PendingEntryBound(Sell, PendType, P, AtOrAbove);
+                EXPECT_NEAR(Proposed, Bound, 1e-9) << Name;
+                const TLevelRange Range = PendingEntryRange(Sell, PendType, P);
+                EXPECT_NEAR(AtOrAbove ? Range.Min : Range.Max, Proposed, 1e-9) << Name;
+                TCustBillItem B;
+                ASSERT_TRUE(
+                    FillNewOrder(B, P, Account(), { true, Sell, "1", false, 0, false, 0, Proposed, PendType }).Ok());
+                EXPECT_EQ(ValidateNewOrder(B, P, PendType), TOrderField::None) << Name << " at " << Proposed;
+                const double Inside = Proposed + (AtOrAbove ? -1 : 1) * Q.Unit;
+                ASSERT_TRUE(
+                    FillNewOrder(B, P, Account(), { true, Sell, "1", false, 0, false, 0, Inside, PendType }).Ok());
+                EXPECT_EQ(ValidateNewOrder(B, P, PendType), TOrderField::EntryPrice) << Name << " at " << Inside;
+
+                // The levels of the order lie StopPips and LimitPips x dUnit from its entry price.
+                TCustBillItem Order;
+                Order.itype = Sell ? 0 : 1;
+                Order.OpenPrice = Proposed;
+                for (const bool Stop : { true, false }) {
+                    const double Level = PendingLevelDefault(Order, P, Stop);
+                    EXPECT_NEAR(std::fabs(Level - Proposed), 10 * Q.Unit, 1e-9) << Name;
+                    const bool Above = (Order.itype == 1) != Stop;
+                    const double Wrong = Level + (Above ? -1 : 1) * Q.Unit;
+                    EXPECT_EQ(ValidatePendingLevels(Order, P, Stop ? Level : 0, Stop ? 0 : Level), TOrderField::None)
+                        << Name;
+                    EXPECT_NE(ValidatePendingLevels(Order, P, Stop ? Wrong : 0, Stop ? 0 : Wrong), TOrderField::None)
+                        << Name;
+                }
+            }
+        TCustBillItem Buy;
+        Buy.itype = 1;
+        EXPECT_NEAR(PositionLevelDefault(Buy, P, true), Q.Bid - 10 * Q.Unit, 1e-9) << Q.Digit;
+    }
+}
+
+TEST(OrderRules, AProposedLevelIsRoundedToTheDigitsOnItsAllowedSide)
+{
+    TProductItem P;
+    P.Digit = 4;
+    EXPECT_EQ(ProposedLevel(1.23451, true, P), 1.2346);
+    EXPECT_EQ(ProposedLevel(1.23459, false, P), 1.2345);
+    EXPECT_EQ(ProposedLevel(1.2345, true, P), 1.2345);
+    EXPECT_EQ(RoundLevel(1.0870049, P), 1.087);
+}
+
+TEST(OrderRules, ACloseAllTallyCountsWhatStaysOpenAndItsReasons)
+{
+    TCloseAllTally Tally(4);
+    EXPECT_FALSE(Tally.Add(true, 0));
+    EXPECT_FALSE(Tally.Add(false, 30007));
+    EXPECT_FALSE(Tally.Add(false, 30007));
+    EXPECT_EQ(Tally.Left(), 3);
+    EXPECT_TRUE(Tally.Add(false, 30010));
+    EXPECT_EQ(Tally.Left(), 3);
+    EXPECT_EQ(Tally.Codes(), (std::vector<uint16_t> { 30007, 30010 }));
+    EXPECT_EQ(ToQString(CloseAllNotice(3, { "A", "B" }, false)), QString::fromUtf8("平仓所有: 3 个持仓未能平仓\nA\nB"));
+    EXPECT_EQ(ToQString(CloseAllNotice(1, {}, true)), QString::fromUtf8("平仓所有: 1 个持仓未能平仓\n服务器没有回应"));
+    EXPECT_EQ(TCloseAllTally(0).Left(), 0);
+}
+
+TEST(OrderRules, APendingLevelRangeNeverRunsBackwards)
+{
+    TProductItem P;
+    P.Digit = 4;
+    P.dUnit = 0.0001;
+    P.StopPips = 10;
+    P.LimitPips = 10;
+    TCustBillItem Buy;
+    Buy.itype = 1;
+    Buy.OpenPrice = 0.0005; // its stop would lie below 0
+    const TLevelRange Range = PendingLevelRange(Buy, P, true);
+    EXPECT_LE(Range.Min, Range.Max);
 }

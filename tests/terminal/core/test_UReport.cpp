@@ -4,14 +4,20 @@
 #include "TestFiles.h"
 #include "ToolsUtils.h"
 #include "UReport.h"
+#include "URtfReader.h"
+#include "UTextCodec.h"
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -41,6 +47,8 @@ TEST(ReportTemplate, ParsesOurFormatAndRefusesOthers)
         { "TARNVALE-REPORT 1\nBand=DBCustPendBills|M|list|stype:pendtype=T\n", true },
         { "TARNVALE-REPORT 1\nText=Note=a = b\n", true },
         { "TARNVALE-REPORT 1\nText==b\n", false },
+        { "TARNVALE-REPORT 1\nText= =b\n", false },
+        { "TARNVALE-REPORT 1\nText=\t =b\n", false },
         { "TARNVALE-REPORT 1\nPage=A3\n", false },
         { "", false },
     };
@@ -54,8 +62,25 @@ TEST(ReportTemplate, ParsesOurFormatAndRefusesOthers)
     std::string Error;
     ASSERT_TRUE(TReportTemplate::Parse(BuiltIn.ToText(), Again, Error)) << Error;
     EXPECT_EQ(Again.ToText(), BuiltIn.ToText());
-    ASSERT_EQ(Again.Bands.size(), BuiltIn.Bands.size());
-    EXPECT_EQ(Again.Footer, BuiltIn.Footer);
+    EXPECT_TRUE(Again == BuiltIn);
+}
+
+// What the designer saves is what the next load reads: every template that reads is written so that it
+// reads back as the same template.
+TEST(ReportTemplate, WhatReadsIsWrittenSoThatItReadsBackTheSame)
+{
+    const char* const Texts[] = {
+        "TARNVALE-REPORT 1\nText= Note =a = b \nTitle= x [startdt] \n",
+        "TARNVALE-REPORT 1\nBand= DBFundList | M |list| Amount + Comm :amount: total = A ;;itype:side=\n",
+        "TARNVALE-REPORT 1\nFooter=\nFooter=[DBCompany.CName]\nTitle=\xe8\xb4\xa6\xff\n",
+    };
+    for (const char* Text : Texts) {
+        TReportTemplate First, Second;
+        std::string Error;
+        ASSERT_TRUE(TReportTemplate::Parse(Text, First, Error)) << Text << Error;
+        ASSERT_TRUE(TReportTemplate::Parse(First.ToText(), Second, Error)) << First.ToText() << Error;
+        EXPECT_TRUE(Second == First) << First.ToText();
+    }
 }
 
 TEST(ReportTemplate, TheBuiltInTemplateHasABandForEveryDatasetOfBothStatements)
@@ -166,6 +191,40 @@ TEST(ReportSubstitution, NamesAreReplacedOnceAndUnknownOnesStay)
     EXPECT_EQ(Report.Document()->toPlainText(), Report.Title());
 }
 
+// A date the desk sent that no calendar has (NaN, huge) shows empty, in a field and in a variable.
+TEST(ReportSubstitution, DatesThatAreNoDatesShowEmpty)
+{
+    for (const TDateTime Bad :
+         { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, -1e20 })
+        EXPECT_EQ(ReportDateText(Bad), "") << Bad;
+    EXPECT_EQ(ReportDateText(EncodeDateTime(2026, 3, 1, 9, 30)), "2026-03-01 09:30:00");
+
+    TMemTable Table;
+    Table.AddField("dtLog", TFieldType::DateTime);
+    Table.Open();
+    for (const TDateTime Value : { std::numeric_limits<double>::quiet_NaN(), 1e300, EncodeDateTime(2026, 3, 2) }) {
+        Table.Append();
+        Table.FieldByName("dtLog").SetAsFloat(Value);
+        Table.Post();
+    }
+    TReport Report;
+    TReportTemplate T;
+    std::string Error;
+    ASSERT_TRUE(TReportTemplate::Parse(
+        "TARNVALE-REPORT 1\nTitle=[startdt]|[enddt]|[DBFundList.dtLog]\nBand=DBFundList|M|list|dtLog=T\n", T, Error));
+    Report.SetTemplate(T);
+    Report.AddDataSet("DBFundList", &Table);
+    Report.SetVariable("startdt", std::numeric_limits<double>::quiet_NaN());
+    Report.SetVariable("enddt", 1e300);
+    Report.PrepareReport();
+    EXPECT_EQ(Report.Title(), "||");
+    ASSERT_EQ(Report.Blocks().size(), 1u);
+    ASSERT_EQ(Report.Blocks()[0].Rows.size(), 3u);
+    EXPECT_EQ(Report.Blocks()[0].Rows[0][0], "");
+    EXPECT_EQ(Report.Blocks()[0].Rows[1][0], "");
+    EXPECT_EQ(Report.Blocks()[0].Rows[2][0], "2026-03-02");
+}
+
 class ReportExportTest : public ::testing::Test
 {
 protected:
@@ -228,7 +287,7 @@ TEST_F(ReportExportTest, TextHasNoEmptyLinesAndValuesStayOnTheirLine)
     EXPECT_TRUE(Lines[8].contains("BRANTMOOR"));
 }
 
-TEST_F(ReportExportTest, HtmlPdfOdfAndJpegAreReadableFiles)
+TEST_F(ReportExportTest, HtmlPdfRtfAndJpegAreReadableFiles)
 {
     ASSERT_TRUE(FReport.ExportHtml(File("s.html")));
     const QString Html = ReadText(File("s.html"));
@@ -241,12 +300,8 @@ TEST_F(ReportExportTest, HtmlPdfOdfAndJpegAreReadableFiles)
     ASSERT_TRUE(Pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(Pdf.read(5) == "%PDF-");
 
-    ASSERT_TRUE(FReport.ExportOdf(File("s.odt")));
-    QFile Odf(File("s.odt"));
-    ASSERT_TRUE(Odf.open(QIODevice::ReadOnly));
-    const QByteArray Head = Odf.read(80);
-    EXPECT_TRUE(Head.startsWith("PK"));
-    EXPECT_TRUE(Head.contains("application/vnd.oasis.opendocument.text"));
+    ASSERT_TRUE(FReport.ExportRtf(File("s.rtf")));
+    EXPECT_TRUE(TestSupport::ReadFile(File("s.rtf").toStdString()).starts_with("{\\rtf1\\ansi\\ansicpg936"));
 
     ASSERT_TRUE(FReport.ExportJpeg(File("s.jpg")));
     QImage Image;
@@ -257,6 +312,142 @@ TEST_F(ReportExportTest, HtmlPdfOdfAndJpegAreReadableFiles)
     TReport Unprepared;
     for (const TReportExportInfo& E : ReportExports())
         EXPECT_FALSE(Unprepared.Export(E.Kind, File("u.") + E.Suffix)) << E.Suffix;
+}
+
+// A statement of several pages: the account in Chinese, and a few hundred movements with amounts and prices.
+class LongStatementTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FCustomer.AddField("FirstName", TFieldType::String, 40);
+        FCustomer.AddField("CustId", TFieldType::String, 20);
+        FCustomer.AddField("Balance", TFieldType::Float);
+        FCustomer.AddField("usedMrgScale", TFieldType::Float);
+        FCustomer.Open();
+        FCustomer.Append();
+        FCustomer.FieldByName("FirstName").SetAsString(FromUtf8("张三 {测试}"));
+        FCustomer.FieldByName("CustId").SetAsString("8001234");
+        FCustomer.FieldByName("Balance").SetAsFloat(-12345.678);
+        FCustomer.FieldByName("usedMrgScale").SetAsFloat(12.5);
+        FCustomer.Post();
+        FMoves.AddField("dtLog", TFieldType::DateTime);
+        FMoves.AddField("Fundtype", TFieldType::String, 10);
+        FMoves.AddField("BillId", TFieldType::Integer);
+        FMoves.AddField("Qty", TFieldType::Integer);
+        FMoves.AddField("itype", TFieldType::Integer);
+        FMoves.AddField("Symbol", TFieldType::String, 20);
+        FMoves.AddField("OpenPrice", TFieldType::Float);
+        FMoves.AddField("Amount", TFieldType::Float);
+        FMoves.AddField("dUnit", TFieldType::Float);
+        FMoves.Open();
+        for (int I = 0; I < 240; ++I) {
+            FMoves.Append();
+            FMoves.FieldByName("dtLog").SetAsFloat(EncodeDateTime(2026, 3, 1, 9, 30) + I / 96.0);
+            FMoves.FieldByName("Fundtype").SetAsString(I % 3 ? "DP" : FromUtf8("调整"));
+            FMoves.FieldByName("BillId").SetAsInteger(700000 + I);
+            FMoves.FieldByName("Qty").SetAsInteger(I % 7);
+            FMoves.FieldByName("itype").SetAsInteger(I % 2);
+            FMoves.FieldByName("Symbol").SetAsString(I % 2 ? FromUtf8("欧元美元") : "XAUUSD");
+            FMoves.FieldByName("OpenPrice").SetAsFloat(I % 2 ? 1.08354 + I / 10000.0 : 2340.26 + I);
+            FMoves.FieldByName("dUnit").SetAsFloat(I % 2 ? 0.0001 : 0.1);
+            FMoves.FieldByName("Amount").SetAsFloat((I % 5 - 2) * 1234.567 + I);
+            FMoves.Post();
+        }
+        FReport.AddDataSet("DBCustomer", &FCustomer);
+        FReport.AddDataSet("DBFundList", &FMoves);
+        FReport.SetVariable("startdt", EncodeDateTime(2026, 3, 1));
+        FReport.SetVariable("enddt", EncodeDateTime(2026, 3, 31));
+        FReport.PrepareReport();
+        ASSERT_GE(FReport.Document()->pageCount(), 3);
+    }
+    QString File(const char* Name) const { return QString::fromStdString(GetAppDir()) + "/" + Name; }
+
+    // The figures of a text in their order: amounts, prices, counts, dates and times.
+    static QStringList Figures(const QString& Text)
+    {
+        static const QRegularExpression Figure(QStringLiteral("\\(?\\d[\\d,.]*\\)?%?"));
+        QStringList Out;
+        for (auto It = Figure.globalMatch(Text); It.hasNext();)
+            Out << It.next().captured(0);
+        return Out;
+    }
+    static QString HtmlText(const QString& Html)
+    {
+        QTextDocument Doc;
+        Doc.setHtml(Html);
+        return Doc.toPlainText();
+    }
+    QStringList HtmlFigures()
+    {
+        EXPECT_TRUE(FReport.ExportHtml(File("s.html")));
+        return Figures(HtmlText(QString::fromStdString(TestSupport::ReadFile(File("s.html").toStdString()))));
+    }
+
+    TMemTable FCustomer;
+    TMemTable FMoves;
+    TReport FReport;
+};
+
+TEST_F(LongStatementTest, RtfReadsBackWithEveryFigureTheColumnsAndThePageBreaks)
+{
+    ASSERT_TRUE(FReport.ExportRtf(File("s.rtf")));
+    const std::string Rtf = TestSupport::ReadFile(File("s.rtf").toStdString());
+    // Every character is an escape or plain ASCII: the file is 7-bit.
+    EXPECT_TRUE(std::all_of(Rtf.begin(), Rtf.end(), [](char C) { return (unsigned char)C < 0x80; }));
+    const QString Text = URtfReader::RtfToPlainText(Rtf);
+    const QStringList Html = HtmlFigures();
+    ASSERT_GT(Html.size(), 240 * 5);
+    EXPECT_EQ(Figures(Text), Html);
+    const QStringList Lines = Text.split('\n');
+    // The account's name with its braces, the single band's title: value rows, the band's columns.
+    EXPECT_TRUE(Lines.contains(QString::fromUtf8("名称\t张三 {测试}")));
+    EXPECT_TRUE(Lines.contains(QString::fromUtf8("余额\t(12,345.68)")));
+    const TReportBlock& Moves = FReport.Blocks().back();
+    EXPECT_TRUE(Lines.contains(Moves.Headers.join('\t')));
+    EXPECT_TRUE(Lines.contains(Moves.Rows[1].join('\t')));
+    EXPECT_TRUE(Lines.contains(Moves.Totals.join('\t')));
+    // A page break where the laid-out pages break.
+    qsizetype Breaks = 0;
+    for (size_t At = Rtf.find("\\page"); At != std::string::npos; At = Rtf.find("\\page", At + 1))
+        ++Breaks;
+    EXPECT_EQ(Breaks, FReport.Document()->pageCount() - 1);
+}
+
+// An independent reader (unrtf, a Debian package that scripts/setup installs) finds the same figures and text.
+TEST_F(LongStatementTest, UnrtfReadsTheSameFiguresAsTheHtmlExport)
+{
+    const QString Unrtf = QStandardPaths::findExecutable("unrtf");
+    if (Unrtf.isEmpty())
+        GTEST_SKIP() << "unrtf is not installed (scripts/setup installs it); the RTF export is not checked by it";
+    ASSERT_TRUE(FReport.ExportRtf(File("s.rtf")));
+    QProcess Process;
+    Process.start(Unrtf, { "--html", File("s.rtf") });
+    ASSERT_TRUE(Process.waitForFinished(60000));
+    ASSERT_EQ(Process.exitCode(), 0) << Process.readAllStandardError().toStdString();
+    const QString Read = HtmlText(QString::fromUtf8(Process.readAllStandardOutput()));
+    EXPECT_EQ(Figures(Read), HtmlFigures());
+    EXPECT_TRUE(Read.contains(QString::fromUtf8("张三 {测试}")));
+    EXPECT_TRUE(Read.contains(QString::fromUtf8("欧元美元")));
+    EXPECT_TRUE(Read.contains("BRANTMOOR"));
+}
+
+TEST_F(LongStatementTest, EveryExportReportsItsProgressUpToTheEnd)
+{
+    for (const TReportExportInfo& E : ReportExports()) {
+        std::vector<std::pair<int, int>> Seen;
+        FReport.OnProgress = [&](int Done, int Total) { Seen.emplace_back(Done, Total); };
+        ASSERT_TRUE(FReport.Export(E.Kind, File("p.") + E.Suffix)) << E.Suffix;
+        ASSERT_GE(Seen.size(), 2u) << E.Suffix;
+        EXPECT_EQ(Seen.front().first, 0) << E.Suffix;
+        EXPECT_EQ(Seen.back().first, Seen.back().second) << E.Suffix;
+        EXPECT_TRUE(std::is_sorted(Seen.begin(), Seen.end())) << E.Suffix;
+        // A long export says where it is in between, but not for every single row.
+        if (E.Kind != TReportExport::Jpeg) {
+            EXPECT_GT(Seen.size(), 3u) << E.Suffix;
+            EXPECT_LE(Seen.size(), 102u) << E.Suffix;
+        }
+    }
 }
 
 } // namespace

@@ -11,6 +11,14 @@ TEST(RtfReader, ParagraphsTablesAndDestinationsAreHandled)
     EXPECT_EQ(RtfToPlainText(Rtf), QStringLiteral("First line\nSecond\ttabbed\nbroken"));
 }
 
+TEST(RtfReader, ATableRowReadsAsOneLineWithItsCellsAtTabs)
+{
+    const char* Rtf = "{\\rtf1 head\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl{1.0835}\\cell{\\b (8.40)}\\cell\\row"
+                      "\\trowd\\cellx1000\\cellx2000\\pard\\intbl\\cell 2\\cell\\row\\pard"
+                      "{\\pard\\page\\par}{\\pard tail\\page\\par}}";
+    EXPECT_EQ(RtfToPlainText(Rtf), QStringLiteral("head\n1.0835\t(8.40)\n\t2\n\ntail"));
+}
+
 TEST(RtfReader, AParagraphMarkInAHiddenDestinationDoesNotSplitTheText)
 {
     const char* Rtf = "{\\rtf1 one{\\footnote note\\par more}two{\\header top\\par}\\par next\\par}";

@@ -76,11 +76,11 @@ inline void DoubleClickCell(QTableView& View, int Row, int Col)
 class TGridSession : public SessionTest::TAccountSession
 {
 public:
-    TGridSession()
+    explicit TGridSession(std::vector<TDeskProduct> DeskProducts = GridTest::Products())
     {
         TDeskConfig DeskConfig;
         DeskConfig.QuoteRate = 0;
-        DeskConfig.Products = GridTest::Products();
+        DeskConfig.Products = std::move(DeskProducts);
         Desk = std::make_unique<TDeskSim>(DeskConfig);
         std::string Error;
         EXPECT_TRUE(Desk->Start(Error)) << Error;

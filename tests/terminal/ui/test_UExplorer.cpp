@@ -39,8 +39,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <cmath>
 
 namespace {
@@ -106,7 +109,7 @@ protected:
     void SetUp() override
     {
         DialogFixture::SetUp();
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Tarnvale"));
+        SetApplicationTitle(QStringLiteral("Tarnvale"));
         SetStartProgramHandler([this](const QString& Program, const QStringList& Args) {
             FStarted << (QStringList { Program } + Args).join(' ');
             return true;
@@ -171,6 +174,42 @@ protected:
 };
 
 } // namespace
+
+// Where no window manager maximises it, the window still covers the screen's available area.
+TEST_F(MainWindow, ItOpensMaximisedOnTheScreensAvailableArea)
+{
+    FWindow = std::make_unique<TfrmExplorer>(FDM.get());
+    EXPECT_EQ(FWindow->geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+    EXPECT_TRUE(FWindow->windowState() & Qt::WindowMaximized);
+}
+
+// The cool bar's three bands take as many rows as they need: at 1280 pixels every button shows, none is
+// left in an overflow menu; at 1920 they share one row.
+TEST_F(MainWindow, EveryToolBarButtonShowsAt1280Pixels)
+{
+    TfrmExplorer& W = Open();
+    for (const int Width : { 1280, 1920 }) {
+        W.setWindowState(Qt::WindowNoState);
+        W.resize(Width, 900);
+        QApplication::processEvents();
+        for (QToolBar* Bar : { W.sToolBar1, W.sToolBar3, W.sToolBar2 }) {
+            int Buttons = 0;
+            for (QAction* A : Bar->actions()) {
+                QWidget* Button = Bar->widgetForAction(A);
+                if (A->isSeparator() || !Button)
+                    continue;
+                ++Buttons;
+                EXPECT_TRUE(Button->isVisible()) << Width << " " << A->text().toStdString();
+                EXPECT_LE(Button->geometry().right(), Bar->width()) << Width << " " << A->text().toStdString();
+                EXPECT_LE(Bar->geometry().right(), W.width()) << Width;
+            }
+            EXPECT_GT(Buttons, 0);
+        }
+        EXPECT_TRUE(W.btnExit->isVisible()) << Width;
+        const bool OneRow = W.sToolBar1->y() == W.sToolBar2->y() && W.sToolBar3->y() == W.sToolBar2->y();
+        EXPECT_EQ(OneRow, Width == 1920) << Width;
+    }
+}
 
 TEST_F(MainWindow, ItShowsTheProductsThePositionsAndTheAccountFiguresAndStartsTheLivePartLater)
 {
@@ -438,6 +477,25 @@ TEST_F(MainWindow, TheFirstProductsChartOpensLiveFollowsTicksAndTakesThePeriodAc
     EXPECT_FALSE(Chart->Chart->ShowCursor()) << "the crosshair button switches it off again";
 }
 
+TEST_F(MainWindow, ThePeriodButtonsFollowTheActiveChart)
+{
+    TfrmExplorer& W = OpenLive();
+    TfrmStockChart* First = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (First = W.ChartXMng()->ActiveChart()) && First->Loaded(); }, 10000));
+    W.actChart_period_H1->trigger();
+    ASSERT_TRUE(WaitFor([&] { return First->Period() == 60 && First->Loaded(); }, 5000));
+    // A second chart opens in M30 and becomes the active tab.
+    const TProductItem& Other = *FDM->Products->GetItem(1);
+    W.ChartXMng()->OpenChart(Other.sName, Other.Symbol, Other.DSymbol, Other.Digit, TfrmExplorer::ChartPeriod);
+    ASSERT_EQ(W.ChartXMng()->count(), 2);
+    ASSERT_EQ(W.ChartXMng()->currentIndex(), 1);
+    EXPECT_TRUE(W.actChart_period_M30->isChecked());
+    EXPECT_FALSE(W.actChart_period_H1->isChecked());
+    W.ChartXMng()->setCurrentIndex(0);
+    EXPECT_TRUE(W.actChart_period_H1->isChecked());
+    EXPECT_FALSE(W.actChart_period_M30->isChecked());
+}
+
 TEST_F(MainWindow, TheAccountActionsOpenTheirWindowsAndAStatementItsPreview)
 {
     TfrmExplorer& W = Open();
@@ -488,4 +546,42 @@ TEST_F(MainWindow, TabCaptionsAndActionsAreTranslatedByTheirNames)
     EXPECT_EQ(W.sPageControl1->tabText(W.sPageControl1->indexOf(W.tbsNews)), "News");
     EXPECT_EQ(W.actTrade_New->text(), "Market order");
     EXPECT_EQ(W.pgTicks->tabText(0), QString::fromUtf8("交易品种"));
+}
+
+TEST_F(MainWindow, ThePendingOrderActionWorksBeforeAnyQuoteRowIsClicked)
+{
+    TfrmExplorer& W = OpenLive();
+    ASSERT_FALSE(W.RateGrid()->SelectedSymbol.empty()) << "the grid selects its first row";
+    EXPECT_EQ(W.SelSymbol(), W.RateGrid()->SelectedSymbol);
+    QString Opened;
+    WhenModal([&](QWidget* Modal) {
+        Opened = Modal->metaObject()->className();
+        qobject_cast<QDialog*>(Modal)->reject();
+    });
+    W.actTradePend_New->trigger();
+    EXPECT_EQ(Opened, "TfrmOrderNewDlg");
+}
+
+TEST_F(MainWindow, CloseAllTellsOnceHowManyPositionsStayOpenAndWhy)
+{
+    TfrmExplorer& W = OpenLive();
+    FDM->RequestTimeout = 500;
+    // A position the desk does not know gets no result.
+    TCustBillItem* Unknown = FDM->OpenBills->AddBill("999999");
+    Unknown->Assign(*FDM->OpenBills->GetItem(0));
+    Unknown->BillId = "999999";
+    W.actTrade_CloseALL->trigger();
+    EXPECT_TRUE(FMessages.isEmpty()) << "posted at once, without a question";
+    ASSERT_TRUE(WaitFor([&] { return FMessages.size() == 1; }));
+    EXPECT_TRUE(FMessages[0].startsWith(QString::fromUtf8("平仓所有: 1 个持仓未能平仓"))) << FMessages[0].toStdString();
+    EXPECT_EQ(FDesk.Trading->OpenCount(SessionTest::PracticeId), 0);
+    UWaitPump::Pump(600);
+    EXPECT_EQ(FMessages.size(), 1) << "told once";
+
+    // All closed: nothing to tell.
+    FMessages.clear();
+    FDM->OpenBills->RemoveBillId("999999");
+    W.actTrade_CloseALL->trigger();
+    UWaitPump::Pump(700);
+    EXPECT_TRUE(FMessages.isEmpty());
 }

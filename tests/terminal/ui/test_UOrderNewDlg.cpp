@@ -6,12 +6,15 @@
 #include "USYSResources.h"
 #include "UTextCodec.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+
+#include <memory>
 
 using namespace DialogTest;
 
@@ -177,11 +180,12 @@ TEST_F(OrderNewDialog, PendingOrdersOfTheFourKindsKeepTheirEntryPrice)
         const char* Entry;
         double Price;
         const char* Kind;
+        int PendType; // picked in cmbPendType: 0 limit, 1 stop
     };
-    const TCase Cases[] = { { TTradeType::ttBuy, "1.08602", 1.08602, "ES" },
-                            { TTradeType::ttBuy, "1.08402", 1.08402, "EL" },
-                            { TTradeType::ttSell, "1.086", 1.086, "EL" },
-                            { TTradeType::ttSell, "1.084", 1.084, "ES" } };
+    const TCase Cases[] = { { TTradeType::ttBuy, "1.08602", 1.08602, "ES", 1 },
+                            { TTradeType::ttBuy, "1.08402", 1.08402, "EL", 0 },
+                            { TTradeType::ttSell, "1.086", 1.086, "EL", 0 },
+                            { TTradeType::ttSell, "1.084", 1.084, "ES", 1 } };
     for (const TCase& C : Cases) {
         TfrmOrderNewDlg Dlg(FDM.get());
         QString Confirmation;
@@ -189,6 +193,8 @@ TEST_F(OrderNewDialog, PendingOrdersOfTheFourKindsKeepTheirEntryPrice)
             Dlg, [&] { return Dlg.ExecutePending("EURUSD", C.Side); },
             [&] {
                 EXPECT_EQ(Dlg.PageControl1->currentIndex(), 1);
+                Dlg.cmbPendType->setCurrentIndex(C.PendType);
+                Dlg.cmbPendTypeChange();
                 Type(Dlg.edtStopLimit, C.Entry);
                 Dlg.RzButton1->click();
                 ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgOK; })) << C.Entry;
@@ -329,5 +335,247 @@ TEST_F(OrderNewDialogBadLots, ACompanyLotListThatIsNoListOfNumbersGivesTheBuiltI
         [&] {
             EXPECT_EQ(Dlg.cmbType->currentIndex(), 0);
             EXPECT_FALSE(Dlg.cmbType->isEnabled());
+        });
+}
+
+TEST_F(OrderNewDialog, WhileAnOrderWaitsTheTypeComboChangesNothingAndOnlyOneOrderReachesTheDesk)
+{
+    FDesk.Trading->ResultDelayMs = 300;
+    TfrmOrderNewDlg Dlg(FDM.get());
+    EXPECT_TRUE(RunModal(
+        Dlg, [&] { return Dlg.ExecuteMarket("EURUSD", TTradeType::ttBuy); },
+        [&] {
+            Dlg.btnOK->click();
+            ASSERT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgWaiting);
+            // The user picks the pending type and back to the market type, then presses OK again.
+            QTest::keyClick(Dlg.cmbType, Qt::Key_Down);
+            QTest::keyClick(Dlg.cmbType, Qt::Key_Up);
+            EXPECT_EQ(Dlg.cmbType->currentIndex(), 0);
+            EXPECT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgWaiting);
+            Dlg.btnOK->click();
+            ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgOK; })) << "the result is shown";
+            EXPECT_TRUE(Dlg.cmbType->isEnabled()) << "the combo answers again once the order is done";
+            Dlg.RzButton5->click();
+        }));
+    UWaitPump::Pump(400);
+    EXPECT_EQ(Orders(), 1);
+    EXPECT_EQ(FDM->OpenBills->GetCount(), 1);
+}
+
+TEST_F(OrderNewDialog, TheProposedPendingOrderReachesTheDeskAndOnePipInsideItsBoundIsRefused)
+{
+    // One pip (dUnit) is ten of the last digit on 5- and 3-digit products and 0.1 on gold's 2 digits; entries
+    // lie 10 pips from the market.
+    struct TProduct
+    {
+        const char* Symbol;
+        int Digit;
+        double Unit, Bid, Ask;
+    };
+    const TProduct Pushed[] = { { "EURUSD", 5, 0.0001, 1.08500, 1.08502 },
+                                { "GBPUSD", 3, 0.01, 151.200, 151.202 },
+                                { "XAUUSD", 2, 0.1, 2350.00, 2350.30 } };
+    TProducts List;
+    for (const TProduct& Q : Pushed) {
+        TProductItem* P = List.Add();
+        P->Symbol = Q.Symbol;
+        P->sName = Q.Symbol;
+        P->Digit = Q.Digit;
+        P->dUnit = Q.Unit;
+        P->Bid = Q.Bid;
+        P->Ask = Q.Ask;
+        P->StopPips = 10;
+        P->LimitPips = 10;
+        P->HangPips = 10;
+        P->DAmount = 100000;
+        P->State = 1;
+    }
+    FDesk.Desk->Push(2012, ModelTest::ListBytes(List));
+    ASSERT_TRUE(WaitFor([&] {
+        const TProductItem* Gold = FDM->Products->GetBySymbol("XAUUSD");
+        return Gold && Gold->dUnit == 0.1;
+    }));
+    struct TCase
+    {
+        const char* Symbol;
+        TTradeType Side;
+        const char* Proposed; // as the entry edit shows it
+        const char* Inside; // one pip inside the bound
+        const char* Sent;
+    };
+    const TCase Cases[] = {
+        { "EURUSD", TTradeType::ttAll, "1.08602", "1.08592", "itype=1 stype=ES" }, // buy stop: Ask + 10 pips
+        { "EURUSD", TTradeType::ttSell, "1.08600", "1.08590", "itype=0 stype=EL" }, // sell limit: Bid + 10 pips
+        { "GBPUSD", TTradeType::ttAll, "151.302", "151.292", "itype=1 stype=ES" },
+        { "GBPUSD", TTradeType::ttSell, "151.300", "151.290", "itype=0 stype=EL" },
+        { "XAUUSD", TTradeType::ttAll, "2351.30", "2351.20", "itype=1 stype=ES" },
+        { "XAUUSD", TTradeType::ttSell, "2351.00", "2350.90", "itype=0 stype=EL" },
+    };
+    for (const TCase& C : Cases) {
+        const int Before = Orders();
+        {
+            TfrmOrderNewDlg Dlg(FDM.get());
+            RunModal(
+                Dlg, [&] { return Dlg.ExecutePending(C.Symbol, C.Side); },
+                [&] {
+                    EXPECT_EQ(Dlg.edtStopLimit->text(), C.Proposed) << C.Symbol;
+                    Dlg.RzButton1->click();
+                    EXPECT_EQ(Dlg.edtStopLimit->FontColor(), WindowTextColor()) << C.Symbol << " " << C.Proposed;
+                    WaitFor([&] { return Orders() == Before + 1; });
+                });
+        }
+        ASSERT_EQ(Orders(), Before + 1) << C.Symbol << " " << C.Proposed << ": the proposal as it stands is sent";
+        EXPECT_NE(LastOrder(5301).find(C.Sent), std::string::npos) << LastOrder(5301);
+        const double Sent = std::stod(LastOrder(5301).substr(LastOrder(5301).find("OpenPrice=") + 10));
+        EXPECT_EQ(Sent, QString(C.Proposed).toDouble()) << C.Symbol;
+
+        TfrmOrderNewDlg Dlg(FDM.get());
+        RunModal(
+            Dlg, [&] { return Dlg.ExecutePending(C.Symbol, C.Side); },
+            [&] {
+                Type(Dlg.edtStopLimit, C.Inside);
+                Dlg.RzButton1->click();
+                UWaitPump::Pump(50);
+                EXPECT_EQ(Dlg.edtStopLimit->FontColor(), Red) << C.Symbol << " " << C.Inside;
+                EXPECT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgPending);
+            });
+        EXPECT_EQ(Orders(), Before + 1) << C.Symbol << " " << C.Inside;
+    }
+}
+
+TEST_F(OrderNewDialog, SwitchingThePendingTypeOrSideProposesTheNewTypesPriceAndSendsTheTypeShown)
+{
+    TfrmOrderNewDlg Dlg(FDM.get());
+    RunModal(
+        Dlg, [&] { return Dlg.ExecutePending("EURUSD", TTradeType::ttAll); },
+        [&] {
+            EXPECT_EQ(Dlg.cmbPendType->currentIndex(), 1) << "a buy opens as a stop entry";
+            EXPECT_NEAR(Dlg.edtStopLimit->Value(), 1.08602, 1e-9);
+            QTest::keyClick(Dlg.cmbPendType, Qt::Key_Up); // the limit type
+            ASSERT_EQ(Dlg.cmbPendType->currentIndex(), 0);
+            EXPECT_NEAR(Dlg.edtStopLimit->Value(), 1.08402, 1e-9) << "Ask - 10 pips";
+            EXPECT_NEAR(Dlg.edtStopLimit->MaxValue(), 1.08402, 1e-9);
+            QTest::mouseClick(Dlg.rbSell, Qt::LeftButton);
+            ASSERT_TRUE(Dlg.rbSell->isChecked());
+            EXPECT_EQ(Dlg.cmbPendType->currentIndex(), 0);
+            EXPECT_NEAR(Dlg.edtStopLimit->Value(), 1.086, 1e-9) << "a sell limit: Bid + 10 pips";
+            QTest::keyClick(Dlg.cmbPendType, Qt::Key_Down); // the stop type
+            EXPECT_NEAR(Dlg.edtStopLimit->Value(), 1.084, 1e-9) << "a sell stop: Bid - 10 pips";
+            QTest::mouseClick(Dlg.rbBuy, Qt::LeftButton);
+            QTest::keyClick(Dlg.cmbPendType, Qt::Key_Up);
+            EXPECT_NEAR(Dlg.edtStopLimit->Value(), 1.08402, 1e-9);
+            Dlg.RzButton1->click();
+            WaitFor([&] { return Orders() == 1; });
+        });
+    ASSERT_EQ(Orders(), 1);
+    EXPECT_NE(LastOrder(5301).find("itype=1 stype=EL"), std::string::npos) << "the limit shown" << LastOrder(5301);
+}
+
+TEST_F(OrderNewDialog, ALotThatGivesNoWholeCountOrNoAmountTurnsItsBoxRedWithItsStepAndSendsNothing)
+{
+    struct TCase
+    {
+        const char* Lot;
+        bool Pending;
+    };
+    // 30,000 lots would need 3,000,000,000 units; 0.5 is below the lot factor 1; 2.5 is off its step.
+    for (const TCase& C : { TCase { "30000", false }, TCase { "-1", false }, TCase { "1e12", false },
+                            TCase { "0.5", false }, TCase { "2.5", false }, TCase { "30000", true } }) {
+        TfrmOrderNewDlg Dlg(FDM.get());
+        RunModal(
+            Dlg,
+            [&] {
+                return C.Pending ? Dlg.ExecutePending("EURUSD", TTradeType::ttSell)
+                                 : Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell);
+            },
+            [&] {
+                QComboBox* Qty = C.Pending ? Dlg.cmbQty2 : Dlg.cmbQty;
+                Type(Qty, C.Lot);
+                EXPECT_EQ((C.Pending ? Dlg.edtAmount2 : Dlg.edtAmount)->text(), "0") << C.Lot;
+                EXPECT_EQ(Qty->lineEdit()->palette().color(QPalette::Text), Red) << C.Lot;
+                EXPECT_EQ(Qty->toolTip(), QString::fromUtf8("数量须为 1 的整数倍, 最多 21474")) << C.Lot;
+                (C.Pending ? Dlg.RzButton1 : Dlg.btnOK)->click();
+                UWaitPump::Pump(50);
+                EXPECT_EQ(Dlg.Page(), C.Pending ? TfrmOrderNewDlg::pgPending : TfrmOrderNewDlg::pgMarket) << C.Lot;
+                Type(Qty, "2");
+                EXPECT_EQ((C.Pending ? Dlg.edtAmount2 : Dlg.edtAmount)->text(), "200000");
+                EXPECT_NE(Qty->lineEdit()->palette().color(QPalette::Text), Red);
+            });
+        EXPECT_EQ(Orders(), 0) << C.Lot;
+    }
+}
+
+TEST_F(OrderNewDialogTenths, HalfALotOpensFiveUnitsOfTheLotFactor)
+{
+    TfrmOrderNewDlg Dlg(FDM.get());
+    RunModal(
+        Dlg, [&] { return Dlg.ExecuteMarket("EURUSD", TTradeType::ttBuy); },
+        [&] {
+            Type(Dlg.cmbQty, "0.5");
+            EXPECT_EQ(Dlg.edtAmount->text(), "50000");
+            Dlg.btnOK->click();
+            ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgOK; }));
+        });
+    EXPECT_NE(LastOrder(5301).find("Qty=5 Amount=50000 UnitSize=10000"), std::string::npos) << LastOrder(5301);
+}
+
+TEST_F(OrderNewDialog, ATypedLevelIsSentRoundedToTheProductsDigitsAsItIsShown)
+{
+    TfrmOrderNewDlg Dlg(FDM.get());
+    RunModal(
+        Dlg, [&] { return Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell); },
+        [&] {
+            Dlg.chbStop->click();
+            Type(Dlg.edtStop, "1.0870049");
+            Dlg.edtStop->editingFinished();
+            EXPECT_EQ(Dlg.edtStop->text(), "1.08700");
+            Dlg.btnOK->click();
+            ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgOK; }));
+        });
+    EXPECT_NE(LastOrder(5301).find("Stop=1.087 "), std::string::npos) << LastOrder(5301);
+}
+
+TEST_F(OrderNewDialog, ReadOnlyBoxesLookReadOnly)
+{
+    TfrmOrderNewDlg Dlg(FDM.get());
+    const auto Back = [](QWidget* W) { return W->palette().color(QPalette::Base); };
+    const QColor Window = QApplication::palette().color(QPalette::Window);
+    EXPECT_EQ(Back(Dlg.edtAmount), Window);
+    EXPECT_EQ(Back(Dlg.edtStopHint), Window);
+    EXPECT_EQ(Back(Dlg.edtStop), Window) << "unchecked: read-only";
+    Dlg.chbStop->click();
+    EXPECT_NE(Back(Dlg.edtStop), Window);
+    EXPECT_EQ(Back(Dlg.edtStop), QApplication::palette().color(QPalette::Base));
+}
+
+TDeskTradingConfig OddLotList()
+{
+    TDeskTradingConfig C = SessionTest::DealingConfig();
+    C.LotLists["C01"] = "1;1000;0";
+    return C;
+}
+
+class OrderNewDialogOddLots : public OrderNewDialog
+{
+protected:
+    OrderNewDialogOddLots()
+        : OrderNewDialog(OddLotList())
+    {
+    }
+};
+
+TEST_F(OrderNewDialogOddLots, LotListItemsReadBackAsTheyWereWritten)
+{
+    std::unique_ptr<TfrmOrderNewDlg> Dlg;
+    ASSERT_NO_THROW(Dlg = std::make_unique<TfrmOrderNewDlg>(FDM.get()));
+    ASSERT_EQ(Dlg->cmbQty->count(), 3);
+    EXPECT_EQ(Dlg->cmbQty->itemText(1), "1000");
+    EXPECT_EQ(Dlg->cmbQty->itemText(2), "0.00");
+    RunModal(
+        *Dlg, [&] { return Dlg->ExecuteMarket("EURUSD", TTradeType::ttBuy); },
+        [&] {
+            Dlg->cmbQty->setCurrentIndex(1);
+            Dlg->cmbQtyChange();
+            EXPECT_EQ(Dlg->edtAmount->text(), "100000000");
         });
 }

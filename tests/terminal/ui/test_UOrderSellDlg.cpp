@@ -10,10 +10,12 @@
 #include "USYSResources.h"
 #include "UTextCodec.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -27,6 +29,8 @@ const QColor Red(255, 0, 0);
 class OrderDialogs : public DialogFixture
 {
 protected:
+    using DialogFixture::DialogFixture;
+
     // Places an order through the session and gives the ticket of the bill the desk pushed back.
     std::string Place(bool Pending, bool Sell, const char* Lots, double Entry = 0)
     {
@@ -34,7 +38,8 @@ protected:
         const int Before = List.GetCount();
         TCustBillItem Order;
         EXPECT_TRUE(OrderRules::FillNewOrder(Order, *FDM->Products->GetBySymbol("EURUSD"), *FDM->Customer,
-                                             { Pending, Sell, Lots, false, 0, false, 0, Entry }));
+                                             { Pending, Sell, Lots, false, 0, false, 0, Entry })
+                        .Ok());
         std::string ErrMsg;
         EXPECT_TRUE(FDM->ClientTrading->SendNewBill(&Order, ErrMsg)) << ErrMsg;
         EXPECT_TRUE(WaitFor([&] { return List.GetCount() == Before + 1; }));
@@ -116,8 +121,7 @@ TEST_F(OrderDialogs, ModifyingAPositionChecksChangedLevelsAndWaitsForTheReply)
     // Nothing changed: the cancel result, nothing sent.
     EXPECT_FALSE(Modify([](TfrmOrderSellDlg& Dlg) { Dlg.btnOk2->click(); }));
     EXPECT_EQ(FDesk.Trading->Requests(5205), 0);
-    // The box proposes Bid - 10 pips of 10^-Digit, clamped into the edit's range up to Bid - 10 x dUnit; a level
-    // typed above that bound is refused.
+    // The box proposes Bid - 10 x dUnit, its bound; a level typed above it is refused.
     EXPECT_FALSE(Modify([](TfrmOrderSellDlg& Dlg) {
         Dlg.chbStop2->click();
         EXPECT_NEAR(Dlg.edtStop2->Value(), 1.084, 1e-9);
@@ -185,15 +189,16 @@ TEST_F(OrderDialogs, APendingOrdersLevelsChangeOrItIsCancelledEachWaitingForItsR
                 EXPECT_EQ(Dlg.cmbBS2->currentIndex(), 2);
                 EXPECT_EQ(Dlg.edtCPrice2->text(), "1.08402");
                 Dlg.chbStop2->click();
-                EXPECT_NEAR(Dlg.edtStop2->Value(), 1.08392, 1e-9) << "entry - 10 pips";
-                Type(Dlg.edtStop2, "1.08393");
+                EXPECT_NEAR(Dlg.edtStop2->Value(), 1.08302, 1e-9) << "entry - 10 x dUnit";
+                Type(Dlg.edtStop2, "1.08303");
                 Dlg.btnOk2->click();
-                EXPECT_EQ(Dlg.edtStop2->FontColor(), Red);
-                Type(Dlg.edtStop2, "1.08392");
+                EXPECT_EQ(Dlg.edtStop2->FontColor(), Red) << "one digit inside its bound";
+                // More decimals than the product shows: sent as the edit shows it.
+                Type(Dlg.edtStop2, "1.0830249");
                 Dlg.btnOk2->click();
             }));
     }
-    ASSERT_TRUE(WaitFor([&] { return FDM->PendBills->GetItem(0)->Stop == 1.08392; }));
+    ASSERT_TRUE(WaitFor([&] { return FDM->PendBills->GetItem(0)->Stop == 1.08302; }));
     EXPECT_NEAR(FDM->PendBills->GetItem(0)->OpenPrice, 1.08402, 1e-9) << "a modification keeps the entry price";
 
     FDesk.Trading->FaultNextTrade(5203, TDeskTradeFault::Refuse, 30011);
@@ -222,4 +227,115 @@ TEST_F(OrderDialogs, APendingOrderTriggersWhenTheMarketReachesItsEntryPrice)
     ASSERT_TRUE(WaitFor([&] { return FDM->PendBills->GetCount() == 0 && FDM->OpenBills->GetCount() == 1; }));
     EXPECT_EQ(FDM->OpenBills->GetItem(0)->BillId, Ticket);
     EXPECT_NEAR(FDM->OpenBills->GetItem(0)->OpenPrice, 1.08402, 1e-9);
+}
+
+TEST_F(OrderDialogs, WhileAModificationWaitsNoCloseGoesOutAndTheTypeComboChangesNothing)
+{
+    const std::string Ticket = Place(false, false, "1");
+    FDesk.Trading->FaultNextTrade(5205, TDeskTradeFault::Silent);
+    TfrmOrderSellDlg Dlg(FDM.get());
+    bool LockedDuringTheWait = false;
+    QTimer::singleShot(100, &Dlg, [&] {
+        LockedDuringTheWait = !Dlg.cmbType->isEnabled() && !Dlg.btnOk2->isEnabled();
+        // The user picks the close page and presses its OK while the change waits.
+        QTest::keyClick(Dlg.cmbType, Qt::Key_Up);
+        Dlg.btnOKClick();
+    });
+    RunModal(
+        Dlg, [&] { return Dlg.ExecuteModify(Ticket); },
+        [&] {
+            Dlg.chbStop2->click();
+            Dlg.btnOk2->click(); // waits until the session gives up
+            EXPECT_EQ(Dlg.cmbType->currentIndex(), 1);
+            EXPECT_EQ(Dlg.Page(), TfrmOrderSellDlg::pgUpdate);
+            EXPECT_TRUE(Dlg.cmbType->isEnabled());
+        });
+    EXPECT_TRUE(LockedDuringTheWait);
+    EXPECT_EQ(FDesk.Trading->Requests(5304), 0);
+    EXPECT_EQ(FDM->OpenBills->GetCount(), 1);
+}
+
+TEST_F(OrderDialogs, APositionOfACloseOnlyProductShowsItsProductAndCloses)
+{
+    const std::string Ticket = Place(false, false, "1");
+    // The desk makes EURUSD close-only: the new-order dialog no longer offers it.
+    TProducts List;
+    for (int I = 0; I < FDM->Products->GetCount(); ++I)
+        List.Add()->Assign(*FDM->Products->GetItem(I));
+    List.GetBySymbol("EURUSD")->State = 2;
+    FDesk.Desk->Push(2012, ModelTest::ListBytes(List));
+    ASSERT_TRUE(WaitFor([&] { return FDM->Products->GetBySymbol("EURUSD")->State == 2; }));
+    TfrmOrderSellDlg Dlg(FDM.get());
+    EXPECT_TRUE(RunModal(
+        Dlg, [&] { return Dlg.ExecuteClose(Ticket, false); },
+        [&] {
+            EXPECT_EQ(Dlg.cmbPro->currentText(), "EURUSD");
+            Dlg.btnOK->click();
+            ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderSellDlg::pgOK; }));
+            Dlg.RzButton5->click();
+        }));
+    EXPECT_EQ(FDesk.Trading->Requests(5304), 1);
+    EXPECT_TRUE(WaitFor([&] { return FDM->OpenBills->GetCount() == 0; }));
+}
+
+TEST_F(OrderDialogs, APendingOrdersReadOnlyEntryPriceLooksReadOnly)
+{
+    const std::string Ticket = Place(true, false, "1", 1.08402);
+    TfrmOrderPendDlg Dlg(FDM.get());
+    RunModal(
+        Dlg, [&] { return Dlg.Execute(Ticket); },
+        [&] {
+            EXPECT_TRUE(Dlg.edtCPrice2->isReadOnly());
+            EXPECT_EQ(Dlg.edtCPrice2->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Window));
+            EXPECT_EQ(Dlg.edtStop2->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Window));
+        });
+}
+
+namespace {
+
+TDeskTradingConfig TenthLots()
+{
+    TDeskTradingConfig C = SessionTest::DealingConfig();
+    C.Accounts[0].UnitSize = 10000;
+    C.LotLists["C01"] = "";
+    return C;
+}
+
+class OrderDialogsTenths : public OrderDialogs
+{
+protected:
+    OrderDialogsTenths()
+        : OrderDialogs(TenthLots())
+    {
+    }
+};
+
+} // namespace
+
+TEST_F(OrderDialogsTenths, APositionsLotListStopsAtItsOpenLotsAndAllOfThemClose)
+{
+    for (const char* Lots : { "0.3", "0.7" }) {
+        const std::string Ticket = Place(false, false, Lots);
+        TfrmOrderSellDlg Dlg(FDM.get());
+        EXPECT_TRUE(RunModal(
+            Dlg, [&] { return Dlg.ExecuteClose(Ticket, false); },
+            [&] {
+                EXPECT_EQ(Dlg.cmbQty->currentText(), Lots) << "all that is open is preselected";
+                EXPECT_EQ(Dlg.cmbQty->itemText(Dlg.cmbQty->count() - 1), Lots) << "and nothing more is offered";
+                Type(Dlg.cmbQty, std::string(Lots) == "0.3" ? "0.4" : "0.8");
+                EXPECT_EQ(Dlg.cmbQty->lineEdit()->palette().color(QPalette::Text), Red);
+                Dlg.btnOK->click();
+                EXPECT_EQ(Dlg.Page(), TfrmOrderSellDlg::pgClose) << "more than is open is not sent";
+                Type(Dlg.cmbQty, Lots);
+                EXPECT_EQ(Dlg.edtAmount->text(), std::string(Lots) == "0.3" ? "30000" : "70000");
+                Dlg.btnOK->click();
+                ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderSellDlg::pgOK; }));
+                Dlg.RzButton5->click();
+            }));
+        EXPECT_NE(LastOrder(5304).find(std::string(Lots) == "0.3" ? "Qty=3 Amount=30000" : "Qty=7 Amount=70000"),
+                  std::string::npos)
+            << LastOrder(5304);
+        EXPECT_TRUE(WaitFor([&] { return FDM->OpenBills->GetCount() == 0; })) << Lots;
+    }
+    EXPECT_EQ(FDesk.Trading->Requests(5304), 2);
 }

@@ -18,12 +18,15 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -95,6 +98,46 @@ TEST_F(ReportWindowTest, EveryExportOfTheMenuWritesItsFile)
     EXPECT_TRUE(Image.load(ProgramFile("out.jpg"), "JPEG"));
     const std::string Csv = TestSupport::ReadFile(ProgramFile("out.csv").toStdString());
     EXPECT_EQ(std::count(Csv.begin(), Csv.end(), '\n'), 152); // caption, header, 150 movements
+}
+
+TEST_F(ReportWindowTest, TheExportMenuHasThePartsFormatsAndNoOdf)
+{
+    TfrmReportPreview Window(FReport);
+    QStringList Suffixes;
+    for (const QAction* Action : Window.btnExport->menu()->actions())
+        Suffixes << Action->objectName();
+    EXPECT_EQ(Suffixes,
+              QStringList({ "actExport_pdf", "actExport_html", "actExport_rtf", "actExport_csv", "actExport_txt",
+                            "actExport_jpg" }));
+}
+
+// The export runs on the window's thread; its dialog shows how far it is and goes when it ends.
+TEST_F(ReportWindowTest, ALongExportShowsItsProgressDialog)
+{
+    TfrmReportPreview Window(FReport);
+    Window.ProgressDelay = 0;
+    Window.OnAskFileName = [](const TReportExportInfo& E) { return ProgramFile("long.") + E.Suffix; };
+    Window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+    int Shown = 0, Highest = 0;
+    QTimer Look;
+    Look.setInterval(0);
+    QObject::connect(&Look, &QTimer::timeout, [&] {
+        const auto* Dialog = Window.findChild<QProgressDialog*>("dlgProgress");
+        if (Dialog && Dialog->isVisible()) {
+            ++Shown;
+            Highest = std::max(Highest, Dialog->value());
+            EXPECT_EQ(Dialog->windowModality(), Qt::WindowModal);
+        }
+    });
+    Look.start();
+    Window.ExportAction(TReportExport::Rtf)->trigger();
+    Look.stop();
+    EXPECT_GT(Shown, 0);
+    EXPECT_GT(Highest, 0);
+    EXPECT_EQ(Window.findChild<QProgressDialog*>("dlgProgress"), nullptr);
+    EXPECT_FALSE(FReport.OnProgress);
+    EXPECT_EQ(Window.lblStatus->text(), QString::fromUtf8("已导出: ") + ProgramFile("long.rtf"));
 }
 
 TEST_F(ReportWindowTest, ACancelledExportWritesNothingAndAFailedOneIsSaid)

@@ -216,7 +216,7 @@ TEST_F(NewsGridTest, TheItemWindowShowsTheItemLoadsNothingAndALinkClosesIt)
     EXPECT_EQ(Detail->windowTitle(), QString::fromUtf8("市场新闻"));
     EXPECT_EQ(Detail->Label1()->text(), QString::fromUtf8("2014.03.05 09:30   美元走强"));
     EXPECT_TRUE(Detail->Viewer()->toPlainText().contains(QString::fromUtf8("美元走强。")));
-    EXPECT_GT(Detail->Viewer()->RefusedResources(), 0) << "the picture was asked for and refused";
+    EXPECT_EQ(Detail->Viewer()->RefusedResources(), 0) << "the picture is not even asked for";
     EXPECT_FALSE(
         Detail->Viewer()->document()->resource(QTextDocument::ImageResource, QUrl("file:///etc/hostname")).isValid());
 
@@ -230,6 +230,29 @@ TEST_F(NewsGridTest, TheItemWindowShowsTheItemLoadsNothingAndALinkClosesIt)
     EXPECT_TRUE(Detail->Viewer()->toPlainText().contains(QString::fromUtf8("欧元回落。")));
     Detail->close();
     EXPECT_EQ(Grid->Detail(), Detail) << "closing only hides it";
+}
+
+// A picture of an item is neither loaded nor replaced by the sign of a missing one; the headline is text
+// whatever it holds; Escape hides the window.
+TEST(NewsDetailTest, NoPictureSignAPlainHeadlineAndEscapeHides)
+{
+    TestSupport::TestApp();
+    TFormNewsDetail Detail;
+    Detail.ShowNews(QStringLiteral("2014.03.05 09:30"), QStringLiteral("<b>USD</b> &amp; <i>gold</i>"),
+                    QStringLiteral("<img src=\"http://example.com/a.png\" width=\"48\" height=\"48\">"
+                                   "<img src=\"file:///etc/hostname\">"));
+    ASSERT_TRUE(Detail.isVisible());
+    EXPECT_EQ(Detail.Label1()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(Detail.Label1()->text(), QStringLiteral("2014.03.05 09:30  <b>USD</b> &amp; <i>gold</i>"));
+    const QImage Shot = Detail.Viewer()->viewport()->grab().toImage();
+    int Marked = 0;
+    for (int Y = 0; Y < Shot.height(); ++Y)
+        for (int X = 0; X < Shot.width(); ++X)
+            Marked += Shot.pixelColor(X, Y) != QColor(Qt::white);
+    EXPECT_EQ(Marked, 0) << "the body holds only pictures: nothing shows";
+
+    QTest::keyClick(Detail.Viewer(), Qt::Key_Escape);
+    EXPECT_FALSE(Detail.isVisible());
 }
 
 TEST_F(NewsGridTest, ClosingDuringAFetchEndsCleanly)

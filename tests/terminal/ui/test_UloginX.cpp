@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -179,6 +180,33 @@ TEST_F(LoginWindow, RememberedLanguageLoadsItsFileAndTranslatesTheWindow)
     TfrmLoginX& W2 = Open();
     EXPECT_EQ(W2.cmblanguage->currentIndex(), 1);
     EXPECT_EQ(W2.Label9->text(), QStringLiteral("用户账户"));
+}
+
+// The application's title is the record's name, kept apart from Qt's display name: Qt appends a display
+// name to every window title on X11 ("... — Tarnvale"), so none is set and captions stay as they are.
+TEST_F(LoginWindow, TheApplicationTitleIsTheSoftNameAndNoCaptionGetsASuffix)
+{
+    WriteDistribution(0);
+    Open();
+    EXPECT_EQ(ApplicationTitle(), QStringLiteral("Tarnvale"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+}
+
+// Qt's own buttons speak the language of the chosen language file; English brings Qt's English back.
+TEST_F(LoginWindow, QtsStandardButtonsFollowTheChosenLanguage)
+{
+    WriteDistribution(0);
+    const struct
+    {
+        const char* Remembered;
+        const char* Yes;
+    } Cases[] = { { "Simplified", "是(&Y)" }, { "Traditional", "是(&Y)" }, { "English", "&Yes" } };
+    for (const auto& C : Cases) {
+        WriteFile(Path("user.cfg"), QByteArray("[userConfig]\r\nSYSResourceFile=") + C.Remembered + "\r\n");
+        Open();
+        QMessageBox Box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(Box.button(QMessageBox::Yes)->text(), QString::fromUtf8(C.Yes)) << C.Remembered;
+    }
 }
 
 TEST_F(LoginWindow, OnlyTheTopBandDragsAndTheCloseGlyphCloses)

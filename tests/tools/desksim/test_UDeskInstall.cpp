@@ -44,3 +44,27 @@ TEST(UDeskInstall, AFolderThatCannotBeWrittenIsReported)
 }
 
 } // namespace
+
+namespace {
+
+TEST(UDeskInstall, TheDepositPageIsTheDesksOwnWhenItServesOne)
+{
+    struct TCase
+    {
+        int NewsPort;
+        const char* Url;
+    };
+    for (const TCase& C : { TCase { 16105, "http://127.0.0.1:16105/pay/deposit" }, TCase { 0, "" } }) {
+        TestSupport::TTempProgramFolder Folder;
+        std::string Error;
+        ASSERT_TRUE(
+            UDeskInstall::WriteInstallation(Folder.Path(), { "127.0.0.1", 16101, 16102, 16103, C.NewsPort }, Error))
+            << Error;
+        TSoftDistribution D;
+        D.LoadFromFile(Folder.File("Distribution.dst"));
+        EXPECT_EQ(D.CustPayType, 0) << C.NewsPort;
+        EXPECT_EQ(D.CustPayUrl, C.Url) << C.NewsPort;
+    }
+}
+
+} // namespace

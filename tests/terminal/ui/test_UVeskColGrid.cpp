@@ -1,0 +1,232 @@
+// The base of the grids with the fonts this system has: every column as wide as the widest text it shows
+// (titles and cells, in their own fonts, the table's width the least), the grid as wide as its columns, and
+// the selection shown only where the look asks for it.
+
+#include "GridTestSupport.h"
+
+#include "UVeskAccountInfoGrid.h"
+#include "UVeskGridModel.h"
+#include "UVeskHistOrderGrid.h"
+#include "UVeskOrderGridS.h"
+#include "UVeskPendOrderGridS.h"
+#include "UVeskRSSNewsGrid.h"
+#include "UVeskRateGrid.h"
+
+#include "UFormNewsDetail.h"
+
+#include <QHeaderView>
+#include <QImage>
+
+namespace {
+
+using namespace GridTest;
+
+// The demo desk's five products: 5, 3 and 2 digits, the index on the reference page.
+std::vector<TDeskProduct> DeskProducts()
+{
+    return { Product("EURUSD", 5, 1.08500, 0, 1, "欧元美元", "1.08000"),
+             Product("GBPUSD", 5, 1.26500, 1, 1, "英镑美元", "1.30000"),
+             Product("USDJPY", 3, 151.200, 2, 2, "美元日元", "140.000"),
+             Product("XAUUSD", 2, 2350.00, 3, 1, "黄金", "2000.00"),
+             Product("USDX", 3, 104.500, 1000, 1, "美元指数", "110.000") };
+}
+
+TTickRec Tick(const char* Symbol, double Bid, double Ask)
+{
+    TTickRec T;
+    std::memset(&T, 0, sizeof(T));
+    std::memcpy(T.Symbol, Symbol, std::strlen(Symbol));
+    T.Bid = Bid;
+    T.Ask = Ask;
+    T.Trend = -1;
+    return T;
+}
+
+// Shown at the width it asks for and painted: the columns in which a text had to be cut.
+std::vector<int> CutAfterPaint(TVeskColGrid& Grid)
+{
+    Grid.resize(Grid.sizeHint().width(), 400);
+    Grid.show();
+    Grid.viewport()->grab();
+    Grid.horizontalHeader()->viewport()->grab();
+    return Grid.CutColumns();
+}
+
+int SumOfColumns(const TVeskColGrid& Grid)
+{
+    int Sum = 0;
+    for (int C = 0; C < Grid.DataColCount(); ++C)
+        Sum += Grid.columnWidth(C);
+    return Sum;
+}
+
+class GridWidths : public ::testing::Test
+{
+protected:
+    GridWidths()
+        : Net(DeskProducts())
+    {
+    }
+    void SetUp() override
+    {
+        Net.SeedAccount();
+        Net.SignInAndLoad();
+    }
+    // Every product's prices, as the quote feed gives them, into a quotes grid.
+    void Quote(TVeskRateGrid& Grid)
+    {
+        const TTickRec Ticks[]
+            = { Tick("EURUSD", 1.08512, 1.08514), Tick("GBPUSD", 1.26503, 1.26506), Tick("USDJPY", 151.213, 151.215),
+                Tick("XAUUSD", 2350.37, 2350.67), Tick("USDX", 104.512, 104.517) };
+        for (const TTickRec& T : Ticks) {
+            double Ref3 = 0, Ref4 = 0;
+            Net.RefPrices(T.SymbolText(), Ref3, Ref4);
+            Grid.UpdateTick(T, Ref3, Ref4);
+        }
+    }
+    TGridSession Net;
+};
+
+TEST_F(GridWidths, NoTextOfAnyGridIsCutWithTheFallbackFont)
+{
+    const struct
+    {
+        const char* Name;
+        std::function<std::unique_ptr<TVeskColGrid>()> Make;
+        int Extra;
+    } Cases[] = {
+        { "quotes",
+          [this] {
+              auto G = std::make_unique<TVeskRateGrid>();
+              G->ApplyStyle();
+              G->SetResources(&Net.Resources);
+              G->SetProducts(&Net.Products);
+              Quote(*G);
+              return G;
+          },
+          2 },
+        { "reference quotes",
+          [this] {
+              auto G = std::make_unique<TVeskRateGrid>();
+              G->SetPage(1);
+              G->ApplyStyle();
+              G->SetProducts(&Net.Products);
+              Quote(*G);
+              return G;
+          },
+          2 },
+        { "open positions",
+          [this] {
+              auto G = std::make_unique<TVeskOrderGridS>();
+              G->ApplyStyle();
+              G->SetResources(&Net.Resources);
+              G->SetProducts(&Net.Products);
+              G->SetBills(&Net.OpenBills);
+              return G;
+          },
+          0 },
+        { "pending orders",
+          [this] {
+              auto G = std::make_unique<TVeskPendOrderGridS>();
+              G->ApplyStyle();
+              G->SetResources(&Net.Resources);
+              G->SetProducts(&Net.Products);
+              G->SetBills(&Net.PendBills);
+              return G;
+          },
+          2 },
+        { "history",
+          [this] {
+              auto G = std::make_unique<TVeskHistOrderGrid>();
+              G->ApplyStyle();
+              G->SetResources(&Net.Resources);
+              G->SetProducts(&Net.Products);
+              G->SetHistory(&Net.Historys);
+              return G;
+          },
+          5 },
+        { "news",
+          [] {
+              auto G = std::make_unique<TVeskRSSNewsGrid>();
+              G->ApplyStyle();
+              G->FillFromFeed(
+                  { { QStringLiteral("March 5, 2014 09:30:00"),
+                      QString::fromUtf8("美元指数在非农就业数据公布后走高，黄金价格回落至两周低点附近"), QString() } });
+              return G;
+          },
+          2 },
+        { "account",
+          [this] {
+              auto G = std::make_unique<TVeskAccountInfoGrid>();
+              G->ApplyStyle();
+              G->SetCustomer(&Net.Customer);
+              G->SetResources(&Net.Resources);
+              G->LoadColumnTitles();
+              return G;
+          },
+          2 },
+    };
+    for (const auto& C : Cases) {
+        const std::unique_ptr<TVeskColGrid> Grid = C.Make();
+        ASSERT_GT(Grid->DataRowCount(), 0) << C.Name;
+        EXPECT_EQ(CutAfterPaint(*Grid), std::vector<int>()) << C.Name;
+        EXPECT_EQ(Grid->GridWidth(), SumOfColumns(*Grid) + C.Extra) << C.Name;
+    }
+}
+
+// The table's widths stay the least; a wider price widens its column when it arrives, and the grid with it.
+TEST_F(GridWidths, AWiderTextWidensItsColumnAndTheGrid)
+{
+    TVeskRateGrid Grid;
+    Grid.ApplyStyle();
+    Grid.SetProducts(&Net.Products);
+    const int Widths[] = { 16, 90, 50, 50, 40, 25 };
+    for (int C = 0; C < 6; ++C)
+        EXPECT_GE(Grid.columnWidth(C), Widths[C]) << C;
+    EXPECT_EQ(Grid.columnWidth(TVeskRateGrid::ColArrow), 16);
+    EXPECT_EQ(Grid.columnWidth(TVeskRateGrid::ColChart), 25);
+    Quote(Grid);
+    const int Bid = Grid.columnWidth(TVeskRateGrid::ColBid), Width = Grid.GridWidth();
+    Grid.UpdateTick(Tick("XAUUSD", 123456.78, 123457.08), 0, 2000);
+    EXPECT_GT(Grid.columnWidth(TVeskRateGrid::ColBid), Bid);
+    EXPECT_GT(Grid.GridWidth(), Width);
+    EXPECT_EQ(Grid.GridWidth(), SumOfColumns(Grid) + 2);
+    EXPECT_EQ(CutAfterPaint(Grid), std::vector<int>());
+}
+
+} // namespace
+
+namespace {
+
+// The dark look shows no selection but in the pending-order grid: a selected row keeps its band colour.
+TEST_F(GridWidths, OnlyThePendingOrderGridShowsItsSelection)
+{
+    TVeskOrderGridS Open;
+    Open.SetProducts(&Net.Products);
+    Open.SetBills(&Net.OpenBills);
+    TVeskPendOrderGridS Pending;
+    Pending.SetProducts(&Net.Products);
+    Pending.SetBills(&Net.PendBills);
+    const QColor Selection(0x35, 0x35, 0x35);
+    const struct
+    {
+        const char* Name;
+        TVeskColGrid* Grid;
+        bool Shown;
+    } Cases[] = { { "open positions", &Open, false }, { "pending orders", &Pending, true } };
+    for (const auto& C : Cases) {
+        C.Grid->ApplyStyle();
+        C.Grid->resize(900, 300);
+        C.Grid->show();
+        C.Grid->setFocus();
+        C.Grid->selectRow(1);
+        const QImage Shot = C.Grid->viewport()->grab().toImage();
+        const QRect Cell = C.Grid->visualRect(C.Grid->Model().index(1, 0));
+        const QColor Band = C.Grid->CellBrushColor(1, 0);
+        ASSERT_NE(Band, Selection);
+        // A pixel of the cell beside its text: the brush it was painted with.
+        EXPECT_EQ(Shot.pixelColor(Cell.right() - 2, Cell.top() + 2), C.Shown ? Selection : Band) << C.Name;
+    }
+}
+
+} // namespace

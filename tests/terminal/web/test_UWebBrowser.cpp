@@ -1,0 +1,206 @@
+// The deposit page's window with its browser: its size, caption and place, the desk's page loaded in it, and a
+// page that tries to leave the web (local files, other schemes, downloads) held where it is.
+
+#include "DialogTestSupport.h"
+#include "UCustFundInOut.h"
+#include "UDeskNews.h"
+#include "UWebPage.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <map>
+
+using namespace DialogTest;
+
+namespace {
+
+// The browser starts its engine on first use; under the sanitizers on a loaded machine that takes a while.
+constexpr int PageWaitMs = 60000;
+
+// A small web host of fixed answers: path -> the whole HTTP reply.
+class TPageHost
+{
+public:
+    TPageHost()
+    {
+        FServer.listen(QHostAddress::LocalHost);
+        QObject::connect(&FServer, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* Socket = FServer.nextPendingConnection()) {
+                QObject::connect(Socket, &QTcpSocket::disconnected, Socket, &QObject::deleteLater);
+                QObject::connect(Socket, &QTcpSocket::readyRead, Socket, [this, Socket] {
+                    FRequest[Socket] += Socket->readAll();
+                    if (!FRequest[Socket].contains("\r\n\r\n"))
+                        return;
+                    const QByteArray Path = FRequest[Socket].split(' ').value(1);
+                    FRequest.erase(Socket);
+                    const auto It = FPages.find(Path);
+                    Socket->write(It != FPages.end() ? It->second : Reply("404 Not Found", "text/plain", "none"));
+                    Socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+
+    QString Url(const QString& Path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(FServer.serverPort()).arg(Path);
+    }
+
+    static QByteArray Reply(const QByteArray& Status, const QByteArray& Type, const QByteArray& Body,
+                            const QByteArray& Headers = {})
+    {
+        return "HTTP/1.0 " + Status + "\r\nContent-Type: " + Type + "\r\nContent-Length: "
+            + QByteArray::number(Body.size()) + "\r\nConnection: close\r\n" + Headers + "\r\n" + Body;
+    }
+
+    // An HTML page titled Title whose script runs Script once it has loaded.
+    void Page(const QByteArray& Path, const QByteArray& Title, const QByteArray& Script)
+    {
+        FPages[Path] = Reply("200 OK", "text/html",
+                             "<html><head><title>" + Title
+                                 + "</title></head><body>"
+                                   "<a id=\"link\" href=\"#\">link</a><script>window.onload = function () {"
+                                 + Script + "};</script></body></html>");
+    }
+
+    void Raw(const QByteArray& Path, const QByteArray& Whole) { FPages[Path] = Whole; }
+
+private:
+    QTcpServer FServer;
+    std::map<QByteArray, QByteArray> FPages;
+    std::map<QTcpSocket*, QByteArray> FRequest;
+};
+
+class DepositWindow : public DialogFixture
+{
+protected:
+    // Opens Url in the window and runs Check inside its modal run; false when the window did not open.
+    bool Open(TfrmCustFundInOut& Dlg, const QString& Url, const std::function<void()>& Check)
+    {
+        return RunModal(
+            Dlg, [&] { return Dlg.Execute(Url.toStdString()); }, Check);
+    }
+
+    static bool WaitForTitle(TfrmCustFundInOut& Dlg, const QString& Title)
+    {
+        return WaitFor([&] { return Dlg.WebBrowser1() && Dlg.WebBrowser1()->Title() == Title; }, PageWaitMs);
+    }
+
+    // Text in the log after its first From bytes.
+    static bool WaitForLog(const std::string& Text, size_t From)
+    {
+        return WaitFor([&] { return LogText().find(Text, From) != std::string::npos; }, PageWaitMs);
+    }
+};
+
+} // namespace
+
+TEST_F(DepositWindow, OpensCentredAtItsSizeWithItsCaptionAndShowsTheDesksPage)
+{
+    TDeskNews News;
+    std::string Error;
+    ASSERT_TRUE(News.Listen("127.0.0.1", 0, Error)) << Error;
+    // The browser keeps its profile off the disk: nothing of it reaches the user's folders.
+    QTemporaryDir Home;
+    ASSERT_TRUE(Home.isValid());
+    for (const char* Name : { "HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME" })
+        qputenv(Name, Home.path().toUtf8());
+
+    TfrmCustFundInOut Dlg(FDM.get());
+    EXPECT_EQ(Dlg.WebBrowser1(), nullptr) << "no browser before the page is first opened";
+    QString Title;
+    QSize Size, ViewSize;
+    QPoint Centre;
+    bool Modal = false;
+    const QString Url = QString::fromStdString("http://" + News.HostSetting() + TDeskNews::DepositPath);
+    EXPECT_TRUE(Open(Dlg, Url, [&] {
+        EXPECT_TRUE(WaitForTitle(Dlg, QString::fromUtf8(TDeskNews::DepositTitle)));
+        Title = Dlg.windowTitle();
+        Modal = Dlg.isModal() && Dlg.isVisible();
+        Size = Dlg.size();
+        ViewSize = Dlg.WebBrowser1()->Widget()->size();
+        Centre = Dlg.geometry().center();
+    }));
+    EXPECT_EQ(Title, QString::fromUtf8("客户出入金"));
+    EXPECT_TRUE(Modal);
+    EXPECT_EQ(Size, QSize(1049, 606));
+    EXPECT_EQ(ViewSize, Size) << "the browser fills the window";
+    const QPoint DesktopCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((Centre - DesktopCentre).manhattanLength(), 4) << "centred on the desktop";
+    EXPECT_EQ(Dlg.WebBrowser1()->Widget()->objectName(), "WebBrowser1");
+    EXPECT_EQ(News.Requests(TDeskNews::DepositPath), 1);
+    EXPECT_EQ(QDir(Home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList {})
+        << "the browser wrote into the user's folders";
+}
+
+TEST_F(DepositWindow, APageThatTriesToLeaveTheWebStaysWhereItIs)
+{
+    TPageHost Host;
+    Host.Page("/second", "Second page", "");
+    Host.Raw("/to-file", TPageHost::Reply("302 Found", "text/html", "", "Location: file:///etc/hostname\r\n"));
+    Host.Raw("/statement.csv",
+             TPageHost::Reply("200 OK", "text/csv", "a,b\r\n",
+                              "Content-Disposition: attachment; filename=\"statement.csv\"\r\n"));
+    const QByteArray Second = Host.Url("/second").toUtf8();
+    // The engine refuses the local file, the data address and the redirect itself (its console message is logged
+    // as the page's script error); the window refuses the rest and logs the scheme.
+    struct TCase
+    {
+        const char* Name;
+        QByteArray Script; // run once the page has loaded
+        const char* Logged; // the log line it leaves; empty: none
+        const char* FinalTitle; // the page shown in the end; null: an error page
+    };
+    const TCase Cases[] = {
+        { "a link to a local file",
+          "var a = document.getElementById('link'); a.href = 'file:///etc/hostname'; a.click();",
+          "Not allowed to load local resource", "Start" },
+        { "a script going to a data address", "location.href = 'data:text/html,<title>data</title>';",
+          "Not allowed to navigate top frame to data URL", "Start" },
+        { "a script going to an ftp address", "location.href = 'ftp://127.0.0.1/x';", "", "Start" },
+        { "a redirect to a local file", "location.href = '/to-file';", "", nullptr },
+        { "a new window to a local file", "window.open('file:///etc/hostname');", "Not allowed to load local resource",
+          "Start" },
+        { "a new window to a web page", "window.open('" + Second + "');", "", "Second page" },
+        { "a link to a web page", "location.href = '" + Second + "';", "", "Second page" },
+        { "a download", "location.href = '/statement.csv';", "The deposit page refused a download", "Start" },
+        { "a local file read by a script",
+          "fetch('file:///etc/hostname').then(function (r) { return r.text(); })"
+          ".then(function (t) { document.title = 'read ' + t; }, function () { document.title = 'Start'; });",
+          "Not allowed to load local resource", "Start" },
+        { "a script error", "undefinedFunction();",
+          "Script error on the deposit page: Uncaught ReferenceError: undefinedFunction is not defined", "Start" },
+    };
+    int Index = 0;
+    for (const TCase& C : Cases) {
+        const QByteArray Path = "/start" + QByteArray::number(Index++);
+        Host.Page(Path, "Start", C.Script);
+        const size_t LogBefore = LogText().size();
+        TfrmCustFundInOut Dlg(FDM.get());
+        QString Title;
+        QUrl Url;
+        EXPECT_TRUE(Open(Dlg, Host.Url(QString::fromLatin1(Path)), [&] {
+            if (*C.Logged) {
+                EXPECT_TRUE(WaitForLog(C.Logged, LogBefore)) << C.Name;
+            } else if (C.FinalTitle) {
+                EXPECT_TRUE(WaitForTitle(Dlg, QString::fromUtf8(C.FinalTitle))) << C.Name;
+            } else {
+                EXPECT_TRUE(WaitFor([&] { return Dlg.WebBrowser1()->Url().path() == "/to-file"; }, PageWaitMs))
+                    << C.Name;
+            }
+            // Time for a navigation the page should not have made to show.
+            UWaitPump::WaitFor([] { return false; }, 1000);
+            Title = Dlg.WebBrowser1()->Title();
+            Url = Dlg.WebBrowser1()->Url();
+        })) << C.Name;
+        if (C.FinalTitle) {
+            EXPECT_EQ(Title, QString::fromUtf8(C.FinalTitle)) << C.Name;
+        }
+        EXPECT_EQ(Url.scheme(), "http") << C.Name;
+        EXPECT_EQ(Url.host(), "127.0.0.1") << C.Name;
+    }
+}
