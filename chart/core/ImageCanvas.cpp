@@ -162,17 +162,33 @@ void TImageCanvas::SyncFont()
         FFontSize = State().FontSize;
         // Every canvas of every paint asks for the same few sizes: each font is made once and kept for the
         // program's life (a font must not outlive the application, so none is destroyed at exit).
-        static auto& fonts = *new std::map<int, std::pair<QFont, QFontMetrics>>;
-        auto found = fonts.find(FFontSize);
-        if (found == fonts.end()) {
+        static auto& fonts = *new std::map<int, std::unique_ptr<TFont>>;
+        std::unique_ptr<TFont>& found = fonts[FFontSize];
+        if (!found) {
             const QFont font = ChartFont(FFontSize);
-            found = fonts.emplace(FFontSize, std::make_pair(font, QFontMetrics(font))).first;
+            found = std::make_unique<TFont>(TFont { font, QFontMetrics(font), {} });
         }
-        FPainter.setFont(found->second.first);
-        FMetrics = &found->second.second;
-        FAscent = FMetrics->ascent();
-        FHeight = FMetrics->height();
+        FFont = found.get();
+        FPainter.setFont(FFont->Font);
+        FAscent = FFont->Metrics.ascent();
+        FHeight = FFont->Metrics.height();
     }
+}
+
+int TImageCanvas::Advance(std::string_view Text)
+{
+    // The same labels and numbers come back on every paint; laying a text out costs far more than the lookup.
+    constexpr std::size_t MaxKept = 4096;
+    auto& widths = FFont->Widths;
+    if (const auto found = widths.find(Text); found != widths.end()) {
+        return found->second;
+    }
+    if (widths.size() >= MaxKept) {
+        widths.clear();
+    }
+    const int width = FFont->Metrics.horizontalAdvance(Decode(Text));
+    widths.emplace(std::string(Text), width);
+    return width;
 }
 
 void TImageCanvas::Line(TCanvasPoint From, TCanvasPoint To)
@@ -337,14 +353,14 @@ void TImageCanvas::TextOut(int X, int Y, std::string_view Text)
     SyncFont();
     if (FClipped) {
         // No wider than its bytes times the widest glyph.
-        const QRect cell(X, Y, int(Text.size()) * FMetrics->maxWidth() + 1, FHeight);
+        const QRect cell(X, Y, int(Text.size()) * FFont->Metrics.maxWidth() + 1, FHeight);
         if (!cell.intersects(FClipBounds) || !FClip.intersects(cell)) {
             return;
         }
     }
     const QString text = Decode(Text);
     if (State().BrushSolid) {
-        const int width = FMetrics->horizontalAdvance(text);
+        const int width = Advance(Text);
         Fill(QRect(X, Y, width, FHeight), ToQRgb(State().BrushColor));
     }
     FPainter.setPen(QColor(ToQRgb(State().FontColor)));
@@ -363,7 +379,7 @@ QString TImageCanvas::Decode(std::string_view Text)
 int TImageCanvas::TextWidth(std::string_view Text)
 {
     SyncFont();
-    return FMetrics->horizontalAdvance(Decode(Text));
+    return Advance(Text);
 }
 
 int TImageCanvas::TextHeight(std::string_view /*Text*/)
