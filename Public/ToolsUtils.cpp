@@ -224,7 +224,10 @@ std::string TwoDigits(int V)
 std::string FormatTimeOfDay(TDateTime Value, bool WithSeconds)
 {
     const TDateTimeParts P = DecodeDateTime(Value);
-    return TwoDigits(P.Hour) + ":" + TwoDigits(P.Minute) + (WithSeconds ? ":" + TwoDigits(P.Second) : "");
+    std::string Text = TwoDigits(P.Hour) + ":" + TwoDigits(P.Minute);
+    if (WithSeconds)
+        Text.append(":").append(TwoDigits(P.Second));
+    return Text;
 }
 
 std::string FormatDatePattern(std::string_view Pattern, char DateSeparator, TDateTime Value, bool Seconds)

@@ -121,7 +121,7 @@ void TIniFile::WriteString(std::string_view Section, std::string_view Key, std::
     } else {
         int H = FindSection(Section);
         if (H < 0) {
-            FLines.push_back(ParseLine("[" + std::string(Section) + "]"));
+            FLines.push_back(ParseLine(std::string("[").append(Section).append("]")));
             H = static_cast<int>(FLines.size()) - 1;
         }
         // After the last non-blank line of the section, so a blank line before the next section stays there.

@@ -194,7 +194,7 @@ TGS::TGS(TGS* SharedWith)
         DynaInfoData = SharedWith->DynaInfoData;
         FinanceData = SharedWith->FinanceData;
         IndexData = SharedWith->IndexData;
-        FShared = true;
+        FHost = SharedWith;
     } else {
         FOwnInputs = std::make_unique<TbianList>();
         FInputs = FOwnInputs.get();
@@ -728,8 +728,9 @@ int TGS::RunLines()
         }
         if (run.Kind == TRunKind::Operator) {
             if (!BinaryOp(run.Name, run.A, run.B, run.Func)) {
-                ShowError(StkName + ":" + FormulaFile + "\r\n" + FormulaText(TFormulaText::LineNo)
-                          + std::to_string(i + 1) + FormulaText(TFormulaText::RunError) + Program[line]);
+                QueueMessage(FormulaFile + "\r\n" + FormulaText(TFormulaText::LineNo) + std::to_string(i + 1)
+                                 + FormulaText(TFormulaText::RunError) + Program[line],
+                             true);
                 return i;
             }
             continue;
@@ -791,7 +792,7 @@ void TGS::ClearVars()
 
 void TGS::ClearAll()
 {
-    if (!FShared) {
+    if (!FHost) {
         FInputs->Clear();
     }
     for (const auto& overlay : FOverlays) {

@@ -138,6 +138,8 @@ public:
     // overlays, each text once per program. Nothing is shown from inside a compile, a run or a paint: the host
     // takes them afterwards.
     std::vector<std::string> TakeMessages();
+    // The name that heads a run error: the chart's, which a pane reading another engine's inputs takes from it.
+    const std::string& ChartName() const { return FHost ? FHost->ChartName() : StkName; }
     // Queues Text for the host; always false.
     bool ShowError(const std::string& Text);
 
@@ -166,7 +168,7 @@ public:
     float Max = 0;
     float Min = 0;
     bool Focused = false;
-    bool Shared() const { return FShared; }
+    bool Shared() const { return FHost != nullptr; }
     bool PricePane = false;
     bool PR10 = false;
     bool ShowHighLow = true;
@@ -301,7 +303,9 @@ private:
     int RunProgram();
     TRunLine PrepareLine(const std::string& Line) const;
     int RunLines();
-    void QueueMessage(const std::string& Text);
+    // Named: a run error, headed by the chart's name when it is taken, since the chart names its panes only when
+    // it paints them, after the runs of a load.
+    void QueueMessage(const std::string& Text, bool Named = false);
     Tbian* Resolve(std::string_view Name, bool Derive);
     Tbian* Derive(std::string_view LowerName);
     void ComputeDerived(const TDerivedSeries& Item);
@@ -340,7 +344,7 @@ private:
 
     std::unique_ptr<TbianList> FOwnInputs;
     TbianList* FInputs;
-    bool FShared = false;
+    TGS* FHost = nullptr; // the engine whose inputs this one reads
     int FColorTurn = 0;
     std::vector<TDerivedSeries> FDerived;
     // During a run, the inputs assigned so far and the computed series that stand for them: a run starts from
@@ -354,7 +358,12 @@ private:
     std::vector<double> FScratch;
     std::vector<int> FWork;
     std::vector<std::unique_ptr<TGS>> FOverlays;
-    std::vector<std::string> FPendingMessages;
+    struct TPendingMessage
+    {
+        std::string Text;
+        bool Named = false;
+    };
+    std::vector<TPendingMessage> FPendingMessages;
     std::vector<std::string> FQueuedMessages; // every text queued since the program was installed
 };
 

@@ -1445,17 +1445,20 @@ void TGS::ApplyLineStyle(TChartCanvas& Canvas, std::string_view StyleText) const
     }
 }
 
-void TGS::QueueMessage(const std::string& Text)
+void TGS::QueueMessage(const std::string& Text, bool Named)
 {
     if (std::find(FQueuedMessages.begin(), FQueuedMessages.end(), Text) == FQueuedMessages.end()) {
         FQueuedMessages.push_back(Text);
-        FPendingMessages.push_back(Text);
+        FPendingMessages.push_back({ Text, Named });
     }
 }
 
 std::vector<std::string> TGS::TakeMessages()
 {
-    std::vector<std::string> messages = std::exchange(FPendingMessages, {});
+    std::vector<std::string> messages;
+    for (TPendingMessage& pending : std::exchange(FPendingMessages, {})) {
+        messages.push_back(pending.Named ? ChartName() + ":" + pending.Text : std::move(pending.Text));
+    }
     for (const auto& overlay : FOverlays) {
         for (std::string& text : overlay->TakeMessages()) {
             messages.push_back(std::move(text));

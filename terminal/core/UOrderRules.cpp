@@ -379,9 +379,9 @@ std::string CloseAllNotice(int Left, const std::vector<std::string>& Reasons, bo
 {
     std::string Text = FromUtf8("平仓所有: ") + IntToStr(Left) + FromUtf8(" 个持仓未能平仓");
     for (const std::string& Reason : Reasons)
-        Text += "\n" + Reason;
+        Text.append("\n").append(Reason);
     if (NoAnswer)
-        Text += "\n" + FromUtf8("服务器没有回应");
+        Text.append("\n").append(FromUtf8("服务器没有回应"));
     return Text;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 using namespace AccountRules;
@@ -25,6 +26,11 @@ TfrmCustFundInOut::TfrmCustFundInOut(TAppDM* DM, QWidget* Parent)
     setObjectName(QStringLiteral("frmCustFundInOut"));
     setWindowTitle(QString::fromUtf8("客户出入金"));
     resize(1049, 606);
+    // The page keeps the keys it handles, so Escape would not reach the dialog from it: the window closes on
+    // Escape wherever its focus is, as every dialog does.
+    auto* Close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    Close->setContext(Qt::WindowShortcut);
+    connect(Close, &QShortcut::activated, this, &QDialog::reject);
     FormCreate();
 }
 

@@ -69,7 +69,7 @@ TEST(TIndPara, InputLineWritesRangeDefaultThenValue)
     TIndPara P;
     P.ParseInputLine("N:=INPUT(1,250,5,10);");
     EXPECT_EQ(P.ToInputLine(), "N:=INPUT(1,250,5,10);");
-    P.Value = "7";
+    P.Value = '7';
     EXPECT_EQ(P.ToInputLine(), "N:=INPUT(1,250,5,7);");
 }
 

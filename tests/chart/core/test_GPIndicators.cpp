@@ -25,7 +25,7 @@ using TNames = std::vector<std::string>;
 void FillLibrary(TIndicators& lib)
 {
     for (int i = 1; i <= 12; ++i) {
-        lib.AddIndicator("P" + std::to_string(i), "X:C;");
+        lib.AddIndicator(std::string("P").append(std::to_string(i)), "X:C;");
     }
     for (const char* name : { "O1", "O2" }) {
         lib.AddIndicator(name, "Y:O;")->MainWin = true;
@@ -71,7 +71,7 @@ TEST(TGPIndicators, PaneIndicatorsBeyondTheWindowsGetNoneWhileOverlaysStillRun)
     TGPIndicators set;
     set.SetLibrary(&lib);
     for (int i = 1; i <= 12; ++i) {
-        set.Add("P" + std::to_string(i), 1);
+        set.Add(std::string("P").append(std::to_string(i)), 1);
     }
     set.Add("O1", 1);
     const TIndicatorPlan plan = set.Plan(10);

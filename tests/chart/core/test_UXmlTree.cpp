@@ -15,7 +15,7 @@ std::string Dump(const TXmlNode& Node)
     std::string Out = Node.Name() + (Node.Complete() ? "" : "!") + "{" + Node.Value();
     for (const auto& Child : Node.Children())
         if (Child->IsElement())
-            Out += "|" + Dump(*Child);
+            Out.append("|").append(Dump(*Child));
     return Out + "}";
 }
 
@@ -62,7 +62,7 @@ TEST(XmlTree, ReadingWhatWasWrittenGivesTheSameTree)
             std::size_t From = At;
             while (From > 0 && Expected[From - 1] == '\r')
                 --From;
-            Expected.replace(From, At + 2 - From, "\n");
+            Expected.replace(From, At + 2 - From, 1, '\n');
         }
         EXPECT_EQ(Dump(*Second), Expected);
     }

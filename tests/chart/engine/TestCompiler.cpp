@@ -86,7 +86,7 @@ TEST_F(TEngineTest, HundredStatementsPerLine)
 {
     std::string line;
     for (int k = 1; k <= 101; ++k) {
-        line += "A" + std::to_string(k) + ":=" + std::to_string(k) + ";";
+        line.append("A").append(std::to_string(k)).append(":=").append(std::to_string(k)).append(";");
     }
     const auto program = Compiled(line);
     ASSERT_EQ(program.size(), 100u);

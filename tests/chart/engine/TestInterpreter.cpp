@@ -1,5 +1,7 @@
 #include "EngineTest.h"
 
+#include <functional>
+
 namespace {
 
 using TValues = std::vector<double>;
@@ -183,6 +185,32 @@ TEST_F(TEngineTest, NegativeLiteralFailsWithMessage)
     ASSERT_TRUE(Engine.CompileText("C>NOTHING;"));
     EXPECT_EQ(Engine.Program, TLines { "@TT_0:=C>NOTHING" });
     EXPECT_EQ(Messages(), TLines { ":\r\n" + G(u8"第1行发现错误:") + "@TT_0:=C>NOTHING" });
+}
+
+// The chart names its panes when it paints them, after the runs of a load: a run error takes the name it has then,
+// and a pane or an overlay that reads the chart's bars takes the chart's.
+TEST_F(TEngineTest, ARunErrorIsHeadedByTheChartsNameWhenItIsShown)
+{
+    FeedSmall();
+    const std::string Bad = "Y:C;\nX:=-5;";
+    const std::string Expected = "EURUSD:\r\n" + G(u8"第2行发现错误:") + "X:=-5";
+    TGS Pane(&Engine);
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Run;
+        TGS& Taken;
+    } Cases[] = {
+        { "the price pane", [&] { Engine.CompileText(Bad); }, Engine },
+        { "an indicator pane", [&] { Pane.CompileText(Bad); }, Pane },
+        { "an overlay", [&] { Engine.CompileOverlays({ Bad }); }, Engine },
+    };
+    for (const auto& C : Cases) {
+        Engine.StkName = "AGK";
+        C.Run();
+        Engine.StkName = "EURUSD";
+        EXPECT_EQ(C.Taken.TakeMessages(), TLines { Expected }) << C.Name;
+    }
 }
 
 TEST_F(TEngineTest, DrawListAndColourRotation)

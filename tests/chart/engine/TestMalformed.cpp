@@ -85,7 +85,7 @@ TEST_F(TEngineTest, DeeplyNestedAndVeryLongFormulas)
     EXPECT_EQ(Engine.ErrorText, G(u8"第 1 行:程序过长!"));
     std::string many;
     for (int k = 0; k < 600; ++k) {
-        many += "A" + std::to_string(k) + ":=C+O*H;\n";
+        many.append("A").append(std::to_string(k)).append(":=C+O*H;\n");
     }
     EXPECT_FALSE(Engine.CompileText(many));
     EXPECT_EQ(Engine.ErrorText, G(u8"第 501 行:程序过长!"));

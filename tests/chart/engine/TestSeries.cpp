@@ -38,7 +38,7 @@ TEST(TFunclist, AddFindAndCapacity)
     EXPECT_EQ(list.FindFunc(""), nullptr);
     EXPECT_EQ(list.FindFunc("bar"), nullptr);
     for (int i = 0; i < 500; ++i) {
-        list.AddFunc("f" + std::to_string(i), {}, {});
+        list.AddFunc(std::string("f").append(std::to_string(i)), {}, {});
     }
     EXPECT_EQ(int(list.Names().size()), TFunclist::Capacity);
     std::vector<std::string> names { "old" };

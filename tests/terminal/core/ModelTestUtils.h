@@ -8,6 +8,7 @@
 #include "UTickRec.h"
 #include "UVeskCollection.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -103,7 +104,7 @@ inline void ExpectLayout(const TMemTable& Table, const TLayout& Expected)
 inline TTickRec Tick(const char* Symbol, double Bid, double Ask, int8_t Trend = 0)
 {
     TTickRec T {};
-    std::strncpy(T.Symbol, Symbol, sizeof(T.Symbol));
+    std::memcpy(T.Symbol, Symbol, std::min(std::strlen(Symbol), sizeof(T.Symbol)));
     T.Bid = Bid;
     T.Ask = Ask;
     T.Trend = Trend;

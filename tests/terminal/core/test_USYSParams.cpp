@@ -6,7 +6,7 @@
 
 namespace {
 
-void AddParam(TSYSParams& List, const char* Id, const char* Value, int32_t State)
+void AddParam(TSYSParams& List, const char* Id, const std::string& Value, int32_t State)
 {
     TSYSParamItem* Item = List.Add();
     Item->ParamId = Id;
@@ -90,9 +90,9 @@ TEST(SYSParams, ServerTimeZone)
     AddParam(Zero, "ServerTimeZone", "0", 1);
     EXPECT_EQ(Zero.GetServerTimeZone(), 0);
     // A zero is read again on the next use; any other value is kept.
-    Zero.Items(0)->ParamValue = "2";
+    Zero.Items(0)->ParamValue = '2';
     EXPECT_EQ(Zero.GetServerTimeZone(), 2);
-    Zero.Items(0)->ParamValue = "3";
+    Zero.Items(0)->ParamValue = '3';
     EXPECT_EQ(Zero.GetServerTimeZone(), 2);
 }
 

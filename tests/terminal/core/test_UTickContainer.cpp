@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -33,7 +34,7 @@ TTickRec MakeTick(const char* Symbol, double Bid)
 {
     TTickRec T;
     std::memset(&T, 0, sizeof(T));
-    std::strncpy(T.Symbol, Symbol, sizeof(T.Symbol));
+    std::memcpy(T.Symbol, Symbol, std::min(std::strlen(Symbol), sizeof(T.Symbol)));
     T.Bid = Bid;
     T.Ask = Bid + 0.0002;
     return T;

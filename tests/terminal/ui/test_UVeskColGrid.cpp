@@ -72,6 +72,14 @@ protected:
         Net.SeedAccount();
         Net.SignInAndLoad();
     }
+    // A grid set up as the main window sets its grids up: the dark look, the texts and the products it shows.
+    template <class TGrid> std::unique_ptr<TGrid> Styled(std::unique_ptr<TGrid> Grid = std::make_unique<TGrid>())
+    {
+        Grid->ApplyStyle();
+        Grid->SetResources(&Net.Resources);
+        Grid->SetProducts(&Net.Products);
+        return Grid;
+    }
     // Every product's prices, as the quote feed gives them, into a quotes grid.
     void Quote(TVeskRateGrid& Grid)
     {
@@ -97,10 +105,7 @@ TEST_F(GridWidths, NoTextOfAnyGridIsCutWithTheFallbackFont)
     } Cases[] = {
         { "quotes",
           [this] {
-              auto G = std::make_unique<TVeskRateGrid>();
-              G->ApplyStyle();
-              G->SetResources(&Net.Resources);
-              G->SetProducts(&Net.Products);
+              auto G = Styled<TVeskRateGrid>();
               Quote(*G);
               return G;
           },
@@ -109,38 +114,28 @@ TEST_F(GridWidths, NoTextOfAnyGridIsCutWithTheFallbackFont)
           [this] {
               auto G = std::make_unique<TVeskRateGrid>();
               G->SetPage(1);
-              G->ApplyStyle();
-              G->SetProducts(&Net.Products);
+              G = Styled(std::move(G));
               Quote(*G);
               return G;
           },
           2 },
         { "open positions",
           [this] {
-              auto G = std::make_unique<TVeskOrderGridS>();
-              G->ApplyStyle();
-              G->SetResources(&Net.Resources);
-              G->SetProducts(&Net.Products);
+              auto G = Styled<TVeskOrderGridS>();
               G->SetBills(&Net.OpenBills);
               return G;
           },
           0 },
         { "pending orders",
           [this] {
-              auto G = std::make_unique<TVeskPendOrderGridS>();
-              G->ApplyStyle();
-              G->SetResources(&Net.Resources);
-              G->SetProducts(&Net.Products);
+              auto G = Styled<TVeskPendOrderGridS>();
               G->SetBills(&Net.PendBills);
               return G;
           },
           2 },
         { "history",
           [this] {
-              auto G = std::make_unique<TVeskHistOrderGrid>();
-              G->ApplyStyle();
-              G->SetResources(&Net.Resources);
-              G->SetProducts(&Net.Products);
+              auto G = Styled<TVeskHistOrderGrid>();
               G->SetHistory(&Net.Historys);
               return G;
           },
@@ -177,9 +172,8 @@ TEST_F(GridWidths, NoTextOfAnyGridIsCutWithTheFallbackFont)
 // The table's widths stay the least; a wider price widens its column when it arrives, and the grid with it.
 TEST_F(GridWidths, AWiderTextWidensItsColumnAndTheGrid)
 {
-    TVeskRateGrid Grid;
-    Grid.ApplyStyle();
-    Grid.SetProducts(&Net.Products);
+    const auto Quotes = Styled<TVeskRateGrid>();
+    TVeskRateGrid& Grid = *Quotes;
     const int Widths[] = { 16, 90, 50, 50, 40, 25 };
     for (int C = 0; C < 6; ++C)
         EXPECT_GE(Grid.columnWidth(C), Widths[C]) << C;
@@ -201,21 +195,18 @@ namespace {
 // The dark look shows no selection but in the pending-order grid: a selected row keeps its band colour.
 TEST_F(GridWidths, OnlyThePendingOrderGridShowsItsSelection)
 {
-    TVeskOrderGridS Open;
-    Open.SetProducts(&Net.Products);
-    Open.SetBills(&Net.OpenBills);
-    TVeskPendOrderGridS Pending;
-    Pending.SetProducts(&Net.Products);
-    Pending.SetBills(&Net.PendBills);
+    const auto Open = Styled<TVeskOrderGridS>();
+    Open->SetBills(&Net.OpenBills);
+    const auto Pending = Styled<TVeskPendOrderGridS>();
+    Pending->SetBills(&Net.PendBills);
     const QColor Selection(0x35, 0x35, 0x35);
     const struct
     {
         const char* Name;
         TVeskColGrid* Grid;
         bool Shown;
-    } Cases[] = { { "open positions", &Open, false }, { "pending orders", &Pending, true } };
+    } Cases[] = { { "open positions", Open.get(), false }, { "pending orders", Pending.get(), true } };
     for (const auto& C : Cases) {
-        C.Grid->ApplyStyle();
         C.Grid->resize(900, 300);
         C.Grid->show();
         C.Grid->setFocus();

@@ -204,3 +204,46 @@ TEST_F(DepositWindow, APageThatTriesToLeaveTheWebStaysWhereItIs)
         EXPECT_EQ(Url.host(), "127.0.0.1") << C.Name;
     }
 }
+
+// Escape closes the window wherever the focus is: on a text box of the page, even one whose page keeps every key
+// to itself, or on the window.
+TEST_F(DepositWindow, EscapeClosesTheWindowWhileThePageHasTheFocus)
+{
+    TPageHost Host;
+    const QByteArray Form = "document.body.insertAdjacentHTML('beforeend', '<input id=\"sum\">');"
+                            "document.getElementById('sum').focus(); document.title = 'Ready';";
+    Host.Page("/form", "Form", Form);
+    Host.Page("/keeps-keys", "Form",
+              Form + "document.addEventListener('keydown', function (e) { e.preventDefault(); });");
+    const struct
+    {
+        const char* Name;
+        const char* Path;
+        bool OnThePage;
+    } Cases[] = {
+        { "the page", "/form", true },
+        { "a page that keeps its keys", "/keeps-keys", true },
+        { "the window", "/form", false },
+    };
+    for (const auto& C : Cases) {
+        TfrmCustFundInOut Dlg(FDM.get());
+        bool Closed = false;
+        EXPECT_TRUE(Open(Dlg, Host.Url(QString::fromLatin1(C.Path)), [&] {
+            ASSERT_TRUE(WaitForTitle(Dlg, QStringLiteral("Ready"))) << C.Name;
+            Dlg.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&Dlg)) << C.Name;
+            QWidget* View = Dlg.WebBrowser1()->Widget();
+            if (C.OnThePage)
+                View->setFocus();
+            else
+                Dlg.setFocus();
+            ASSERT_TRUE(WaitFor([&] { return View->hasFocus() == C.OnThePage; }, PageWaitMs)) << C.Name;
+            QWidget* Focused = QApplication::focusWidget();
+            ASSERT_NE(Focused, nullptr) << C.Name;
+            QTest::keyClick(Focused, Qt::Key_Escape);
+            Closed = WaitFor([&] { return !Dlg.isVisible(); }, 5000);
+        })) << C.Name;
+        EXPECT_TRUE(Closed) << C.Name;
+        EXPECT_EQ(Dlg.result(), QDialog::Rejected) << C.Name;
+    }
+}

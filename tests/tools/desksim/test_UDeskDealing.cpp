@@ -164,13 +164,20 @@ protected:
         return C.Frames(Cmd).empty() ? std::string() : C.Frames(Cmd).front();
     }
 
-    bool Summary(TClient& C, const std::string& Id, TDateTime Start, TDateTime End, TCustFundSumms& List)
+    // An account's list of a period, asked as the history and statement windows ask for it.
+    template <class TQuery, class TList>
+    bool PeriodList(TClient& C, uint16_t Cmd, const std::string& Id, TDateTime Start, TDateTime End, TList& List)
     {
-        TCustFund_Query Q;
+        TQuery Q;
         Q.CustId = Id;
         Q.dtStart = Start;
         Q.dtEnd = End;
-        return ReadList(Query(C, TradeCmd::FundSummary, Q), List) && List.GetCount() == 1;
+        return ReadList(Query(C, Cmd, Q), List);
+    }
+
+    bool Summary(TClient& C, const std::string& Id, TDateTime Start, TDateTime End, TCustFundSumms& List)
+    {
+        return PeriodList<TCustFund_Query>(C, TradeCmd::FundSummary, Id, Start, End, List) && List.GetCount() == 1;
     }
 
     std::unique_ptr<TDeskSim> Desk;
@@ -318,20 +325,12 @@ TEST_F(DeskDealingTest, TradesFundsAndStatementsRunOnTheServersClockSoTheDefault
     // The statement window's default period: from the first of the server's month to the server's now.
     const TDateTime End = Params.ServerNow();
     const TDateTime Start = AccountRules::StatementPeriodStart(End);
-    TCustBill_Query History;
-    History.CustId = "T1";
-    History.dtStart = Start;
-    History.dtEnd = End;
     TCustHistorys Trades;
-    ASSERT_TRUE(ReadList(Query(C, TradeCmd::Historys, History), Trades));
+    ASSERT_TRUE(PeriodList<TCustBill_Query>(C, TradeCmd::Historys, "T1", Start, End, Trades));
     ASSERT_EQ(Trades.GetCount(), 1);
     EXPECT_EQ(Trades.GetItem(0)->OPENBILLID, Bill.BillId);
-    TCustFund_Query Funds;
-    Funds.CustId = "T1";
-    Funds.dtStart = Start;
-    Funds.dtEnd = End;
     TCustFunds Moves;
-    ASSERT_TRUE(ReadList(Query(C, TradeCmd::Funds, Funds), Moves));
+    ASSERT_TRUE(PeriodList<TCustFund_Query>(C, TradeCmd::Funds, "T1", Start, End, Moves));
     ASSERT_EQ(Moves.GetCount(), 1);
     EXPECT_NEAR(Moves.GetItem(0)->DTLOG, Closed.CLOSEDT, Second);
 }
