@@ -60,6 +60,35 @@ bool IsPricePattern(const std::string& Pattern)
     return conversions == 1;
 }
 
+using TReadout = std::array<std::optional<double>, 6>;
+
+// Right and bottom edges excluded.
+bool Hovered(const TCanvasRect& Box, TCanvasPoint P)
+{
+    return P.X >= Box.Left && P.X < Box.Right && P.Y >= Box.Top && P.Y < Box.Bottom;
+}
+
+// The crosshair bar's open, high, low, close, date and time (a missing series gives none); none when the
+// engine has no bar there.
+std::optional<TReadout> ReadoutValues(TGS* E)
+{
+    if (!E) {
+        return std::nullopt;
+    }
+    const int idx = E->CursorBar;
+    if (idx < 0 || idx >= E->GetDataCount()) {
+        return std::nullopt;
+    }
+    const auto at = [idx](const Tbian* Series) -> std::optional<double> {
+        if (!Series || idx >= Series->Count) {
+            return std::nullopt;
+        }
+        return Series->Values[std::size_t(idx)];
+    };
+    return TReadout { at(E->FindVar("open")),  at(E->FindVar("high")), at(E->FindVar("low")),
+                      at(E->FindVar("close")), at(E->GetVar("date")),  at(E->GetVar("time")) };
+}
+
 class TBoardPainter
 {
 public:
@@ -167,7 +196,7 @@ private:
         const TCanvasRect box { w + 3, Y - 2, FIn.Width - 3, Y + FLineH + 2 };
         RoundBox(box, BoxOutline);
         const auto& p = FIn.Pointer;
-        if (p && p->X >= box.Left && p->X < box.Right && p->Y >= box.Top && p->Y < box.Bottom) {
+        if (p && Hovered(box, *p)) {
             RoundBox({ box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1 }, BoxHover);
         }
         const QString text = QString::fromStdString(Price);
@@ -179,32 +208,22 @@ private:
 
     void Readout(int Y)
     {
-        TGS* e = FIn.Readout;
-        if (!e) {
+        const auto values = ReadoutValues(FIn.Readout);
+        if (!values) {
             return;
         }
-        const int idx = e->CursorBar;
-        if (idx < 0 || idx >= e->GetDataCount()) {
-            return;
-        }
-        const auto at = [idx](const Tbian* Series) -> std::optional<double> {
-            if (!Series || idx >= Series->Count) {
-                return std::nullopt;
-            }
-            return Series->Values[std::size_t(idx)];
-        };
-        const auto price = [&](const char* Name) -> std::optional<std::string> {
-            const auto v = at(e->FindVar(Name));
+        const auto price = [&](std::size_t K) -> std::optional<std::string> {
+            const auto& v = (*values)[K];
             return v ? std::optional(FormatBoardPrice(FIn.FormatStr, *v)) : std::nullopt;
         };
         Y += 2;
-        const std::optional<double> date = at(e->GetVar("date"));
-        const std::optional<double> time = at(e->GetVar("time"));
+        const std::optional<double>& date = (*values)[4];
+        const std::optional<double>& time = (*values)[5];
         const std::optional<std::string> rows[] = {
-            price("open"),
-            price("high"),
-            price("low"),
-            price("close"),
+            price(0),
+            price(1),
+            price(2),
+            price(3),
             date ? std::optional(Format("%08d", TruncInt(*date))) : std::nullopt,
             time ? std::optional(Format("%.02d:%.02d:00", TruncInt(*time) / 100, TruncInt(*time) % 100)) : std::nullopt,
         };
@@ -235,4 +254,27 @@ std::string FormatBoardPrice(const std::string& Pattern, double Value)
 TBoardBoxes PaintBoard(QImage& Image, const TBoardInput& In)
 {
     return TBoardPainter(Image, In).Paint();
+}
+
+TBoardContent BoardContent(const TBoardInput& In, int Height, const TBoardBoxes& Shown)
+{
+    TBoardContent c;
+    c.Left = In.Left;
+    c.Width = In.Width;
+    c.Height = Height;
+    c.Back = In.Back;
+    c.LineColor = In.LineColor;
+    c.FontSize = In.FontSize;
+    c.StkName = In.StkName;
+    c.ZiXuan = In.ZiXuan;
+    c.FormatStr = In.FormatStr;
+    if (In.Quote) {
+        c.Quote = *In.Quote;
+    }
+    // Only a pointer over a box is drawn; the boxes stand where they stood while the rest is the same.
+    if (In.Pointer && (Hovered(Shown.Sell, *In.Pointer) || Hovered(Shown.Buy, *In.Pointer))) {
+        c.Pointer = In.Pointer;
+    }
+    c.Readout = ReadoutValues(In.Readout);
+    return c;
 }

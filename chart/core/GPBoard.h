@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ struct TBoardQuote
     double ChangePercent = 0;
     std::int32_t Time = 0; // Unix seconds
     std::int8_t Trend = 0; // 1 up, -1 down, 0 unchanged
+    bool operator==(const TBoardQuote&) const = default;
 };
 
 struct TBoardInput
@@ -54,6 +56,25 @@ struct TBoardBoxes
 };
 
 TBoardBoxes PaintBoard(QImage& Image, const TBoardInput& In);
+
+// Everything the board shows, read from its input: two equal contents paint the same pixels. Shown: the boxes
+// the board was last painted with, which tell whether the pointer lies over one.
+struct TBoardContent
+{
+    int Left = 0, Width = 0, Height = 0;
+    TColor Back = 0, LineColor = 0;
+    int FontSize = 0;
+    std::string StkName;
+    bool ZiXuan = false;
+    std::string FormatStr;
+    TBoardQuote Quote;
+    std::optional<TCanvasPoint> Pointer; // over a box
+    // The crosshair bar's open, high, low, close, date and time; none without a read-out.
+    std::optional<std::array<std::optional<double>, 6>> Readout;
+    bool operator==(const TBoardContent&) const = default;
+};
+
+TBoardContent BoardContent(const TBoardInput& In, int Height, const TBoardBoxes& Shown);
 
 // Value with a price format of the chart (one conversion of a floating-point number, e.g. "%7.5f"); any other
 // pattern is not handed to printf and the default "%7.2f" is used instead.

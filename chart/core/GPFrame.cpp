@@ -49,15 +49,16 @@ void Copy(const QImage& From, QImage& To, const QRegion& Area)
 
 } // namespace
 
-void TGPFrame::Resize(QSize Size, TColor Back)
+bool TGPFrame::Resize(QSize Size, TColor Back)
 {
     if (FImage.size() == Size) {
-        return;
+        return false;
     }
     FImage = QImage(Size, QImage::Format_RGB32);
     FImage.fill(ToQRgb(Back));
     FBase = FImage.copy();
     FDrawn = false;
+    return true;
 }
 
 void TGPFrame::Release()
@@ -107,7 +108,9 @@ QRegion TGPFrame::Extents(int Pane)
     }
     TImageCanvas canvas(band);
     Prime(canvas, FIn);
-    return Region(FIn.Engines[std::size_t(Pane)]->OverlayExtents(canvas, FIn.CursorX, PaneCursorY(Pane)));
+    // The widened areas stop at the pane's edges: the board lies right of it.
+    return Region(FIn.Engines[std::size_t(Pane)]->OverlayExtents(canvas, FIn.CursorX, PaneCursorY(Pane)))
+        & QRegion(band.rect());
 }
 
 bool TGPFrame::SameView(const TFramePanes& In) const
@@ -212,8 +215,13 @@ TGPFrame::TTickArea TGPFrame::TickArea(int Pane, const TPaneFrame& Old, const TP
     if (changed < New.Last) {
         // The segments into a changed bar start at the bar before it; texts and marks run to the right.
         const int bar = std::max(changed - 1, New.First);
-        area.FromX = PaneMath::Trunc((bar - New.First) * New.BarW) + New.L - ColumnMargin;
-        area.Columns = QRegion(area.FromX, 0, New.W - area.FromX, New.H) & pane;
+        const int fromX = PaneMath::Trunc((bar - New.First) * New.BarW) + New.L - ColumnMargin;
+        // The value axis keeps its labels while the range holds; only texts and icons at a bar may run into it.
+        const bool marks = std::any_of(engine.DrawList.begin(), engine.DrawList.end(), [](const std::string& Line) {
+            return Line.starts_with("drawtext=") || Line.starts_with("drawicon=");
+        });
+        const int right = marks ? New.W : New.Wp;
+        area.Columns = QRegion(fromX, 0, right - fromX, New.H) & pane;
     }
     for (const TPaneFrame* f : { &Old, &New }) {
         if (f->LastPriceRow == INT_MIN) {
@@ -224,18 +232,22 @@ TGPFrame::TTickArea TGPFrame::TickArea(int Pane, const TPaneFrame& Old, const TP
             area.Rest += QRect(f->L, f->LastPriceRow, f->Wp - f->L, 1);
         }
         if (Old.LastPriceRow != New.LastPriceRow || Old.LastPriceText != New.LastPriceText) {
-            area.Rest += QRect(0, f->LastPriceTag - 8, f->L + 1, f->Lh + 6);
-            area.Rest += QRect(f->Wp, f->LastPriceTag - 8, f->R, f->Lh + 6);
+            if (f->L > 0) {
+                area.Rest += QRect(0, f->LastPriceTag - 8, f->L + 1, f->Lh + 6);
+            }
+            if (f->R > 0) {
+                area.Rest += QRect(f->Wp, f->LastPriceTag - 8, f->R, f->Lh + 6);
+            }
         }
     }
     area.Rest = (area.Rest & pane) - area.Columns;
     return area;
 }
 
-bool TGPFrame::Overlay(std::vector<QRegion>& Areas)
+bool TGPFrame::Overlay(const std::vector<QRegion>& Areas)
 {
     for (std::size_t k = 0; k < FIn.Engines.size(); ++k) {
-        QRegion& area = Areas[k];
+        const QRegion& area = Areas[k];
         if (area.isEmpty()) {
             continue;
         }
@@ -253,6 +265,30 @@ bool TGPFrame::Overlay(std::vector<QRegion>& Areas)
         }
     }
     return true;
+}
+
+bool TGPFrame::TakeCursor(const TFramePanes& In)
+{
+    if (!SameView(In)) {
+        Render(In);
+        return false;
+    }
+    FIn.CursorX = In.CursorX;
+    FIn.CursorY = In.CursorY;
+    return true;
+}
+
+QRegion TGPFrame::Repaint(const std::vector<QRegion>& Areas)
+{
+    if (!Overlay(Areas)) {
+        Render(FIn);
+        return Whole();
+    }
+    QRegion dirty;
+    for (std::size_t k = 0; k < Areas.size(); ++k) {
+        dirty += Areas[k].translated(0, Top(int(k)));
+    }
+    return dirty;
 }
 
 void TGPFrame::Render(const TFramePanes& In)
@@ -279,37 +315,27 @@ void TGPFrame::Render(const TFramePanes& In)
 
 QRegion TGPFrame::MoveCursor(const TFramePanes& In)
 {
-    if (!SameView(In)) {
-        Render(In);
+    if (SameView(In) && In.CursorX == FIn.CursorX && In.CursorY == FIn.CursorY) {
+        return {};
+    }
+    if (!TakeCursor(In)) {
         return Whole();
     }
-    FIn.CursorX = In.CursorX;
-    FIn.CursorY = In.CursorY;
     std::vector<QRegion> areas(In.Engines.size());
-    QRegion dirty;
     for (std::size_t k = 0; k < In.Engines.size(); ++k) {
         const QRegion now = Extents(int(k));
         areas[k] = FPanes[k].Overlay | now;
         FPanes[k].Overlay = now;
-        dirty += areas[k].translated(0, Top(int(k)));
     }
-    if (!Overlay(areas)) {
-        Render(In);
-        return Whole();
-    }
-    return dirty;
+    return Repaint(areas);
 }
 
 QRegion TGPFrame::Update(const TFramePanes& In)
 {
-    if (!SameView(In)) {
-        Render(In);
+    if (!TakeCursor(In)) {
         return Whole();
     }
-    FIn.CursorX = In.CursorX;
-    FIn.CursorY = In.CursorY;
     std::vector<QRegion> areas(In.Engines.size());
-    QRegion dirty;
     for (std::size_t k = 0; k < In.Engines.size(); ++k) {
         QImage base = Band(FBase, int(k));
         if (base.isNull()) {
@@ -328,14 +354,12 @@ QRegion TGPFrame::Update(const TFramePanes& In)
             DrawBase(int(k), nullptr);
             area = QRegion(0, 0, next.W, next.H);
         } else {
-            // The columns from the first changed bar on need only those bars; a line across the pane needs all.
-            if (!tick.Columns.isEmpty()) {
-                DrawBase(int(k), &tick.Columns, tick.FromX);
-            }
-            if (!tick.Rest.isEmpty()) {
-                DrawBase(int(k), &tick.Rest);
-            }
+            // Only the bars that may reach the area's left edge are drawn: the columns from the first changed
+            // bar on and the tags beside the value axis need a few, a moved line across the pane needs all.
             area = tick.Columns | tick.Rest;
+            if (!area.isEmpty()) {
+                DrawBase(int(k), &area, area.boundingRect().left());
+            }
         }
         if (!area.isEmpty()) {
             Keep(int(k));
@@ -343,11 +367,6 @@ QRegion TGPFrame::Update(const TFramePanes& In)
         const QRegion now = Extents(int(k));
         areas[k] = area | FPanes[k].Overlay | now;
         FPanes[k].Overlay = now;
-        dirty += areas[k].translated(0, Top(int(k)));
     }
-    if (!Overlay(areas)) {
-        Render(In);
-        return Whole();
-    }
-    return dirty;
+    return Repaint(areas);
 }

@@ -35,8 +35,8 @@ class TGPFrame
 public:
     // The control's image; the control draws its board and the tool preview into it.
     QImage& Image() { return FImage; }
-    // A new size gives blank layers that are drawn whole next.
-    void Resize(QSize Size, TColor Back);
+    // A new size gives blank layers that are drawn whole next; true when the image is new.
+    bool Resize(QSize Size, TColor Back);
     void Release();
     // Draws every pane afresh.
     void Render(const TFramePanes& In);
@@ -76,13 +76,17 @@ private:
     {
         bool Whole = false;
         QRegion Columns;
-        int FromX = INT_MIN;
         QRegion Rest;
     };
     TTickArea TickArea(int Pane, const TPaneFrame& Old, const TPaneFrame& New) const;
     // The overlay of every pane within Areas drawn again over the kept frame; false when it could not be
     // drawn exactly there.
-    bool Overlay(std::vector<QRegion>& Areas);
+    bool Overlay(const std::vector<QRegion>& Areas);
+    // The first step of a partial drawing: a changed view is drawn whole (false), else In's crosshair is taken.
+    bool TakeCursor(const TFramePanes& In);
+    // The last: the overlay within each pane's area (Areas in pane pixels), or everything drawn afresh when
+    // that could not be exact; gives the area that changed.
+    QRegion Repaint(const std::vector<QRegion>& Areas);
     QRegion Whole() const;
 
     QImage FBase;

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <utility>
 
 const char* const TImageCanvas::FontFamily = "WenQuanYi Zen Hei";
 
@@ -158,12 +160,35 @@ void TImageCanvas::SyncFont()
     FFontVersion = StateVersion();
     if (State().FontSize != FFontSize) {
         FFontSize = State().FontSize;
-        const QFont font = ChartFont(FFontSize);
-        FPainter.setFont(font);
-        FMetrics = std::make_unique<QFontMetrics>(font);
-        FAscent = FMetrics->ascent();
-        FHeight = FMetrics->height();
+        // Every canvas of every paint asks for the same few sizes: each font is made once and kept for the
+        // program's life (a font must not outlive the application, so none is destroyed at exit).
+        static auto& fonts = *new std::map<int, std::unique_ptr<TFont>>;
+        std::unique_ptr<TFont>& found = fonts[FFontSize];
+        if (!found) {
+            const QFont font = ChartFont(FFontSize);
+            found = std::make_unique<TFont>(TFont { font, QFontMetrics(font), {} });
+        }
+        FFont = found.get();
+        FPainter.setFont(FFont->Font);
+        FAscent = FFont->Metrics.ascent();
+        FHeight = FFont->Metrics.height();
     }
+}
+
+int TImageCanvas::Advance(std::string_view Text)
+{
+    // The same labels and numbers come back on every paint; laying a text out costs far more than the lookup.
+    constexpr std::size_t MaxKept = 4096;
+    auto& widths = FFont->Widths;
+    if (const auto found = widths.find(Text); found != widths.end()) {
+        return found->second;
+    }
+    if (widths.size() >= MaxKept) {
+        widths.clear();
+    }
+    const int width = FFont->Metrics.horizontalAdvance(Decode(Text));
+    widths.emplace(std::string(Text), width);
+    return width;
 }
 
 void TImageCanvas::Line(TCanvasPoint From, TCanvasPoint To)
@@ -190,12 +215,34 @@ void TImageCanvas::Lines(std::span<const TCanvasLine> Lines)
             const int a = std::min(l.From.Y, l.To.Y + 1), b = std::max(l.From.Y + 1, l.To.Y);
             Fill(QRect(l.From.X, a, 1, b - a), colour);
         } else if (Touches(QRect(QPoint(l.From.X, l.From.Y), QPoint(l.To.X, l.To.Y)))) {
-            FLines.emplace_back(l.From.X, l.From.Y, l.To.X, l.To.Y);
+            FLines.push_back(Trimmed(l));
         }
     }
     if (!FLines.empty()) {
         FPainter.drawLines(FLines.data(), int(FLines.size()));
     }
+}
+
+QLine TImageCanvas::Trimmed(const TCanvasLine& Line) const
+{
+    QLine out(Line.From.X, Line.From.Y, Line.To.X, Line.To.Y);
+    const QList<qreal> pattern = DashPattern(State().PenStyle);
+    if (!FClipped || pattern.isEmpty() || State().PenWidth > 1 || out.y1() != out.y2() || out.x1() >= out.x2()) {
+        return out;
+    }
+    // A dotted line across the pane, clipped to a few columns: it starts a whole number of dash periods later
+    // and ends past the clip, so its dashes inside stay where they were.
+    int period = 0;
+    for (const qreal step : pattern) {
+        period += int(step);
+    }
+    if (out.x1() < FClipBounds.left()) {
+        out.setP1(QPoint(out.x1() + (FClipBounds.left() - out.x1()) / period * period, out.y1()));
+    }
+    if (out.x2() > FClipBounds.right() + 2) {
+        out.setP2(QPoint(std::max(out.x1() + 1, FClipBounds.right() + 2), out.y2()));
+    }
+    return out;
 }
 
 void TImageCanvas::Polyline(std::span<const TCanvasPoint> Points)
@@ -306,14 +353,14 @@ void TImageCanvas::TextOut(int X, int Y, std::string_view Text)
     SyncFont();
     if (FClipped) {
         // No wider than its bytes times the widest glyph.
-        const QRect cell(X, Y, int(Text.size()) * FMetrics->maxWidth() + 1, FHeight);
+        const QRect cell(X, Y, int(Text.size()) * FFont->Metrics.maxWidth() + 1, FHeight);
         if (!cell.intersects(FClipBounds) || !FClip.intersects(cell)) {
             return;
         }
     }
     const QString text = Decode(Text);
     if (State().BrushSolid) {
-        const int width = FMetrics->horizontalAdvance(text);
+        const int width = Advance(Text);
         Fill(QRect(X, Y, width, FHeight), ToQRgb(State().BrushColor));
     }
     FPainter.setPen(QColor(ToQRgb(State().FontColor)));
@@ -332,7 +379,7 @@ QString TImageCanvas::Decode(std::string_view Text)
 int TImageCanvas::TextWidth(std::string_view Text)
 {
     SyncFont();
-    return FMetrics->horizontalAdvance(Decode(Text));
+    return Advance(Text);
 }
 
 int TImageCanvas::TextHeight(std::string_view /*Text*/)

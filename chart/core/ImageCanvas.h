@@ -12,7 +12,10 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // $00BBGGRR to Qt's colour: the one place where the byte order is turned.
@@ -71,6 +74,7 @@ private:
     void Fill(const QRect& Area, QRgb Colour);
     // False when the clip leaves nothing of Area (widened by the pen) to draw; notes a wide pen that meets it.
     bool Touches(const QRect& Area);
+    QLine Trimmed(const TCanvasLine& Line) const;
     void FillClipped(const QRect& Area, QRgb Colour);
     // Plain ASCII (every label and number) skips the code page's decoder.
     static QString Decode(std::string_view Text);
@@ -82,7 +86,15 @@ private:
     unsigned FPenVersion = 0;
     unsigned FFontVersion = 0;
     int FFontSize = -1;
-    std::unique_ptr<QFontMetrics> FMetrics;
+    // A chart font with its metrics and the widths of the texts measured in it.
+    struct TFont
+    {
+        QFont Font;
+        QFontMetrics Metrics;
+        std::map<std::string, int, std::less<>> Widths;
+    };
+    int Advance(std::string_view Text);
+    TFont* FFont = nullptr;
     int FAscent = 0;
     int FHeight = 0;
     bool FClipped = false;

@@ -811,19 +811,26 @@ void TPaneRenderer::Labels(std::vector<TCanvasRect>* Extents)
 
 TPaneMarks TPaneRenderer::FindMarks(const Tbian& High, const Tbian& Low) const
 {
-    TPaneMarks m;
-    for (int i = First; i < Last; ++i) {
-        const double h = High.Values[std::size_t(i)], l = Low.Values[std::size_t(i)];
-        const int xc = BodyCentre(i);
-        if (i == First || h > m.High) {
-            m.High = h;
-            m.HighPoint = { xc, Trunc(RowD(h)) };
+    // The first bar of the highest high and of the lowest low; their points are placed once.
+    const double* high = High.Values.data();
+    const double* low = Low.Values.data();
+    int top = First, bottom = First;
+    for (int i = First + 1; i < Last; ++i) {
+        if (high[i] > high[top]) {
+            top = i;
         }
-        if (i == First || l < m.Low) {
-            m.Low = l;
-            m.LowPoint = { xc, Trunc(RowD(l)) };
+        if (low[i] < low[bottom]) {
+            bottom = i;
         }
     }
+    TPaneMarks m;
+    if (Last <= First) {
+        return m;
+    }
+    m.High = high[top];
+    m.HighPoint = { BodyCentre(top), Trunc(RowD(m.High)) };
+    m.Low = low[bottom];
+    m.LowPoint = { BodyCentre(bottom), Trunc(RowD(m.Low)) };
     return m;
 }
 

@@ -443,13 +443,9 @@ void TGP::Flush()
     FStale = 0;
     const TFramePanes panes = Panes(chartW);
     QRegion dirty;
-    if (stale & StaleData) {
-        dirty = FFrame.Update(panes);
-    } else if (stale & StaleCursor) {
-        dirty = FFrame.MoveCursor(panes);
-    }
-    FinishRender(chartW);
-    if (FShowBoard) {
+    // The view steps above may have cleared the crosshair, whatever the change was.
+    dirty = stale & StaleData ? FFrame.Update(panes) : FFrame.MoveCursor(panes);
+    if (FinishRender(chartW)) {
         dirty += FBoardRect;
     }
     update(dirty);
@@ -504,7 +500,9 @@ bool TGP::PrepareView(int& ChartW)
     if (chartW < 10 || h <= 0) {
         return false;
     }
-    FFrame.Resize(size(), FColor);
+    if (FFrame.Resize(size(), FColor)) {
+        FBoardShown.reset();
+    }
     if (FLayout.FsPriceHeight == 0) {
         ApplyLayout(DefaultPaneLayout(h, FTechWindows));
     }
@@ -566,25 +564,27 @@ bool TGP::Render()
     }
     FStale = 0;
     FFrame.Render(Panes(chartW));
+    FBoardShown.reset();
     FinishRender(chartW);
     return true;
 }
 
-void TGP::FinishRender(int ChartW)
+bool TGP::FinishRender(int ChartW)
 {
     for (int k = 0; k < FTechWindows; ++k) {
         PassMessages(*FWindows[std::size_t(k)]);
     }
     FOldLeftBar = FLeftBar;
-    if (FShowBoard) {
-        RenderBoard(ChartW);
-    }
+    const bool board = FShowBoard && RenderBoard(ChartW);
     FireShowKLine();
     if (FToolActive && FCurPane && FToolPoints > 0) {
         TImageCanvas canvas(FFrame.Image());
         canvas.SetFontSize(PointSize(font()));
         DrawToolPreview(canvas, FToolLine, FCurPane->PlotRect, FCurPane->Max, FCurPane->Min);
+        // The preview may reach over the board.
+        FBoardShown.reset();
     }
+    return board;
 }
 
 void TGP::PassMessages(TGS& Engine)
@@ -622,7 +622,7 @@ void TGP::ShowMessages()
     FShowingMessages = false;
 }
 
-void TGP::RenderBoard(int ChartW)
+bool TGP::RenderBoard(int ChartW)
 {
     const int w = width(), h = height();
     FBoardRect = QRect(QPoint(ChartW, 0), QPoint(w - 1, h - 1));
@@ -640,10 +640,17 @@ void TGP::RenderBoard(int ChartW)
         in.Pointer = TCanvasPoint { FPointer.x() - ChartW, FPointer.y() };
     }
     in.Readout = FShowFs ? FFsPricePane.get() : FWindows[0].get();
-    const TBoardBoxes boxes = PaintBoard(FFrame.Image(), in);
+    TBoardContent content = BoardContent(in, h, FBoardBoxes);
+    if (FBoardShown == content) {
+        return false;
+    }
+    FBoardBoxes = PaintBoard(FFrame.Image(), in);
+    FBoardShown = std::move(content);
+    const TBoardBoxes& boxes = FBoardBoxes;
     FSellRect = QRect(QPoint(ChartW + boxes.Sell.Left, boxes.Sell.Top), QPoint(w - 1, boxes.Sell.Bottom - 1));
     FBuyRect = QRect(QPoint(ChartW + boxes.Buy.Left, boxes.Buy.Top), QPoint(w - 1, boxes.Buy.Bottom - 1));
     FBoardTableTop = 2;
+    return true;
 }
 
 void TGP::FireShowKLine()
@@ -1023,6 +1030,7 @@ void TGP::hideEvent(QHideEvent* Event)
     // A hidden chart (a tab in the background) keeps no screen-sized image; it renders afresh when shown.
     if (!Event->spontaneous()) {
         FFrame.Release();
+        FBoardShown.reset();
     }
 }
 

@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QMenu>
@@ -250,11 +251,12 @@ private:
     // The steps before the panes: the guards, the crosshair kept in the plot, the names, the bars in view.
     bool PrepareView(int& ChartW);
     TFramePanes Panes(int ChartW);
-    // The steps after the panes: the board, the event, the tool preview.
-    void FinishRender(int ChartW);
+    // The steps after the panes: the board, the event, the tool preview; true when the board was painted.
+    bool FinishRender(int ChartW);
     // Only a whole Redraw shows a change of the names, the focus or a tool being placed.
     bool NeedsRender() const;
-    void RenderBoard(int ChartW);
+    // Paints the board unless the image shows its content already; true when it painted.
+    bool RenderBoard(int ChartW);
     void FireShowKLine();
     void PassMessages(TGS& Engine);
     void ShowMessages();
@@ -325,6 +327,9 @@ private:
     QRect FBoardRect;
     QRect FSellRect;
     QRect FBuyRect;
+    // What the image's board shows; none when the board must be painted.
+    std::optional<TBoardContent> FBoardShown;
+    TBoardBoxes FBoardBoxes;
     int FBoardTableTop = 0;
     TBoardQuote FBoardQuote;
     bool FToolActive = false;

@@ -9,6 +9,9 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QRegion>
+
+#include <vector>
 
 namespace {
 
@@ -129,6 +132,51 @@ TEST_F(TImageCanvasTest, DottedPensFollowTheirPatternAndWidePensAreSolid)
     EXPECT_EQ(Lit(20, 0, 19).size(), 20u); // solid
     EXPECT_EQ(At(5, 19), White);
     EXPECT_EQ(At(5, 21), White);
+}
+
+// A tick redraws a few columns: a styled line across the pane, clipped to them, must keep its dashes where the
+// whole line has them, and draw nothing outside.
+TEST_F(TImageCanvasTest, AStyledLineClippedToAFewColumnsKeepsTheDashesOfTheWholeLine)
+{
+    struct TClipCase
+    {
+        const char* Name;
+        QRegion Clip;
+    };
+    const TClipCase clips[] = {
+        { "at the start", QRect(0, 0, 5, 40) },
+        { "a few columns inside", QRect(23, 0, 7, 40) },
+        { "one column", QRect(40, 0, 1, 40) },
+        { "over the end", QRect(50, 0, 10, 40) },
+        { "two pieces", QRegion(9, 0, 4, 40) + QRegion(31, 0, 6, 40) },
+    };
+    for (const TPenStyle style : { TPenStyle::Dot, TPenStyle::Dash, TPenStyle::DashDot, TPenStyle::DashDotDot }) {
+        for (const TClipCase& c : clips) {
+            SCOPED_TRACE(c.Name);
+            SCOPED_TRACE(int(style));
+            const auto draw = [&](QImage& Into, const QRegion* Clip) {
+                Into.fill(ToQRgb(Black));
+                TImageCanvas canvas(Into);
+                if (Clip) {
+                    canvas.SetClip(*Clip);
+                }
+                canvas.SetPenColor(White);
+                canvas.SetPenStyle(style);
+                canvas.Lines(std::vector<TCanvasLine> {
+                    { { 2, 5 }, { 53, 5 } }, { { 0, 9 }, { 59, 9 } }, { { 7, 13 }, { 44, 13 } } });
+            };
+            QImage whole(Image.size(), Image.format()), clipped(Image.size(), Image.format());
+            const QRegion& clip = c.Clip;
+            draw(whole, nullptr);
+            draw(clipped, &clip);
+            for (int y = 0; y < Image.height(); ++y) {
+                for (int x = 0; x < Image.width(); ++x) {
+                    const QRgb expected = clip.contains(QPoint(x, y)) ? whole.pixel(x, y) : ToQRgb(Black);
+                    ASSERT_EQ(clipped.pixel(x, y), expected) << x << "," << y;
+                }
+            }
+        }
+    }
 }
 
 // Text is smoothed in grey levels only: every pixel of a silver glyph on black is a grey between the two (no

@@ -8,8 +8,10 @@
 
 #include <QDate>
 
+#include <climits>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -183,6 +185,53 @@ TEST_F(TGPFrameTest, TicksOnTheLastCandleRedrawItsColumnAndGiveAWholeRendersPixe
         Tick(close + (step % 5 - 2) * 0.00002);
         const QRegion dirty = Frame.Update(In);
         EXPECT_LT(Area(dirty), Width * Height / 3);
+        EXPECT_TRUE(Frame.Image() == Fresh());
+    }
+}
+
+// The last-price line lies under the bars: a tick that changes only its tag's text redraws the tag beside the
+// value axis, one that moves it a row redraws the line across the pane.
+TEST_F(TGPFrameTest, ATickMovingTheLastPriceTagOrLineGivesAWholeRendersPixels)
+{
+    struct TPriceCase
+    {
+        const char* Name;
+        int Rows; // the close moves into the row this many rows up
+    };
+    const TPriceCase cases[] = {
+        { "the tag's text alone", 0 },
+        { "the line a row down", -1 },
+        { "the line two rows up", 2 },
+        { "the tag's text alone again", 0 },
+    };
+    for (const TPriceCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TPaneFrame before = Main.Frame;
+        ASSERT_NE(before.LastPriceRow, INT_MIN);
+        const double close = Main.FindVar("close")->Values[Bars - 1];
+        // Rows are whole steps of the price times Ppu above Min; the close goes to the far end of its row.
+        const double at = (close - before.Min) * before.Ppu;
+        const double row = std::floor(at);
+        Tick(before.Min + (row + c.Rows + (at - row < 0.5 ? 0.85 : 0.15)) / before.Ppu);
+        const QRegion dirty = Frame.Update(In);
+        EXPECT_EQ(Main.Frame.Max, before.Max);
+        EXPECT_EQ(Main.Frame.LastPriceRow, before.LastPriceRow - c.Rows);
+        EXPECT_NE(Main.Frame.LastPriceText, before.LastPriceText);
+        EXPECT_LT(Area(dirty), Width * Height / 3);
+        EXPECT_TRUE(Frame.Image() == Fresh());
+    }
+}
+
+// Texts written at the bars may run over the value axis: their ticks redraw up to the pane's right edge.
+TEST_F(TGPFrameTest, TicksUnderTextsAtTheBarsGiveAWholeRendersPixels)
+{
+    ASSERT_TRUE(Macd.CompileText(std::string(MacdText) + "\nDRAWTEXT(CLOSE>OPEN,DIF,'UP-UP-UP');"));
+    Frame.Render(In);
+    const double open = Main.FindVar("open")->Values[Bars - 1];
+    for (const double close : { open + 0.0004, open - 0.0004, open + 0.0001 }) {
+        SCOPED_TRACE(close);
+        Tick(close);
+        Frame.Update(In);
         EXPECT_TRUE(Frame.Image() == Fresh());
     }
 }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -523,6 +524,60 @@ TEST_F(TGPBoardTest, CrosshairMovesAndTicksShowWhatARedrawShows)
         Gp.SetValue(name, true, Bars.Close.back(), std::string(name) == "close");
     }
     EXPECT_TRUE(sameAsRedraw());
+}
+
+// A tick paints the board only when what it shows changed: the quote, the crosshair bar's values, the box under
+// the pointer. Each step must leave what a Redraw paints.
+TEST_F(TGPBoardTest, TheBoardAfterEachTickShowsWhatARedrawShows)
+{
+    Feed(1000);
+    Gp.SetShowCursor(true);
+    const auto tick = [&](double Close) {
+        Gp.SetValue("high", false, std::max(Bars.High.back(), Close), false);
+        Gp.SetValue("close", false, Close, true);
+    };
+    const double close = Bars.Close.back();
+    struct TStep
+    {
+        const char* Name;
+        std::function<void()> Do;
+    };
+    const TStep steps[] = {
+        { "a tick with the crosshair on an earlier bar", [&] { tick(close + 0.01); } },
+        { "a new bid and time",
+          [&] {
+              Gp.BoardQuote().Bid = 1.3001;
+              Gp.BoardQuote().Time = 3600;
+              tick(close + 0.02);
+          } },
+        { "a change row appears",
+          [&] {
+              Gp.BoardQuote().Change = 0.0012;
+              tick(close);
+          } },
+        { "the crosshair on the last bar",
+          [&] {
+              QTest::mouseMove(&Gp, { Gp.BoardRect().left() - 60, 100 });
+          } },
+        { "a tick under it changes the read-out", [&] { tick(close + 0.03); } },
+        { "the pointer over the Sell box", [&] { QTest::mouseMove(&Gp, Gp.SellRect().center()); } },
+        { "a tick with the pointer there",
+          [&] {
+              Gp.BoardQuote().Ask = 1.3005;
+              tick(close + 0.01);
+          } },
+        { "the pointer back on the bars",
+          [&] {
+              QTest::mouseMove(&Gp, { 150, 120 });
+          } },
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Do();
+        const QImage shown = Gp.Image().copy();
+        Gp.Redraw();
+        EXPECT_TRUE(shown == Gp.Image());
+    }
 }
 
 TEST_F(TGPBoardTest, ACrosshairOverTheBoardIsCleared)
