@@ -1,5 +1,6 @@
-// The grids' tick paths: a quotes grid row (symbol lookup, three texts, one model change) and an open-position
-// grid holding 200 positions of the ticked symbol, each with a view attached as on screen (offscreen).
+// The grids' tick paths: a quotes grid taking a frame's ticks (symbol lookups) and showing them (three texts
+// and one model change a ticked row), and an open-position grid holding 200 positions of the ticked symbol,
+// each with a view attached as on screen (offscreen).
 
 #include "QtBenchMain.h"
 #include "UCustBillItem.h"
@@ -51,14 +52,19 @@ void BM_RateGridTick(benchmark::State& State)
     Grid.ApplyStyle();
     Grid.SetProducts(&Products);
     Grid.show();
+    // The argument: ticks a frame, spread over the products.
+    const int PerFrame = int(State.range(0));
     double Bid = 1.08;
     for (auto _ : State) {
-        Bid += 0.00001;
-        Grid.UpdateTick(Tick("XAGUSD", Bid), 1.08, 1.08);
+        for (int I = 0; I < PerFrame; ++I) {
+            Bid += 0.00001;
+            Grid.UpdateTick(Tick(Symbols[I % 12], Bid), 1.08, 1.08);
+        }
+        Grid.ShowTicks();
     }
-    State.SetItemsProcessed(State.iterations());
+    State.SetItemsProcessed(State.iterations() * PerFrame);
 }
-BENCHMARK(BM_RateGridTick);
+BENCHMARK(BM_RateGridTick)->Arg(1)->Arg(80);
 
 void BM_OrderGridTick200(benchmark::State& State)
 {
@@ -90,6 +96,7 @@ void BM_OrderGridTick200(benchmark::State& State)
         Bills.OnTickUpdate(Tick("EURUSD", Bid), Changed);
         State.ResumeTiming();
         Grid.UpdateTick(Tick("EURUSD", Bid));
+        Grid.ShowTicks();
     }
     State.SetItemsProcessed(State.iterations());
 }

@@ -19,11 +19,17 @@ bool SameText(std::string_view A, std::string_view B)
 
 } // namespace
 
+void TVeskRateRows::KeyInto(std::string_view Symbol, std::string& Key)
+{
+    Key.assign(Symbol);
+    for (char& C : Key)
+        C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+}
+
 std::string TVeskRateRows::Key(std::string_view Symbol)
 {
-    std::string K(Symbol);
-    for (char& C : K)
-        C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+    std::string K;
+    KeyInto(Symbol, K);
     return K;
 }
 
@@ -31,6 +37,7 @@ void TVeskRateRows::Clear()
 {
     FRows.clear();
     FIndex.clear();
+    FChanged.clear();
 }
 
 void TVeskRateRows::Reload(TProducts& Products, int Page)
@@ -60,12 +67,20 @@ int TVeskRateRows::IndexOfSymbol(std::string_view Symbol) const
     return It == FIndex.end() ? -1 : It->second;
 }
 
-int TVeskRateRows::UpdateTick(const TTickRec& Tick, double Ref3, double Ref4, TTickTexts& Texts)
+int TVeskRateRows::UpdateTick(const TTickRec& Tick, double Ref3, double Ref4)
 {
-    const int Index = IndexOfSymbol(std::string_view(Tick.Symbol, strnlen(Tick.Symbol, sizeof(Tick.Symbol))));
-    if (Index < 0)
+    KeyInto(std::string_view(Tick.Symbol, strnlen(Tick.Symbol, sizeof(Tick.Symbol))), FKey);
+    const auto It = FIndex.find(FKey);
+    if (It == FIndex.end())
         return -1;
+    const int Index = It->second;
     TRowDatas& Row = FRows[static_cast<size_t>(Index)];
+    if (!Row.Changed) {
+        Row.Changed = true;
+        FChanged.push_back(Index);
+    }
+    Row.Bid = Tick.Bid;
+    Row.Ask = Tick.Ask;
     Row.Trend = Tick.Trend;
     Row.Ref3 = Ref3;
     Row.Ref4 = Ref4;
@@ -74,10 +89,23 @@ int TVeskRateRows::UpdateTick(const TTickRec& Tick, double Ref3, double Ref4, TT
         Row.Change = Tick.Bid - Row.Ref4;
         Row.ChangePct = RoundPrice((Tick.Bid - Row.Ref4) / Row.Ref4 * 100, 2);
     }
-    Texts.Bid = FormatAmountPlain(Row.Digits, false, "", Tick.Bid);
-    Texts.Ask = FormatAmountPlain(Row.Digits, true, "", Tick.Ask);
-    Texts.ChangePct = Row.Ref4 == 0 ? std::string() : FormatAmountPlain(2, true, "", Row.ChangePct);
     return Index;
+}
+
+void TVeskRateRows::TakeChanged(std::vector<int>& Rows)
+{
+    for (int Index : FChanged)
+        FRows[static_cast<size_t>(Index)].Changed = false;
+    Rows.insert(Rows.end(), FChanged.begin(), FChanged.end());
+    FChanged.clear();
+}
+
+void TVeskRateRows::TickTexts(int Index, TTickTexts& Texts) const
+{
+    const TRowDatas& R = Row(Index);
+    Texts.Bid = FormatAmountPlain(R.Digits, false, "", R.Bid);
+    Texts.Ask = FormatAmountPlain(R.Digits, true, "", R.Ask);
+    Texts.ChangePct = R.Ref4 == 0 ? std::string() : FormatAmountPlain(2, true, "", R.ChangePct);
 }
 
 void TVeskRateRows::Age(std::vector<int>& Changed)

@@ -1,6 +1,7 @@
 #pragma once
 // The rows of a quotes grid without the grid: one record per product of a page, found by symbol through a
-// hash, the cell texts of a tick, and the ageing of the short highlight after each tick.
+// hash, the rows that took ticks since they were last shown with the cell texts of their latest tick, and the
+// ageing of the short highlight after each tick.
 
 #include "UTickRec.h"
 
@@ -18,12 +19,15 @@ struct TRowDatas
     std::string Name;
     double Ref3 = 0;
     double Ref4 = 0;
+    double Bid = 0;
+    double Ask = 0;
     double Change = 0;
     double ChangePct = 0;
     int16_t Trend = 0;
     uint8_t Tradable = 0;
     uint8_t Digits = 0;
     int32_t Countdown = 0;
+    bool Changed = false; // took a tick since it was last shown
 };
 
 class TVeskRateRows
@@ -49,8 +53,13 @@ public:
     const TRowDatas& Row(int Index) const { return FRows[static_cast<size_t>(Index)]; }
     // The first row of Symbol, compared without regard to case; -1 when there is none.
     int IndexOfSymbol(std::string_view Symbol) const;
-    // Takes the tick into its row and gives the row's new texts; -1 (nothing changed) for a symbol without row.
-    int UpdateTick(const TTickRec& Tick, double Ref3, double Ref4, TTickTexts& Texts);
+    // Takes the tick into its row, to be shown with the next TakeChanged; -1 (nothing changed) for a symbol
+    // without row.
+    int UpdateTick(const TTickRec& Tick, double Ref3, double Ref4);
+    // The rows that took a tick since the last call, each once, appended to Rows; their marks are cleared.
+    void TakeChanged(std::vector<int>& Rows);
+    // The cell texts of the row's latest tick.
+    void TickTexts(int Index, TTickTexts& Texts) const;
     // One pass of the highlight timer: the rows whose bid and ask colour changed are appended to Changed.
     void Age(std::vector<int>& Changed);
     // The bid and ask of the row are shown in the trend's colour.
@@ -60,7 +69,10 @@ public:
 
 private:
     static std::string Key(std::string_view Symbol);
+    static void KeyInto(std::string_view Symbol, std::string& Key);
 
     std::vector<TRowDatas> FRows;
     std::unordered_map<std::string, int> FIndex;
+    std::vector<int> FChanged;
+    std::string FKey; // the looked-up symbol's key, kept to spare an allocation per tick
 };

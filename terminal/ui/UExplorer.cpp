@@ -105,7 +105,8 @@ TfrmExplorer::TfrmExplorer(TAppDM* DM, QWidget* Parent)
     Dark.setColor(QPalette::Window, QColor(0x2F, 0x2F, 0x2F));
     setPalette(Dark);
     setAutoFillBackground(true);
-    new TFramePacer(this, FramePaceMs);
+    FPacer = new TFramePacer(this, FramePaceMs);
+    FPacer->OnFrame = [this] { Guarded([this] { ShowTicks(); }); };
     Timer_Idle = Named(new QTimer(this), "Timer_Idle");
     Timer_Idle->setInterval(IdleInterval);
     Timer_Idle->setSingleShot(true);
@@ -143,6 +144,7 @@ TfrmExplorer::TfrmExplorer(TAppDM* DM, QWidget* Parent)
 TfrmExplorer::~TfrmExplorer()
 {
     // The quote store and the session outlive the window: nothing of it may be called once it is gone.
+    FPacer->OnFrame = nullptr;
     if (FObserverAdded && FDM->Ticks)
         FDM->Ticks->RemoveObserver(FTickObserver.get());
     UnbindSession();
@@ -599,11 +601,24 @@ void TfrmExplorer::TickUpdate(TTickUpdateObserver*, const TTickRec& Tick)
     if (RefTabVisible())
         FRefRateGrid->UpdateTick(Copy, Ref3, Ref4);
     FChartXMng->UpdateTick(Copy, Ref3, Ref4);
+    FPacer->RequestFrame();
     if (!FDM->OpenBills->TickChanged() && !FDM->PendBills->TickChanged())
         return;
+    // The account's figures follow every tick (dialogs read them); their texts are shown once a frame.
     FDM->Customer->BillsChanged(false);
     FOrderGrid->UpdateTick(Copy);
     FPendOrderGrid->UpdateTick(Copy);
+    FAccountTicked = true;
+}
+
+void TfrmExplorer::ShowTicks()
+{
+    FRateGrid->ShowTicks();
+    FRefRateGrid->ShowTicks();
+    FOrderGrid->ShowTicks();
+    if (!FAccountTicked)
+        return;
+    FAccountTicked = false;
     FAccountGrid->RefreshValues();
     UpdateStatusLine();
 }

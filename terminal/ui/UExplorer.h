@@ -24,6 +24,7 @@ class QTabWidget;
 class QTimeEdit;
 class QTimer;
 class TCloseAllResults;
+class TFramePacer;
 class QToolBar;
 class QToolButton;
 class TAppDM;
@@ -152,7 +153,10 @@ public:
     void N18Click();
     void miPayClick();
     void miPay2Click();
+    // Takes a tick into the grids, the chart tabs and the account; what it changed is shown by ShowTicks.
     void TickUpdate(TTickUpdateObserver* Sender, const TTickRec& Tick);
+    // What the ticks since the last frame changed, on screen: run by the pacer before each paint.
+    void ShowTicks();
     void UpdateStatusLine();
     void UpdateTickTabs();
     void CustomerChanged();
@@ -227,6 +231,7 @@ private:
     static void Guarded(const std::function<void()>& Handler);
 
     TAppDM* FDM;
+    TFramePacer* FPacer;
     std::unique_ptr<TTickUpdateObserver> FTickObserver;
     // The results of the last close-all, followed until they are in.
     std::unique_ptr<TCloseAllResults> FCloseAll;
@@ -247,5 +252,7 @@ private:
     std::string FSelBillType;
     // Set by the forced log-out: the window closes without the question.
     bool FQuitting = false;
+    // A tick moved a position or an order since the account's figures were last shown.
+    bool FAccountTicked = false;
     bool FObserverAdded = false;
 };

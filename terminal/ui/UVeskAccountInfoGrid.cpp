@@ -55,9 +55,11 @@ void TVeskAccountInfoGrid::WriteValues()
 {
     TAccountValues Values;
     AccountValues(*FCustomer, Values);
+    bool Changed = false;
     for (int R = 0; R < Rows; ++R)
-        Model().SetCell(R, 1, ToQString(Values[static_cast<size_t>(R)]));
-    Model().NotifyCells(0, 1, Rows - 1, 1);
+        Changed |= Model().SetCell(R, 1, ToQString(Values[static_cast<size_t>(R)]));
+    if (Changed)
+        Model().NotifyCells(0, 1, Rows - 1, 1);
 }
 
 void TVeskAccountInfoGrid::LoadColumnTitles()

@@ -88,7 +88,7 @@ public:
         if (!Text.isEmpty()) {
             const QVariant FontValue = Index.data(Qt::FontRole);
             const QFont Font = FontValue.isValid() ? FontValue.value<QFont>() : FGrid.font();
-            Width += (Width ? 0 : M) + QFontMetrics(Font).horizontalAdvance(Text) + M;
+            Width += (Width ? 0 : M) + TextAdvance(Index, Text, Font) + M;
         }
         const QVariant Picture = Index.data(TVeskGridModel::CentredPictureRole);
         if (Picture.isValid())
@@ -118,10 +118,9 @@ public:
             const QVariant FontValue = Index.data(Qt::FontRole);
             const QFont Font = FontValue.isValid() ? FontValue.value<QFont>() : Option.font;
             // A text too wide is cut with an ellipsis: a price cut at the cell's edge would read as another.
-            const QFontMetrics Metrics(Font);
-            if (Metrics.horizontalAdvance(Text) > TextRect.width()) {
+            if (TextAdvance(Index, Text, Font) > TextRect.width()) {
                 FGrid.TextCut(Index.row(), Index.column(), Text, TextRect.width());
-                Text = Metrics.elidedText(Text, Qt::ElideRight, TextRect.width());
+                Text = QFontMetrics(Font).elidedText(Text, Qt::ElideRight, TextRect.width());
             }
             const QVariant Colour = Index.data(Qt::ForegroundRole);
             Painter->save();
@@ -142,6 +141,19 @@ public:
     }
 
 private:
+    // The text's width in its font: measured once per text (the model keeps it), as a repaint under a quote
+    // feed draws the same texts again and again.
+    int TextAdvance(const QModelIndex& Index, const QString& Text, const QFont& Font) const
+    {
+        TVeskGridModel& Model = FGrid.Model();
+        int Advance = Model.TextAdvance(Index.row(), Index.column());
+        if (Advance < 0) {
+            Advance = QFontMetrics(Font).horizontalAdvance(Text);
+            Model.SetTextAdvance(Index.row(), Index.column(), Advance);
+        }
+        return Advance;
+    }
+
     TVeskColGrid& FGrid;
 };
 
@@ -172,10 +184,10 @@ TVeskColGrid::TVeskColGrid(const std::string& ClassName, QWidget* Parent)
     setModel(FModel);
     setItemDelegate(new TVeskGridDelegate(*this));
     connect(FModel, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& From, const QModelIndex& To) {
-        WidenColumns(From.row(), To.row(), From.column(), To.column());
+        WidenColumns(From.row(), To.row(), From.column(), To.column(), false);
     });
     connect(FModel, &QAbstractItemModel::headerDataChanged, this,
-            [this](Qt::Orientation, int First, int Last) { WidenColumns(-1, -1, First, Last); });
+            [this](Qt::Orientation, int First, int Last) { WidenColumns(-1, -1, First, Last, true); });
     verticalScrollBar()->installEventFilter(this);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -237,7 +249,9 @@ void TVeskColGrid::SetFontSize(int Size)
 {
     FFontSize = Size;
     FColumnFont.setPointSize(Size);
+    FModel->ForgetTextAdvances();
     FModel->NotifyAll();
+    WidenColumns(-1, FModel->rowCount() - 1, 0, FModel->columnCount() - 1, true);
 }
 
 int TVeskColGrid::GetRowTrend(int) const
@@ -299,14 +313,15 @@ void TVeskColGrid::ApplyStyle()
 
 void TVeskColGrid::FitColumns()
 {
+    FModel->ForgetTextAdvances();
     for (int C = 0; C < FModel->columnCount(); ++C)
         if (C < static_cast<int>(FMinWidths.size()))
             setColumnWidth(C, FMinWidths[static_cast<size_t>(C)]);
-    WidenColumns(-1, FModel->rowCount() - 1, 0, FModel->columnCount() - 1);
+    WidenColumns(-1, FModel->rowCount() - 1, 0, FModel->columnCount() - 1, true);
     SetGridWidth();
 }
 
-void TVeskColGrid::WidenColumns(int FirstRow, int LastRow, int FirstCol, int LastCol)
+void TVeskColGrid::WidenColumns(int FirstRow, int LastRow, int FirstCol, int LastCol, bool All)
 {
     const auto* Delegate = static_cast<const TVeskGridDelegate*>(itemDelegate());
     const auto* Header = static_cast<const TVeskGridHeader*>(horizontalHeader());
@@ -320,7 +335,8 @@ void TVeskColGrid::WidenColumns(int FirstRow, int LastRow, int FirstCol, int Las
         if (FirstRow < 0)
             Need = std::max(Need, Header->WidthNeeded(C));
         for (int R = std::max(FirstRow, 0); R <= std::min(LastRow, FModel->rowCount() - 1); ++R)
-            Need = std::max(Need, Delegate->WidthNeeded(FModel->index(R, C)) + Line);
+            if (FModel->TakeChanged(R, C) || All)
+                Need = std::max(Need, Delegate->WidthNeeded(FModel->index(R, C)) + Line);
         if (Need > columnWidth(C)) {
             setColumnWidth(C, Need);
             Widened = true;

@@ -160,8 +160,9 @@ private:
     void RowChanged(int OldRow, int NewRow);
     void Restyle();
     bool eventFilter(QObject* Watched, QEvent* Event) override;
-    // The columns FirstCol..LastCol widened to the texts of rows FirstRow..LastRow (-1: the titles only).
-    void WidenColumns(int FirstRow, int LastRow, int FirstCol, int LastCol);
+    // The columns FirstCol..LastCol widened to the texts of rows FirstRow..LastRow (-1: the titles too), of
+    // every cell there or (All false) of those that changed since they were last measured.
+    void WidenColumns(int FirstRow, int LastRow, int FirstCol, int LastCol, bool All);
     void SetGridWidth();
     // Called by the paint when a text did not fit its cell.
     void TextCut(int Row, int Col, const QString& Text, int Room) const;

@@ -41,10 +41,44 @@ void TVeskGridModel::ClearRow(int Row)
     NotifyCells(Row, 0, Row, FCols - 1);
 }
 
-void TVeskGridModel::SetCell(int Row, int Col, const QString& Text)
+bool TVeskGridModel::SetCell(int Row, int Col, const QString& Text)
+{
+    if (Row < 0 || Row >= FRows || Col < 0 || Col >= FCols)
+        return false;
+    TCell& C = At(Row, Col);
+    if (C.Text == Text)
+        return false;
+    C.Text = Text;
+    C.Changed = true;
+    C.Advance = -1;
+    return true;
+}
+
+int TVeskGridModel::TextAdvance(int Row, int Col) const
+{
+    return Row >= 0 && Row < FRows && Col >= 0 && Col < FCols ? At(Row, Col).Advance : -1;
+}
+
+void TVeskGridModel::SetTextAdvance(int Row, int Col, int Advance)
 {
     if (Row >= 0 && Row < FRows && Col >= 0 && Col < FCols)
-        At(Row, Col).Text = Text;
+        At(Row, Col).Advance = Advance;
+}
+
+void TVeskGridModel::ForgetTextAdvances()
+{
+    for (TCell& C : FCells)
+        C.Advance = -1;
+}
+
+bool TVeskGridModel::TakeChanged(int Row, int Col)
+{
+    if (Row < 0 || Row >= FRows || Col < 0 || Col >= FCols)
+        return false;
+    TCell& C = At(Row, Col);
+    const bool Was = C.Changed;
+    C.Changed = false;
+    return Was;
 }
 
 const QString& TVeskGridModel::Cell(int Row, int Col) const
@@ -57,8 +91,10 @@ void TVeskGridModel::SetPicture(int Row, int Col, const QPixmap& Picture, bool C
 {
     if (Row < 0 || Row >= FRows || Col < 0 || Col >= FCols)
         return;
-    At(Row, Col).Picture = Picture;
-    At(Row, Col).Centred = Centred;
+    TCell& C = At(Row, Col);
+    C.Picture = Picture;
+    C.Centred = Centred;
+    C.Changed = true;
 }
 
 void TVeskGridModel::NotifyCells(int FirstRow, int FirstCol, int LastRow, int LastCol)

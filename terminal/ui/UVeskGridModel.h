@@ -1,7 +1,8 @@
 #pragma once
 // The table behind every grid: the cell texts and pictures and the column titles and alignments. Fonts and
 // colours are asked of the grid per cell (StyleQuery). Cells change without a signal through SetCell and are
-// then announced by one NotifyCells, so a tick is one model change.
+// then announced by one NotifyCells, so a tick is one model change; a cell whose text or picture changed is
+// marked until its width has been measured, so a repaint of many cells measures only the new ones.
 
 #include <QAbstractTableModel>
 #include <QPixmap>
@@ -34,9 +35,17 @@ public:
     void SetRowCount(int Rows);
     // Text and picture of every cell of Row emptied.
     void ClearRow(int Row);
-    void SetCell(int Row, int Col, const QString& Text);
+    // False when the cell already holds Text (nothing changed, nothing to announce).
+    bool SetCell(int Row, int Col, const QString& Text);
     const QString& Cell(int Row, int Col) const;
     void SetPicture(int Row, int Col, const QPixmap& Picture, bool Centred);
+    // Whether the cell changed since it was last taken (then its width is to be measured); clears the mark.
+    bool TakeChanged(int Row, int Col);
+    // The width of the cell's text in its font as last measured, kept until the text changes; -1 when unknown.
+    int TextAdvance(int Row, int Col) const;
+    void SetTextAdvance(int Row, int Col, int Advance);
+    // Every kept width forgotten (the fonts changed).
+    void ForgetTextAdvances();
     // dataChanged over the rectangle (inclusive).
     void NotifyCells(int FirstRow, int FirstCol, int LastRow, int LastCol);
     TColumn& Column(int Col) { return FColumns[static_cast<size_t>(Col)]; }
@@ -57,6 +66,8 @@ private:
         QString Text;
         QPixmap Picture;
         bool Centred = false;
+        bool Changed = false;
+        int Advance = -1;
     };
     const TCell& At(int Row, int Col) const { return FCells[static_cast<size_t>(Row * FCols + Col)]; }
     TCell& At(int Row, int Col) { return FCells[static_cast<size_t>(Row * FCols + Col)]; }

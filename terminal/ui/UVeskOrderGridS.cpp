@@ -60,6 +60,7 @@ void TVeskOrderGridS::ReloadBills()
 {
     ClearData();
     FRowsBySymbol.clear();
+    FTicked.clear();
     if (!FBills)
         return;
     FBills->Lock();
@@ -100,8 +101,12 @@ void TVeskOrderGridS::FillRow(int Row)
     OpenBillCells(*Bill, *Product, FSides, Cells);
     SetRowTexts(Row, Cells);
     Model().NotifyCells(Row, 0, Row, DataColCount() - 1);
-    if (Row < static_cast<int>(FShown.size()))
-        FShown[static_cast<size_t>(Row)] = { Bill->MTMpl, Bill->usedMrg };
+    if (Row < static_cast<int>(FShown.size())) {
+        TShownValues& Shown = FShown[static_cast<size_t>(Row)];
+        Shown.Close = Bill->ClosePrice;
+        Shown.Profit = Bill->MTMpl;
+        Shown.Margin = Bill->usedMrg;
+    }
 }
 
 const std::vector<int>* TVeskOrderGridS::RowsOf(const char* Symbol, size_t Length)
@@ -133,31 +138,53 @@ void TVeskOrderGridS::UpdateTick(const TTickRec& Tick)
         const auto It = FRowsBySymbol.find(Key);
         Rows = It == FRowsBySymbol.end() ? nullptr : &It->second;
     }
-    // The rows of one key share one product; equal values share one text.
-    const TProductItem* Product = Rows ? FProducts->GetBySymbol(FBills->GetItem(Rows->front())->Symbol) : nullptr;
-    if (!Product) {
-        FBills->Unlock();
+    if (Rows)
+        for (int Row : *Rows) {
+            TShownValues& Shown = FShown[static_cast<size_t>(Row)];
+            if (!Shown.Ticked) {
+                Shown.Ticked = true;
+                FTicked.push_back(Row);
+            }
+        }
+    FBills->Unlock();
+}
+
+void TVeskOrderGridS::ShowTicks()
+{
+    if (FTicked.empty() || !FBills || !FProducts)
         return;
-    }
-    TVeskGridModel& M = Model();
-    TShownText Close;
-    for (int Row : *Rows) {
-        const TCustBillItem* Bill = FBills->GetItem(Row);
+    FBills->Lock();
+    for (int Row : FTicked) {
+        if (Row >= FBills->GetCount() || Row >= static_cast<int>(FShown.size()))
+            continue; // the list shrank since the tick: its reload comes
         TShownValues& Shown = FShown[static_cast<size_t>(Row)];
-        if (!Close.Set || Bill->ClosePrice != Close.Value)
-            Close = { true, Bill->ClosePrice, QString::fromLatin1(OpenClosePriceText(*Bill, *Product)) };
-        M.SetCell(Row, ColClosePrice, Close.Text);
+        Shown.Ticked = false;
+        const TCustBillItem* Bill = FBills->GetItem(Row);
+        const TProductItem* Product = FProducts->GetBySymbol(Bill->Symbol);
+        if (!Product)
+            continue; // an unknown product leaves its row blank
+        // Only the figures that moved are formatted, and only the texts that changed are drawn again.
+        if (Bill->ClosePrice != Shown.Close) {
+            Shown.Close = Bill->ClosePrice;
+            ShowCell(Row, ColClosePrice, OpenClosePriceText(*Bill, *Product));
+        }
         if (Bill->MTMpl != Shown.Profit) {
             Shown.Profit = Bill->MTMpl;
-            M.SetCell(Row, ColProfit, QString::fromLatin1(OpenProfitText(*Bill)));
+            ShowCell(Row, ColProfit, OpenProfitText(*Bill));
         }
         if (Bill->usedMrg != Shown.Margin) {
             Shown.Margin = Bill->usedMrg;
-            M.SetCell(Row, ColMargin, QString::fromLatin1(OpenMarginText(*Bill)));
+            ShowCell(Row, ColMargin, OpenMarginText(*Bill));
         }
     }
     FBills->Unlock();
-    M.NotifyCells(Rows->front(), ColClosePrice, Rows->back(), ColMargin);
+    FTicked.clear();
+}
+
+void TVeskOrderGridS::ShowCell(int Row, int Col, const std::string& Text)
+{
+    if (Model().SetCell(Row, Col, QString::fromLatin1(Text)))
+        Model().NotifyCells(Row, Col, Row, Col);
 }
 
 void TVeskOrderGridS::DataCellClick(int DataRow, int DataCol)

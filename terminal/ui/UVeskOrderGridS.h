@@ -1,12 +1,11 @@
 #pragma once
-// The open-position grid: one row per position (13 columns), the close price, profit and margin rewritten on
-// every tick of the position's symbol, and the close and stop-loss / take-profit events of a double click.
+// The open-position grid: one row per position (13 columns), the close price, profit and margin of the
+// position's latest tick (taken as ticks come, shown once a frame by ShowTicks), and the close and stop-loss /
+// take-profit events of a double click.
 
 #include "UAccountGridCells.h"
 #include "UTradeTypes.h"
 #include "UVeskColGrid.h"
-
-#include <QString>
 
 #include <limits>
 #include <string>
@@ -33,7 +32,10 @@ public:
     void SetBills(TCustBills* Bills);
     void ReloadBills();
     void FillRow(int Row);
+    // The rows of the tick's symbol show their positions' figures at the next ShowTicks.
     void UpdateTick(const TTickRec& Tick);
+    // The rows that took ticks since the last call show their close price, profit and margin (those that moved).
+    void ShowTicks();
 
     void DataCellClick(int DataRow, int DataCol) override;
     void DataRowSelect(int DataRow) override;
@@ -48,22 +50,22 @@ private:
     // The rows of the tick's symbol (its upper-case key left in FKey).
     const std::vector<int>* RowsOf(const char* Symbol, size_t Length);
     bool IndexIsCurrent(const std::vector<int>& Rows, const std::string& Key) const;
+    // A cell's new text (code page bytes, ASCII here), announced when it changed.
+    void ShowCell(int Row, int Col, const std::string& Text);
 
-    // The values whose texts a row shows (NaN: none yet), so a tick formats only what changed.
+    // The values whose texts a row shows (NaN: none yet), so a frame formats only what changed, and whether
+    // the row took a tick since it was last shown.
     struct TShownValues
     {
+        double Close = std::numeric_limits<double>::quiet_NaN();
         double Profit = std::numeric_limits<double>::quiet_NaN();
         double Margin = std::numeric_limits<double>::quiet_NaN();
-    };
-    struct TShownText
-    {
-        bool Set = false;
-        double Value = 0;
-        QString Text;
+        bool Ticked = false;
     };
 
     TCustBills* FBills = nullptr;
     std::vector<TShownValues> FShown;
+    std::vector<int> FTicked;
     TProducts* FProducts = nullptr;
     TSideTexts FSides;
     bool FSidesRead = false;

@@ -60,6 +60,8 @@ void TVeskRateGrid::ReloadProducts()
     ClearData();
     FRows.Reload(*FProducts, FPage);
     SetDataRowCount(FRows.Count());
+    // Without a tick the trend is 0: the arrow points down (as PaintCell draws it).
+    FArrowDown.assign(static_cast<size_t>(FRows.Count()), true);
     TVeskGridModel& M = Model();
     for (int R = 0; R < FRows.Count(); ++R) {
         M.SetCell(R, ColName, ToQString(FRows.Row(R).Name));
@@ -75,14 +77,27 @@ void TVeskRateGrid::ReloadProducts()
 
 void TVeskRateGrid::UpdateTick(const TTickRec& Tick, double Ref3, double Ref4)
 {
-    const int Row = FRows.UpdateTick(Tick, Ref3, Ref4, FTexts);
-    if (Row < 0)
-        return;
+    FRows.UpdateTick(Tick, Ref3, Ref4);
+}
+
+void TVeskRateGrid::ShowTicks()
+{
+    FTicked.clear();
+    FRows.TakeChanged(FTicked);
     TVeskGridModel& M = Model();
-    M.SetCell(Row, ColBid, QString::fromLatin1(FTexts.Bid));
-    M.SetCell(Row, ColAsk, QString::fromLatin1(FTexts.Ask));
-    M.SetCell(Row, ColChange, QString::fromLatin1(FTexts.ChangePct));
-    M.NotifyCells(Row, ColArrow, Row, ColChange);
+    for (int Row : FTicked) {
+        FRows.TickTexts(Row, FTexts);
+        M.SetCell(Row, ColBid, QString::fromLatin1(FTexts.Bid));
+        M.SetCell(Row, ColAsk, QString::fromLatin1(FTexts.Ask));
+        const bool ChangeMoved = M.SetCell(Row, ColChange, QString::fromLatin1(FTexts.ChangePct));
+        // Bid and ask take the highlight even where their texts stay; the arrow is drawn again when it turns.
+        M.NotifyCells(Row, ColBid, Row, ChangeMoved ? ColChange : ColAsk);
+        const bool Down = FRows.Row(Row).Trend < 1;
+        if (Down != static_cast<bool>(FArrowDown[static_cast<size_t>(Row)])) {
+            FArrowDown[static_cast<size_t>(Row)] = Down;
+            M.NotifyCells(Row, ColArrow, Row, ColArrow);
+        }
+    }
 }
 
 void TVeskRateGrid::HighlightTimer()

@@ -1,7 +1,7 @@
 #pragma once
-// The quotes grid: one row per product of a page of the product list, bid, ask and change in per cent on
-// every tick with an arrow and a short highlight of bid and ask, a chart cell, and the trade, chart and
-// selection events of its rows.
+// The quotes grid: one row per product of a page of the product list, bid, ask and change in per cent of
+// its latest tick with an arrow and a short highlight of bid and ask, a chart cell, and the trade, chart and
+// selection events of its rows. Ticks are taken as they come and shown once a frame (ShowTicks).
 
 #include "UTradeTypes.h"
 #include "UVeskColGrid.h"
@@ -31,7 +31,10 @@ public:
     void SetPage(int Page) { FPage = Page; }
     void SetProducts(TProducts* Products);
     void ReloadProducts();
+    // Takes the tick into its row; the row shows it at the next ShowTicks.
     void UpdateTick(const TTickRec& Tick, double Ref3, double Ref4);
+    // The rows that took ticks since the last call show their latest one.
+    void ShowTicks();
     // One pass of the highlight timer (every 500 ms once the grid has been loaded).
     void HighlightTimer();
     QTimer& HighlightTimerObject() { return FTimer; }
@@ -53,6 +56,8 @@ private:
     TVeskRateRows FRows;
     TVeskRateRows::TTickTexts FTexts;
     std::vector<int> FAged;
+    std::vector<int> FTicked;
+    std::vector<char> FArrowDown; // per row, the arrow as last shown
     TProducts* FProducts = nullptr;
     QTimer FTimer;
     QPixmap FChartBitmap;

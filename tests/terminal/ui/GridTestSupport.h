@@ -47,6 +47,20 @@ inline TDeskProduct Product(const char* Symbol, int Digits, double Price, int Se
     return P;
 }
 
+// A quote of Symbol as the feed gives it.
+inline TTickRec MakeTick(const char* Symbol, double Bid, double Ask, int8_t Trend)
+{
+    TTickRec Tick;
+    std::memset(&Tick, 0, sizeof(Tick));
+    std::memcpy(Tick.Symbol, Symbol, std::strlen(Symbol));
+    Tick.Bid = Bid;
+    Tick.Ask = Ask;
+    Tick.High = Bid;
+    Tick.Low = Bid;
+    Tick.Trend = Trend;
+    return Tick;
+}
+
 // Page 0: EURUSD, GBPUSD (not tradable), USDJPY (close only), USDCNY; page 1: USDX, AUDUSD; XAUUSD on no page.
 inline std::vector<TDeskProduct> Products()
 {
@@ -199,15 +213,8 @@ public:
     // A tick sent by the desk; true once it has reached the grids' observer.
     bool SendTick(const char* Symbol, double Bid, double Ask, int8_t Trend)
     {
-        TTickRec Tick;
-        std::memset(&Tick, 0, sizeof(Tick));
-        std::memcpy(Tick.Symbol, Symbol, std::strlen(Symbol));
-        Tick.Bid = Bid;
-        Tick.Ask = Ask;
-        Tick.High = Bid;
-        Tick.Low = Bid;
+        TTickRec Tick = MakeTick(Symbol, Bid, Ask, Trend);
         Tick.Time = TDeskSim::LocalSeconds();
-        Tick.Trend = Trend;
         bool Arrived = false;
         auto Before = OnTick;
         OnTick = [&](const TTickRec& T) {

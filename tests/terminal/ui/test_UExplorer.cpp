@@ -26,6 +26,7 @@
 #include "UTradeCommands.h"
 #include "UVeskAccountInfoGrid.h"
 #include "UVeskChartXMng.h"
+#include "UVeskGridModel.h"
 #include "UVeskHistOrderGrid.h"
 #include "UVeskOrderGridS.h"
 #include "UVeskPendOrderGridS.h"
@@ -40,11 +41,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -261,6 +265,68 @@ TEST_F(MainWindow, ATickMovesTheQuotesThePositionsProfitAndTheStatusLine)
         ASSERT_TRUE(WaitFor([&] { return Cell(W.RateGrid(), TVeskRateGrid::ColBid, Xau) == "2360.00"; }));
         EXPECT_EQ(W.lblCustInfo->text(), Status);
     }
+}
+
+// What the quotes grid and the status line show whenever the quotes grid is painted.
+class TPaintedTexts : public QObject
+{
+public:
+    TPaintedTexts(TfrmExplorer& Window, int Row)
+        : FWindow(Window)
+        , FRow(Row)
+    {
+        Window.RateGrid()->viewport()->installEventFilter(this);
+    }
+    QString Bid;
+    QString Status;
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint) {
+            Bid = FWindow.RateGrid()->GetCellText(TVeskRateGrid::ColBid, FRow);
+            Status = FWindow.lblCustInfo->text();
+        }
+        return false;
+    }
+
+private:
+    TfrmExplorer& FWindow;
+    int FRow;
+};
+
+// Two ticks of one product in one burst: the quotes row is changed once, with the latest price, and the next
+// paint shows it with the account figures of that price.
+TEST_F(MainWindow, ABurstOfTicksIsShownOnceByTheNextPaintWithTheLatestPrices)
+{
+    TfrmExplorer& W = OpenLive();
+    const int Row = W.RateGrid()->IndexOfSymbol("EURUSD");
+    ASSERT_GE(Row, 0);
+    QTest::qWait(50); // the start's own paints are done
+    TPaintedTexts Painted(W, Row);
+    QSignalSpy Changes(&W.RateGrid()->Model(), &QAbstractItemModel::dataChanged);
+    TTickRec Burst[2];
+    const double Bids[] = { 1.09000, 1.09400 };
+    for (int I = 0; I < 2; ++I) {
+        std::memset(&Burst[I], 0, sizeof(TTickRec));
+        std::memcpy(Burst[I].Symbol, "EURUSD", 6);
+        Burst[I].Bid = Burst[I].High = Burst[I].Low = Bids[I];
+        Burst[I].Ask = Bids[I] + 0.0002;
+        Burst[I].Trend = 1;
+    }
+    FDesk.Desk->SendQuotes(Burst, 2);
+    ASSERT_TRUE(WaitFor([&] { return Painted.Bid == "1.09400"; })) << Painted.Bid.toStdString();
+    int BidChanges = 0;
+    for (const QList<QVariant>& C : Changes) {
+        const QModelIndex From = C[0].toModelIndex(), To = C[1].toModelIndex();
+        if (From.row() <= Row && Row <= To.row() && From.column() <= TVeskRateGrid::ColBid
+            && TVeskRateGrid::ColBid <= To.column())
+            ++BidChanges;
+    }
+    EXPECT_EQ(BidChanges, 1) << "the first tick of the burst is never shown";
+    // One lot bought at 1.08400, worth the latest bid: 100 pips of 10 each.
+    EXPECT_TRUE(Painted.Status.contains(QString::fromUtf8("浮动盈亏 <B>1,000.00</B>"))) << Painted.Status.toStdString();
+    EXPECT_EQ(Cell(W.OrderGrid(), TVeskOrderGridS::ColProfit, 0), "1,000.00");
 }
 
 TEST_F(MainWindow, AMarketOrderFromTheQuotesGridAppearsAndItsCloseMovesItToTheHistory)

@@ -33,13 +33,7 @@ std::vector<TDeskProduct> DeskProducts()
 
 TTickRec Tick(const char* Symbol, double Bid, double Ask)
 {
-    TTickRec T;
-    std::memset(&T, 0, sizeof(T));
-    std::memcpy(T.Symbol, Symbol, std::strlen(Symbol));
-    T.Bid = Bid;
-    T.Ask = Ask;
-    T.Trend = -1;
-    return T;
+    return MakeTick(Symbol, Bid, Ask, -1);
 }
 
 // Shown at the width it asks for and painted: the columns in which a text had to be cut.
@@ -91,6 +85,7 @@ protected:
             Net.RefPrices(T.SymbolText(), Ref3, Ref4);
             Grid.UpdateTick(T, Ref3, Ref4);
         }
+        Grid.ShowTicks();
     }
     TGridSession Net;
 };
@@ -182,6 +177,7 @@ TEST_F(GridWidths, AWiderTextWidensItsColumnAndTheGrid)
     Quote(Grid);
     const int Bid = Grid.columnWidth(TVeskRateGrid::ColBid), Width = Grid.GridWidth();
     Grid.UpdateTick(Tick("XAUUSD", 123456.78, 123457.08), 0, 2000);
+    Grid.ShowTicks();
     EXPECT_GT(Grid.columnWidth(TVeskRateGrid::ColBid), Bid);
     EXPECT_GT(Grid.GridWidth(), Width);
     EXPECT_EQ(Grid.GridWidth(), SumOfColumns(Grid) + 2);

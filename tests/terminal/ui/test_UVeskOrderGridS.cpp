@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <set>
+
 namespace {
 
 using namespace GridTest;
@@ -161,24 +163,42 @@ TEST_F(OrderGridTest, TheMarginColumnIsColouredBySign)
     EXPECT_EQ(FontColor(Grid, 0, TVeskOrderGridS::ColProfit), Normal);
 }
 
-TEST_F(OrderGridTest, ATickRewritesOnlyItsSymbolsRowsCloseProfitAndMargin)
+// The ticks of a frame are taken as they come and shown once, by the latest prices: each cell whose text
+// moved is announced once, the others not at all.
+TEST_F(OrderGridTest, TheTicksOfAFrameShowTheirSymbolsLatestCloseProfitAndMarginOnce)
 {
     Net.OnTick = [this](const TTickRec& Tick) { Grid.UpdateTick(Tick); };
     Net.StartQuotes();
-    const QStringList Gbp = RowTexts(Grid, 2);
+    const QStringList Before[] = { RowTexts(Grid, 0), RowTexts(Grid, 1), RowTexts(Grid, 2) };
     QSignalSpy Changes(&Grid.Model(), &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(Net.SendTick("EURUSD", 1.08600, 1.08620, 1));
     ASSERT_TRUE(Net.SendTick("EURUSD", 1.08700, 1.08720, 1));
-    ASSERT_EQ(Changes.count(), 1);
-    EXPECT_EQ(Changes[0][0].toModelIndex(), Grid.Model().index(0, TVeskOrderGridS::ColClosePrice));
-    EXPECT_EQ(Changes[0][1].toModelIndex(), Grid.Model().index(1, TVeskOrderGridS::ColMargin));
+    EXPECT_EQ(Changes.count(), 0) << "nothing is shown before the frame";
+    EXPECT_EQ(RowTexts(Grid, 0), Before[0]);
+    Grid.ShowTicks();
     EXPECT_EQ(RowTexts(Grid, 0)[TVeskOrderGridS::ColClosePrice], "1.08700");
     EXPECT_EQ(RowTexts(Grid, 0)[TVeskOrderGridS::ColProfit], "200.00");
     EXPECT_EQ(RowTexts(Grid, 1)[TVeskOrderGridS::ColClosePrice], "1.08720");
     EXPECT_EQ(RowTexts(Grid, 1)[TVeskOrderGridS::ColProfit], "-6.00");
-    EXPECT_EQ(RowTexts(Grid, 2), Gbp);
+    EXPECT_EQ(RowTexts(Grid, 2), Before[2]);
+    std::set<std::pair<int, int>> Moved, Announced;
+    for (int Row = 0; Row < 3; ++Row)
+        for (int Col = 0; Col < Grid.DataColCount(); ++Col)
+            if (RowTexts(Grid, Row)[Col] != Before[Row][Col])
+                Moved.emplace(Row, Col);
+    for (const QList<QVariant>& C : Changes) {
+        EXPECT_EQ(C[0].toModelIndex(), C[1].toModelIndex()) << "one cell an announcement";
+        EXPECT_TRUE(Announced.emplace(C[0].toModelIndex().row(), C[0].toModelIndex().column()).second)
+            << "announced twice";
+    }
+    EXPECT_EQ(Announced, Moved);
+    EXPECT_TRUE(Moved.count({ 0, TVeskOrderGridS::ColClosePrice }) && Moved.count({ 1, TVeskOrderGridS::ColProfit }));
 
     Changes.clear();
+    Grid.ShowTicks();
+    EXPECT_EQ(Changes.count(), 0) << "a frame without ticks";
     ASSERT_TRUE(Net.SendTick("USDJPY", 151.3, 151.32, 1));
+    Grid.ShowTicks();
     EXPECT_EQ(Changes.count(), 0) << "no position of that symbol";
 }
 

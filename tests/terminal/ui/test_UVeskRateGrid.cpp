@@ -43,6 +43,7 @@ protected:
             double Ref3 = 0, Ref4 = 0;
             Net.RefPrices(Tick.SymbolText(), Ref3, Ref4);
             Grid.UpdateTick(Tick, Ref3, Ref4);
+            Grid.ShowTicks();
         };
         Net.StartQuotes();
     }
@@ -180,6 +181,51 @@ TEST_F(RateGridTest, AZeroReferenceLeavesTheChangeEmptyAndAZeroAskBlank)
     QSignalSpy Changes(&Grid.Model(), &QAbstractItemModel::dataChanged);
     ASSERT_TRUE(Net.SendTick("XAUUSD", 2351.00, 2351.30, 1));
     EXPECT_EQ(Changes.count(), 0);
+}
+
+// A burst of ticks between two frames is shown once, by its latest tick: bid to change in one announcement,
+// the arrow only when it turns; a frame without ticks announces nothing.
+TEST_F(RateGridTest, TheTicksOfAFrameAreShownOnceByTheLatest)
+{
+    Grid.HighlightTimerObject().stop(); // only the ticks change cells
+    QSignalSpy Changes(&Grid.Model(), &QAbstractItemModel::dataChanged);
+    Grid.UpdateTick(MakeTick("EURUSD", 1.09000, 1.09020, -1), 1.08, 1.08);
+    Grid.UpdateTick(MakeTick("EURUSD", 1.09080, 1.09100, 1), 1.08, 1.08);
+    Grid.UpdateTick(MakeTick("XAUUSD", 2351.00, 2351.30, 1), 0, 2340);
+    EXPECT_EQ(Changes.count(), 0) << "nothing is shown before the frame";
+    EXPECT_EQ(Text(0, TVeskRateGrid::ColBid), "");
+    const auto Announced = [&] {
+        std::vector<std::pair<QModelIndex, QModelIndex>> List;
+        for (const QList<QVariant>& C : Changes)
+            List.emplace_back(C[0].toModelIndex(), C[1].toModelIndex());
+        Changes.clear();
+        return List;
+    };
+    const auto Cells = [&](int FirstCol, int LastCol) {
+        return std::pair(Grid.Model().index(0, FirstCol), Grid.Model().index(0, LastCol));
+    };
+    Grid.ShowTicks();
+    EXPECT_EQ(Text(0, TVeskRateGrid::ColBid), "1.09080");
+    EXPECT_EQ(Text(0, TVeskRateGrid::ColAsk), "1.09100");
+    EXPECT_EQ(Text(0, TVeskRateGrid::ColChange), "1.00");
+    EXPECT_EQ(Color(0, TVeskRateGrid::ColBid), Up);
+    EXPECT_EQ(Announced(),
+              (std::vector { Cells(TVeskRateGrid::ColBid, TVeskRateGrid::ColChange),
+                             Cells(TVeskRateGrid::ColArrow, TVeskRateGrid::ColArrow) }))
+        << "the arrow pointed down before the first tick";
+    EXPECT_EQ(Arrow(0).first, Up);
+
+    Grid.ShowTicks();
+    EXPECT_TRUE(Announced().empty());
+
+    // The same prices falling: the texts stay, the highlight and the arrow turn.
+    Grid.UpdateTick(MakeTick("EURUSD", 1.09080, 1.09100, -1), 1.08, 1.08);
+    Grid.ShowTicks();
+    EXPECT_EQ(Announced(),
+              (std::vector { Cells(TVeskRateGrid::ColBid, TVeskRateGrid::ColAsk),
+                             Cells(TVeskRateGrid::ColArrow, TVeskRateGrid::ColArrow) }));
+    EXPECT_EQ(Color(0, TVeskRateGrid::ColBid), Down);
+    EXPECT_EQ(Arrow(0).first, Down);
 }
 
 TEST_F(RateGridTest, TitlesAreTheDefaultsLearnedUnderTheClassName)
