@@ -100,7 +100,7 @@ QRegion TGPFrame::Whole() const
     return QRegion(0, 0, FIn.ChartWidth, FImage.height());
 }
 
-QRegion TGPFrame::Extents(int Pane)
+TGPFrame::TOverlayAreas TGPFrame::Extents(int Pane)
 {
     QImage band = Band(FImage, Pane);
     if (band.isNull()) {
@@ -108,9 +108,11 @@ QRegion TGPFrame::Extents(int Pane)
     }
     TImageCanvas canvas(band);
     Prime(canvas, FIn);
+    const TOverlayExtents extents
+        = FIn.Engines[std::size_t(Pane)]->OverlayExtents(canvas, FIn.CursorX, PaneCursorY(Pane));
     // The widened areas stop at the pane's edges: the board lies right of it.
-    return Region(FIn.Engines[std::size_t(Pane)]->OverlayExtents(canvas, FIn.CursorX, PaneCursorY(Pane)))
-        & QRegion(band.rect());
+    const QRegion pane(band.rect());
+    return { Region(extents.Labels) & pane, Region(extents.Cursor) & pane, extents.LabelTexts };
 }
 
 bool TGPFrame::SameView(const TFramePanes& In) const
@@ -119,7 +121,7 @@ bool TGPFrame::SameView(const TFramePanes& In) const
         && In.FirstBar == FIn.FirstBar && In.Scale == FIn.Scale && In.FontSize == FIn.FontSize && In.Back == FIn.Back;
 }
 
-void TGPFrame::DrawBase(int Pane, const QRegion* Clip, int FromX)
+void TGPFrame::DrawBase(int Pane, const QRegion* Clip, int FromX, const TPaneFrame* Measured)
 {
     TGS& engine = *FIn.Engines[std::size_t(Pane)];
     QImage band = Band(FBase, Pane);
@@ -133,10 +135,14 @@ void TGPFrame::DrawBase(int Pane, const QRegion* Clip, int FromX)
         canvas.SetClip(*Clip);
     }
     canvas.FillRect({ 0, 0, band.width(), band.height() });
-    engine.DrawBase(canvas, FIn.FirstBar, double(FIn.Scale), FromX);
+    if (Measured) {
+        engine.DrawMeasured(canvas, *Measured, FromX);
+    } else {
+        engine.DrawBase(canvas, FIn.FirstBar, double(FIn.Scale), FromX);
+    }
     if (Clip && canvas.Inexact()) {
         // A wide pen crossed the area: the pane is drawn whole instead.
-        DrawBase(Pane, nullptr);
+        DrawBase(Pane, nullptr, INT_MIN, Measured);
     }
 }
 
@@ -323,8 +329,9 @@ QRegion TGPFrame::MoveCursor(const TFramePanes& In)
     }
     std::vector<QRegion> areas(In.Engines.size());
     for (std::size_t k = 0; k < In.Engines.size(); ++k) {
-        const QRegion now = Extents(int(k));
-        areas[k] = FPanes[k].Overlay | now;
+        const TOverlayAreas now = Extents(int(k));
+        const TOverlayAreas& was = FPanes[k].Overlay;
+        areas[k] = was.Labels | was.Cursor | now.Labels | now.Cursor;
         FPanes[k].Overlay = now;
     }
     return Repaint(areas);
@@ -351,22 +358,31 @@ QRegion TGPFrame::Update(const TFramePanes& In)
         const TTickArea tick = TickArea(int(k), engine.Frame, next);
         QRegion area;
         if (tick.Whole) {
-            DrawBase(int(k), nullptr);
+            DrawBase(int(k), nullptr, INT_MIN, &next);
             area = QRegion(0, 0, next.W, next.H);
         } else {
             // Only the bars that may reach the area's left edge are drawn: the columns from the first changed
             // bar on and the tags beside the value axis need a few, a moved line across the pane needs all.
             area = tick.Columns | tick.Rest;
             if (!area.isEmpty()) {
-                DrawBase(int(k), &area, area.boundingRect().left());
+                DrawBase(int(k), &area, area.boundingRect().left(), &next);
             }
         }
         if (!area.isEmpty()) {
             Keep(int(k));
         }
-        const QRegion now = Extents(int(k));
-        areas[k] = area | FPanes[k].Overlay | now;
-        FPanes[k].Overlay = now;
+        // Over the bars that stayed, the labels and the crosshair are the same unless their texts changed or
+        // it moved (the keyboard crosshair follows the close).
+        TOverlayAreas now = Extents(int(k));
+        const TOverlayAreas& was = FPanes[k].Overlay;
+        areas[k] = area;
+        if (now.LabelTexts != was.LabelTexts || now.Labels != was.Labels) {
+            areas[k] |= was.Labels | now.Labels;
+        }
+        if (now.Cursor != was.Cursor) {
+            areas[k] |= was.Cursor | now.Cursor;
+        }
+        FPanes[k].Overlay = std::move(now);
     }
     return Repaint(areas);
 }

@@ -52,11 +52,18 @@ private:
         std::string Name;
         std::vector<double> Values;
     };
+    // The overlay's areas in pane pixels: the labels and the crosshair.
+    struct TOverlayAreas
+    {
+        QRegion Labels;
+        QRegion Cursor;
+        std::vector<TOverlayExtents::TText> LabelTexts;
+    };
     struct TPane
     {
         std::vector<std::string> DrawList;
         std::vector<TSeriesCopy> Series;
-        QRegion Overlay; // pane pixels
+        TOverlayAreas Overlay;
     };
 
     bool SameView(const TFramePanes& In) const;
@@ -64,9 +71,10 @@ private:
     int Top(int Pane) const;
     int PaneCursorY(int Pane) const;
     // The areas of a pane's overlay that follow the crosshair and the labels' values.
-    QRegion Extents(int Pane);
-    // The pane's bars into the kept frame, within Clip when given (from FromX on: see TGS::DrawBase).
-    void DrawBase(int Pane, const QRegion* Clip, int FromX = INT_MIN);
+    TOverlayAreas Extents(int Pane);
+    // The pane's bars into the kept frame, within Clip when given (from FromX on: see TGS::DrawBase), from the
+    // layout just measured when given.
+    void DrawBase(int Pane, const QRegion* Clip, int FromX = INT_MIN, const TPaneFrame* Measured = nullptr);
     void Keep(int Pane);
     // The first bar in view whose values differ from the kept copy; the first bar when the copy does not hold.
     int FirstChanged(int Pane) const;

@@ -7,6 +7,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -230,17 +231,28 @@ QLine TImageCanvas::Trimmed(const TCanvasLine& Line) const
     if (!FClipped || pattern.isEmpty() || State().PenWidth > 1 || out.y1() != out.y2() || out.x1() >= out.x2()) {
         return out;
     }
+    // The columns of the clip in the line's row: a tick's clip is a few columns and perhaps a row elsewhere.
+    int left = INT_MAX, right = INT_MIN;
+    for (const QRect& r : FClip) {
+        if (r.top() <= out.y1() && out.y1() <= r.bottom()) {
+            left = std::min(left, r.left());
+            right = std::max(right, r.right());
+        }
+    }
+    if (left > right) {
+        return out;
+    }
     // A dotted line across the pane, clipped to a few columns: it starts a whole number of dash periods later
     // and ends past the clip, so its dashes inside stay where they were.
     int period = 0;
     for (const qreal step : pattern) {
         period += int(step);
     }
-    if (out.x1() < FClipBounds.left()) {
-        out.setP1(QPoint(out.x1() + (FClipBounds.left() - out.x1()) / period * period, out.y1()));
+    if (out.x1() < left) {
+        out.setP1(QPoint(out.x1() + (left - out.x1()) / period * period, out.y1()));
     }
-    if (out.x2() > FClipBounds.right() + 2) {
-        out.setP2(QPoint(std::max(out.x1() + 1, FClipBounds.right() + 2), out.y2()));
+    if (out.x2() > right + 2) {
+        out.setP2(QPoint(std::max(out.x1() + 1, right + 2), out.y2()));
     }
     return out;
 }

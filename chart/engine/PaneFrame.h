@@ -58,3 +58,19 @@ struct TPaneFrame
             && TitleWidth == Other.TitleWidth && Marks == Other.Marks;
     }
 };
+
+// The areas of a pane's overlay that follow the crosshair and the labels' values (not the drawn objects).
+struct TOverlayExtents
+{
+    std::vector<TCanvasRect> Labels; // the rest of the title line
+    std::vector<TCanvasRect> Cursor; // the crosshair's lines and tags
+    // What the labels write there: the same texts give the same pixels over the same bars.
+    struct TText
+    {
+        std::string Text;
+        TColor Colour = 0;
+        int FontSize = 0;
+        bool operator==(const TText&) const = default;
+    };
+    std::vector<TText> LabelTexts;
+};

@@ -125,13 +125,15 @@ public:
     // it drew goes into Frame. With FromX, the bars whose drawing stays left of that x are left out (for a
     // canvas clipped to the columns from there on).
     void DrawBase(TChartCanvas& Canvas, int FirstBar, double BarWidth, int FromX = INT_MIN);
-    // The Frame that DrawBase would leave, drawing nothing.
+    // The Frame that DrawBase would leave, drawing nothing (what it finds wrong is reported as DrawBase does).
     TPaneFrame MeasureBase(TChartCanvas& Canvas, int FirstBar, double BarWidth);
+    // DrawBase of the state MeasureBase has just measured, without measuring it again (nothing is reported).
+    void DrawMeasured(TChartCanvas& Canvas, const TPaneFrame& Measured, int FromX = INT_MIN);
     // Over the base of Frame: the series labels, the crosshair with its tags and the drawn objects; writes
     // CursorBar.
     void DrawOverlay(TChartCanvas& Canvas, int CursorX, int CursorY);
     // The areas of DrawOverlay that change with the crosshair and the labels' values (not the drawn objects).
-    std::vector<TCanvasRect> OverlayExtents(TChartCanvas& Canvas, int CursorX, int CursorY);
+    TOverlayExtents OverlayExtents(TChartCanvas& Canvas, int CursorX, int CursorY);
     // Pen solid, white, 1 pixel and a clear brush, then the style words (dash, dot, colour, thickness).
     void ApplyLineStyle(TChartCanvas& Canvas, std::string_view StyleText) const;
     // The formula errors that the user must see (a plain message box in the windows), of this engine and its

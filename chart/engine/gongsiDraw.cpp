@@ -130,13 +130,15 @@ public:
 
     // Lays the pane out and finds its value range, drawing nothing; false when it shows no bars.
     bool Prepare(int FirstBar, double BarWidth, bool Report);
+    // Takes the layout and range that a Prepare of the same state gave, instead of finding them again.
+    void Resume(const TPaneFrame& Measured);
     // The bars whose drawing cannot reach FromX or beyond are left out (the canvas is clipped there).
     int FromX = INT_MIN;
     // The bars after Prepare: title, axes, candles, directives, date axis; the labels are only noted.
     void DrawBase();
     // Over the base of the engine's frame: the series labels, the crosshair, the drawn objects. With Extents,
     // nothing is drawn and the areas that follow the crosshair and the labels' values are given instead.
-    void Overlay(int CursorX, int CursorY, std::vector<TCanvasRect>* Extents);
+    void Overlay(int CursorX, int CursorY, TOverlayExtents* Extents);
     const TPaneFrame& Frame() const { return F; }
 
 private:
@@ -149,6 +151,7 @@ private:
     };
 
     static TDirective Split(const std::string& Line);
+    std::string PaneTitle() const;
     // The candles the renderer puts first read the bars as loaded; every other directive what the program made.
     bool OwnCandles(std::size_t Index) const
     {
@@ -204,8 +207,8 @@ private:
     TPaneMarks FindMarks(const Tbian& High, const Tbian& Low) const;
     void DateAxis();
     void Restore(const TPaneFrame& Frame);
-    void Labels(std::vector<TCanvasRect>* Extents);
-    void Crosshair(int CursorY, std::vector<TCanvasRect>* Extents);
+    void Labels(TOverlayExtents* Extents);
+    void Crosshair(int CursorY, TOverlayExtents* Extents);
     void Drawings();
 
     TGS& E;
@@ -351,19 +354,7 @@ bool TPaneRenderer::Prepare(int FirstBar, double BarWidth, bool Report)
     Last = std::min(First + std::max(Vis, 0), Count);
 
     // 3. title
-    Title = E.StkName.empty() ? E.StkLabel : E.StkName;
-    if (!E.Week.empty()) {
-        Title += "(" + E.Week;
-        if (E.QuanStyle == qsBack) {
-            Title += FromUtf8(u8".后复权");
-        } else if (E.QuanStyle == qsBefore) {
-            Title += FromUtf8(u8".前复权");
-        }
-        Title += ")";
-    }
-    if (!E.TECHNAME.empty()) {
-        Title += " " + AnsiUpperCase(E.TECHNAME) + " ";
-    }
+    Title = PaneTitle();
     F = {};
     F.Laid = true;
     F.W = W;
@@ -425,6 +416,30 @@ bool TPaneRenderer::Prepare(int FirstBar, double BarWidth, bool Report)
         }
     }
     return true;
+}
+
+std::string TPaneRenderer::PaneTitle() const
+{
+    std::string title = E.StkName.empty() ? E.StkLabel : E.StkName;
+    if (!E.Week.empty()) {
+        title += "(" + E.Week;
+        if (E.QuanStyle == qsBack) {
+            title += FromUtf8(u8".后复权");
+        } else if (E.QuanStyle == qsBefore) {
+            title += FromUtf8(u8".前复权");
+        }
+        title += ")";
+    }
+    if (!E.TECHNAME.empty()) {
+        title += " " + AnsiUpperCase(E.TECHNAME) + " ";
+    }
+    return title;
+}
+
+void TPaneRenderer::Resume(const TPaneFrame& Measured)
+{
+    Restore(Measured);
+    Title = PaneTitle();
 }
 
 void TPaneRenderer::DrawBase()
@@ -494,7 +509,7 @@ void TPaneRenderer::Restore(const TPaneFrame& Frame)
     Bg = F.Back;
 }
 
-void TPaneRenderer::Overlay(int CursorX, int CursorY, std::vector<TCanvasRect>* Extents)
+void TPaneRenderer::Overlay(int CursorX, int CursorY, TOverlayExtents* Extents)
 {
     Restore(E.Frame);
     if (!F.Laid) {
@@ -772,7 +787,7 @@ void TPaneRenderer::SeriesLabel(const TDirective& D)
     F.Labels.push_back({ name, C.State().PenColor, C.State().FontSize, FProgram });
 }
 
-void TPaneRenderer::Labels(std::vector<TCanvasRect>* Extents)
+void TPaneRenderer::Labels(TOverlayExtents* Extents)
 {
     if (F.Labels.empty()) {
         return;
@@ -781,8 +796,7 @@ void TPaneRenderer::Labels(std::vector<TCanvasRect>* Extents)
     if (Extents) {
         // The whole rest of the title line: the labels' widths change with their values.
         C.SetFontSize(F.Labels.front().FontSize);
-        Extents->push_back({ L + 2 + offset, 2, W, 2 + C.TextHeight("H") });
-        return;
+        Extents->Labels.push_back({ L + 2 + offset, 2, W, 2 + C.TextHeight("H") });
     }
     int bar = Last - 1;
     if (E.ShowCursor && cx != -1) {
@@ -802,6 +816,10 @@ void TPaneRenderer::Labels(std::vector<TCanvasRect>* Extents)
             continue;
         }
         const std::string text = AnsiUpperCase(label.Name) + ":" + ValueText(series->Values[std::size_t(bar)]);
+        if (Extents) {
+            Extents->LabelTexts.push_back({ text, label.Colour, label.FontSize });
+            continue;
+        }
         C.SetFontSize(label.FontSize);
         C.SetFontColor(label.Colour);
         C.TextOut(L + 2 + offset, 2, text);
@@ -1217,7 +1235,7 @@ void TPaneRenderer::DateAxis()
     }
 }
 
-void TPaneRenderer::Crosshair(int CursorY, std::vector<TCanvasRect>* Extents)
+void TPaneRenderer::Crosshair(int CursorY, TOverlayExtents* Extents)
 {
     if (!(E.ShowCursor || CursorY == -2)) {
         return;
@@ -1225,7 +1243,7 @@ void TPaneRenderer::Crosshair(int CursorY, std::vector<TCanvasRect>* Extents)
     const bool draw = !Extents;
     const auto mark = [&](const TCanvasRect& Area) {
         if (Extents) {
-            Extents->push_back(Area);
+            Extents->Cursor.push_back(Area);
         }
     };
     C.SetPenStyle(TPenStyle::Solid);
@@ -1394,8 +1412,21 @@ TPaneFrame TGS::MeasureBase(TChartCanvas& Canvas, int FirstBar, double BarWidth)
 {
     std::vector<std::string> messages;
     TPaneRenderer renderer(*this, Canvas, messages);
-    renderer.Prepare(FirstBar, BarWidth, false);
+    renderer.Prepare(FirstBar, BarWidth, true);
+    for (const std::string& text : messages) {
+        QueueMessage(text);
+    }
     return renderer.Frame();
+}
+
+void TGS::DrawMeasured(TChartCanvas& Canvas, const TPaneFrame& Measured, int FromX)
+{
+    std::vector<std::string> messages;
+    TPaneRenderer renderer(*this, Canvas, messages);
+    renderer.FromX = FromX;
+    renderer.Resume(Measured);
+    renderer.DrawBase();
+    Frame = renderer.Frame();
 }
 
 void TGS::DrawOverlay(TChartCanvas& Canvas, int CursorX, int CursorY)
@@ -1404,10 +1435,10 @@ void TGS::DrawOverlay(TChartCanvas& Canvas, int CursorX, int CursorY)
     TPaneRenderer(*this, Canvas, messages).Overlay(CursorX, CursorY, nullptr);
 }
 
-std::vector<TCanvasRect> TGS::OverlayExtents(TChartCanvas& Canvas, int CursorX, int CursorY)
+TOverlayExtents TGS::OverlayExtents(TChartCanvas& Canvas, int CursorX, int CursorY)
 {
     std::vector<std::string> messages;
-    std::vector<TCanvasRect> extents;
+    TOverlayExtents extents;
     TPaneRenderer(*this, Canvas, messages).Overlay(CursorX, CursorY, &extents);
     return extents;
 }

@@ -1177,6 +1177,8 @@ void TDeskTrading::ClosePosition(TDeskSim& Desk, TDeskAccount& Account, const st
     Closed->UNITSIZE = Bill->UnitSize;
     Closed->DUNIT = Bill->dUnit;
     Closed->OPENPRICE = Bill->OpenPrice;
+    Closed->Stop = Bill->Stop;
+    Closed->Limit = Bill->Limit;
     Closed->OPENDT = Bill->dtOpen;
     Closed->CLOSEPRICE = ClosePrice;
     Closed->CLOSEDT = ServerNow();

@@ -149,6 +149,8 @@ TEST_F(TImageCanvasTest, AStyledLineClippedToAFewColumnsKeepsTheDashesOfTheWhole
         { "one column", QRect(40, 0, 1, 40) },
         { "over the end", QRect(50, 0, 10, 40) },
         { "two pieces", QRegion(9, 0, 4, 40) + QRegion(31, 0, 6, 40) },
+        { "a column and, on another row, a band across", QRegion(44, 0, 5, 40) + QRegion(0, 11, 60, 1) },
+        { "a column and a band across on the line's row", QRegion(44, 0, 5, 40) + QRegion(0, 9, 60, 1) },
     };
     for (const TPenStyle style : { TPenStyle::Dot, TPenStyle::Dash, TPenStyle::DashDot, TPenStyle::DashDotDot }) {
         for (const TClipCase& c : clips) {

@@ -189,6 +189,33 @@ TEST_F(TGPFrameTest, TicksOnTheLastCandleRedrawItsColumnAndGiveAWholeRendersPixe
     }
 }
 
+// The labels show the values at the crosshair's bar, or at the last bar without a crosshair; the keyboard
+// crosshair's line follows the close. Ticks under each must give a whole render's pixels.
+TEST_F(TGPFrameTest, TicksUnderTheLabelsAndTheCrosshairGiveAWholeRendersPixels)
+{
+    const int lastX = (Bars - 1 - In.FirstBar) * In.Scale + 1;
+    const TCursorCase cursors[] = {
+        { "no crosshair: the labels follow the last bar", -1, -1 },
+        { "the crosshair on the last bar", lastX, 100 },
+        { "the keyboard crosshair on the last bar", Bars - 1, -2 },
+        { "the crosshair on an earlier bar", 300, 100 },
+    };
+    const double close = Main.FindVar("close")->Values[Bars - 1];
+    for (const TCursorCase& c : cursors) {
+        SCOPED_TRACE(c.Name);
+        In.CursorX = c.X;
+        In.CursorY = c.Y;
+        Frame.MoveCursor(In);
+        // Up and down across the open, so that the MACD stick and its label change colour too.
+        for (const double step : { 0.0006, -0.0009, 0.0002, -0.00001 }) {
+            SCOPED_TRACE(step);
+            Tick(close + step);
+            Frame.Update(In);
+            EXPECT_TRUE(Frame.Image() == Fresh());
+        }
+    }
+}
+
 // The last-price line lies under the bars: a tick that changes only its tag's text redraws the tag beside the
 // value axis, one that moves it a row redraws the line across the pane.
 TEST_F(TGPFrameTest, ATickMovingTheLastPriceTagOrLineGivesAWholeRendersPixels)

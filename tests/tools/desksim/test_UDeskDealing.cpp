@@ -277,6 +277,22 @@ TEST_F(DeskDealingTest, APartialCloseLowersTheMarginToThatOfTheRest)
     EXPECT_EQ(Trading->OpenCount("T1"), 0);
 }
 
+// The history and the statement show the levels a trade was closed with, for a part as for the rest.
+TEST_F(DeskDealingTest, AClosedTradeKeepsItsPositionsStopAndLimit)
+{
+    ASSERT_TRUE(Started);
+    Dealing.Bills = { { "900001", "T1", "EURUSD", 1, "MO", 100000, 0, 1.08400, 1.08000, 1.09500 } };
+    Open();
+    TClient& C = SignIn("T1");
+    for (const int32_t Qty : { 3, 7 }) {
+        TCustHistoryItem Closed;
+        ASSERT_EQ(Close(C, "900001", Qty, nullptr, &Closed).Status, TTradeResultRec::StatusDone) << Qty;
+        EXPECT_EQ(Closed.QTY, Qty);
+        EXPECT_DOUBLE_EQ(Closed.Stop, 1.08000) << Qty;
+        EXPECT_DOUBLE_EQ(Closed.Limit, 1.09500) << Qty;
+    }
+}
+
 TEST_F(DeskDealingTest, CloseAllClosesEachPositionsOpenAmount)
 {
     ASSERT_TRUE(Started);
