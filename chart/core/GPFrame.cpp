@@ -146,33 +146,66 @@ void TGPFrame::DrawBase(int Pane, const QRegion* Clip, int FromX, const TPaneFra
     }
 }
 
+std::vector<TGS*> TGPFrame::Programs(TGS& Engine)
+{
+    std::vector<TGS*> out { &Engine };
+    for (const auto& overlay : Engine.Overlays()) {
+        out.push_back(overlay.get());
+    }
+    return out;
+}
+
+const Tbian* TGPFrame::Source(TGS& Engine, const TSeriesCopy& Copy)
+{
+    const auto& overlays = Engine.Overlays();
+    if (Copy.Program > int(overlays.size())) {
+        return nullptr;
+    }
+    TGS& program = Copy.Program == 0 ? Engine : *overlays[std::size_t(Copy.Program) - 1];
+    return Copy.Raw ? program.GetVar(Copy.Name) : program.DrawVar(Copy.Name);
+}
+
 void TGPFrame::Keep(int Pane)
 {
     TGS& engine = *FIn.Engines[std::size_t(Pane)];
     TPane& kept = FPanes[std::size_t(Pane)];
-    kept.DrawList = engine.DrawList;
+    const std::vector<TGS*> programs = Programs(engine);
+    kept.DrawLists.clear();
+    for (const TGS* program : programs) {
+        kept.DrawLists.push_back(program->DrawList);
+    }
     kept.Series.clear();
     const TPaneFrame& f = engine.Frame;
     if (!f.Ranged) {
         return;
     }
-    std::vector<std::string> names = { "date", "time" };
-    for (const std::string& line : engine.DrawList) {
-        const std::string args = TGS::GetField(TGS::GetField(line, "::", 1), "=", 2);
-        for (int k = 1;; ++k) {
-            const std::string arg = TGS::GetField(args, ",", k);
-            if (arg.empty()) {
-                break;
-            }
-            if (std::find(names.begin(), names.end(), arg) == names.end()) {
-                names.push_back(arg);
+    // Every directive's series as the renderer reads it (the pane's own candles and its dates as loaded).
+    std::vector<TSeriesCopy> copies = { { 0, "date", true, {} }, { 0, "time", true, {} } };
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        for (const std::string& line : programs[k]->DrawList) {
+            const std::string args = TGS::GetField(TGS::GetField(line, "::", 1), "=", 2);
+            for (int n = 1;; ++n) {
+                const std::string arg = TGS::GetField(args, ",", n);
+                if (arg.empty()) {
+                    break;
+                }
+                // The loaded series only where the program draws another one under its name.
+                for (const bool raw : { false, true }) {
+                    const TSeriesCopy copy { int(k), arg, raw, {} };
+                    if ((raw && (k != 0 || engine.GetVar(arg) == engine.DrawVar(arg)))
+                        || std::any_of(copies.begin(), copies.end(), [&](const TSeriesCopy& C) {
+                               return C.Program == copy.Program && C.Name == copy.Name && C.Raw == copy.Raw;
+                           })) {
+                        continue;
+                    }
+                    copies.push_back(copy);
+                }
             }
         }
     }
-    for (const std::string& name : names) {
-        if (const Tbian* series = engine.GetVar(name)) {
+    for (TSeriesCopy& copy : copies) {
+        if (const Tbian* series = Source(engine, copy)) {
             const int end = std::min(series->Count, f.Last);
-            TSeriesCopy copy { name, {} };
             if (end > f.First) {
                 copy.Values.assign(series->Values.begin() + f.First, series->Values.begin() + end);
             }
@@ -188,7 +221,7 @@ int TGPFrame::FirstChanged(int Pane) const
     const TPaneFrame& f = engine.Frame;
     int first = f.Last;
     for (const TSeriesCopy& copy : kept.Series) {
-        const Tbian* series = engine.GetVar(copy.Name);
+        const Tbian* series = Source(engine, copy);
         if (!series || std::min(series->Count, f.Last) - f.First != int(copy.Values.size())) {
             return f.First;
         }
@@ -206,10 +239,21 @@ TGPFrame::TTickArea TGPFrame::TickArea(int Pane, const TPaneFrame& Old, const TP
 {
     TGS& engine = *FIn.Engines[std::size_t(Pane)];
     TTickArea area;
-    const bool polyline = std::any_of(engine.DrawList.begin(), engine.DrawList.end(),
-                                      [](const std::string& Line) { return Line.starts_with("ployline="); });
+    const std::vector<TGS*> programs = Programs(engine);
+    const auto any = [&](auto Directive) {
+        return std::any_of(programs.begin(), programs.end(), [&](const TGS* Program) {
+            return std::any_of(Program->DrawList.begin(), Program->DrawList.end(), Directive);
+        });
+    };
+    const auto& kept = FPanes[std::size_t(Pane)].DrawLists;
+    const bool sameLists = kept.size() == programs.size()
+        && std::equal(kept.begin(), kept.end(), programs.begin(),
+                      [](const std::vector<std::string>& List, const TGS* Program) {
+                          return List == Program->DrawList;
+                      });
     // A polyline through chosen bars joins a changed bar to one far left of it.
-    if (!New.SameView(Old) || polyline || engine.DrawList != FPanes[std::size_t(Pane)].DrawList) {
+    if (!New.SameView(Old) || !sameLists
+        || any([](const std::string& Line) { return Line.starts_with("ployline="); })) {
         area.Whole = true;
         return area;
     }
@@ -223,9 +267,8 @@ TGPFrame::TTickArea TGPFrame::TickArea(int Pane, const TPaneFrame& Old, const TP
         const int bar = std::max(changed - 1, New.First);
         const int fromX = PaneMath::Trunc((bar - New.First) * New.BarW) + New.L - ColumnMargin;
         // The value axis keeps its labels while the range holds; only texts and icons at a bar may run into it.
-        const bool marks = std::any_of(engine.DrawList.begin(), engine.DrawList.end(), [](const std::string& Line) {
-            return Line.starts_with("drawtext=") || Line.starts_with("drawicon=");
-        });
+        const bool marks = any(
+            [](const std::string& Line) { return Line.starts_with("drawtext=") || Line.starts_with("drawicon="); });
         const int right = marks ? New.W : New.Wp;
         area.Columns = QRegion(fromX, 0, right - fromX, New.H) & pane;
     }

@@ -49,7 +49,9 @@ private:
     // The values a pane's drawing read, from its first bar in view on.
     struct TSeriesCopy
     {
+        int Program = 0; // the pane's own, or the overlaid program Program
         std::string Name;
+        bool Raw = false; // as loaded, not as drawn
         std::vector<double> Values;
     };
     // The overlay's areas in pane pixels: the labels and the crosshair.
@@ -61,7 +63,7 @@ private:
     };
     struct TPane
     {
-        std::vector<std::string> DrawList;
+        std::vector<std::vector<std::string>> DrawLists; // of each program
         std::vector<TSeriesCopy> Series;
         TOverlayAreas Overlay;
     };
@@ -75,6 +77,9 @@ private:
     // The pane's bars into the kept frame, within Clip when given (from FromX on: see TGS::DrawBase), from the
     // layout just measured when given.
     void DrawBase(int Pane, const QRegion* Clip, int FromX = INT_MIN, const TPaneFrame* Measured = nullptr);
+    // The pane's own program and then those laid over it, in the order the renderer draws them.
+    static std::vector<TGS*> Programs(TGS& Engine);
+    static const Tbian* Source(TGS& Engine, const TSeriesCopy& Copy);
     void Keep(int Pane);
     // The first bar in view whose values differ from the kept copy; the first bar when the copy does not hold.
     int FirstChanged(int Pane) const;

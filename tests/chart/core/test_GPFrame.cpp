@@ -263,6 +263,23 @@ TEST_F(TGPFrameTest, TicksUnderTextsAtTheBarsGiveAWholeRendersPixels)
     }
 }
 
+// The price pane's indicators are programs laid over it: what their lines and texts change on a tick is redrawn,
+// a line that every bar takes from the last close included.
+TEST_F(TGPFrameTest, TicksUnderTheOverlaidProgramsGiveAWholeRendersPixels)
+{
+    Main.ClearVars();
+    ASSERT_TRUE(Main.CompileOverlays({ MaText, "LAST:CONST(CLOSE);", "DRAWTEXT(CLOSE>OPEN,HIGH,'UP-UP-UP');" }));
+    Main.StkName = "EURUSD";
+    Frame.Render(In);
+    const double open = Main.FindVar("open")->Values[Bars - 1];
+    for (const double close : { open + 0.0004, open - 0.0003, open + 0.0001 }) {
+        SCOPED_TRACE(close);
+        Tick(close);
+        Frame.Update(In);
+        EXPECT_TRUE(Frame.Image() == Fresh());
+    }
+}
+
 TEST_F(TGPFrameTest, ATickThatWidensTheRangeOrAddsABarIsDrawnWhole)
 {
     const double close = Main.FindVar("close")->Values[Bars - 1];
