@@ -88,11 +88,17 @@ TBenchApp& App()
     return *static_cast<TBenchApp*>(QCoreApplication::instance());
 }
 
+// Quoted in dollars (XXXUSD), so every tick moves the positions' profit and margin and the account's figures
+// as it does on a real desk.
 std::vector<TDeskProduct> Products()
 {
     std::vector<TDeskProduct> List;
-    for (int I = 0; I < ProductCount; ++I)
-        List.push_back({ "SYM" + std::to_string(100 + I), 5, 1.0 + I * 0.05, 2 });
+    for (int I = 0; I < ProductCount; ++I) {
+        std::string Symbol = "S";
+        Symbol += std::to_string(10 + I);
+        Symbol += "USD";
+        List.push_back({ Symbol, 5, 1.0 + I * 0.05, 2 });
+    }
     return List;
 }
 
@@ -107,7 +113,7 @@ TDeskTradingConfig Dealing()
         B.CustId = AccountId;
         B.Symbol = List[size_t(I % ProductCount)].Symbol;
         B.Type = I % 2;
-        B.Amount = 10000;
+        B.Amount = 100000; // one lot: the desk keeps whole lots
         B.Price = List[size_t(I % ProductCount)].StartPrice;
         Config.Bills.push_back(B);
     }

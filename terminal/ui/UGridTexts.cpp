@@ -13,15 +13,20 @@ TGridTexts::TText& TGridTexts::Find(int Col, const QString& Text, const QFont& F
     if (!C.Metrics || C.Font != Font) {
         C.Font = Font;
         C.Metrics.emplace(Font);
-        C.Texts.clear();
+        C.Recent.clear();
+        C.Older.clear();
     }
-    auto It = C.Texts.find(Text);
-    if (It == C.Texts.end()) {
-        if (C.Texts.size() >= Capacity)
-            C.Texts.clear();
-        It = C.Texts.insert(Text, TText { C.Metrics->horizontalAdvance(Text), std::nullopt });
+    auto It = C.Recent.find(Text);
+    if (It != C.Recent.end())
+        return *It;
+    if (C.Recent.size() >= Capacity / 2) {
+        C.Older = std::move(C.Recent);
+        C.Recent = {};
     }
-    return *It;
+    const auto Old = C.Older.constFind(Text);
+    if (Old != C.Older.constEnd())
+        return *C.Recent.insert(Text, *Old);
+    return *C.Recent.insert(Text, TText { C.Metrics->horizontalAdvance(Text), std::nullopt });
 }
 
 int TGridTexts::Advance(int Col, const QString& Text, const QFont& Font)

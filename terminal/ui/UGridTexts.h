@@ -17,7 +17,7 @@ class QRect;
 class TGridTexts
 {
 public:
-    // The texts a column keeps; a column that holds more starts afresh.
+    // The texts a column keeps at most: the ones shown lately (half of them at least), the older ones dropped.
     static constexpr int Capacity = 1024;
 
     // The width of Text in Font in whole pixels, as QFontMetrics gives it.
@@ -36,7 +36,9 @@ private:
     {
         QFont Font;
         std::optional<QFontMetricsF> Metrics;
-        QHash<QString, TText> Texts;
+        // The texts taken since the last turn, and those of the turn before (taken again, they move over).
+        QHash<QString, TText> Recent;
+        QHash<QString, TText> Older;
     };
     // The text's entry in the column's cache for Font (a column whose font changed starts afresh).
     TText& Find(int Col, const QString& Text, const QFont& Font);

@@ -28,7 +28,7 @@ TEST(GridTexts, WidthsAreTheFontsOwnAndFollowAChangeOfFont)
                 EXPECT_EQ(Cache.Advance(3, T, Font), QFontMetrics(Font).horizontalAdvance(T))
                     << Text << " " << Font.toString().toStdString();
             }
-    // A full column starts afresh and still measures right.
+    // Past its capacity a column drops its older texts and still measures right.
     for (int I = 0; I < TGridTexts::Capacity + 10; ++I) {
         const QString T = QString::number(I);
         ASSERT_EQ(Cache.Advance(0, T, Small), QFontMetrics(Small).horizontalAdvance(T)) << I;
