@@ -18,6 +18,7 @@
 #include "UFillText.h"
 #include "UFormNewsDetail.h"
 #include "UFramePacer.h"
+#include "UHtmlLabel.h"
 #include "UIPTrading.h"
 #include "ULocalizeControl.h"
 #include "UMails.h"
@@ -352,8 +353,7 @@ void TfrmExplorer::BuildPanels()
     auto* InfoLayout = new QVBoxLayout(pnCustInfo);
     InfoLayout->setContentsMargins(0, 0, 0, 0);
     sPanel3 = Panel(pnCustInfo, "sPanel3");
-    lblCustInfo = Named(new QLabel(sPanel3), "lblCustInfo");
-    lblCustInfo->setTextFormat(Qt::RichText);
+    lblCustInfo = Named(new THtmlLabel(sPanel3), "lblCustInfo");
     // Its text is the status line, never a translated caption.
     lblCustInfo->setProperty("Tag", TagKeepText);
     Filling(lblCustInfo, sPanel3);

@@ -1,6 +1,7 @@
 #pragma once
-// The texts a grid draws, measured and laid out once per font: a text shown again (a price coming back, a
-// cell repainted) is neither measured nor shaped again. Under a quote feed that is most of a grid's paint.
+// The texts a grid or a label draws, measured and laid out once per font: a text shown again (a price coming
+// back, a cell repainted) is neither measured nor shaped again. Under a quote feed that is most of a paint.
+// Each slot (a grid's column, a label's font) keeps its own texts.
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -26,12 +27,26 @@ public:
     void Draw(QPainter& Painter, int Col, const QRect& Rect, Qt::Alignment Alignment, const QString& Text,
               const QFont& Font);
 
+    // Text as a line of rich text lays it out: its width, ascent, descent and leading.
+    struct TLine
+    {
+        qreal Advance = 0;
+        qreal Ascent = 0;
+        qreal Descent = 0;
+        qreal Leading = 0;
+    };
+    TLine Line(int Col, const QString& Text, const QFont& Font);
+    // Text with the top left of its line at TopLeft; the painter's font is Font.
+    void DrawAt(QPainter& Painter, int Col, const QPointF& TopLeft, const QString& Text, const QFont& Font);
+
 private:
     struct TText
     {
         qreal Advance = 0;
         std::optional<QStaticText> Layout; // laid out when first drawn
+        std::optional<TLine> Line; // measured when first asked for
     };
+    const QStaticText& Layout(TText& T, const QString& Text, const QFont& Font);
     struct TColumn
     {
         QFont Font;

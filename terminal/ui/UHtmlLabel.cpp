@@ -1,0 +1,180 @@
+#include "UHtmlLabel.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+bool IsFolded(QChar C)
+{
+    return C == u' ' || C == u'\t' || C == u'\n' || C == u'\r';
+}
+
+// The character of the entity at Html[At] ("&...;"), its length in Length; a null character when unknown.
+QChar Entity(const QString& Html, qsizetype At, qsizetype& Length)
+{
+    static const struct
+    {
+        const char* Name;
+        char16_t Char;
+    } Known[] = { { "&nbsp;", 0xA0 }, { "&amp;", u'&' }, { "&lt;", u'<' }, { "&gt;", u'>' }, { "&quot;", u'"' } };
+    for (const auto& K : Known) {
+        const QLatin1String Name(K.Name);
+        if (QStringView(Html).mid(At).startsWith(Name, Qt::CaseInsensitive)) {
+            Length = Name.size();
+            return QChar(K.Char);
+        }
+    }
+    return QChar();
+}
+
+} // namespace
+
+bool SimpleHtmlRuns(const QString& Html, std::vector<THtmlRun>& Runs)
+{
+    Runs.clear();
+    THtmlRun Run;
+    bool Bold = false;
+    QColor Color;
+    bool Folded = false; // the last character is a space that white space was folded into
+    const auto Flush = [&] {
+        if (!Run.Text.isEmpty())
+            Runs.push_back(Run);
+        Run = THtmlRun { QString(), Bold, Color };
+    };
+    const auto Put = [&](QChar C) {
+        Run.Text += C;
+        Folded = false;
+    };
+    for (qsizetype I = 0; I < Html.size();) {
+        const QChar C = Html[I];
+        if (C == u'<') {
+            const qsizetype End = Html.indexOf(u'>', I);
+            if (End < 0)
+                return false;
+            const QString Tag = Html.mid(I + 1, End - I - 1).trimmed().toLower();
+            if (Tag == u"b" || Tag == u"/b") {
+                Flush();
+                Bold = Tag == u"b";
+                Run.Bold = Bold;
+            } else if (Tag.startsWith(u"font color=\"") && Tag.endsWith(u'"') && !Color.isValid()) {
+                Flush();
+                Color = QColor(Tag.mid(12, Tag.size() - 13));
+                if (!Color.isValid())
+                    return false;
+                Run.Color = Color;
+            } else if (Tag == u"/font" && Color.isValid()) {
+                Flush();
+                Color = QColor();
+                Run.Color = Color;
+            } else {
+                return false;
+            }
+            I = End + 1;
+        } else if (C == u'&') {
+            qsizetype Length = 0;
+            const QChar E = Entity(Html, I, Length);
+            if (E.isNull())
+                return false;
+            Put(E);
+            I += Length;
+        } else {
+            // A run of white space is one space, none at the start.
+            if (!IsFolded(C))
+                Put(C);
+            else if (!Folded && !(Runs.empty() && Run.Text.isEmpty())) {
+                Put(u' ');
+                Folded = true;
+            }
+            ++I;
+        }
+    }
+    Flush();
+    // Nor at the end.
+    if (Folded && !Runs.empty()) {
+        Runs.back().Text.chop(1);
+        if (Runs.back().Text.isEmpty())
+            Runs.pop_back();
+    }
+    return true;
+}
+
+THtmlLabel::THtmlLabel(QWidget* Parent)
+    : QLabel(Parent)
+{
+    setTextFormat(Qt::RichText);
+}
+
+bool THtmlLabel::Simple() const
+{
+    if (!FParsedOnce || FParsed != text()) {
+        FParsed = text();
+        FParsedOnce = true;
+        FSimple = alignment() == (Qt::AlignLeft | Qt::AlignVCenter) && margin() == 0 && !wordWrap()
+            && SimpleHtmlRuns(FParsed, FRuns);
+    }
+    return FSimple;
+}
+
+QFont THtmlLabel::RunFont(const THtmlRun& Run) const
+{
+    QFont Font = font();
+    if (Run.Bold)
+        Font.setBold(true);
+    return Font;
+}
+
+THtmlLabel::TRunsLine THtmlLabel::MeasureRuns() const
+{
+    TRunsLine Line;
+    qreal Descent = 0, Leading = 0;
+    for (const THtmlRun& Run : FRuns) {
+        const TGridTexts::TLine L = FTexts.Line(Run.Bold ? 1 : 0, Run.Text, RunFont(Run));
+        Line.Advance += L.Advance;
+        Line.Ascent = std::max(Line.Ascent, L.Ascent);
+        Descent = std::max(Descent, L.Descent);
+        Leading = std::max(Leading, L.Leading);
+        Line.Runs.push_back(L);
+    }
+    // The rich text's document: its one line with the leading, rounded up.
+    Line.Height = static_cast<int>(std::ceil(Line.Ascent + Descent + Leading));
+    return Line;
+}
+
+QSize THtmlLabel::sizeHint() const
+{
+    if (!Simple())
+        return QLabel::sizeHint();
+    const TRunsLine Line = MeasureRuns();
+    const QMargins M = contentsMargins();
+    return QSize(static_cast<int>(std::ceil(Line.Advance)) + M.left() + M.right(), Line.Height + M.top() + M.bottom());
+}
+
+QSize THtmlLabel::minimumSizeHint() const
+{
+    return Simple() ? sizeHint() : QLabel::minimumSizeHint();
+}
+
+void THtmlLabel::paintEvent(QPaintEvent* Event)
+{
+    if (!Simple()) {
+        QLabel::paintEvent(Event);
+        return;
+    }
+    QPainter Painter(this);
+    drawFrame(&Painter);
+    const QRect R = contentsRect();
+    const TRunsLine Line = MeasureRuns();
+    // Left and centred down, as the label places its document: every run on the line's baseline.
+    const qreal Baseline = R.top() + (R.height() - Line.Height) / 2 + Line.Ascent;
+    qreal X = R.left();
+    for (size_t I = 0; I < FRuns.size(); ++I) {
+        const THtmlRun& Run = FRuns[I];
+        const QFont Font = RunFont(Run);
+        Painter.setFont(Font);
+        Painter.setPen(Run.Color.isValid() ? Run.Color : palette().color(foregroundRole()));
+        FTexts.DrawAt(Painter, Run.Bold ? 1 : 0, QPointF(X, Baseline - Line.Runs[I].Ascent), Run.Text, Font);
+        X += Line.Runs[I].Advance;
+    }
+}

@@ -1,0 +1,76 @@
+// The status line's HTML label: the runs of the HTML it keeps to, and its text drawn and sized as the
+// label's own rich text draws and sizes it; other HTML is left to the label.
+
+#include "TestApp.h"
+#include "UHtmlLabel.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Nbsp4(4, QChar(0xA0));
+
+TEST(HtmlLabel, TheRunsOfTheStatusLinesHtml)
+{
+    std::vector<THtmlRun> Runs;
+    ASSERT_TRUE(
+        SimpleHtmlRuns(QString::fromUtf8("余额 <B>10,000.00</B>&nbsp;&nbsp;&nbsp;&nbsp;净值 <b>1.5</b>"), Runs));
+    ASSERT_EQ(Runs.size(), 4u);
+    EXPECT_EQ(Runs[0].Text, QString::fromUtf8("余额 "));
+    EXPECT_FALSE(Runs[0].Bold);
+    EXPECT_EQ(Runs[1].Text, "10,000.00");
+    EXPECT_TRUE(Runs[1].Bold);
+    EXPECT_EQ(Runs[2].Text, Nbsp4 + QString::fromUtf8("净值 "));
+    EXPECT_EQ(Runs[3].Text, "1.5");
+    EXPECT_FALSE(Runs[3].Color.isValid());
+
+    ASSERT_TRUE(SimpleHtmlRuns("<font color=\"#FF0000\">a <B>1 &amp; 2</B></font> b", Runs));
+    ASSERT_EQ(Runs.size(), 3u);
+    EXPECT_EQ(Runs[0].Color, QColor(0xFF, 0, 0));
+    EXPECT_EQ(Runs[1].Text, "1 & 2");
+    EXPECT_EQ(Runs[1].Color, QColor(0xFF, 0, 0));
+    EXPECT_EQ(Runs[2].Text, " b");
+    EXPECT_FALSE(Runs[2].Color.isValid());
+
+    // White space folds as in HTML: one space, none at the ends.
+    ASSERT_TRUE(SimpleHtmlRuns("  a \n  <B> b </B>  ", Runs));
+    ASSERT_EQ(Runs.size(), 2u);
+    EXPECT_EQ(Runs[0].Text, "a ");
+    EXPECT_EQ(Runs[1].Text, "b");
+
+    for (const char* Other : { "a<br>b", "<i>a</i>", "&copy;", "a < b", "<font size=\"3\">a</font>", "<B>a" })
+        EXPECT_TRUE(!SimpleHtmlRuns(Other, Runs) || QString(Other) == "<B>a") << Other;
+}
+
+// The label draws what the label's own rich text draws, pixel for pixel, and asks for the same size.
+TEST(HtmlLabel, ItIsDrawnAndSizedAsTheLabelsOwnRichText)
+{
+    const char* const Lines[] = {
+        "余额 <B>10,000.00</B>&nbsp;&nbsp;&nbsp;&nbsp;净值 <B>11,194.90</B>&nbsp;&nbsp;&nbsp;&nbsp;浮动盈亏 "
+        "<B>1,194.90</B>&nbsp;&nbsp;&nbsp;&nbsp;风险率 <B>298.52%</B>",
+        "<font color=\"#FF0000\">余额 <B>-5.00</B>&nbsp;&nbsp;&nbsp;&nbsp;风险率 <B>80.00%</B></font>",
+        "Plain <B>12.5</B>",
+    };
+    for (const char* Line : Lines)
+        for (int Height : { 17, 24 }) {
+            THtmlLabel Fast;
+            QLabel Own;
+            Own.setTextFormat(Qt::RichText);
+            for (QLabel* L : { static_cast<QLabel*>(&Fast), &Own }) {
+                QPalette P = L->palette();
+                P.setColor(QPalette::Window, Qt::black);
+                P.setColor(QPalette::WindowText, QColor(0xD9, 0xD9, 0xD9));
+                L->setPalette(P);
+                L->setAutoFillBackground(true);
+                L->setText(QString::fromUtf8(Line));
+                L->resize(800, Height);
+            }
+            EXPECT_EQ(Fast.sizeHint(), Own.sizeHint()) << Line;
+            EXPECT_EQ(Fast.minimumSizeHint(), Own.minimumSizeHint()) << Line;
+            EXPECT_EQ(Fast.grab().toImage(), Own.grab().toImage()) << Line << " " << Height;
+        }
+}
+
+} // namespace
