@@ -103,10 +103,11 @@ std::string GroupThousands(const std::string& Int)
 
 // The same rounding without building the decimal form as text: the 15-digit mantissa as an integer (at most
 // one off in its last digit); false where that digit could change the result, so the text form decides.
+constexpr double Pow10[] = { 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+
 bool RoundDecimalFast(double Value, int Digits, uint64_t& Scaled)
 {
-    static constexpr double Pow10[] = { 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
     static constexpr uint64_t IntPow10[] = { 1ULL,
                                              10ULL,
                                              100ULL,
@@ -470,14 +471,34 @@ int LotFactorDecimals(double Factor)
     return 7;
 }
 
+namespace {
+
+// Value rounded to Digits decimals, as the double nearest the rounded decimal. Where the fast rounding is sure
+// (no tie, so both tie rules agree) that is the scaled integer over the power of ten: both are exact, so their
+// quotient is the nearest double, as reading the decimal text gives it; else the text decides.
+double RoundToDouble(double Value, int Digits, bool TiesEven)
+{
+    if (!std::isfinite(Value))
+        return Value;
+    Digits = std::max(Digits, 0);
+    uint64_t Scaled = 0;
+    if (Value != 0 && Digits <= 15 && RoundDecimalFast(Value, Digits, Scaled)) {
+        const double Rounded = static_cast<double>(Scaled) / Pow10[Digits];
+        return Value < 0 && Scaled != 0 ? -Rounded : Rounded;
+    }
+    return DecimalToDouble(RoundDecimal(Value, Digits, TiesEven));
+}
+
+} // namespace
+
 double RoundHalfAway(double Value, int Digits)
 {
-    return std::isfinite(Value) ? DecimalToDouble(RoundDecimal(Value, std::max(Digits, 0), false)) : Value;
+    return RoundToDouble(Value, Digits, false);
 }
 
 double RoundPrice(double Value, int Digits)
 {
-    return std::isfinite(Value) ? DecimalToDouble(RoundDecimal(Value, std::max(Digits, 0), true)) : Value;
+    return RoundToDouble(Value, Digits, true);
 }
 
 std::string FormatAmount(int Decimals, bool BlankForZero, std::string_view Prefix, double Value)

@@ -1,6 +1,6 @@
 // The grids' tick paths: a quotes grid taking a frame's ticks (symbol lookups) and showing them (three texts
-// and one model change a ticked row), and an open-position grid holding 200 positions of the ticked symbol,
-// each with a view attached as on screen (offscreen).
+// and one model change a ticked row, and the paint of the cells that changed), and an open-position grid holding 200
+// positions of the ticked symbol, each with a view attached as on screen (offscreen).
 
 #include "QtBenchMain.h"
 #include "UCustBillItem.h"
@@ -12,7 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -52,19 +55,28 @@ void BM_RateGridTick(benchmark::State& State)
     Grid.ApplyStyle();
     Grid.SetProducts(&Products);
     Grid.show();
-    // The argument: ticks a frame, spread over the products.
+    // The arguments: ticks a frame, spread over the products, and whether the frame is painted.
     const int PerFrame = int(State.range(0));
-    double Bid = 1.08;
+    const bool Painted = State.range(1) != 0;
+    // Each product's bid walks a pip up or down a tick, as a quote feed moves.
+    double Bids[12];
+    std::fill(std::begin(Bids), std::end(Bids), 1.08);
+    std::uint64_t Seed = 3;
     for (auto _ : State) {
         for (int I = 0; I < PerFrame; ++I) {
-            Bid += 0.00001;
+            Seed = Seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            double& Bid = Bids[I % 12];
+            Bid += (Seed >> 40) & 1 ? 0.00001 : -0.00001;
             Grid.UpdateTick(Tick(Symbols[I % 12], Bid), 1.08, 1.08);
         }
         Grid.ShowTicks();
+        if (Painted)
+            QCoreApplication::processEvents();
     }
     State.SetItemsProcessed(State.iterations() * PerFrame);
 }
-BENCHMARK(BM_RateGridTick)->Arg(1)->Arg(80);
+// Ticks a frame; 1 when the frame is painted as well (the changed cells only, as on screen).
+BENCHMARK(BM_RateGridTick)->Args({ 1, 0 })->Args({ 80, 0 })->Args({ 80, 1 });
 
 void BM_OrderGridTick200(benchmark::State& State)
 {

@@ -103,7 +103,18 @@ int CompareText(std::string_view A, std::string_view B)
 
 bool SameText(std::string_view A, std::string_view B)
 {
-    return A.size() == B.size() && CompareText(A, B) == 0;
+    if (A.size() != B.size())
+        return false;
+    // Keys are mostly ASCII: compared in place up to the first byte above it, where the character walk takes
+    // over (every byte before it was a character of its own, so the walk starts on a character).
+    for (size_t I = 0; I < A.size(); ++I) {
+        const auto CA = static_cast<unsigned char>(A[I]), CB = static_cast<unsigned char>(B[I]);
+        if ((CA | CB) >= 0x80)
+            return CompareText(A.substr(I), B.substr(I)) == 0;
+        if (CA != CB && FoldAscii(static_cast<char>(CA), true) != FoldAscii(static_cast<char>(CB), true))
+            return false;
+    }
+    return true;
 }
 
 std::string AnsiTruncate(std::string_view S, size_t MaxBytes)

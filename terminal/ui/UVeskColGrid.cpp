@@ -1,6 +1,7 @@
 #include "UVeskColGrid.h"
 
 #include "UGridFormats.h"
+#include "UGridTexts.h"
 #include "USYSResources.h"
 #include "USysDebugLog.h"
 #include "UTextCodec.h"
@@ -64,8 +65,8 @@ private:
 } // namespace
 
 // Draws a cell straight from the model's roles: its brush (the selection's when selected), its picture, its
-// text, then its centred picture and the grid's own drawing. The style's
-// item layout would measure and shape every text twice more, most of a repaint under a quote feed.
+// text, then its centred picture and the grid's own drawing. The style's item layout would measure and shape
+// every text twice more, and every text is measured and laid out once for as long as it is shown again.
 class TVeskGridDelegate : public QStyledItemDelegate
 {
 public:
@@ -88,7 +89,7 @@ public:
         if (!Text.isEmpty()) {
             const QVariant FontValue = Index.data(Qt::FontRole);
             const QFont Font = FontValue.isValid() ? FontValue.value<QFont>() : FGrid.font();
-            Width += (Width ? 0 : M) + TextAdvance(Index, Text, Font) + M;
+            Width += (Width ? 0 : M) + FTexts.Advance(Index.column(), Text, Font) + M;
         }
         const QVariant Picture = Index.data(TVeskGridModel::CentredPictureRole);
         if (Picture.isValid())
@@ -118,7 +119,8 @@ public:
             const QVariant FontValue = Index.data(Qt::FontRole);
             const QFont Font = FontValue.isValid() ? FontValue.value<QFont>() : Option.font;
             // A text too wide is cut with an ellipsis: a price cut at the cell's edge would read as another.
-            if (TextAdvance(Index, Text, Font) > TextRect.width()) {
+            const bool Cut = FTexts.Advance(Index.column(), Text, Font) > TextRect.width();
+            if (Cut) {
                 FGrid.TextCut(Index.row(), Index.column(), Text, TextRect.width());
                 Text = QFontMetrics(Font).elidedText(Text, Qt::ElideRight, TextRect.width());
             }
@@ -129,7 +131,10 @@ public:
                                      : Colour.isValid() ? Colour.value<QColor>()
                                                         : Option.palette.color(Group, QPalette::Text));
             const Qt::Alignment Alignment = Index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
-            Painter->drawText(TextRect, int(Alignment) | Qt::TextSingleLine, Text);
+            if (Cut)
+                Painter->drawText(TextRect, int(Alignment) | Qt::TextSingleLine, Text);
+            else
+                FTexts.Draw(*Painter, Index.column(), TextRect, Alignment, Text, Font);
             Painter->restore();
         }
         const QVariant Picture = Index.data(TVeskGridModel::CentredPictureRole);
@@ -141,20 +146,8 @@ public:
     }
 
 private:
-    // The text's width in its font: measured once per text (the model keeps it), as a repaint under a quote
-    // feed draws the same texts again and again.
-    int TextAdvance(const QModelIndex& Index, const QString& Text, const QFont& Font) const
-    {
-        TVeskGridModel& Model = FGrid.Model();
-        int Advance = Model.TextAdvance(Index.row(), Index.column());
-        if (Advance < 0) {
-            Advance = QFontMetrics(Font).horizontalAdvance(Text);
-            Model.SetTextAdvance(Index.row(), Index.column(), Advance);
-        }
-        return Advance;
-    }
-
     TVeskColGrid& FGrid;
+    mutable TGridTexts FTexts;
 };
 
 QColor ColorFromBGR(uint32_t Value)
@@ -249,7 +242,6 @@ void TVeskColGrid::SetFontSize(int Size)
 {
     FFontSize = Size;
     FColumnFont.setPointSize(Size);
-    FModel->ForgetTextAdvances();
     FModel->NotifyAll();
     WidenColumns(-1, FModel->rowCount() - 1, 0, FModel->columnCount() - 1, true);
 }
@@ -313,7 +305,6 @@ void TVeskColGrid::ApplyStyle()
 
 void TVeskColGrid::FitColumns()
 {
-    FModel->ForgetTextAdvances();
     for (int C = 0; C < FModel->columnCount(); ++C)
         if (C < static_cast<int>(FMinWidths.size()))
             setColumnWidth(C, FMinWidths[static_cast<size_t>(C)]);

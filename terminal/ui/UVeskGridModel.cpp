@@ -50,25 +50,7 @@ bool TVeskGridModel::SetCell(int Row, int Col, const QString& Text)
         return false;
     C.Text = Text;
     C.Changed = true;
-    C.Advance = -1;
     return true;
-}
-
-int TVeskGridModel::TextAdvance(int Row, int Col) const
-{
-    return Row >= 0 && Row < FRows && Col >= 0 && Col < FCols ? At(Row, Col).Advance : -1;
-}
-
-void TVeskGridModel::SetTextAdvance(int Row, int Col, int Advance)
-{
-    if (Row >= 0 && Row < FRows && Col >= 0 && Col < FCols)
-        At(Row, Col).Advance = Advance;
-}
-
-void TVeskGridModel::ForgetTextAdvances()
-{
-    for (TCell& C : FCells)
-        C.Advance = -1;
 }
 
 bool TVeskGridModel::TakeChanged(int Row, int Col)

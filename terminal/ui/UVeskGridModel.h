@@ -41,11 +41,6 @@ public:
     void SetPicture(int Row, int Col, const QPixmap& Picture, bool Centred);
     // Whether the cell changed since it was last taken (then its width is to be measured); clears the mark.
     bool TakeChanged(int Row, int Col);
-    // The width of the cell's text in its font as last measured, kept until the text changes; -1 when unknown.
-    int TextAdvance(int Row, int Col) const;
-    void SetTextAdvance(int Row, int Col, int Advance);
-    // Every kept width forgotten (the fonts changed).
-    void ForgetTextAdvances();
     // dataChanged over the rectangle (inclusive).
     void NotifyCells(int FirstRow, int FirstCol, int LastRow, int LastCol);
     TColumn& Column(int Col) { return FColumns[static_cast<size_t>(Col)]; }
@@ -67,7 +62,6 @@ private:
         QPixmap Picture;
         bool Centred = false;
         bool Changed = false;
-        int Advance = -1;
     };
     const TCell& At(int Row, int Col) const { return FCells[static_cast<size_t>(Row * FCols + Col)]; }
     TCell& At(int Row, int Col) { return FCells[static_cast<size_t>(Row * FCols + Col)]; }

@@ -5,7 +5,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -208,6 +210,35 @@ TEST(ToolsUtils, Rounding)
     EXPECT_DOUBLE_EQ(RoundPrice(0.00005, 4), 0);
     EXPECT_DOUBLE_EQ(RoundPrice(99.995, 2), 100);
     EXPECT_TRUE(std::isnan(RoundPrice(NAN, 2)));
+}
+
+// A rounded value is exactly the double that its decimal text reads as, and a value that rounds to zero is
+// a plain zero: prices and amounts compare equal to the figures shown.
+TEST(ToolsUtils, RoundingGivesTheDoubleOfTheRoundedDecimal)
+{
+    EXPECT_EQ(RoundPrice(1.085123, 4), 1.0851);
+    EXPECT_EQ(RoundPrice(151.2149, 3), 151.215);
+    EXPECT_EQ(RoundHalfAway(-1234.5678, 2), -1234.57);
+    EXPECT_FALSE(std::signbit(RoundPrice(-0.00004, 4)));
+    EXPECT_FALSE(std::signbit(RoundHalfAway(-0.4, 0)));
+    std::uint64_t Seed = 7;
+    for (int I = 0; I < 5000; ++I) {
+        Seed = Seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const int Digits = static_cast<int>(Seed >> 60) % 8;
+        const double Magnitude = std::pow(10.0, static_cast<int>((Seed >> 40) % 12) - 4);
+        const double Value = (static_cast<double>(Seed >> 11) / 9007199254740992.0 - 0.3) * Magnitude;
+        // Rounding works on the 15 significant digits: a tie there is where the two rules differ (pinned above).
+        char Sci[32];
+        std::snprintf(Sci, sizeof Sci, "%.14e", std::fabs(Value));
+        const std::string Mantissa = std::string(1, Sci[0]) + std::string(Sci + 2, 14);
+        const int Keep = std::atoi(std::strchr(Sci, 'e') + 1) + 1 + Digits;
+        if (Keep >= 0 && Keep < 15 && Mantissa[size_t(Keep)] == '5'
+            && Mantissa.find_first_not_of('0', size_t(Keep) + 1) == std::string::npos)
+            continue;
+        const double Read = std::strtod(FormatAmountPlain(Digits, false, "", Value).c_str(), nullptr);
+        EXPECT_EQ(RoundPrice(Value, Digits), Read) << Value << " " << Digits;
+        EXPECT_EQ(RoundHalfAway(Value, Digits), Read) << Value << " " << Digits;
+    }
 }
 
 TEST(ToolsUtils, DecimalsOfUnit)

@@ -55,6 +55,33 @@ TEST(UDbcs, CaseFoldingLeavesDoubleByteCharactersAlone)
     EXPECT_GT(CompareText(Zhong, "z"), 0);
 }
 
+// ASCII compares without regard to case up to the first double-byte character; from there on the second
+// byte of a character is compared as it stands.
+TEST(UDbcs, SameTextFoldsASCIIButNotTheSecondByteOfACharacter)
+{
+    const struct
+    {
+        std::string A, B;
+        bool Same;
+    } Cases[] = {
+        { "", "", true },
+        { "eurUSD", "EURusd", true },
+        { "EUR", "EURO", false },
+        { "EUR@", "EUR`", false }, // 0x40 and 0x60 differ by the case bit but are no letters
+        { "ab\xD0\x61", "AB\xD0\x61", true },
+        { "ab\xD0\x61", "AB\xD0\x41", false },
+        { "x\xD0\x61y", "X\xD0\x61Y", true },
+        { "a" + Zhong + "b", "A" + Zhong + "B", true },
+        { "a" + Zhong, "A" + LeadA, false },
+        { "a\x81", "A\x81", true }, // a lead byte at the end stands alone
+        { "a\x81", "a\x82", false },
+    };
+    for (const auto& C : Cases) {
+        EXPECT_EQ(SameText(C.A, C.B), C.Same) << C.A << " | " << C.B;
+        EXPECT_EQ(SameText(C.A, C.B), CompareText(C.A, C.B) == 0) << C.A << " | " << C.B;
+    }
+}
+
 TEST(UDbcs, TruncationNeverSplitsACharacter)
 {
     const std::string S = "ab" + Zhong + "c";
