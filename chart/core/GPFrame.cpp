@@ -9,7 +9,8 @@
 
 namespace {
 
-// Pen widths up to 9 and the candle bodies reach this far left of a bar's own column.
+// Pen widths up to 9 and the candle bodies reach this far left of a bar's own column (and wide pens as far
+// right of it).
 constexpr int ColumnMargin = 6;
 
 bool SameValue(double A, double B)
@@ -266,10 +267,12 @@ TGPFrame::TTickArea TGPFrame::TickArea(int Pane, const TPaneFrame& Old, const TP
         // The segments into a changed bar start at the bar before it; texts and marks run to the right.
         const int bar = std::max(changed - 1, New.First);
         const int fromX = PaneMath::Trunc((bar - New.First) * New.BarW) + New.L - ColumnMargin;
-        // The value axis keeps its labels while the range holds; only texts and icons at a bar may run into it.
+        // Nothing right of the last bar's column changes, nor the value axis while the range holds; only texts
+        // and icons at a bar may run on to the pane's edge.
         const bool marks = any(
             [](const std::string& Line) { return Line.starts_with("drawtext=") || Line.starts_with("drawicon="); });
-        const int right = marks ? New.W : New.Wp;
+        const int lastEnd = PaneMath::Trunc((New.Last - New.First) * New.BarW) + New.L + ColumnMargin;
+        const int right = marks ? New.W : std::min(New.Wp, lastEnd);
         area.Columns = QRegion(fromX, 0, right - fromX, New.H) & pane;
     }
     for (const TPaneFrame* f : { &Old, &New }) {

@@ -189,6 +189,21 @@ TEST_F(TGPFrameTest, TicksOnTheLastCandleRedrawItsColumnAndGiveAWholeRendersPixe
     }
 }
 
+// With room right of the last bar, a tick redraws its column and not the empty plot up to the value axis.
+TEST_F(TGPFrameTest, TicksWithRoomRightOfTheLastBarRedrawOnlyItsColumn)
+{
+    In.FirstBar = 200;
+    Frame.Render(In);
+    const double close = Main.FindVar("close")->Values[Bars - 1];
+    for (const double step : { 0.00004, -0.00003, 0.00001 }) {
+        SCOPED_TRACE(step);
+        Tick(close + step);
+        const QRegion dirty = Frame.Update(In);
+        EXPECT_LT(Area(dirty), Width * Height / 5);
+        EXPECT_TRUE(Frame.Image() == Fresh());
+    }
+}
+
 // The labels show the values at the crosshair's bar, or at the last bar without a crosshair; the keyboard
 // crosshair's line follows the close. Ticks under each must give a whole render's pixels.
 TEST_F(TGPFrameTest, TicksUnderTheLabelsAndTheCrosshairGiveAWholeRendersPixels)
