@@ -628,7 +628,7 @@ void TfrmExplorer::UpdateStatusLine()
     if (!FDM || !FDM->Customer)
         return;
     const int32_t ForceSell = FDM->SYSParams->GetParamInt("Account_ForceSell", 70);
-    lblCustInfo->setText(ToQString(ExplorerRules::StatusLineText(*FDM->Customer, ForceSell)));
+    lblCustInfo->SetHtml(ToQString(ExplorerRules::StatusLineText(*FDM->Customer, ForceSell)));
 }
 
 void TfrmExplorer::UpdateTickTabs()

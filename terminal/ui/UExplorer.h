@@ -16,7 +16,6 @@
 class QAction;
 class QActionGroup;
 class QDateEdit;
-class QLabel;
 class QMenu;
 class QPushButton;
 class QSplitter;
@@ -25,6 +24,7 @@ class QTimeEdit;
 class QTimer;
 class TCloseAllResults;
 class TFramePacer;
+class THtmlLabel;
 class QToolBar;
 class QToolButton;
 class TAppDM;
@@ -72,7 +72,7 @@ public:
     QWidget* pnChart;
     QWidget* pnCustInfo;
     QWidget* sPanel3;
-    QLabel* lblCustInfo;
+    THtmlLabel* lblCustInfo;
     QTabWidget* sPageControl1;
     TTabSheet* tbsTrade;
     TTabSheet* tbsPendTrade;

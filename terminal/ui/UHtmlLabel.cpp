@@ -106,15 +106,30 @@ THtmlLabel::THtmlLabel(QWidget* Parent)
     setTextFormat(Qt::RichText);
 }
 
-bool THtmlLabel::Simple() const
+void THtmlLabel::SetHtml(const QString& Html)
 {
-    if (!FParsedOnce || FParsed != text()) {
-        FParsed = text();
-        FParsedOnce = true;
-        FSimple = alignment() == (Qt::AlignLeft | Qt::AlignVCenter) && margin() == 0 && !wordWrap()
-            && SimpleHtmlRuns(FParsed, FRuns);
+    if (Html == FHtml && (FSimple || Html == text()))
+        return;
+    const bool LookSimple = alignment() == (Qt::AlignLeft | Qt::AlignVCenter) && margin() == 0 && !wordWrap();
+    std::vector<THtmlRun> Runs;
+    if (!LookSimple || !SimpleHtmlRuns(Html, Runs)) {
+        FHtml = Html;
+        FSimple = false;
+        FRuns.clear();
+        QLabel::setText(Html);
+        return;
     }
-    return FSimple;
+    const QSize Before = sizeHint();
+    const bool WasSimple = FSimple;
+    FHtml = Html;
+    FSimple = true;
+    FRuns = std::move(Runs);
+    // Leaving the label's own text asks for room by itself.
+    if (!WasSimple && !text().isEmpty())
+        QLabel::clear();
+    else if (sizeHint() != Before)
+        updateGeometry();
+    update(contentsRect());
 }
 
 QFont THtmlLabel::RunFont(const THtmlRun& Run) const

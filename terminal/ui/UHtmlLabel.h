@@ -2,7 +2,8 @@
 // The HTML label of the status line: its text is HTML, drawn as the label's rich text draws it but from kept
 // layouts of its runs while the text keeps to what a status line uses (text, <B>, <font color>, &nbsp; and the
 // character entities); any other HTML is drawn by the label itself. A quote feed changes the account's figures
-// every frame, and the label's own rich text lays the whole document out again for every size query and paint.
+// every frame, and the label's own rich text parses its document again for every text and lays it out again for
+// every size query and paint, and every new text makes the window lay itself out again.
 
 #include "UGridTexts.h"
 
@@ -28,6 +29,12 @@ class THtmlLabel : public QLabel
 public:
     explicit THtmlLabel(QWidget* Parent = nullptr);
 
+    // The label's look (alignment, margin, wrap) is set before its first text. Simple HTML is kept and drawn
+    // here, and the window is asked for room again only when the size the text needs changed; any other HTML
+    // is the label's own text.
+    void SetHtml(const QString& Html);
+    const QString& Html() const { return FHtml; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -35,8 +42,8 @@ protected:
     void paintEvent(QPaintEvent* Event) override;
 
 private:
-    // The runs of the present text; false when the label draws it itself.
-    bool Simple() const;
+    // Whether the runs of the present HTML are drawn here; false when the label draws its own text.
+    bool Simple() const { return FSimple; }
     // The line of the runs: its width, largest ascent and height, and each run's own line.
     struct TRunsLine
     {
@@ -48,9 +55,8 @@ private:
     TRunsLine MeasureRuns() const;
     QFont RunFont(const THtmlRun& Run) const;
 
-    mutable QString FParsed;
-    mutable bool FParsedOnce = false;
-    mutable bool FSimple = false;
-    mutable std::vector<THtmlRun> FRuns;
+    QString FHtml;
+    bool FSimple = false;
+    std::vector<THtmlRun> FRuns;
     mutable TGridTexts FTexts;
 };

@@ -11,6 +11,7 @@
 #include "UCustHistorys.h"
 #include "UCustomers.h"
 #include "UExplorer.h"
+#include "UHtmlLabel.h"
 #include "UIPTrading.h"
 #include "UMails.h"
 #include "UOrderNewDlg.h"
@@ -224,8 +225,8 @@ TEST_F(MainWindow, ItShowsTheProductsThePositionsAndTheAccountFiguresAndStartsTh
     EXPECT_EQ(W.OrderGrid()->DataRowCount(), 1);
     EXPECT_EQ(Cell(W.OrderGrid(), 0, 0), PositionId);
     EXPECT_EQ(W.PendOrderGrid()->DataRowCount(), 1);
-    EXPECT_TRUE(W.lblCustInfo->text().contains(QString::fromUtf8("余额 <B>10,000.00</B>")))
-        << W.lblCustInfo->text().toStdString();
+    EXPECT_TRUE(W.lblCustInfo->Html().contains(QString::fromUtf8("余额 <B>10,000.00</B>")))
+        << W.lblCustInfo->Html().toStdString();
     // No reference product on this desk: the quotes area shows no tab headers.
     EXPECT_FALSE(W.RefTabVisible());
     EXPECT_EQ(W.pgTicks->currentIndex(), 0);
@@ -247,23 +248,23 @@ TEST_F(MainWindow, ATickMovesTheQuotesThePositionsProfitAndTheStatusLine)
     TfrmExplorer& W = OpenLive();
     const int Row = W.RateGrid()->IndexOfSymbol("EURUSD");
     ASSERT_GE(Row, 0);
-    const QString StatusBefore = W.lblCustInfo->text();
+    const QString StatusBefore = W.lblCustInfo->Html();
     ASSERT_TRUE(FDesk.Desk->MoveQuote("EURUSD", 1.09400));
     ASSERT_TRUE(WaitFor([&] { return Cell(W.RateGrid(), TVeskRateGrid::ColBid, Row) == "1.09400"; }));
     // One lot bought at 1.08400, now worth the bid: 100 pips of 10 each.
     EXPECT_TRUE(WaitFor([&] { return Cell(W.OrderGrid(), TVeskOrderGridS::ColProfit, 0) == "1,000.00"; }))
         << Cell(W.OrderGrid(), TVeskOrderGridS::ColProfit, 0).toStdString();
-    EXPECT_NE(W.lblCustInfo->text(), StatusBefore);
-    EXPECT_TRUE(W.lblCustInfo->text().contains(QString::fromUtf8("浮动盈亏 <B>1,000.00</B>")))
-        << W.lblCustInfo->text().toStdString();
+    EXPECT_NE(W.lblCustInfo->Html(), StatusBefore);
+    EXPECT_TRUE(W.lblCustInfo->Html().contains(QString::fromUtf8("浮动盈亏 <B>1,000.00</B>")))
+        << W.lblCustInfo->Html().toStdString();
 
     // A tick of a symbol without positions or orders leaves the account alone.
-    const QString Status = W.lblCustInfo->text();
+    const QString Status = W.lblCustInfo->Html();
     const int Xau = W.RateGrid()->IndexOfSymbol("XAUUSD");
     if (Xau >= 0) {
         ASSERT_TRUE(FDesk.Desk->MoveQuote("XAUUSD", 2360.00));
         ASSERT_TRUE(WaitFor([&] { return Cell(W.RateGrid(), TVeskRateGrid::ColBid, Xau) == "2360.00"; }));
-        EXPECT_EQ(W.lblCustInfo->text(), Status);
+        EXPECT_EQ(W.lblCustInfo->Html(), Status);
     }
 }
 
@@ -285,7 +286,7 @@ protected:
     {
         if (Event->type() == QEvent::Paint) {
             Bid = FWindow.RateGrid()->GetCellText(TVeskRateGrid::ColBid, FRow);
-            Status = FWindow.lblCustInfo->text();
+            Status = FWindow.lblCustInfo->Html();
         }
         return false;
     }
@@ -479,8 +480,8 @@ TEST_F(MainWindow, TheSessionsPushesRebuildTheirGridsAndTheCaption)
     TfrmExplorer& W = Open();
     FDesk.Trading->SetBalance(SessionTest::PracticeId, 12345.5);
     FDesk.Trading->PushAccount(SessionTest::PracticeId);
-    ASSERT_TRUE(WaitFor([&] { return W.lblCustInfo->text().contains(QString::fromUtf8("余额 <B>12,345.50</B>")); }))
-        << W.lblCustInfo->text().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return W.lblCustInfo->Html().contains(QString::fromUtf8("余额 <B>12,345.50</B>")); }))
+        << W.lblCustInfo->Html().toStdString();
     EXPECT_EQ(W.windowTitle(), QString::fromUtf8("Tarnvale (模拟账户) P100(Practice)"));
 }
 

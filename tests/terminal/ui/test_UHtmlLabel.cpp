@@ -4,7 +4,10 @@
 #include "TestApp.h"
 #include "UHtmlLabel.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -64,13 +67,64 @@ TEST(HtmlLabel, ItIsDrawnAndSizedAsTheLabelsOwnRichText)
                 P.setColor(QPalette::WindowText, QColor(0xD9, 0xD9, 0xD9));
                 L->setPalette(P);
                 L->setAutoFillBackground(true);
-                L->setText(QString::fromUtf8(Line));
                 L->resize(800, Height);
             }
+            Fast.SetHtml(QString::fromUtf8(Line));
+            Own.setText(QString::fromUtf8(Line));
             EXPECT_EQ(Fast.sizeHint(), Own.sizeHint()) << Line;
             EXPECT_EQ(Fast.minimumSizeHint(), Own.minimumSizeHint()) << Line;
             EXPECT_EQ(Fast.grab().toImage(), Own.grab().toImage()) << Line << " " << Height;
         }
+}
+
+// Counts the layout requests its widget receives.
+class TLayoutRequests : public QObject
+{
+public:
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        Count += Event->type() == QEvent::LayoutRequest;
+        return QObject::eventFilter(Watched, Event);
+    }
+};
+
+// A quote feed changes the figures every frame; only a text that needs another size lays the window out again,
+// and HTML the label does not draw itself is still its own rich text.
+TEST(HtmlLabel, OnlyATextOfAnotherSizeLaysTheWindowOutAgain)
+{
+    QWidget Window;
+    auto* Layout = new QVBoxLayout(&Window);
+    auto* Label = new THtmlLabel(&Window);
+    Layout->addWidget(Label);
+    Label->SetHtml("Balance <B>10,000.00</B>");
+    Window.show();
+    QCoreApplication::processEvents();
+    TLayoutRequests Requests;
+    Window.installEventFilter(&Requests);
+
+    const struct
+    {
+        const char* Html;
+        bool LaysOut;
+    } Cases[] = {
+        { "Balance <B>10,000.01</B>", false }, // the same digits' widths
+        { "Balance <B>10,000.01</B>", false }, // the same text
+        { "Balance <B>110,000.01</B>", true },
+        { "Balance <i>1</i>", true }, // the label's own rich text
+        { "Balance <i>1</i>", false },
+        { "Balance <B>1.00</B>", true },
+    };
+    for (const auto& Case : Cases) {
+        Requests.Count = 0;
+        Label->SetHtml(Case.Html);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Label->Html(), Case.Html);
+        EXPECT_EQ(Requests.Count > 0, Case.LaysOut) << Case.Html;
+    }
+    EXPECT_TRUE(Label->text().isEmpty()) << "the runs drawn here leave the label's own text empty";
 }
 
 } // namespace
