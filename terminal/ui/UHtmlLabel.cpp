@@ -145,7 +145,7 @@ THtmlLabel::TRunsLine THtmlLabel::MeasureRuns() const
     TRunsLine Line;
     qreal Descent = 0, Leading = 0;
     for (const THtmlRun& Run : FRuns) {
-        const TGridTexts::TLine L = FTexts.Line(Run.Bold ? 1 : 0, Run.Text, RunFont(Run));
+        const TTextCache::TLine L = FTexts.Line(Run.Bold ? 1 : 0, Run.Text, RunFont(Run));
         Line.Advance += L.Advance;
         Line.Ascent = std::max(Line.Ascent, L.Ascent);
         Descent = std::max(Descent, L.Descent);

@@ -5,7 +5,7 @@
 // every frame, and the label's own rich text parses its document again for every text and lays it out again for
 // every size query and paint, and every new text makes the window lay itself out again.
 
-#include "UGridTexts.h"
+#include "UTextCache.h"
 
 #include <QColor>
 #include <QLabel>
@@ -50,7 +50,7 @@ private:
         qreal Advance = 0;
         qreal Ascent = 0;
         int Height = 0; // as high as the rich text's document
-        std::vector<TGridTexts::TLine> Runs;
+        std::vector<TTextCache::TLine> Runs;
     };
     TRunsLine MeasureRuns() const;
     QFont RunFont(const THtmlRun& Run) const;
@@ -58,5 +58,5 @@ private:
     QString FHtml;
     bool FSimple = false;
     std::vector<THtmlRun> FRuns;
-    mutable TGridTexts FTexts;
+    mutable TTextCache FTexts;
 };

@@ -1,7 +1,7 @@
 #include "UVeskColGrid.h"
 
 #include "UGridFormats.h"
-#include "UGridTexts.h"
+#include "UTextCache.h"
 #include "USYSResources.h"
 #include "USysDebugLog.h"
 #include "UTextCodec.h"
@@ -147,7 +147,7 @@ public:
 
 private:
     TVeskColGrid& FGrid;
-    mutable TGridTexts FTexts;
+    mutable TTextCache FTexts;
 };
 
 QColor ColorFromBGR(uint32_t Value)

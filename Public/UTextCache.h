@@ -1,7 +1,7 @@
 #pragma once
-// The texts a grid or a label draws, measured and laid out once per font: a text shown again (a price coming
-// back, a cell repainted) is neither measured nor shaped again. Under a quote feed that is most of a paint.
-// Each slot (a grid's column, a label's font) keeps its own texts.
+// Texts measured and laid out once per font: a text shown again (a price coming back, a cell, a label or a chart
+// repainted) is neither measured nor shaped again. Under a quote feed that is most of a paint. Each slot (a
+// grid's column, a label's font, a chart font) keeps its own texts.
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -15,16 +15,16 @@
 class QPainter;
 class QRect;
 
-class TGridTexts
+class TTextCache
 {
 public:
-    // The texts a column keeps at most: the ones shown lately (half of them at least), the older ones dropped.
+    // The texts a slot keeps at most: the ones shown lately (half of them at least), the older ones dropped.
     static constexpr int Capacity = 1024;
 
     // The width of Text in Font in whole pixels, as QFontMetrics gives it.
-    int Advance(int Col, const QString& Text, const QFont& Font);
+    int Advance(int Slot, const QString& Text, const QFont& Font);
     // Text on one line in Rect by Alignment, placed as QPainter::drawText places it; the painter's font is Font.
-    void Draw(QPainter& Painter, int Col, const QRect& Rect, Qt::Alignment Alignment, const QString& Text,
+    void Draw(QPainter& Painter, int Slot, const QRect& Rect, Qt::Alignment Alignment, const QString& Text,
               const QFont& Font);
 
     // Text as a line of rich text lays it out: its width, ascent, descent and leading.
@@ -35,9 +35,12 @@ public:
         qreal Descent = 0;
         qreal Leading = 0;
     };
-    TLine Line(int Col, const QString& Text, const QFont& Font);
+    TLine Line(int Slot, const QString& Text, const QFont& Font);
     // Text with the top left of its line at TopLeft; the painter's font is Font.
-    void DrawAt(QPainter& Painter, int Col, const QPointF& TopLeft, const QString& Text, const QFont& Font);
+    void DrawAt(QPainter& Painter, int Slot, const QPointF& TopLeft, const QString& Text, const QFont& Font);
+    // Text starting at Origin on its baseline, placed as QPainter::drawText(Origin, Text) places it; the
+    // painter's font is Font.
+    void DrawOnBaseline(QPainter& Painter, int Slot, const QPointF& Origin, const QString& Text, const QFont& Font);
 
 private:
     struct TText
@@ -47,7 +50,8 @@ private:
         std::optional<TLine> Line; // measured when first asked for
     };
     const QStaticText& Layout(TText& T, const QString& Text, const QFont& Font);
-    struct TColumn
+    const TLine& LineOf(TText& T, const QString& Text, const QFont& Font);
+    struct TSlot
     {
         QFont Font;
         std::optional<QFontMetricsF> Metrics;
@@ -55,8 +59,8 @@ private:
         QHash<QString, TText> Recent;
         QHash<QString, TText> Older;
     };
-    // The text's entry in the column's cache for Font (a column whose font changed starts afresh).
-    TText& Find(int Col, const QString& Text, const QFont& Font);
+    // The text's entry in the slot's cache for Font (a slot whose font changed starts afresh).
+    TText& Find(int Slot, const QString& Text, const QFont& Font);
 
-    std::vector<TColumn> FColumns;
+    std::vector<TSlot> FSlots;
 };
