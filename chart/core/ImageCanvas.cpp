@@ -175,7 +175,7 @@ TImageCanvas::TKeptFont& TImageCanvas::KeptFont(int PointSize)
     std::unique_ptr<TKeptFont>& found = fonts[PointSize];
     if (!found) {
         const QFont font = ChartFont(PointSize);
-        found = std::make_unique<TKeptFont>(TKeptFont { font, QFontMetrics(font), {} });
+        found = std::make_unique<TKeptFont>(TKeptFont { font, QFontMetrics(font) });
     }
     return *found;
 }

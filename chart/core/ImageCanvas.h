@@ -65,7 +65,8 @@ public:
     {
         QFont Font;
         QFontMetrics Metrics;
-        TTextCache Texts;
+        // A crosshair swept across a screen of bars meets the values of every pane at every bar: thousands.
+        TTextCache Texts { 8192 };
     };
     static TKeptFont& KeptFont(int PointSize);
 
