@@ -357,6 +357,8 @@ void TfrmExplorer::BuildPanels()
     // Its text is the status line, never a translated caption.
     lblCustInfo->setProperty("Tag", TagKeepText);
     Filling(lblCustInfo, sPanel3);
+    // It fills its own background (the window's colour), so its new text every frame repaints no panel under it.
+    lblCustInfo->setAutoFillBackground(true);
     sPageControl1 = Named(new QTabWidget(pnCustInfo), "sPageControl1");
     sPageControl1->setTabPosition(QTabWidget::South);
     tbsTrade = new TTabSheet(sPageControl1, "tbsTrade", "持仓订单");

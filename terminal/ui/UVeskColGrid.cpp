@@ -182,6 +182,9 @@ TVeskColGrid::TVeskColGrid(const std::string& ClassName, QWidget* Parent)
     connect(FModel, &QAbstractItemModel::headerDataChanged, this,
             [this](Qt::Orientation, int First, int Last) { WidenColumns(-1, -1, First, Last, true); });
     verticalScrollBar()->installEventFilter(this);
+    // Opaque (the style sheet still paints its background), so a cell's change repaints neither the grid's frame
+    // nor the windows around it.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -223,6 +226,15 @@ void TVeskColGrid::Guarded(const std::function<void()>& Action)
     } catch (...) {
         USysDebugLog::LogMsg("Application Error: unknown error");
     }
+}
+
+void TVeskColGrid::dataChanged(const QModelIndex& TopLeft, const QModelIndex& BottomRight, const QList<int>& Roles)
+{
+    // The grid has no editors, spans, hidden or moved sections: the two corners bound the range.
+    if (TopLeft == BottomRight || !TopLeft.isValid() || !BottomRight.isValid())
+        return QTableView::dataChanged(TopLeft, BottomRight, Roles);
+    if (isVisible())
+        viewport()->update(visualRect(TopLeft).united(visualRect(BottomRight)));
 }
 
 void TVeskColGrid::SetDataRowCount(int Count)

@@ -1,4 +1,5 @@
 #include "ParamName.h"
+#include "TChartBars.h"
 #include "TLogTail.h"
 #include "TTempProgramFolder.h"
 #include "TestFiles.h"
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -76,6 +80,55 @@ TEST(TTempProgramFolder, IsChosenWhileItLivesAndTheEarlierFolderComesBack)
     }
     EXPECT_EQ(GetAppDir(), Before);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path)));
+}
+
+// What a chart was handed: each series' name, values and whether it recalculated then.
+struct TSeriesSink
+{
+    using TCall = std::tuple<std::string, std::vector<double>, bool>;
+    std::vector<TCall> Calls;
+    bool Refuse = false;
+
+    const TSeriesSink* AppendData(std::string_view Name, const double* Values, int Count)
+    {
+        Calls.emplace_back(std::string(Name), std::vector<double>(Values, Values + Count), false);
+        return Refuse && Name == "low" ? nullptr : this;
+    }
+    void SetSeries(const std::string& Name, const double* Values, int Count, bool Recalc)
+    {
+        Calls.emplace_back(Name, std::vector<double>(Values, Values + Count), Recalc);
+    }
+};
+
+TEST(TChartBars, HandsEachSeriesUnderItsNameInBarOrderAndRecalculatesOnceWithTheClose)
+{
+    TestSupport::TChartBars Bars;
+    Bars.Add({ TestSupport::DateNumber(QDate(2024, 2, 29)), 930, 1, 4, 0.5, 2 });
+    Bars.Add({ TestSupport::DateNumber(QDate(2024, 3, 1)), 1000, 2, 3, 1.5, 2.5 });
+    ASSERT_EQ(Bars.Count(), 2);
+    const std::vector<TSeriesSink::TCall> Set = {
+        { "date", { 20240229, 20240301 }, false },
+        { "time", { 930, 1000 }, false },
+        { "open", { 1, 2 }, false },
+        { "high", { 4, 3 }, false },
+        { "low", { 0.5, 1.5 }, false },
+        { "close", { 2, 2.5 }, true },
+    };
+    TSeriesSink Chart;
+    Bars.SetInto(Chart);
+    EXPECT_EQ(Chart.Calls, Set);
+
+    TSeriesSink Engine;
+    EXPECT_TRUE(Bars.AppendTo(Engine));
+    ASSERT_EQ(Engine.Calls.size(), Set.size());
+    for (size_t i = 0; i < Set.size(); ++i) {
+        EXPECT_EQ(std::get<0>(Engine.Calls[i]), std::get<0>(Set[i]));
+        EXPECT_EQ(std::get<1>(Engine.Calls[i]), std::get<1>(Set[i]));
+    }
+    TSeriesSink Refusing;
+    Refusing.Refuse = true;
+    EXPECT_FALSE(Bars.AppendTo(Refusing));
+    EXPECT_EQ(Refusing.Calls.size(), Set.size()) << "a refused series stops none of the others";
 }
 
 } // namespace

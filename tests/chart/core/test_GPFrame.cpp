@@ -3,6 +3,7 @@
 #include "GPFrame.h"
 #include "GuiTestApp.h"
 #include "ImageCanvas.h"
+#include "TChartBars.h"
 
 #include <gtest/gtest.h>
 
@@ -41,25 +42,17 @@ protected:
             e->ZhouQi = wsMin30;
             e->LineColor = 181;
         }
-        std::vector<double> date, time, open, high, low, close;
+        // Half-hour bars of a swinging price, each opening at the last close.
+        TestSupport::TChartBars input;
         double price = 1.085;
         for (int i = 0; i < Bars; ++i) {
             const double o = price;
             price += 0.0015 * std::sin(i * 0.37) + 0.0004 * std::cos(i * 1.7);
-            const QDate day = QDate(2024, 1, 1).addDays(i / 48);
-            date.push_back(day.year() * 10000 + day.month() * 100 + day.day());
-            time.push_back(i % 48 / 2 * 100 + i % 2 * 30);
-            open.push_back(o);
-            close.push_back(price);
-            high.push_back(std::max(o, price) + 0.0003);
-            low.push_back(std::min(o, price) - 0.0003);
+            const double date = TestSupport::DateNumber(QDate(2024, 1, 1).addDays(i / 48));
+            const double time = i % 48 / 2 * 100 + i % 2 * 30;
+            input.Add({ date, time, o, std::max(o, price) + 0.0003, std::min(o, price) - 0.0003, price });
         }
-        Main.AppendData("date", date.data(), Bars);
-        Main.AppendData("time", time.data(), Bars);
-        Main.AppendData("open", open.data(), Bars);
-        Main.AppendData("high", high.data(), Bars);
-        Main.AppendData("low", low.data(), Bars);
-        Main.AppendData("close", close.data(), Bars);
+        input.AppendTo(Main);
         EXPECT_TRUE(Main.CompileText(MaText));
         EXPECT_TRUE(Macd.CompileText(MacdText));
         EXPECT_TRUE(Kdj.CompileText(KdjText));
@@ -68,7 +61,7 @@ protected:
         line->Kind = 2;
         line->Colour = 0x00FFFF;
         line->Bars = { 150, 390, 0 };
-        line->Prices = { float(low[150]), float(high[390]), 0 };
+        line->Prices = { float(input.Low[150]), float(input.High[390]), 0 };
         Main.Drawings.push_back(std::move(line));
 
         In.Engines = { &Main, &Macd, &Kdj };

@@ -1,6 +1,7 @@
 // The standard library shipped beside the executables, and the test compile of the indicator dialog.
 
 #include "FuncStr.h"
+#include "TChartBars.h"
 #include "UIndTestCompile.h"
 #include "UTextCodec.h"
 #include "gongsi.h"
@@ -20,25 +21,17 @@ std::string ShippedFile()
     return std::string(TARNVALE_BIN_DIR) + "/Chart.ind";
 }
 
-// A chart's input series over Bars bars of a swinging price.
-void FeedBars(TGS& Engine, int Bars, std::vector<double>& Close)
+// A chart's input series over Count bars of a swinging price.
+TestSupport::TChartBars FeedBars(TGS& Engine, int Count)
 {
-    std::vector<double> Date, Time, Open, High, Low;
-    for (int i = 0; i < Bars; ++i) {
+    TestSupport::TChartBars Bars;
+    for (int i = 0; i < Count; ++i) {
         const double C = 1800 + 25 * std::sin(i / 7.0) + (i % 5);
-        Close.push_back(C);
-        Open.push_back(C - 1.5 + (i % 3));
-        High.push_back(std::max(C, Open.back()) + 2);
-        Low.push_back(std::min(C, Open.back()) - 2);
-        Date.push_back(20120101 + i / 48);
-        Time.push_back(1000 + i % 48);
+        const double O = C - 1.5 + (i % 3);
+        Bars.Add({ 20120101.0 + i / 48, 1000.0 + i % 48, O, std::max(C, O) + 2, std::min(C, O) - 2, C });
     }
-    Engine.AppendData("date", Date.data(), Bars);
-    Engine.AppendData("time", Time.data(), Bars);
-    Engine.AppendData("open", Open.data(), Bars);
-    Engine.AppendData("high", High.data(), Bars);
-    Engine.AppendData("low", Low.data(), Bars);
-    Engine.AppendData("close", Close.data(), Bars);
+    Bars.AppendTo(Engine);
+    return Bars;
 }
 
 } // namespace
@@ -91,8 +84,7 @@ TEST(ShippedChartInd, EveryIndicatorCompilesAndRunsOnChartBars)
         const TIndicator& I = *Library.GetItem(i);
         SCOPED_TRACE(I.SName);
         TGS Engine;
-        std::vector<double> Close;
-        FeedBars(Engine, 300, Close);
+        FeedBars(Engine, 300);
         ASSERT_TRUE(Engine.CompileText(I.GetProgramText())) << Engine.ErrorText;
         EXPECT_EQ(Engine.Execute(), int(Engine.Program.size())) << Engine.ErrorText;
         EXPECT_TRUE(Engine.TakeMessages().empty());
@@ -118,8 +110,7 @@ TEST(ShippedChartInd, MovingAverageTakesItsLengthsFromTheParameters)
     ASSERT_NE(MA, nullptr);
     MA->Parameters.Find("M1")->Value = "3";
     TGS Engine;
-    std::vector<double> Close;
-    FeedBars(Engine, 100, Close);
+    const std::vector<double> Close = FeedBars(Engine, 100).Close;
     ASSERT_TRUE(Engine.CompileText(MA->GetProgramText()));
     const Tbian* MA1 = Engine.GetVar("ma1");
     ASSERT_NE(MA1, nullptr);

@@ -1,6 +1,7 @@
 // The pane renderer on the recording canvas: layout, value axis, candles, directives, crosshair, date axis.
 #include "EngineTest.h"
 #include "RecordingCanvas.h"
+#include "TChartBars.h"
 
 #include <cmath>
 
@@ -26,21 +27,11 @@ protected:
         Engine.SetAxes(true, true, false, true);
         Engine.Digits = 2;
         Engine.ZhouQi = wsDay;
-        std::vector<double> date, time, open, high, low, close;
+        TestSupport::TChartBars series;
         for (std::size_t i = 0; i < Bars.size(); ++i) {
-            date.push_back(20240101 + double(i));
-            time.push_back(0);
-            open.push_back(Bars[i].Open);
-            high.push_back(Bars[i].High);
-            low.push_back(Bars[i].Low);
-            close.push_back(Bars[i].Close);
+            series.Add({ 20240101 + double(i), 0, Bars[i].Open, Bars[i].High, Bars[i].Low, Bars[i].Close });
         }
-        Feed("date", date);
-        Feed("time", time);
-        Feed("open", open);
-        Feed("high", high);
-        Feed("low", low);
-        Feed("close", close);
+        EXPECT_TRUE(series.AppendTo(Engine));
     }
 
     // An indicator pane of 200 x 130 without axes: T = 14, B = 7, L = 0, Wp = 200.

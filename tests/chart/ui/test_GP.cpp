@@ -5,6 +5,7 @@
 #include "GP.h"
 #include "GPMenu.h"
 #include "ImageCanvas.h"
+#include "TChartBars.h"
 #include "TestApp.h"
 #include "WhenModal.h"
 
@@ -26,23 +27,14 @@ namespace {
 
 constexpr TColor Magenta = 0xFF00FF;
 
-struct TBars
+// Daily bars of a swinging price.
+TestSupport::TChartBars MakeBars(int Count)
 {
-    std::vector<double> Date, Time, Open, High, Low, Close;
-};
-
-TBars MakeBars(int Count)
-{
-    TBars b;
+    TestSupport::TChartBars b;
     for (int i = 0; i < Count; ++i) {
-        const QDate d = QDate(2020, 1, 1).addDays(i);
         const double close = 100 + 10 * std::sin(i / 20.0) + i * 0.01;
-        b.Date.push_back(d.year() * 10000 + d.month() * 100 + d.day());
-        b.Time.push_back(930);
-        b.Open.push_back(close - 0.5);
-        b.High.push_back(close + 1);
-        b.Low.push_back(close - 1.5);
-        b.Close.push_back(close);
+        const double date = TestSupport::DateNumber(QDate(2020, 1, 1).addDays(i));
+        b.Add({ date, 930, close - 0.5, close + 1, close - 1.5, close });
     }
     return b;
 }
@@ -62,12 +54,7 @@ protected:
     void Feed(int Count)
     {
         Bars = MakeBars(Count);
-        Gp.SetSeries("date", Bars.Date.data(), Count, false);
-        Gp.SetSeries("time", Bars.Time.data(), Count, false);
-        Gp.SetSeries("open", Bars.Open.data(), Count, false);
-        Gp.SetSeries("high", Bars.High.data(), Count, false);
-        Gp.SetSeries("low", Bars.Low.data(), Count, false);
-        Gp.SetSeries("close", Bars.Close.data(), Count, true);
+        Bars.SetInto(Gp);
     }
 
     std::vector<int> Heights() const
@@ -125,7 +112,7 @@ protected:
 
     QApplication& App = TestSupport::TestApp();
     TGP Gp;
-    TBars Bars;
+    TestSupport::TChartBars Bars;
 };
 
 TEST_F(TGPTest, TheWindowCountLaysThePanesOut)

@@ -5,6 +5,7 @@
 #include "FuncStr.h"
 #include "GP.h"
 #include "GPMenu.h"
+#include "TChartBars.h"
 #include "TestApp.h"
 #include "TestFiles.h"
 #include "ToolsUtils.h"
@@ -78,23 +79,12 @@ protected:
 
     void Feed(int Count)
     {
-        std::vector<double> date, time, open, high, low, close;
+        TestSupport::TChartBars bars;
         for (int i = 0; i < Count; ++i) {
-            const QDate d = QDate(2021, 1, 1).addDays(i);
             const double c = 100 + 10 * std::sin(i / 15.0);
-            date.push_back(d.year() * 10000 + d.month() * 100 + d.day());
-            time.push_back(0);
-            open.push_back(c - 0.5);
-            high.push_back(c + 1);
-            low.push_back(c - 1);
-            close.push_back(c);
+            bars.Add({ TestSupport::DateNumber(QDate(2021, 1, 1).addDays(i)), 0, c - 0.5, c + 1, c - 1, c });
         }
-        Gp.SetSeries("date", date.data(), Count, false);
-        Gp.SetSeries("time", time.data(), Count, false);
-        Gp.SetSeries("open", open.data(), Count, false);
-        Gp.SetSeries("high", high.data(), Count, false);
-        Gp.SetSeries("low", low.data(), Count, false);
-        Gp.SetSeries("close", close.data(), Count, true);
+        bars.SetInto(Gp);
     }
 
     QAction* Item(const char* Utf8) { return Gp.Popup()->Item(U(Utf8)); }

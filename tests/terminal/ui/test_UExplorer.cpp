@@ -39,6 +39,7 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -50,6 +51,8 @@
 #include <QToolButton>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -328,6 +331,55 @@ TEST_F(MainWindow, ABurstOfTicksIsShownOnceByTheNextPaintWithTheLatestPrices)
     // One lot bought at 1.08400, worth the latest bid: 100 pips of 10 each.
     EXPECT_TRUE(Painted.Status.contains(QString::fromUtf8("浮动盈亏 <B>1,000.00</B>"))) << Painted.Status.toStdString();
     EXPECT_EQ(Cell(W.OrderGrid(), TVeskOrderGridS::ColProfit, 0), "1,000.00");
+}
+
+// The widgets that received a paint event since they were last taken.
+class TPaintedWidgets : public QObject
+{
+public:
+    TPaintedWidgets() { qApp->installEventFilter(this); }
+    ~TPaintedWidgets() override { qApp->removeEventFilter(this); }
+    std::vector<QPointer<QWidget>> Take() { return std::exchange(FWidgets, {}); }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint && Watched->isWidgetType())
+            FWidgets.emplace_back(static_cast<QWidget*>(Watched));
+        return false;
+    }
+
+private:
+    std::vector<QPointer<QWidget>> FWidgets;
+};
+
+// A tick repaints the cells, the chart and the status line that show it, and none of the panels, splitters and
+// pages around them.
+TEST_F(MainWindow, ATickRepaintsWhatShowsItAndNoneOfTheWindowsAroundIt)
+{
+    TfrmExplorer& W = OpenLive();
+    const int Row = W.RateGrid()->IndexOfSymbol("EURUSD");
+    ASSERT_GE(Row, 0);
+    // The first tick's wider texts widen their columns, which lays the window out again.
+    ASSERT_TRUE(FDesk.Desk->MoveQuote("EURUSD", 1.09400));
+    ASSERT_TRUE(WaitFor([&] { return W.lblCustInfo->Html().contains(QString::fromUtf8("1,000.00")); }));
+    QTest::qWait(50);
+    TPaintedWidgets Painted;
+    ASSERT_TRUE(FDesk.Desk->MoveQuote("EURUSD", 1.09410));
+    ASSERT_TRUE(WaitFor([&] { return W.lblCustInfo->Html().contains(QString::fromUtf8("1,010.00")); }));
+    QTest::qWait(50);
+    bool Cells = false, Status = false;
+    for (const QPointer<QWidget>& P : Painted.Take()) {
+        if (!P)
+            continue;
+        Cells |= P == W.RateGrid()->viewport();
+        Status |= P == W.lblCustInfo;
+        const auto Around = [&](const QWidget* Shown) { return P != Shown && P->isAncestorOf(Shown); };
+        EXPECT_FALSE(Around(W.RateGrid()) || Around(W.lblCustInfo))
+            << P->metaObject()->className() << " " << P->objectName().toStdString();
+    }
+    EXPECT_TRUE(Cells);
+    EXPECT_TRUE(Status);
 }
 
 TEST_F(MainWindow, AMarketOrderFromTheQuotesGridAppearsAndItsCloseMovesItToTheHistory)

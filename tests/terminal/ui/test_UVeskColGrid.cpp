@@ -16,6 +16,10 @@
 
 #include <QHeaderView>
 #include <QImage>
+#include <QPaintEvent>
+#include <QScreen>
+
+#include <utility>
 
 namespace {
 
@@ -182,6 +186,91 @@ TEST_F(GridWidths, AWiderTextWidensItsColumnAndTheGrid)
     EXPECT_GT(Grid.GridWidth(), Width);
     EXPECT_EQ(Grid.GridWidth(), SumOfColumns(Grid) + 2);
     EXPECT_EQ(CutAfterPaint(Grid), std::vector<int>());
+}
+
+// The region a widget's paint events asked to paint since it was last taken.
+class TPaintedRegion : public QObject
+{
+public:
+    QRegion Take() { return std::exchange(FRegion, QRegion()); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint)
+            FRegion += static_cast<QPaintEvent*>(Event)->region();
+        return false;
+    }
+
+private:
+    QRegion FRegion;
+};
+
+// Each tick repaints only the cells of its row that it changed, nothing of the grid around them, and the screen
+// then shows what a whole repaint of the grid shows.
+TEST_F(GridWidths, ATickRepaintsOnlyItsCellsAndTheScreenShowsAWholeRepaint)
+{
+    const auto Quotes = Styled<TVeskRateGrid>();
+    TVeskRateGrid& Grid = *Quotes;
+    Quote(Grid);
+    Grid.resize(Grid.sizeHint().width(), 300);
+    Grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Grid));
+    QCoreApplication::processEvents();
+    TPaintedRegion Painted, Around;
+    Grid.viewport()->installEventFilter(&Painted);
+    Grid.installEventFilter(&Around);
+    const auto Cells = [&](int Row, int First, int Last) {
+        return Grid.visualRect(Grid.Model().index(Row, First)) | Grid.visualRect(Grid.Model().index(Row, Last));
+    };
+    using C = TVeskRateGrid;
+    const struct
+    {
+        const char* Name;
+        TTickRec Tick;
+        int Row, LastCol;
+    } Ticks[] = {
+        { "bid and ask", Tick("GBPUSD", 1.26504, 1.26507), 1, C::ColAsk },
+        { "the change too", Tick("GBPUSD", 1.27000, 1.27003), 1, C::ColChange },
+        { "another row", Tick("USDJPY", 151.214, 151.216), 2, C::ColChange },
+    };
+    for (const auto& T : Ticks) {
+        double Ref3 = 0, Ref4 = 0;
+        Net.RefPrices(T.Tick.SymbolText(), Ref3, Ref4);
+        Grid.UpdateTick(T.Tick, Ref3, Ref4);
+        Painted.Take();
+        Around.Take();
+        Grid.ShowTicks();
+        QCoreApplication::processEvents();
+        const QRegion Region = Painted.Take();
+        EXPECT_EQ(Around.Take(), QRegion()) << T.Name;
+        EXPECT_TRUE(Region.contains(Cells(T.Row, C::ColBid, C::ColAsk))) << T.Name;
+        EXPECT_EQ(Region.subtracted(Cells(T.Row, C::ColArrow, T.LastCol)), QRegion()) << T.Name;
+        const QImage Shown = Grid.screen()->grabWindow(Grid.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage Whole = Grid.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(Shown, Whole) << T.Name;
+    }
+}
+
+// Below its last row the grid shows its own colour, as the cells' room does.
+TEST_F(GridWidths, TheRoomBelowTheRowsShowsTheGridsColour)
+{
+    const auto Quotes = Styled<TVeskRateGrid>();
+    TVeskRateGrid& Grid = *Quotes;
+    Quote(Grid);
+    Grid.resize(Grid.sizeHint().width(), 400);
+    Grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Grid));
+    QCoreApplication::processEvents();
+    // What the screen shows, the viewport's part of it.
+    const QImage Shot = Grid.screen()
+                            ->grabWindow(Grid.winId())
+                            .toImage()
+                            .copy(QRect(Grid.viewport()->mapTo(&Grid, QPoint(0, 0)), Grid.viewport()->size()));
+    const QRect Last = Grid.visualRect(Grid.Model().index(Grid.DataRowCount() - 1, 0));
+    ASSERT_LT(Last.bottom() + 10, Shot.height());
+    for (const QPoint At : { QPoint(2, Last.bottom() + 5), QPoint(Shot.width() - 3, Shot.height() - 3) })
+        EXPECT_EQ(Shot.pixelColor(At), ColorFromBGR(Grid.Look.ColumnColor)) << At.x() << "," << At.y();
 }
 
 } // namespace
