@@ -20,19 +20,26 @@ TTextCache::TText& TTextCache::Find(int Slot, const QString& Text, const QFont& 
     auto It = S.Recent.find(Text);
     if (It != S.Recent.end())
         return *It;
-    if (S.Recent.size() >= Capacity / 2) {
+    if (S.Recent.size() >= FCapacity / 2) {
         S.Older = std::move(S.Recent);
         S.Recent = {};
     }
     const auto Old = S.Older.constFind(Text);
     if (Old != S.Older.constEnd())
         return *S.Recent.insert(Text, *Old);
-    return *S.Recent.insert(Text, TText { S.Metrics->horizontalAdvance(Text), std::nullopt, std::nullopt });
+    return *S.Recent.insert(Text, TText {});
+}
+
+qreal TTextCache::AdvanceOf(int Slot, TText& T, const QString& Text)
+{
+    if (!T.Advance)
+        T.Advance = FSlots[static_cast<size_t>(Slot)].Metrics->horizontalAdvance(Text);
+    return *T.Advance;
 }
 
 int TTextCache::Advance(int Slot, const QString& Text, const QFont& Font)
 {
-    return static_cast<int>(std::lround(Find(Slot, Text, Font).Advance));
+    return static_cast<int>(std::lround(AdvanceOf(Slot, Find(Slot, Text, Font), Text)));
 }
 
 const QStaticText& TTextCache::Layout(TText& T, const QString& Text, const QFont& Font)
@@ -45,21 +52,31 @@ const QStaticText& TTextCache::Layout(TText& T, const QString& Text, const QFont
     return *T.Layout;
 }
 
-const TTextCache::TLine& TTextCache::LineOf(TText& T, const QString& Text, const QFont& Font)
+const QList<QGlyphRun>& TTextCache::Glyphs(TText& T, const QString& Text, const QFont& Font)
 {
+    if (!T.Glyphs) {
+        QTextLayout Layout(Text, Font);
+        Layout.beginLayout();
+        QTextLine L = Layout.createLine();
+        Layout.endLayout();
+        // The line's own ascent, not the font's: a glyph from a fallback font may make the line taller.
+        L.setPosition(QPointF(0, -L.ascent()));
+        T.Glyphs = L.glyphRuns();
+    }
+    return *T.Glyphs;
+}
+
+TTextCache::TLine TTextCache::Line(int Slot, const QString& Text, const QFont& Font)
+{
+    TText& T = Find(Slot, Text, Font);
     if (!T.Line) {
         QTextLayout Layout(Text, Font);
         Layout.beginLayout();
         const QTextLine L = Layout.createLine();
         Layout.endLayout();
-        T.Line = TLine { T.Advance, L.ascent(), L.descent(), L.leading() };
+        T.Line = TLine { AdvanceOf(Slot, T, Text), L.ascent(), L.descent(), L.leading() };
     }
     return *T.Line;
-}
-
-TTextCache::TLine TTextCache::Line(int Slot, const QString& Text, const QFont& Font)
-{
-    return LineOf(Find(Slot, Text, Font), Text, Font);
 }
 
 void TTextCache::DrawAt(QPainter& Painter, int Slot, const QPointF& TopLeft, const QString& Text, const QFont& Font)
@@ -71,12 +88,8 @@ void TTextCache::DrawAt(QPainter& Painter, int Slot, const QPointF& TopLeft, con
 void TTextCache::DrawOnBaseline(QPainter& Painter, int Slot, const QPointF& Origin, const QString& Text,
                                 const QFont& Font)
 {
-    if (Text.isEmpty())
-        return;
-    TText& T = Find(Slot, Text, Font);
-    // The line's own ascent, not the font's: a glyph from a fallback font may make the line taller.
-    const qreal Ascent = LineOf(T, Text, Font).Ascent;
-    Painter.drawStaticText(QPointF(Origin.x(), Origin.y() - Ascent), Layout(T, Text, Font));
+    for (const QGlyphRun& Run : Glyphs(Find(Slot, Text, Font), Text, Font))
+        Painter.drawGlyphRun(Origin, Run);
 }
 
 void TTextCache::Draw(QPainter& Painter, int Slot, const QRect& Rect, Qt::Alignment Alignment, const QString& Text,
@@ -88,9 +101,9 @@ void TTextCache::Draw(QPainter& Painter, int Slot, const QRect& Rect, Qt::Alignm
     const qreal Width = Rect.width(), Height = Rect.height();
     qreal X = Rect.left();
     if (Alignment & Qt::AlignRight)
-        X += Width - T.Advance;
+        X += Width - AdvanceOf(Slot, T, Text);
     else if (Alignment & Qt::AlignHCenter)
-        X += (Width - T.Advance) / 2;
+        X += (Width - AdvanceOf(Slot, T, Text)) / 2;
     const qreal Y = Rect.top() + (Height - FSlots[static_cast<size_t>(Slot)].Metrics->height()) / 2;
     Painter.drawStaticText(QPointF(X, Y), Laid);
 }

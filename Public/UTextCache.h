@@ -5,7 +5,9 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
+#include <QList>
 #include <QStaticText>
 #include <QString>
 
@@ -19,7 +21,12 @@ class TTextCache
 {
 public:
     // The texts a slot keeps at most: the ones shown lately (half of them at least), the older ones dropped.
-    static constexpr int Capacity = 1024;
+    static constexpr int DefaultCapacity = 1024;
+    explicit TTextCache(int Capacity = DefaultCapacity)
+        : FCapacity(Capacity)
+    {
+    }
+    int Capacity() const { return FCapacity; }
 
     // The width of Text in Font in whole pixels, as QFontMetrics gives it.
     int Advance(int Slot, const QString& Text, const QFont& Font);
@@ -43,14 +50,18 @@ public:
     void DrawOnBaseline(QPainter& Painter, int Slot, const QPointF& Origin, const QString& Text, const QFont& Font);
 
 private:
+    // What is known of a text, each part found when first asked for: a text that is only drawn is never
+    // measured apart, one that is only measured never laid out.
     struct TText
     {
-        qreal Advance = 0;
-        std::optional<QStaticText> Layout; // laid out when first drawn
-        std::optional<TLine> Line; // measured when first asked for
+        std::optional<qreal> Advance;
+        std::optional<QStaticText> Layout; // drawn in a cell or by its top left
+        std::optional<TLine> Line;
+        std::optional<QList<QGlyphRun>> Glyphs; // drawn by its baseline, which lies at 0
     };
+    qreal AdvanceOf(int Slot, TText& T, const QString& Text);
     const QStaticText& Layout(TText& T, const QString& Text, const QFont& Font);
-    const TLine& LineOf(TText& T, const QString& Text, const QFont& Font);
+    const QList<QGlyphRun>& Glyphs(TText& T, const QString& Text, const QFont& Font);
     struct TSlot
     {
         QFont Font;
@@ -62,5 +73,6 @@ private:
     // The text's entry in the slot's cache for Font (a slot whose font changed starts afresh).
     TText& Find(int Slot, const QString& Text, const QFont& Font);
 
+    int FCapacity;
     std::vector<TSlot> FSlots;
 };

@@ -5,7 +5,6 @@
 #include "UTextCodec.h"
 #include "gongsi.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 
 #include <cctype>
@@ -89,22 +88,24 @@ std::optional<TReadout> ReadoutValues(TGS* E)
                       at(E->FindVar("close")), at(E->GetVar("date")),  at(E->GetVar("time")) };
 }
 
+// Its texts are drawn and measured through the kept chart fonts: a price or caption shown again is neither
+// measured nor shaped again.
 class TBoardPainter
 {
 public:
     TBoardPainter(QImage& Image, const TBoardInput& In)
         : FIn(In)
         , FPainter(&Image)
-        , FFont(TImageCanvas::ChartFont(In.FontSize))
-        , FMetrics(FFont)
+        , FFont(TImageCanvas::KeptFont(In.FontSize))
+        , FBig(TImageCanvas::KeptFont(12))
     {
         FPainter.setRenderHint(QPainter::Antialiasing, false);
         FPainter.setRenderHint(QPainter::TextAntialiasing, true);
         FPainter.translate(In.Left, 0);
         FPainter.setClipRect(0, 0, In.Width, Image.height());
         FPainter.fillRect(0, 0, In.Width, Image.height(), QColor(ToQRgb(In.Back)));
-        FPainter.setFont(FFont);
-        FLineH = FMetrics.height() + 2;
+        FPainter.setFont(FFont.Font);
+        FLineH = FFont.Metrics.height() + 2;
     }
 
     TBoardBoxes Paint()
@@ -114,14 +115,11 @@ public:
         const TBoardQuote& q = FIn.Quote ? *FIn.Quote : none;
         const int B = FIn.Width;
         // 1. name
-        const QFont big = TImageCanvas::ChartFont(12);
-        const QFontMetrics bigMetrics(big);
         const QString name = ToQString(FIn.StkName);
-        FPainter.setFont(big);
-        Text((B - bigMetrics.horizontalAdvance(name)) / 2, 6, name, FIn.ZiXuan ? NameColourMarked : NameColour,
-             bigMetrics.ascent());
-        FPainter.setFont(FFont);
-        int y = bigMetrics.height() + 12;
+        FPainter.setFont(FBig.Font);
+        Text(FBig, (B - Width(FBig, name)) / 2, 6, name, FIn.ZiXuan ? NameColourMarked : NameColour);
+        FPainter.setFont(FFont.Font);
+        int y = FBig.Metrics.height() + 12;
         // 2.
         Separator(y);
         y += 12;
@@ -154,10 +152,16 @@ public:
     }
 
 private:
-    void Text(int X, int Y, const QString& Text, TColor Colour, int Ascent)
+    // Text in Font, the painter's font, with the top of its line at Y.
+    void Text(TImageCanvas::TKeptFont& Font, int X, int Y, const QString& Text, TColor Colour)
     {
         FPainter.setPen(QColor(ToQRgb(Colour)));
-        FPainter.drawText(QPoint(X, Y + Ascent), Text);
+        Font.Texts.DrawOnBaseline(FPainter, 0, QPointF(X, Y + Font.Metrics.ascent()), Text, Font.Font);
+    }
+
+    static int Width(TImageCanvas::TKeptFont& Font, const QString& Text)
+    {
+        return Font.Texts.Advance(0, Text, Font.Font);
     }
 
     void Separator(int Y)
@@ -170,15 +174,15 @@ private:
     int Label(int Y, const char8_t* Label)
     {
         const QString text = QString::fromUtf8(reinterpret_cast<const char*>(Label));
-        Text(1, Y + 1, text, LabelColour, FMetrics.ascent());
-        return FMetrics.horizontalAdvance(text);
+        Text(FFont, 1, Y + 1, text, LabelColour);
+        return Width(FFont, text);
     }
 
     void Row(int Y, const char8_t* Caption, const std::optional<std::string>& Value)
     {
         const int w = Label(Y, Caption);
         if (Value) {
-            Text(w + 5, Y + 1, QString::fromStdString(*Value), LabelColour, FMetrics.ascent());
+            Text(FFont, w + 5, Y + 1, QString::fromStdString(*Value), LabelColour);
         }
     }
 
@@ -201,8 +205,7 @@ private:
         }
         const QString text = QString::fromStdString(Price);
         const int inner = box.Right - box.Left - 4;
-        Text(box.Left + 2 + (inner - FMetrics.horizontalAdvance(text)) / 2, box.Top + 2, text, PriceColour,
-             FMetrics.ascent());
+        Text(FFont, box.Left + 2 + (inner - Width(FFont, text)) / 2, box.Top + 2, text, PriceColour);
         return box;
     }
 
@@ -238,8 +241,8 @@ private:
 
     const TBoardInput& FIn;
     QPainter FPainter;
-    QFont FFont;
-    QFontMetrics FMetrics;
+    TImageCanvas::TKeptFont& FFont;
+    TImageCanvas::TKeptFont& FBig; // the name's
     int FLineH = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <utility>
 
@@ -161,35 +162,28 @@ void TImageCanvas::SyncFont()
     FFontVersion = StateVersion();
     if (State().FontSize != FFontSize) {
         FFontSize = State().FontSize;
-        // Every canvas of every paint asks for the same few sizes: each font is made once and kept for the
-        // program's life (a font must not outlive the application, so none is destroyed at exit).
-        static auto& fonts = *new std::map<int, std::unique_ptr<TFont>>;
-        std::unique_ptr<TFont>& found = fonts[FFontSize];
-        if (!found) {
-            const QFont font = ChartFont(FFontSize);
-            found = std::make_unique<TFont>(TFont { font, QFontMetrics(font), {} });
-        }
-        FFont = found.get();
+        FFont = &KeptFont(FFontSize);
         FPainter.setFont(FFont->Font);
         FAscent = FFont->Metrics.ascent();
         FHeight = FFont->Metrics.height();
     }
 }
 
-int TImageCanvas::Advance(std::string_view Text)
+TImageCanvas::TKeptFont& TImageCanvas::KeptFont(int PointSize)
+{
+    static auto& fonts = *new std::map<int, std::unique_ptr<TKeptFont>>;
+    std::unique_ptr<TKeptFont>& found = fonts[PointSize];
+    if (!found) {
+        const QFont font = ChartFont(PointSize);
+        found = std::make_unique<TKeptFont>(TKeptFont { font, QFontMetrics(font) });
+    }
+    return *found;
+}
+
+int TImageCanvas::Advance(const QString& Text)
 {
     // The same labels and numbers come back on every paint; laying a text out costs far more than the lookup.
-    constexpr std::size_t MaxKept = 4096;
-    auto& widths = FFont->Widths;
-    if (const auto found = widths.find(Text); found != widths.end()) {
-        return found->second;
-    }
-    if (widths.size() >= MaxKept) {
-        widths.clear();
-    }
-    const int width = FFont->Metrics.horizontalAdvance(Decode(Text));
-    widths.emplace(std::string(Text), width);
-    return width;
+    return FFont->Texts.Advance(0, Text, FFont->Font);
 }
 
 void TImageCanvas::Line(TCanvasPoint From, TCanvasPoint To)
@@ -372,12 +366,12 @@ void TImageCanvas::TextOut(int X, int Y, std::string_view Text)
     }
     const QString text = Decode(Text);
     if (State().BrushSolid) {
-        const int width = Advance(Text);
+        const int width = Advance(text);
         Fill(QRect(X, Y, width, FHeight), ToQRgb(State().BrushColor));
     }
     FPainter.setPen(QColor(ToQRgb(State().FontColor)));
     FPenVersion = 0; // the text colour replaced the pen
-    FPainter.drawText(QPoint(X, Y + FAscent), text);
+    FFont->Texts.DrawOnBaseline(FPainter, 0, QPointF(X, Y + FAscent), text, FFont->Font);
 }
 
 QString TImageCanvas::Decode(std::string_view Text)
@@ -391,7 +385,7 @@ QString TImageCanvas::Decode(std::string_view Text)
 int TImageCanvas::TextWidth(std::string_view Text)
 {
     SyncFont();
-    return Advance(Text);
+    return Advance(Decode(Text));
 }
 
 int TImageCanvas::TextHeight(std::string_view /*Text*/)

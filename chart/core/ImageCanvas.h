@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ChartCanvas.h"
+#include "UTextCache.h"
 
 #include <QColor>
 #include <QFont>
@@ -12,8 +13,6 @@
 #include <QPainter>
 #include <QRegion>
 
-#include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +58,17 @@ public:
 
     // The font a chart font name and size become (size in points at 96 dots per inch).
     static QFont ChartFont(int PointSize);
+    // A chart font with its metrics and the texts measured and laid out in it (in slot 0 of Texts). Every paint
+    // asks for the same few sizes: each is made once and kept for the program's life (a font must not outlive
+    // the application, so none is destroyed at exit).
+    struct TKeptFont
+    {
+        QFont Font;
+        QFontMetrics Metrics;
+        // A crosshair swept across a screen of bars meets the values of every pane at every bar: thousands.
+        TTextCache Texts { 8192 };
+    };
+    static TKeptFont& KeptFont(int PointSize);
 
     // Only the pixels inside Area change from now on, as a drawing without the clip would change them; what
     // lies wholly outside it is not drawn at all.
@@ -78,6 +88,7 @@ private:
     void FillClipped(const QRect& Area, QRgb Colour);
     // Plain ASCII (every label and number) skips the code page's decoder.
     static QString Decode(std::string_view Text);
+    int Advance(const QString& Text);
 
     QImage& FImage;
     QPainter FPainter;
@@ -86,15 +97,7 @@ private:
     unsigned FPenVersion = 0;
     unsigned FFontVersion = 0;
     int FFontSize = -1;
-    // A chart font with its metrics and the widths of the texts measured in it.
-    struct TFont
-    {
-        QFont Font;
-        QFontMetrics Metrics;
-        std::map<std::string, int, std::less<>> Widths;
-    };
-    int Advance(std::string_view Text);
-    TFont* FFont = nullptr;
+    TKeptFont* FFont = nullptr;
     int FAscent = 0;
     int FHeight = 0;
     bool FClipped = false;

@@ -1,8 +1,11 @@
 #include "UHtmlLabel.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -121,15 +124,53 @@ void THtmlLabel::SetHtml(const QString& Html)
     }
     const QSize Before = sizeHint();
     const bool WasSimple = FSimple;
+    const std::vector<THtmlRun> OldRuns = std::exchange(FRuns, std::move(Runs));
+    const TRunsLine OldLine = std::exchange(FLine, TRunsLine());
     FHtml = Html;
     FSimple = true;
-    FRuns = std::move(Runs);
+    FLine = MeasureRuns();
     // Leaving the label's own text asks for room by itself.
     if (!WasSimple && !text().isEmpty())
         QLabel::clear();
     else if (sizeHint() != Before)
         updateGeometry();
+    else if (WasSimple) {
+        update(ChangedRegion(OldRuns, OldLine));
+        return;
+    }
     update(contentsRect());
+}
+
+QRect THtmlLabel::RunRect(qreal X, qreal Advance) const
+{
+    constexpr int Overhang = 2;
+    const QRect R = contentsRect();
+    const int Left = static_cast<int>(std::floor(X)) - Overhang;
+    return QRect(Left, R.top(), static_cast<int>(std::ceil(X + Advance)) + Overhang - Left, R.height());
+}
+
+QRegion THtmlLabel::ChangedRegion(const std::vector<THtmlRun>& Old, const TRunsLine& OldLine) const
+{
+    // Another ascent or height moves the baseline of every run.
+    if (OldLine.Ascent != FLine.Ascent || OldLine.Height != FLine.Height)
+        return contentsRect();
+    QRegion Region;
+    qreal OldX = contentsRect().left(), X = OldX;
+    for (size_t I = 0; I < std::max(Old.size(), FRuns.size()); ++I) {
+        const bool WasThere = I < Old.size(), IsThere = I < FRuns.size();
+        const qreal OldAdvance = WasThere ? OldLine.Runs[I].Advance : 0, Advance = IsThere ? FLine.Runs[I].Advance : 0;
+        const bool Same = WasThere && IsThere && OldX == X && OldAdvance == Advance && Old[I].Text == FRuns[I].Text
+            && Old[I].Bold == FRuns[I].Bold && Old[I].Color == FRuns[I].Color;
+        if (!Same) {
+            if (WasThere)
+                Region += RunRect(OldX, OldAdvance);
+            if (IsThere)
+                Region += RunRect(X, Advance);
+        }
+        OldX += OldAdvance;
+        X += Advance;
+    }
+    return Region;
 }
 
 QFont THtmlLabel::RunFont(const THtmlRun& Run) const
@@ -161,9 +202,9 @@ QSize THtmlLabel::sizeHint() const
 {
     if (!Simple())
         return QLabel::sizeHint();
-    const TRunsLine Line = MeasureRuns();
     const QMargins M = contentsMargins();
-    return QSize(static_cast<int>(std::ceil(Line.Advance)) + M.left() + M.right(), Line.Height + M.top() + M.bottom());
+    return QSize(static_cast<int>(std::ceil(FLine.Advance)) + M.left() + M.right(),
+                 FLine.Height + M.top() + M.bottom());
 }
 
 QSize THtmlLabel::minimumSizeHint() const
@@ -180,16 +221,25 @@ void THtmlLabel::paintEvent(QPaintEvent* Event)
     QPainter Painter(this);
     drawFrame(&Painter);
     const QRect R = contentsRect();
-    const TRunsLine Line = MeasureRuns();
     // Left and centred down, as the label places its document: every run on the line's baseline.
-    const qreal Baseline = R.top() + (R.height() - Line.Height) / 2 + Line.Ascent;
+    const qreal Baseline = R.top() + (R.height() - FLine.Height) / 2 + FLine.Ascent;
     qreal X = R.left();
     for (size_t I = 0; I < FRuns.size(); ++I) {
         const THtmlRun& Run = FRuns[I];
-        const QFont Font = RunFont(Run);
-        Painter.setFont(Font);
-        Painter.setPen(Run.Color.isValid() ? Run.Color : palette().color(foregroundRole()));
-        FTexts.DrawAt(Painter, Run.Bold ? 1 : 0, QPointF(X, Baseline - Line.Runs[I].Ascent), Run.Text, Font);
-        X += Line.Runs[I].Advance;
+        const qreal Advance = FLine.Runs[I].Advance;
+        if (Event->region().intersects(RunRect(X, Advance))) {
+            const QFont Font = RunFont(Run);
+            Painter.setFont(Font);
+            Painter.setPen(Run.Color.isValid() ? Run.Color : palette().color(foregroundRole()));
+            FTexts.DrawAt(Painter, Run.Bold ? 1 : 0, QPointF(X, Baseline - FLine.Runs[I].Ascent), Run.Text, Font);
+        }
+        X += Advance;
     }
+}
+
+void THtmlLabel::changeEvent(QEvent* Event)
+{
+    if (Event->type() == QEvent::FontChange && Simple())
+        FLine = MeasureRuns();
+    QLabel::changeEvent(Event);
 }

@@ -9,6 +9,8 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <vector>
@@ -40,6 +42,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
 private:
     // Whether the runs of the present HTML are drawn here; false when the label draws its own text.
@@ -54,9 +57,15 @@ private:
     };
     TRunsLine MeasureRuns() const;
     QFont RunFont(const THtmlRun& Run) const;
+    // Where a run of Advance from X is drawn, with the room its glyphs may reach beyond their advance.
+    QRect RunRect(qreal X, qreal Advance) const;
+    // The runs that differ from the Old ones drawn on OldLine, where they were and where they are: a new figure
+    // repaints itself and not the captions around it.
+    QRegion ChangedRegion(const std::vector<THtmlRun>& Old, const TRunsLine& OldLine) const;
 
     QString FHtml;
     bool FSimple = false;
     std::vector<THtmlRun> FRuns;
+    TRunsLine FLine; // the runs' line, measured once per text and font
     mutable TTextCache FTexts;
 };

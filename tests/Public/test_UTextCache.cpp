@@ -50,7 +50,7 @@ TEST(TextCache, WidthsAreTheFontsOwnAndFollowAChangeOfFont)
                     << Text << " " << Font.toString().toStdString();
             }
     // Past its capacity a column drops its older texts and still measures right.
-    for (int I = 0; I < TTextCache::Capacity + 10; ++I) {
+    for (int I = 0; I < TTextCache::DefaultCapacity + 10; ++I) {
         const QString T = QString::number(I);
         ASSERT_EQ(Cache.Advance(0, T, Small), QFontMetrics(Small).horizontalAdvance(T)) << I;
     }

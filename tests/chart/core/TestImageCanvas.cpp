@@ -9,8 +9,10 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -325,6 +327,103 @@ TEST_F(TImageCanvasTest, ATowerBarsSecondBodyLiesOverItsFirst)
     EXPECT_EQ(px(33, row(13)), Lime);
     // Bar 2 rose from 14 to 16: red.
     EXPECT_EQ(px(23, row(15)), Red);
+}
+
+// The chart's texts through its kept fonts, as the board places them (left, right and centred by their whole-pixel
+// widths on a painter moved to the board's edge) and as the canvas writes them (by the top left of the cell, on a
+// solid brush too): from the cache, also a second time, they are what the painter's own text drawing gives.
+TEST_F(TImageCanvasTest, TextsAreDrawnAsThePaintersOwnTextDrawingDrawsThem)
+{
+    const char* const texts[] = { "0123456789",
+                                  "1.08123",
+                                  "   1.08",
+                                  "1,234.56",
+                                  "-0.00015",
+                                  "12:59:07",
+                                  "20240305",
+                                  "EURUSD",
+                                  "Gold (XAU)",
+                                  "\xE5\x8D\x96\xE5\x87\xBA:",
+                                  "\xE6\xB6\xA8\xE8\xB7\x8C\xE5\xB9\x85%:",
+                                  "\xE9\xBB\x84\xE9\x87\x91 XAU/USD" };
+    enum TPlace { Left, Right, Centre };
+    constexpr int bandLeft = 9, bandWidth = 200, top = 3;
+    const auto drawn = [](QSize Size, const auto& Draw) {
+        QImage image(Size, QImage::Format_RGB32);
+        image.fill(ToQRgb(Black));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        Draw(painter);
+        return image;
+    };
+    for (const int size : { 8, 9, 12, 16 }) {
+        const QFont font = TImageCanvas::ChartFont(size);
+        const QFontMetrics metrics(font);
+        const QSize imageSize(bandLeft + bandWidth + 4, metrics.height() + 2 * top);
+        for (const char* text : texts) {
+            const QString t = QString::fromUtf8(text);
+            const std::string bytes = FromUtf8(text);
+            for (const TPlace place : { Left, Right, Centre }) {
+                const auto x = [&](int Width) {
+                    return place == Left ? 1 : place == Right ? bandWidth - 3 - Width : (bandWidth - Width) / 2;
+                };
+                const auto plain = [&](QPainter& P) {
+                    P.setFont(font);
+                    P.setPen(QColor(ToQRgb(Silver)));
+                    P.drawText(QPoint(x(metrics.horizontalAdvance(t)), top + metrics.ascent()), t);
+                };
+                const QImage expected = drawn(imageSize, [&](QPainter& P) {
+                    P.translate(bandLeft, 0);
+                    plain(P);
+                });
+                const QImage onCanvas = drawn(imageSize, plain);
+                for (int pass = 0; pass < 2; ++pass) {
+                    const std::string what = std::string(text) + " size " + std::to_string(size) + " place "
+                        + std::to_string(place) + " pass " + std::to_string(pass);
+                    EXPECT_EQ(drawn(imageSize,
+                                    [&](QPainter& P) {
+                                        TImageCanvas::TKeptFont& kept = TImageCanvas::KeptFont(size);
+                                        P.translate(bandLeft, 0);
+                                        P.setFont(kept.Font);
+                                        P.setPen(QColor(ToQRgb(Silver)));
+                                        const QPointF origin(x(kept.Texts.Advance(0, t, kept.Font)),
+                                                             top + kept.Metrics.ascent());
+                                        kept.Texts.DrawOnBaseline(P, 0, origin, t, kept.Font);
+                                    }),
+                              expected)
+                        << what;
+                    QImage image(imageSize, QImage::Format_RGB32);
+                    image.fill(ToQRgb(Black));
+                    {
+                        TImageCanvas c(image);
+                        c.SetFontSize(size);
+                        c.SetFontColor(Silver);
+                        c.SetBrushClear();
+                        ASSERT_EQ(c.TextWidth(bytes), metrics.horizontalAdvance(t)) << what;
+                        c.TextOut(x(c.TextWidth(bytes)), top, bytes);
+                    }
+                    EXPECT_EQ(image, onCanvas) << what;
+                }
+            }
+            // On a solid brush the cell is filled first, as wide as the text.
+            const QImage expected = drawn(imageSize, [&](QPainter& P) {
+                P.fillRect(QRect(5, top, metrics.horizontalAdvance(t), metrics.height()), QColor(ToQRgb(Blue)));
+                P.setFont(font);
+                P.setPen(QColor(ToQRgb(Silver)));
+                P.drawText(QPoint(5, top + metrics.ascent()), t);
+            });
+            QImage image(imageSize, QImage::Format_RGB32);
+            image.fill(ToQRgb(Black));
+            {
+                TImageCanvas c(image);
+                c.SetFontSize(size);
+                c.SetFontColor(Silver);
+                c.SetBrushColor(Blue);
+                c.TextOut(5, top, bytes);
+            }
+            EXPECT_EQ(image, expected) << text << " size " << size << " on a brush";
+        }
+    }
 }
 
 } // namespace

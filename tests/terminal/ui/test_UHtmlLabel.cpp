@@ -7,9 +7,14 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -125,6 +130,69 @@ TEST(HtmlLabel, OnlyATextOfAnotherSizeLaysTheWindowOutAgain)
         EXPECT_EQ(Requests.Count > 0, Case.LaysOut) << Case.Html;
     }
     EXPECT_TRUE(Label->text().isEmpty()) << "the runs drawn here leave the label's own text empty";
+}
+
+// The region the label's paint events asked to paint since it was last taken.
+class TPaintedRegion : public QObject
+{
+public:
+    QRegion Take() { return std::exchange(FRegion, QRegion()); }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint)
+            FRegion += static_cast<QPaintEvent*>(Event)->region();
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    QRegion FRegion;
+};
+
+// A new figure repaints only where a run changed; the screen then shows what a whole paint of the text shows.
+TEST(HtmlLabel, ANewFigureRepaintsItsRunAndTheScreenShowsTheWholeText)
+{
+    const QString Line = QString::fromUtf8("余额 <B>10,000.00</B>&nbsp;&nbsp;&nbsp;&nbsp;浮动盈亏 <B>%1</B>"
+                                           "&nbsp;&nbsp;&nbsp;&nbsp;风险率 <B>%2</B>");
+    THtmlLabel Label;
+    QPalette P = Label.palette();
+    P.setColor(QPalette::Window, Qt::black);
+    P.setColor(QPalette::WindowText, QColor(0xD9, 0xD9, 0xD9));
+    Label.setPalette(P);
+    Label.setAutoFillBackground(true);
+    Label.SetHtml(Line.arg("1,194.90", "298.52%"));
+    Label.resize(600, 17);
+    Label.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Label));
+    QCoreApplication::processEvents();
+    TPaintedRegion Painted;
+    Label.installEventFilter(&Painted);
+    const struct
+    {
+        const char* Name;
+        QString Html;
+        bool Part; // only a part of the line is painted again
+    } Cases[] = {
+        { "one figure", Line.arg("1,194.80", "298.52%"), true },
+        { "two figures", Line.arg("1,193.80", "298.51%"), true },
+        { "a first digit", Line.arg("2,193.80", "298.51%"), true },
+        { "a last digit", Line.arg("2,193.81", "298.51%"), true },
+        { "a wider figure", Line.arg("21,193.80", "298.51%"), false },
+        { "another colour", "<font color=\"#FF0000\">" + Line.arg("21,193.80", "98.51%") + "</font>", false },
+        { "fewer runs", QString::fromUtf8("余额 <B>10,000.00</B>"), false },
+    };
+    const QRect Caption = QRect(0, 0, 20, 17); // the first caption's glyphs
+    for (const auto& C : Cases) {
+        Painted.Take();
+        Label.SetHtml(C.Html);
+        QCoreApplication::processEvents();
+        const QRegion Region = Painted.Take();
+        EXPECT_FALSE(Region.isEmpty()) << C.Name;
+        EXPECT_EQ(!Region.intersects(Caption), C.Part) << C.Name;
+        const QImage Shown = Label.screen()->grabWindow(Label.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(Shown, Label.grab().toImage().convertToFormat(QImage::Format_RGB32)) << C.Name;
+    }
 }
 
 } // namespace
