@@ -281,8 +281,8 @@ TEST_F(GridWidths, TheRoomBesideTheCellsShowsTheGridsColour)
     const QRect Last = Grid.visualRect(Grid.Model().index(Grid.DataRowCount() - 1, Grid.DataColCount() - 1));
     ASSERT_LT(Last.bottom() + 10, Shot.height());
     ASSERT_LT(Last.right() + 10, Shot.width());
-    for (const QPoint At : { QPoint(2, Last.bottom() + 5), QPoint(Last.right() + 5, 2),
-                             QPoint(Shot.width() - 3, Shot.height() - 3) })
+    for (const QPoint At :
+         { QPoint(2, Last.bottom() + 5), QPoint(Last.right() + 5, 2), QPoint(Shot.width() - 3, Shot.height() - 3) })
         EXPECT_EQ(Shot.pixelColor(At), ColorFromBGR(Grid.Look.ColumnColor)) << At.x() << "," << At.y();
     Grid.setParent(nullptr);
 }
