@@ -123,9 +123,10 @@ public:
     bool Draw(TChartCanvas& Canvas, int FirstBar, double BarWidth, int CursorX, int CursorY);
     // The pane without what follows the crosshair: title, axes, candles, directives and date axis; the layout
     // it drew goes into Frame. With FromX, the bars whose drawing stays left of that x are left out (for a
-    // canvas clipped to the columns from there on).
+    // canvas clipped to the columns from there on). It is MeasureBase and then DrawMeasured on the same canvas.
     void DrawBase(TChartCanvas& Canvas, int FirstBar, double BarWidth, int FromX = INT_MIN);
-    // The Frame that DrawBase would leave, drawing nothing (what it finds wrong is reported as DrawBase does).
+    // The Frame that DrawBase would leave, drawing nothing; what it finds wrong (a series a directive misses) is
+    // queued for TakeMessages.
     TPaneFrame MeasureBase(TChartCanvas& Canvas, int FirstBar, double BarWidth);
     // DrawBase of the state MeasureBase has just measured, without measuring it again (nothing is reported).
     void DrawMeasured(TChartCanvas& Canvas, const TPaneFrame& Measured, int FromX = INT_MIN);

@@ -128,8 +128,9 @@ public:
     {
     }
 
-    // Lays the pane out and finds its value range, drawing nothing; false when it shows no bars.
-    bool Prepare(int FirstBar, double BarWidth, bool Report);
+    // Lays the pane out and finds its value range, drawing nothing; false when it shows no bars. What it finds
+    // wrong goes into Messages.
+    bool Prepare(int FirstBar, double BarWidth);
     // Takes the layout and range that a Prepare of the same state gave, instead of finding them again.
     void Resume(const TPaneFrame& Measured);
     // The bars whose drawing cannot reach FromX or beyond are left out (the canvas is clipped there).
@@ -186,7 +187,7 @@ private:
     void StrokeLines(std::vector<TCanvasLine>& Lines, TColor Colour);
     void FillBodies(std::vector<TCanvasRect>& Rects, TColor Colour);
 
-    bool GatherRange(std::vector<std::string>& Found);
+    bool GatherRange();
     void ValueAxis();
     void InsertCandles();
     void LastPrice();
@@ -333,7 +334,7 @@ void TPaneRenderer::FillBodies(std::vector<TCanvasRect>& Rects, TColor Colour)
     }
 }
 
-bool TPaneRenderer::Prepare(int FirstBar, double BarWidth, bool Report)
+bool TPaneRenderer::Prepare(int FirstBar, double BarWidth)
 {
     W = C.Width();
     H = C.Height();
@@ -378,8 +379,7 @@ bool TPaneRenderer::Prepare(int FirstBar, double BarWidth, bool Report)
         return false;
     }
     // 5. value range and 6. value format
-    std::vector<std::string> ignored;
-    if (!GatherRange(Report ? Messages : ignored)) {
+    if (!GatherRange()) {
         return false;
     }
     Fmt = BuildValueFormat(7, Max, E.Digits);
@@ -550,7 +550,7 @@ void TPaneRenderer::Overlay(int CursorX, int CursorY, TOverlayExtents* Extents)
     }
 }
 
-bool TPaneRenderer::GatherRange(std::vector<std::string>& Found)
+bool TPaneRenderer::GatherRange()
 {
     std::vector<const Tbian*>& series = S.Series;
     series.clear();
@@ -569,7 +569,7 @@ bool TPaneRenderer::GatherRange(std::vector<std::string>& Found)
         if (d.Kind == "ployline" || d.Kind == "drawicon" || d.Kind == "drawtext") {
             const std::string name = d.Arg(2);
             if (!add(name) && d.Kind != "ployline") {
-                Found.push_back(FromUtf8(u8"变量名: ") + name + " " + FormulaText(TFormulaText::NotDefined));
+                Messages.push_back(FromUtf8(u8"变量名: ") + name + " " + FormulaText(TFormulaText::NotDefined));
             }
         } else if (d.Kind == "drawkline") {
             for (int k = 1; k <= 4; ++k) {
@@ -1397,22 +1397,14 @@ bool TGS::Draw(TChartCanvas& Canvas, int FirstBar, double BarWidth, int CursorX,
 
 void TGS::DrawBase(TChartCanvas& Canvas, int FirstBar, double BarWidth, int FromX)
 {
-    std::vector<std::string> messages;
-    TPaneRenderer renderer(*this, Canvas, messages);
-    renderer.FromX = FromX;
-    renderer.Prepare(FirstBar, BarWidth, true);
-    renderer.DrawBase();
-    Frame = renderer.Frame();
-    for (const std::string& text : messages) {
-        QueueMessage(text);
-    }
+    DrawMeasured(Canvas, MeasureBase(Canvas, FirstBar, BarWidth), FromX);
 }
 
 TPaneFrame TGS::MeasureBase(TChartCanvas& Canvas, int FirstBar, double BarWidth)
 {
     std::vector<std::string> messages;
     TPaneRenderer renderer(*this, Canvas, messages);
-    renderer.Prepare(FirstBar, BarWidth, true);
+    renderer.Prepare(FirstBar, BarWidth);
     for (const std::string& text : messages) {
         QueueMessage(text);
     }

@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -182,8 +183,8 @@ TVeskColGrid::TVeskColGrid(const std::string& ClassName, QWidget* Parent)
     connect(FModel, &QAbstractItemModel::headerDataChanged, this,
             [this](Qt::Orientation, int First, int Last) { WidenColumns(-1, -1, First, Last, true); });
     verticalScrollBar()->installEventFilter(this);
-    // Opaque (the style sheet still paints its background), so a cell's change repaints neither the grid's frame
-    // nor the windows around it.
+    // Opaque, so a cell's change repaints neither the grid's frame nor the windows around it; its paint fills
+    // the background itself.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -235,6 +236,17 @@ void TVeskColGrid::dataChanged(const QModelIndex& TopLeft, const QModelIndex& Bo
         return QTableView::dataChanged(TopLeft, BottomRight, Roles);
     if (isVisible())
         viewport()->update(visualRect(TopLeft).united(visualRect(BottomRight)));
+}
+
+void TVeskColGrid::paintEvent(QPaintEvent* Event)
+{
+    {
+        // What the style sheet's background paints under a window that is not opaque: below the last row and
+        // right of the last column.
+        QPainter Painter(viewport());
+        Painter.fillRect(Event->rect(), ColorFromBGR(Look.ColumnColor));
+    }
+    QTableView::paintEvent(Event);
 }
 
 void TVeskColGrid::SetDataRowCount(int Count)

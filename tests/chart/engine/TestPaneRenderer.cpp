@@ -447,6 +447,35 @@ TEST_F(TPaneRendererTest, AMissingSeriesOfAnIconIsReportedOncePerProgramOutsideT
     EXPECT_EQ(Engine.TakeMessages().size(), 1u);
 }
 
+// What a base drawing reports, as the chart frame draws a pane (DrawBase alone, whole or from a column on): the
+// series its directives miss, in the order of the directives (the pane's own, then its overlays'), after what the
+// run reported and each text once per program; nothing of the bars when the pane shows none.
+TEST_F(TPaneRendererTest, ABaseDrawingReportsTheSeriesItsDirectivesMissOncePerProgram)
+{
+    using TLines = std::vector<std::string>;
+    PricePane(ThreeBars);
+    ASSERT_TRUE(
+        Engine.CompileOverlays({ "Y:C;\nDRAWTEXT(C>O,NOWHERE,'UP');\nDRAWICON(C>O,NOTHING,1);\nPLOYLINE(C>O,ABSENT);",
+                                 "DRAWICON(C>O,NOTHING,2);\nDRAWICON(C<O,ELSEWHERE,2);\nX:=-5;" }));
+    Engine.StkName = "EURUSD";
+    const auto drawBase = [&](int H, int FromX = INT_MIN) {
+        TRecordingCanvas canvas(400, H, Black);
+        Engine.DrawBase(canvas, 0, 10, FromX);
+        return Engine.TakeMessages();
+    };
+    const auto missing = [](const char* Name) { return G(u8"变量名: ") + Name + " " + G(u8"没有定义!"); };
+    EXPECT_EQ(drawBase(20), TLines { "EURUSD:\r\n" + G(u8"第5行发现错误:") + "X:=-5" }) << "only the run's error";
+    // A polyline's missing series is not reported; one missing from both overlays is told once.
+    EXPECT_EQ(drawBase(300), (TLines { missing("nowhere"), missing("nothing"), missing("elsewhere") }));
+    EXPECT_EQ(drawBase(300), TLines {});
+    EXPECT_EQ(drawBase(300, 380), TLines {});
+    // A program compiled again tells them again, after its run's error, drawn from a column on as well.
+    ASSERT_TRUE(Engine.CompileText("Y:C;\nDRAWICON(C>O,NOTHING,1);\nX:=-5;"));
+    Engine.StkName = "EURUSD";
+    EXPECT_EQ(drawBase(300, 200), (TLines { "EURUSD:\r\n" + G(u8"第4行发现错误:") + "X:=-5", missing("nothing") }));
+    EXPECT_EQ(drawBase(300), TLines {});
+}
+
 TEST_F(TPaneRendererTest, MouseCrosshairReadsValueAndDate)
 {
     PricePane(ThreeBars);

@@ -252,25 +252,39 @@ TEST_F(GridWidths, ATickRepaintsOnlyItsCellsAndTheScreenShowsAWholeRepaint)
     }
 }
 
-// Below its last row the grid shows its own colour, as the cells' room does.
-TEST_F(GridWidths, TheRoomBelowTheRowsShowsTheGridsColour)
+// Below its last row and right of its last column the grid shows its own colour, not the window's under it.
+TEST_F(GridWidths, TheRoomBesideTheCellsShowsTheGridsColour)
 {
+    QWidget Window;
+    QPalette Light = Window.palette();
+    Light.setColor(QPalette::Window, Qt::white);
+    Window.setPalette(Light);
+    Window.setAutoFillBackground(true);
     const auto Quotes = Styled<TVeskRateGrid>();
     TVeskRateGrid& Grid = *Quotes;
+    Grid.setParent(&Window);
     Quote(Grid);
-    Grid.resize(Grid.sizeHint().width(), 400);
+    Grid.setGeometry(10, 10, Grid.sizeHint().width() + 60, 400);
+    Window.resize(Grid.width() + 20, 420);
+    // The window is painted white first: what the grid leaves unpainted shows as white.
+    Grid.hide();
+    Window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+    QCoreApplication::processEvents();
     Grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Grid));
     QCoreApplication::processEvents();
     // What the screen shows, the viewport's part of it.
-    const QImage Shot = Grid.screen()
-                            ->grabWindow(Grid.winId())
+    const QImage Shot = Window.screen()
+                            ->grabWindow(Window.winId())
                             .toImage()
-                            .copy(QRect(Grid.viewport()->mapTo(&Grid, QPoint(0, 0)), Grid.viewport()->size()));
-    const QRect Last = Grid.visualRect(Grid.Model().index(Grid.DataRowCount() - 1, 0));
+                            .copy(QRect(Grid.viewport()->mapTo(&Window, QPoint(0, 0)), Grid.viewport()->size()));
+    const QRect Last = Grid.visualRect(Grid.Model().index(Grid.DataRowCount() - 1, Grid.DataColCount() - 1));
     ASSERT_LT(Last.bottom() + 10, Shot.height());
-    for (const QPoint At : { QPoint(2, Last.bottom() + 5), QPoint(Shot.width() - 3, Shot.height() - 3) })
+    ASSERT_LT(Last.right() + 10, Shot.width());
+    for (const QPoint At : { QPoint(2, Last.bottom() + 5), QPoint(Last.right() + 5, 2),
+                             QPoint(Shot.width() - 3, Shot.height() - 3) })
         EXPECT_EQ(Shot.pixelColor(At), ColorFromBGR(Grid.Look.ColumnColor)) << At.x() << "," << At.y();
+    Grid.setParent(nullptr);
 }
 
 } // namespace
