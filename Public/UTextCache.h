@@ -20,13 +20,13 @@ class QRect;
 class TTextCache
 {
 public:
-    // The texts a slot keeps at most: the ones shown lately (half of them at least), the older ones dropped.
+    // Each slot keeps Capacity texts at most: the ones shown lately (half of them at least), the older ones
+    // dropped.
     static constexpr int DefaultCapacity = 1024;
     explicit TTextCache(int Capacity = DefaultCapacity)
         : FCapacity(Capacity)
     {
     }
-    int Capacity() const { return FCapacity; }
 
     // The width of Text in Font in whole pixels, as QFontMetrics gives it.
     int Advance(int Slot, const QString& Text, const QFont& Font);
