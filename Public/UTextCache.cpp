@@ -11,7 +11,8 @@ TTextCache::TText& TTextCache::Find(int Slot, const QString& Text, const QFont& 
     if (Slot >= static_cast<int>(FSlots.size()))
         FSlots.resize(static_cast<size_t>(Slot) + 1);
     TSlot& S = FSlots[static_cast<size_t>(Slot)];
-    if (!S.Metrics || S.Font != Font) {
+    // A copy of the slot's font, the usual case, needs no comparing of families and sizes.
+    if (!S.Metrics || (!S.Font.isCopyOf(Font) && S.Font != Font)) {
         S.Font = Font;
         S.Metrics.emplace(Font);
         S.Recent.clear();
@@ -92,18 +93,21 @@ void TTextCache::DrawOnBaseline(QPainter& Painter, int Slot, const QPointF& Orig
         Painter.drawGlyphRun(Origin, Run);
 }
 
-void TTextCache::Draw(QPainter& Painter, int Slot, const QRect& Rect, Qt::Alignment Alignment, const QString& Text,
+bool TTextCache::Draw(QPainter& Painter, int Slot, const QRect& Rect, Qt::Alignment Alignment, const QString& Text,
                       const QFont& Font)
 {
     TText& T = Find(Slot, Text, Font);
-    const QStaticText& Laid = Layout(T, Text, Font);
+    const qreal Advance = AdvanceOf(Slot, T, Text);
+    if (std::lround(Advance) > Rect.width())
+        return false;
     // As the painter lays a line out: by its advance across, its line height centred down.
     const qreal Width = Rect.width(), Height = Rect.height();
     qreal X = Rect.left();
     if (Alignment & Qt::AlignRight)
-        X += Width - AdvanceOf(Slot, T, Text);
+        X += Width - Advance;
     else if (Alignment & Qt::AlignHCenter)
-        X += (Width - AdvanceOf(Slot, T, Text)) / 2;
+        X += (Width - Advance) / 2;
     const qreal Y = Rect.top() + (Height - FSlots[static_cast<size_t>(Slot)].Metrics->height()) / 2;
-    Painter.drawStaticText(QPointF(X, Y), Laid);
+    Painter.drawStaticText(QPointF(X, Y), Layout(T, Text, Font));
+    return true;
 }

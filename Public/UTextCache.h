@@ -31,7 +31,8 @@ public:
     // The width of Text in Font in whole pixels, as QFontMetrics gives it.
     int Advance(int Slot, const QString& Text, const QFont& Font);
     // Text on one line in Rect by Alignment, placed as QPainter::drawText places it; the painter's font is Font.
-    void Draw(QPainter& Painter, int Slot, const QRect& Rect, Qt::Alignment Alignment, const QString& Text,
+    // False, with nothing drawn, when its Advance is wider than Rect.
+    bool Draw(QPainter& Painter, int Slot, const QRect& Rect, Qt::Alignment Alignment, const QString& Text,
               const QFont& Font);
 
     // Text as a line of rich text lays it out: its width, ascent, descent and leading.

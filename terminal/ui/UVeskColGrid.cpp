@@ -1,9 +1,9 @@
 #include "UVeskColGrid.h"
 
 #include "UGridFormats.h"
-#include "UTextCache.h"
 #include "USYSResources.h"
 #include "USysDebugLog.h"
+#include "UTextCache.h"
 #include "UTextCodec.h"
 #include "UVeskGridModel.h"
 
@@ -115,16 +115,10 @@ public:
             Painter->drawPixmap(TextRect.left(), R.top() + (R.height() - P.height()) / 2, P);
             TextRect.setLeft(TextRect.left() + P.width() + Margin);
         }
-        QString Text = Index.data(Qt::DisplayRole).toString();
+        const QString Text = Index.data(Qt::DisplayRole).toString();
         if (!Text.isEmpty()) {
             const QVariant FontValue = Index.data(Qt::FontRole);
             const QFont Font = FontValue.isValid() ? FontValue.value<QFont>() : Option.font;
-            // A text too wide is cut with an ellipsis: a price cut at the cell's edge would read as another.
-            const bool Cut = FTexts.Advance(Index.column(), Text, Font) > TextRect.width();
-            if (Cut) {
-                FGrid.TextCut(Index.row(), Index.column(), Text, TextRect.width());
-                Text = QFontMetrics(Font).elidedText(Text, Qt::ElideRight, TextRect.width());
-            }
             const QVariant Colour = Index.data(Qt::ForegroundRole);
             Painter->save();
             Painter->setFont(Font);
@@ -132,10 +126,12 @@ public:
                                      : Colour.isValid() ? Colour.value<QColor>()
                                                         : Option.palette.color(Group, QPalette::Text));
             const Qt::Alignment Alignment = Index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
-            if (Cut)
-                Painter->drawText(TextRect, int(Alignment) | Qt::TextSingleLine, Text);
-            else
-                FTexts.Draw(*Painter, Index.column(), TextRect, Alignment, Text, Font);
+            // A text too wide is cut with an ellipsis: a price cut at the cell's edge would read as another.
+            if (!FTexts.Draw(*Painter, Index.column(), TextRect, Alignment, Text, Font)) {
+                FGrid.TextCut(Index.row(), Index.column(), Text, TextRect.width());
+                Painter->drawText(TextRect, int(Alignment) | Qt::TextSingleLine,
+                                  QFontMetrics(Font).elidedText(Text, Qt::ElideRight, TextRect.width()));
+            }
             Painter->restore();
         }
         const QVariant Picture = Index.data(TVeskGridModel::CentredPictureRole);

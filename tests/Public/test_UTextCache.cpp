@@ -83,6 +83,27 @@ TEST(TextCache, TextsAreDrawnAsThePainterDrawsThem)
             }
 }
 
+// A text draws into a cell exactly as wide as its advance; into a narrower one it draws nothing and says so,
+// for the caller to cut it.
+TEST(TextCache, ATextWiderThanItsCellIsNotDrawn)
+{
+    const QFont Font = GridFont("Tahoma", 8);
+    const QString T = QStringLiteral("2,350.37");
+    TTextCache Cache;
+    const int Advance = Cache.Advance(0, T, Font);
+    ASSERT_GT(Advance, 0);
+    QImage Blank(80, 20, QImage::Format_RGB32);
+    Blank.fill(Qt::black);
+    for (const int Width : { Advance, Advance - 1 }) {
+        bool Whole = false;
+        const QImage Shot = Drawn(Blank.size(), Font, [&](QPainter& P) {
+            Whole = Cache.Draw(P, 0, QRect(2, 2, Width, 16), Qt::AlignRight | Qt::AlignVCenter, T, Font);
+        });
+        EXPECT_EQ(Whole, Width == Advance) << Width;
+        EXPECT_EQ(Shot == Blank, !Whole) << Width;
+    }
+}
+
 // A font as the charts make theirs: by pixels, fully hinted, smoothed in grey levels.
 QFont PixelFont(int Pixels)
 {
