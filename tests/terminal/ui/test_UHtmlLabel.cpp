@@ -1,20 +1,18 @@
 // The status line's HTML label: the runs of the HTML it keeps to, and its text drawn and sized as the
 // label's own rich text draws and sizes it; other HTML is left to the label.
 
+#include "TPaintedRegion.h"
 #include "TestApp.h"
 #include "UHtmlLabel.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
-#include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
-#include <utility>
 
 namespace {
 
@@ -132,23 +130,7 @@ TEST(HtmlLabel, OnlyATextOfAnotherSizeLaysTheWindowOutAgain)
     EXPECT_TRUE(Label->text().isEmpty()) << "the runs drawn here leave the label's own text empty";
 }
 
-// The region the label's paint events asked to paint since it was last taken.
-class TPaintedRegion : public QObject
-{
-public:
-    QRegion Take() { return std::exchange(FRegion, QRegion()); }
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        if (Event->type() == QEvent::Paint)
-            FRegion += static_cast<QPaintEvent*>(Event)->region();
-        return QObject::eventFilter(Watched, Event);
-    }
-
-private:
-    QRegion FRegion;
-};
+using TestSupport::TPaintedRegion;
 
 // A new figure repaints only where a run changed; the screen then shows what a whole paint of the text shows.
 TEST(HtmlLabel, ANewFigureRepaintsItsRunAndTheScreenShowsTheWholeText)

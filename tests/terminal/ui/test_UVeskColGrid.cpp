@@ -3,6 +3,7 @@
 // the selection shown only where the look asks for it.
 
 #include "GridTestSupport.h"
+#include "TPaintedRegion.h"
 
 #include "UVeskAccountInfoGrid.h"
 #include "UVeskGridModel.h"
@@ -16,7 +17,6 @@
 
 #include <QHeaderView>
 #include <QImage>
-#include <QPaintEvent>
 #include <QScreen>
 
 #include <utility>
@@ -188,23 +188,7 @@ TEST_F(GridWidths, AWiderTextWidensItsColumnAndTheGrid)
     EXPECT_EQ(CutAfterPaint(Grid), std::vector<int>());
 }
 
-// The region a widget's paint events asked to paint since it was last taken.
-class TPaintedRegion : public QObject
-{
-public:
-    QRegion Take() { return std::exchange(FRegion, QRegion()); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* Event) override
-    {
-        if (Event->type() == QEvent::Paint)
-            FRegion += static_cast<QPaintEvent*>(Event)->region();
-        return false;
-    }
-
-private:
-    QRegion FRegion;
-};
+using TestSupport::TPaintedRegion;
 
 // Each tick repaints only the cells of its row that it changed, nothing of the grid around them, and the screen
 // then shows what a whole repaint of the grid shows.
