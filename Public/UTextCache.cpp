@@ -53,43 +53,31 @@ const QStaticText& TTextCache::Layout(TText& T, const QString& Text, const QFont
     return *T.Layout;
 }
 
-const QList<QGlyphRun>& TTextCache::Glyphs(TText& T, const QString& Text, const QFont& Font)
+const TTextCache::TLaid& TTextCache::Laid(TText& T, const QString& Text, const QFont& Font)
 {
-    if (!T.Glyphs) {
+    if (!T.Laid) {
         QTextLayout Layout(Text, Font);
         Layout.beginLayout();
         QTextLine L = Layout.createLine();
         Layout.endLayout();
         // The line's own ascent, not the font's: a glyph from a fallback font may make the line taller.
         L.setPosition(QPointF(0, -L.ascent()));
-        T.Glyphs = L.glyphRuns();
+        T.Laid = TLaid { L.ascent(), L.descent(), L.leading(), L.glyphRuns() };
     }
-    return *T.Glyphs;
+    return *T.Laid;
 }
 
 TTextCache::TLine TTextCache::Line(int Slot, const QString& Text, const QFont& Font)
 {
     TText& T = Find(Slot, Text, Font);
-    if (!T.Line) {
-        QTextLayout Layout(Text, Font);
-        Layout.beginLayout();
-        const QTextLine L = Layout.createLine();
-        Layout.endLayout();
-        T.Line = TLine { AdvanceOf(Slot, T, Text), L.ascent(), L.descent(), L.leading() };
-    }
-    return *T.Line;
-}
-
-void TTextCache::DrawAt(QPainter& Painter, int Slot, const QPointF& TopLeft, const QString& Text, const QFont& Font)
-{
-    TText& T = Find(Slot, Text, Font);
-    Painter.drawStaticText(TopLeft, Layout(T, Text, Font));
+    const TLaid& L = Laid(T, Text, Font);
+    return TLine { AdvanceOf(Slot, T, Text), L.Ascent, L.Descent, L.Leading };
 }
 
 void TTextCache::DrawOnBaseline(QPainter& Painter, int Slot, const QPointF& Origin, const QString& Text,
                                 const QFont& Font)
 {
-    for (const QGlyphRun& Run : Glyphs(Find(Slot, Text, Font), Text, Font))
+    for (const QGlyphRun& Run : Laid(Find(Slot, Text, Font), Text, Font).Glyphs)
         Painter.drawGlyphRun(Origin, Run);
 }
 

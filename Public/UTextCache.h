@@ -44,25 +44,30 @@ public:
         qreal Leading = 0;
     };
     TLine Line(int Slot, const QString& Text, const QFont& Font);
-    // Text with the top left of its line at TopLeft; the painter's font is Font.
-    void DrawAt(QPainter& Painter, int Slot, const QPointF& TopLeft, const QString& Text, const QFont& Font);
     // Text starting at Origin on its baseline, placed as QPainter::drawText(Origin, Text) places it; the
     // painter's font is Font.
     void DrawOnBaseline(QPainter& Painter, int Slot, const QPointF& Origin, const QString& Text, const QFont& Font);
 
 private:
+    // The text laid out on one line: the line's metrics and its glyphs, drawn by the baseline, which lies at 0.
+    struct TLaid
+    {
+        qreal Ascent = 0;
+        qreal Descent = 0;
+        qreal Leading = 0;
+        QList<QGlyphRun> Glyphs;
+    };
     // What is known of a text, each part found when first asked for: a text that is only drawn is never
     // measured apart, one that is only measured never laid out.
     struct TText
     {
         std::optional<qreal> Advance;
-        std::optional<QStaticText> Layout; // drawn in a cell or by its top left
-        std::optional<TLine> Line;
-        std::optional<QList<QGlyphRun>> Glyphs; // drawn by its baseline, which lies at 0
+        std::optional<QStaticText> Layout; // drawn in a cell
+        std::optional<TLaid> Laid;
     };
     qreal AdvanceOf(int Slot, TText& T, const QString& Text);
     const QStaticText& Layout(TText& T, const QString& Text, const QFont& Font);
-    const QList<QGlyphRun>& Glyphs(TText& T, const QString& Text, const QFont& Font);
+    const TLaid& Laid(TText& T, const QString& Text, const QFont& Font);
     struct TSlot
     {
         QFont Font;

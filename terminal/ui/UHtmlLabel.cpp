@@ -125,20 +125,16 @@ void THtmlLabel::SetHtml(const QString& Html)
     const QSize Before = sizeHint();
     const bool WasSimple = FSimple;
     const std::vector<THtmlRun> OldRuns = std::exchange(FRuns, std::move(Runs));
-    const TRunsLine OldLine = std::exchange(FLine, TRunsLine());
+    const TRunsLine OldLine = std::exchange(FLine, MeasureRuns());
     FHtml = Html;
     FSimple = true;
-    FLine = MeasureRuns();
+    const bool Resized = sizeHint() != Before;
     // Leaving the label's own text asks for room by itself.
     if (!WasSimple && !text().isEmpty())
         QLabel::clear();
-    else if (sizeHint() != Before)
+    else if (Resized)
         updateGeometry();
-    else if (WasSimple) {
-        update(ChangedRegion(OldRuns, OldLine));
-        return;
-    }
-    update(contentsRect());
+    update(WasSimple && !Resized ? ChangedRegion(OldRuns, OldLine) : QRegion(contentsRect()));
 }
 
 QRect THtmlLabel::RunRect(qreal X, qreal Advance) const
@@ -231,7 +227,7 @@ void THtmlLabel::paintEvent(QPaintEvent* Event)
             const QFont Font = RunFont(Run);
             Painter.setFont(Font);
             Painter.setPen(Run.Color.isValid() ? Run.Color : palette().color(foregroundRole()));
-            FTexts.DrawAt(Painter, Run.Bold ? 1 : 0, QPointF(X, Baseline - FLine.Runs[I].Ascent), Run.Text, Font);
+            FTexts.DrawOnBaseline(Painter, Run.Bold ? 1 : 0, QPointF(X, Baseline), Run.Text, Font);
         }
         X += Advance;
     }

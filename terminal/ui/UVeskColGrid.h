@@ -160,9 +160,9 @@ private:
     void RowChanged(int OldRow, int NewRow);
     void Restyle();
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
     // A range of changed cells repaints only the rectangle they cover; the view's own handling repaints cells
     // beyond it, a third more of them under a quote feed.
-    void paintEvent(QPaintEvent* Event) override;
     void dataChanged(const QModelIndex& TopLeft, const QModelIndex& BottomRight, const QList<int>& Roles) override;
     // The columns FirstCol..LastCol widened to the texts of rows FirstRow..LastRow (-1: the titles too), of
     // every cell there or (All false) of those that changed since they were last measured.
