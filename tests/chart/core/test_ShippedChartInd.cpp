@@ -108,7 +108,8 @@ TEST(ShippedChartInd, MovingAverageTakesItsLengthsFromTheParameters)
     ASSERT_TRUE(Library.LoadFromFile(ShippedFile()));
     TIndicator* MA = Library.Find("ma");
     ASSERT_NE(MA, nullptr);
-    MA->Parameters.Find("M1")->Value = "3";
+    // Assigned as a character: GCC 12 reports a false overlap (-Wrestrict) for the literal here in a Release build.
+    MA->Parameters.Find("M1")->Value.assign(1, '3');
     TGS Engine;
     const std::vector<double> Close = FeedBars(Engine, 100).Close;
     ASSERT_TRUE(Engine.CompileText(MA->GetProgramText()));
