@@ -441,8 +441,28 @@ void TImageCanvas::Arc(const TCanvasRect& Box, TCanvasPoint Start, TCanvasPoint 
     while (span <= 0) {
         span += 360;
     }
-    FPainter.drawArc(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1), int(std::lround(from * 16)),
-                     int(std::lround(span * 16)));
+    if (State().PenWidth > 1) {
+        FPainter.drawArc(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1), int(std::lround(from * 16)),
+                         int(std::lround(span * 16)));
+        return;
+    }
+    // A thin arc is a polyline of short chords, walked as every thin line is, so that a clip keeps its pixels.
+    const double ex = (r.width() - 1) / 2.0, ey = (r.height() - 1) / 2.0;
+    const double mx = r.left() + ex, my = r.top() + ey;
+    const double radians = span * std::numbers::pi / 180;
+    const int chords = int(std::clamp(std::ceil(radians * std::max(ex, ey) / 2), 8.0, 4096.0));
+    const QRgb colour = ToQRgb(State().PenColor);
+    long long phase = 0;
+    const auto at = [&](int K) {
+        const double a = (from * std::numbers::pi / 180) + radians * K / chords;
+        return TCanvasPoint { int(std::lround(mx + ex * std::cos(a))), int(std::lround(my - ey * std::sin(a))) };
+    };
+    TCanvasPoint previous = at(0);
+    for (int k = 1; k <= chords; ++k) {
+        const TCanvasPoint next = at(k);
+        Walk(previous, next, colour, phase);
+        previous = next;
+    }
 }
 
 bool TImageCanvas::DrawIcon(int X, int Y, int Number)
