@@ -39,6 +39,9 @@ struct TPaneFrame
     double Max = 0, Min = 0, Ppu = 0;
     std::string Pattern;
     long long Divisor = 1;
+    // The value format and divisor of the axis's labels and tags: no wider than the axis.
+    std::string AxisPattern;
+    long long AxisDivisor = 1;
     TColor Back = 0;
     int TitleWidth = 0;
     int CursorFontSize = 8; // the font the crosshair's tags are written in
@@ -54,8 +57,9 @@ struct TPaneFrame
         return Laid == Other.Laid && Ranged == Other.Ranged && W == Other.W && H == Other.H && Lh == Other.Lh
             && T == Other.T && B == Other.B && L == Other.L && R == Other.R && First == Other.First
             && Count == Other.Count && Last == Other.Last && BarW == Other.BarW && Max == Other.Max && Min == Other.Min
-            && Pattern == Other.Pattern && Divisor == Other.Divisor && Back == Other.Back
-            && TitleWidth == Other.TitleWidth && Marks == Other.Marks;
+            && Pattern == Other.Pattern && Divisor == Other.Divisor && AxisPattern == Other.AxisPattern
+            && AxisDivisor == Other.AxisDivisor && Back == Other.Back && TitleWidth == Other.TitleWidth
+            && Marks == Other.Marks;
     }
 };
 

@@ -18,6 +18,11 @@ namespace {
 constexpr double NoValue = -1e7;
 // Pixels kept free between two date labels.
 constexpr int DateLabelGap = 4;
+// The value axis's ticks, and where its labels start: right of the ticks, so no tick runs through a sign.
+constexpr int TickLength = 8;
+constexpr int AxisLabelX = TickLength + 2;
+// Axis labels are divided no further than this.
+constexpr long long MaxDivisor = 1000000000000000000LL;
 constexpr TColor Black = 0x000000;
 constexpr TColor Red = 0x0000FF;
 constexpr TColor Lime = 0x00FF00;
@@ -46,14 +51,17 @@ struct TValueFormat
 {
     std::string Pattern = "%7.2f";
     long long Divisor = 1;
+    int Width = 7;
+    int Decimals = 2;
 };
 
-TValueFormat BuildValueFormat(int Width, double Max, int Digits)
+TValueFormat BuildValueFormat(int Width, double Max, int Decimals)
 {
     TValueFormat out;
     const int n = int(Format("%.0f", Max).size());
     if (n > 12) {
         out.Pattern = "%8.2f";
+        out.Width = 8;
         return out;
     }
     if (n > Width) {
@@ -61,9 +69,33 @@ TValueFormat BuildValueFormat(int Width, double Max, int Digits)
             out.Divisor *= 10;
         }
     }
-    const int w = n >= 6 ? Width : n;
-    out.Pattern = Format("%%%d.%df", w, std::clamp(Digits, 0, 30));
+    out.Width = n >= 6 ? Width : n;
+    out.Decimals = Decimals;
+    out.Pattern = Format("%%%d.%df", out.Width, out.Decimals);
     return out;
+}
+
+// The decimals a pane's values need: a price pane shows prices in the product's digits; another pane as many
+// as give four significant digits of its span (RSI two, MACD the product's), never more than the product's.
+int PaneDecimals(double Max, double Min, int Digits, bool PricePane)
+{
+    const int digits = std::clamp(Digits, 0, 30);
+    const double span = Max - Min;
+    if (PricePane || !(span > 0) || !std::isfinite(span)) {
+        return digits;
+    }
+    return std::clamp(3 - int(std::floor(std::log10(span))), 0, digits);
+}
+
+// A value on the value axis, divided, with its sign unless it rounds to zero.
+std::string AxisLabel(const std::string& Pattern, long long Divisor, double Value)
+{
+    std::string text = Format(Pattern.c_str(), Value / double(Divisor));
+    const std::size_t minus = text.find('-');
+    if (minus != std::string::npos && text.find_first_of("123456789") == std::string::npos) {
+        text.erase(minus, 1);
+    }
+    return text;
 }
 
 // Segments whose ends lie beyond the saturation range are cut to the bitmap (in double) before drawing, so
@@ -177,6 +209,16 @@ private:
     }
     int BodyCentre(int Bar) const { return BarX(Bar) + Trunc(BodyW / 2); }
     std::string ValueText(double Value) const { return Format(Fmt.Pattern.c_str(), Value); }
+    // A value on the axis, divided, with its sign.
+    std::string AxisText(double Value) const { return AxisLabel(F.AxisPattern, F.AxisDivisor, Value); }
+    // The value of grid row K of G.
+    double GridValue(int K, int G) const
+    {
+        return K == 0 ? Max : (K == G ? Min : Max - K * (double(H - T - B) / G) / Ppu);
+    }
+    int GridCount() const;
+    // The value format as the axis has room for it.
+    TValueFormat AxisFormat();
     // A line that may reach far beyond the bitmap: into Lines when it stays in range, else cut and drawn.
     void AddSegment(std::vector<TCanvasLine>& Lines, double X1, double Y1, double X2, double Y2);
     // A polyline in the current pen; a point out of range splits it, its segments cut to the bitmap.
@@ -382,13 +424,16 @@ bool TPaneRenderer::Prepare(int FirstBar, double BarWidth)
     if (!GatherRange()) {
         return false;
     }
-    Fmt = BuildValueFormat(7, Max, E.Digits);
+    Fmt = BuildValueFormat(7, Max, PaneDecimals(Max, Min, E.Digits, E.PricePane));
     F.Ranged = true;
     F.Max = Max;
     F.Min = Min;
     F.Ppu = Ppu;
     F.Pattern = Fmt.Pattern;
     F.Divisor = Fmt.Divisor;
+    const TValueFormat axis = AxisFormat();
+    F.AxisPattern = axis.Pattern;
+    F.AxisDivisor = axis.Divisor;
     InsertCandles();
     EachDirective([&](const TDirective& d) {
         if (d.Kind != "drawkline") {
@@ -622,23 +667,61 @@ bool TPaneRenderer::GatherRange()
     return true;
 }
 
+int TPaneRenderer::GridCount() const
+{
+    const int span = H - T - B;
+    const int g = Trunc(span / 40.0);
+    return g != 0 ? g : std::min(6, Trunc(double(span) / (lh + 6)) + 1);
+}
+
+TValueFormat TPaneRenderer::AxisFormat()
+{
+    // Measured in the labels' font, the caller's font left as it was.
+    const std::string font = C.State().FontName;
+    const int size = C.State().FontSize;
+    C.SetFontName("Tahoma");
+    C.SetFontSize(8);
+    const int room = std::min(E.ShowRight ? R - AxisLabelX : INT_MAX, E.ShowLeft ? L - 2 : INT_MAX);
+    const int g = GridCount();
+    TValueFormat axis = Fmt;
+    const auto fits = [&] {
+        for (int k = 0; k <= g; ++k) {
+            if (C.TextWidth(AxisLabel(axis.Pattern, axis.Divisor, GridValue(k, g))) > room) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // A label too wide for its axis loses its padding, then decimals, then is divided further (the tag says
+    // by what).
+    while (!fits() && axis.Divisor < MaxDivisor) {
+        if (axis.Width > 0) {
+            axis.Width = 0;
+        } else if (axis.Decimals > 0) {
+            --axis.Decimals;
+        } else {
+            axis.Divisor *= 10;
+        }
+        axis.Pattern = Format("%%.%df", axis.Decimals);
+    }
+    C.SetFontName(font);
+    C.SetFontSize(size);
+    return axis;
+}
+
 void TPaneRenderer::ValueAxis()
 {
     C.SetFontName("Tahoma");
     C.SetFontSize(8);
-    const int span = H - T - B;
-    int g = Trunc(span / 40.0);
-    if (g == 0) {
-        g = std::min(6, Trunc(double(span) / (lh + 6)) + 1);
-    }
-    const double step = double(span) / g;
+    const int g = GridCount();
+    const double step = double(H - T - B) / g;
     C.SetPenColor(E.LineColor);
     C.SetPenStyle(TPenStyle::Solid);
     S.LinesA.clear();
     S.LinesB.clear();
     for (int k = 0; k <= g; ++k) {
         const int y = Trunc(k * step) + T;
-        S.LinesA.push_back({ { Wp, y }, { Wp + 8, y } });
+        S.LinesA.push_back({ { Wp, y }, { Wp + TickLength, y } });
         S.LinesB.push_back({ { 0, y }, { Wp, y } });
     }
     C.Lines(S.LinesA);
@@ -649,19 +732,18 @@ void TPaneRenderer::ValueAxis()
     C.SetFontColor(E.LineColor);
     for (int k = 0; k <= g; ++k) {
         const int y = std::max(Trunc(k * step) + T - 6, 0);
-        double value = k == 0 ? Max : (k == g ? Min : Max - k * step / Ppu);
-        const std::string text = ValueText(std::abs(value) / double(Fmt.Divisor));
+        const std::string text = AxisText(GridValue(k, g));
         if (E.ShowLeft) {
             C.TextOut(L - C.TextWidth(text) - 2, y, text);
         }
         if (E.ShowRight) {
-            C.TextOut(Wp + 6, y, text);
+            C.TextOut(Wp + AxisLabelX, y, text);
         }
     }
-    if (Fmt.Divisor > 1) {
-        const std::string tag = Fmt.Divisor < 10000
-            ? FromUtf8(u8"×") + std::to_string(Fmt.Divisor)
-            : FromUtf8(u8"×") + std::to_string(Fmt.Divisor / 10000) + FromUtf8(u8"万");
+    if (F.AxisDivisor > 1) {
+        const long long divisor = F.AxisDivisor;
+        const std::string tag = divisor < 10000 ? FromUtf8(u8"×") + std::to_string(divisor)
+                                                : FromUtf8(u8"×") + std::to_string(divisor / 10000) + FromUtf8(u8"万");
         C.SetPenColor(Red);
         C.Rectangle({ 1, H - lh - 2, L, H - 1 });
         C.SetFontColor(Red);
@@ -1272,7 +1354,7 @@ void TPaneRenderer::Crosshair(int CursorY, TOverlayExtents* Extents)
             t = 7;
         }
         if (E.ShowLeft || E.ShowRight) {
-            const std::string text = ValueText(std::abs(value) / double(Fmt.Divisor));
+            const std::string text = AxisText(value);
             const int tw = C.TextWidth(text);
             C.SetBrushColor(Blue);
             C.SetFontColor(Silver);

@@ -144,7 +144,7 @@ TEST_F(TPaneRendererTest, AnOutputNamedAfterAnInputDrawsWhatItComputedOverTheCan
     EXPECT_EQ(Engine.FindVar("high")->Values[1], 108);
 }
 
-TEST_F(TPaneRendererTest, ValueAxisHasDottedRowsAndAbsoluteLabelsOnTheRight)
+TEST_F(TPaneRendererTest, ValueAxisHasDottedRowsAndLabelsRightOfItsTicks)
 {
     PricePane(ThreeBars);
     const TRecordingCanvas c = Paint(400, 300);
@@ -163,7 +163,7 @@ TEST_F(TPaneRendererTest, ValueAxisHasDottedRowsAndAbsoluteLabelsOnTheRight)
         EXPECT_EQ(tick[0]->State.PenStyle, TPenStyle::Solid);
         const TCanvasOp* label = c.FindText(labels[k]);
         ASSERT_NE(label, nullptr) << labels[k];
-        EXPECT_EQ(label->Points[0], (TCanvasPoint { 351, rows[k] - 6 }));
+        EXPECT_EQ(label->Points[0], (TCanvasPoint { 355, rows[k] - 6 }));
         EXPECT_EQ(label->State.FontColor, 0x000080u);
         EXPECT_FALSE(label->State.BrushSolid);
     }
@@ -232,11 +232,14 @@ struct TFormatCase
 TEST_F(TPaneRendererTest, ValueFormatDividesLargeRangesAndTagsTheDivisor)
 {
     const std::vector<TFormatCase> cases = {
-        { { 1000, 12345678 }, "1237036.94", " 100.00", u8"×10" },
-        { { 1000, 123456789012 }, "1237037.03", "   0.01", u8"×10万" },
-        // The range starts from -1e10 .. 1e10, so a pane above 1e10 reaches down to 1e10.
-        { { 1e13, 1e13 }, "10020000000000.00", "10000000000.00", u8"" },
-        { { -5, -20 }, "5.01", "20.00", u8"" },
+        // Spans this large need no decimals.
+        { { 1000, 12345678 }, "1237037", "    100", u8"×10" },
+        { { 1000, 123456789012 }, "1237037", "      0", u8"×10万" },
+        // The range starts from -1e10 .. 1e10, so a pane above 1e10 reaches down to 1e10; the labels are
+        // divided until they fit.
+        { { 1e13, 1e13 }, "1002000", "1000", u8"×1000万" },
+        { { -5, -20 }, "-5.01", "-20.00", u8"" },
+        // Min is -0.001: a label that rounds to zero carries no sign.
         { { 0, 0 }, "0.00", "0.00", u8"" },
     };
     for (const TFormatCase& fc : cases) {
@@ -278,6 +281,64 @@ TEST_F(TPaneRendererTest, ValueFormatDividesLargeRangesAndTagsTheDivisor)
     zero.Draw(c, 0, 10, -1, -1);
     EXPECT_FLOAT_EQ(zero.Max, 0);
     EXPECT_FLOAT_EQ(zero.Min, -0.001f);
+}
+
+struct TAxisCase
+{
+    bool PricePane;
+    int Digits;
+    std::vector<double> Values;
+    std::vector<std::string> Labels; // top to bottom
+    std::string SeriesLabel;
+};
+
+TEST_F(TPaneRendererTest, AxisLabelsFitRightOfTheTicksWithTheirSignsAtTheDecimalsThePaneNeeds)
+{
+    // 300 x 200, right axis from 245: T = 14, B = 7, four rows 44.75 pixels apart. A label has room for
+    // 45 pixels (7 glyphs) right of the ticks.
+    const std::vector<TAxisCase> cases = {
+        // MACD: five decimals, less the one "-0.00120" has no room for.
+        { false, 5, { 0.0006, -0.0012 }, { "0.0006", "0.0002", "-0.0003", "-0.0007", "-0.0012" }, "X:-0.00120" },
+        // RSI: four significant digits of its span, not the product's five decimals.
+        { false, 5, { 20, 90.88821 }, { "91.07", "73.30", "55.53", "37.77", "20.00" }, "X:90.89" },
+        // Prices keep the product's digits.
+        { true, 5, { 1.081, 1.1 }, { "1.10220", "1.09690", "1.09160", "1.08630", "1.08100" }, "X:1.10000" },
+    };
+    const std::vector<int> rows = { 14, 58, 103, 148, 193 };
+    for (const TAxisCase& ac : cases) {
+        TGS engine;
+        engine.FsMode = false;
+        engine.PricePane = ac.PricePane;
+        engine.DRAWK = 0;
+        engine.Digits = ac.Digits;
+        engine.SetAxes(true, false, false, true);
+        engine.ShowCursor = true;
+        engine.AppendData("x", ac.Values.data(), int(ac.Values.size()));
+        engine.DrawList = { "syline=x::colorwhite," };
+        TRecordingCanvas c(300, 200);
+        // The crosshair on the lowest row but one.
+        engine.Draw(c, 0, 10, 20, 180);
+        std::vector<std::string> labels;
+        for (const TCanvasOp& op : c.Of(TOpKind::Text)) {
+            if (op.Points[0].X >= 245 && !op.State.BrushSolid) {
+                labels.push_back(op.Text);
+                // Clear of the tick (245 .. 252) and inside the pane.
+                EXPECT_GE(op.Points[0].X, 254) << op.Text;
+                EXPECT_LE(op.Points[0].X + int(op.Text.size()) * 6, 300) << op.Text;
+                EXPECT_EQ(op.Points[0].Y, rows[labels.size() - 1] - 6) << op.Text;
+            }
+        }
+        EXPECT_EQ(labels, ac.Labels);
+        EXPECT_NE(c.FindText(ac.SeriesLabel), nullptr) << ac.SeriesLabel;
+        // The crosshair's tag reads in the axis's format, with its sign.
+        const auto tags = c.Of(TOpKind::Text);
+        const auto tag = std::find_if(tags.begin(), tags.end(), [](const TCanvasOp& Op) {
+            return Op.State.BrushSolid && Op.State.BrushColor == Blue;
+        });
+        ASSERT_NE(tag, tags.end());
+        EXPECT_EQ(tag->Text.size(), ac.Labels.back().size()) << tag->Text;
+        EXPECT_EQ(tag->Text[0] == '-', ac.Labels.back()[0] == '-') << tag->Text;
+    }
 }
 
 TEST_F(TPaneRendererTest, DirectivesDrawTheirSeriesInTheirColours)
