@@ -583,6 +583,11 @@ void TDeskTrading::FaultNextTrade(uint16_t Cmd, TDeskTradeFault Fault, uint16_t 
     FTradeFaults[Cmd] = { Fault, Code };
 }
 
+bool TDeskTrading::Deals(uint16_t Cmd)
+{
+    return std::find(std::begin(DealingCommands), std::end(DealingCommands), Cmd) != std::end(DealingCommands);
+}
+
 int TDeskTrading::Requests(uint16_t Cmd) const
 {
     const auto It = FRequests.find(Cmd);

@@ -719,6 +719,9 @@ TEST_F(DeskDealingTest, TheLogHoldsEveryRequestWithItsAnswer)
         EXPECT_TRUE(Has(Line)) << Line;
     for (const std::string& Line : Lines)
         EXPECT_EQ(Line.find(GetPasswordHash("pw")), std::string::npos) << Line;
+    // The line probe is the desk's own: the program logs it beside the dealing's requests.
+    EXPECT_TRUE(TDeskTrading::Deals(TradeCmd::CloseAll));
+    EXPECT_FALSE(TDeskTrading::Deals(TDeskSim::ProbeCmd));
 }
 
 } // namespace
