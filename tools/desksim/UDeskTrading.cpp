@@ -583,6 +583,11 @@ void TDeskTrading::FaultNextTrade(uint16_t Cmd, TDeskTradeFault Fault, uint16_t 
     FTradeFaults[Cmd] = { Fault, Code };
 }
 
+bool TDeskTrading::Deals(uint16_t Cmd)
+{
+    return std::find(std::begin(DealingCommands), std::end(DealingCommands), Cmd) != std::end(DealingCommands);
+}
+
 int TDeskTrading::Requests(uint16_t Cmd) const
 {
     const auto It = FRequests.find(Cmd);
@@ -1520,7 +1525,7 @@ void TDeskTrading::ExecuteLevels(const TTickRec& Tick)
             continue;
         const char* Kind = R.Stop ? "止损" : "止盈";
         TellDeskClose(*Closed, Format("%s平仓 #%s", Kind, R.BillId.c_str()),
-                      Format("订单 %s 的%s价 %s 已到达，已于 %s 平仓，盈亏 %.2f。",
+                      Format("订单 %s\r\n%s价 %s 已到达，已于 %s 平仓\r\n盈亏 %.2f",
                              BillText(R.BillId, Closed->SYMBOL, Closed->ITYPE, Closed->AMOUNT).c_str(), Kind,
                              PriceText(Symbol, R.Level).c_str(), PriceText(Symbol, Closed->CLOSEPRICE).c_str(),
                              Closed->MTMPL));
@@ -1592,7 +1597,7 @@ void TDeskTrading::CancelUncovered(TCustBillItem& Order, double Fill, double Mar
     const std::string Ticket = Order.BillId;
     const std::string Price = PriceText(Order.Symbol, Fill);
     const std::string Why
-        = Format("挂单 %s 于 %s 成交需保证金 %.2f，可用保证金 %.2f，挂单已取消：",
+        = Format("挂单 %s\r\n于 %s 成交需保证金 %.2f，可用保证金 %.2f\r\n挂单已取消：",
                  BillText(Ticket, Order.Symbol, Order.itype, Order.Amount).c_str(), Price.c_str(), Margin, Free);
     const std::string Record = RecordBytes(Order);
     FPending->RemoveBillId(Ticket);
@@ -1623,7 +1628,7 @@ void TDeskTrading::ForcedSell(const std::string& Symbol)
             if (!Closed)
                 break;
             TellDeskClose(*Closed, Format("强制平仓 #%s", Worst.c_str()),
-                          Format("账户风险率 %.2f%% 已降至强制平仓水平 %d%%，订单 %s 已于 %s 平仓，盈亏 %.2f。", Rate,
+                          Format("账户风险率 %.2f%% 已降至强制平仓水平 %d%%\r\n订单 %s 已于 %s 平仓\r\n盈亏 %.2f", Rate,
                                  Level, BillText(Worst, Closed->SYMBOL, Closed->ITYPE, Closed->AMOUNT).c_str(),
                                  PriceText(Closed->SYMBOL, Closed->CLOSEPRICE).c_str(), Closed->MTMPL));
         }
@@ -1651,7 +1656,9 @@ std::string TDeskTrading::LargestLoss(const TDeskAccount& Account) const
 
 void TDeskTrading::TellDeskClose(const TCustHistoryItem& Closed, const std::string& Subject, const std::string& Why)
 {
-    Log("desk close " + Closed.OPENBILLID + ": " + Subject + ": " + Why);
+    // The message's lines on one line of the log.
+    Log("desk close " + Closed.OPENBILLID + ": " + Subject + ": "
+        + QString::fromStdString(Why).replace("\r\n", "; ").toStdString());
     PushMail(Closed.CUSTID, FromUtf8(Subject), FromUtf8(Why));
 }
 

@@ -156,6 +156,8 @@ public:
     bool SilentLogin = false;
     // How many requests of Cmd reached the desk (failed ones included).
     int Requests(uint16_t Cmd) const;
+    // Whether the dealing answers (and logs) requests of Cmd.
+    static bool Deals(uint16_t Cmd);
 
     const TDeskAccount* FindAccount(const std::string& CustId) const;
     // Whether a link is signed in with that account.

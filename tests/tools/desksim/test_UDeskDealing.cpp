@@ -225,6 +225,7 @@ protected:
         ASSERT_TRUE(Pushed(C, TradeCmd::Mails, Mail,
                            [&](const TMailItem& M) { return M.subject == FromUtf8(Subject + " #" + Ticket); }));
         EXPECT_TRUE(ToQString(Mail.content).contains(QString::fromStdString(Ticket))) << Printable(Mail.content);
+        EXPECT_EQ(ToQString(Mail.content).split("\r\n").size(), 3) << "the bill, what the desk did, the profit";
         for (const uint16_t Result :
              { TradeCmd::ResultNew, TradeCmd::ResultClose, TradeCmd::ResultPending, TradeCmd::ResultCloseAll })
             EXPECT_TRUE(C.Frames(Result).empty()) << Result;
@@ -718,6 +719,9 @@ TEST_F(DeskDealingTest, TheLogHoldsEveryRequestWithItsAnswer)
         EXPECT_TRUE(Has(Line)) << Line;
     for (const std::string& Line : Lines)
         EXPECT_EQ(Line.find(GetPasswordHash("pw")), std::string::npos) << Line;
+    // The line probe is the desk's own: the program logs it beside the dealing's requests.
+    EXPECT_TRUE(TDeskTrading::Deals(TradeCmd::CloseAll));
+    EXPECT_FALSE(TDeskTrading::Deals(TDeskSim::ProbeCmd));
 }
 
 } // namespace
