@@ -19,6 +19,7 @@ int FuzzOrderRules(const uint8_t* Data, size_t Size);
 int FuzzIndicatorTemplate(const uint8_t* Data, size_t Size);
 int FuzzReportTemplate(const uint8_t* Data, size_t Size);
 int FuzzFontNames(const uint8_t* Data, size_t Size);
+int FuzzGPFrame(const uint8_t* Data, size_t Size);
 
 struct TFuzzTarget
 {
@@ -42,4 +43,5 @@ inline constexpr TFuzzTarget FuzzTargets[] = {
     { "IndicatorTemplate", FuzzIndicatorTemplate },
     { "ReportTemplate", FuzzReportTemplate },
     { "FontNames", FuzzFontNames },
+    { "GPFrame", FuzzGPFrame },
 };
