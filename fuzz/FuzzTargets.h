@@ -18,6 +18,8 @@ int FuzzXmlTree(const uint8_t* Data, size_t Size);
 int FuzzOrderRules(const uint8_t* Data, size_t Size);
 int FuzzIndicatorTemplate(const uint8_t* Data, size_t Size);
 int FuzzReportTemplate(const uint8_t* Data, size_t Size);
+int FuzzFontNames(const uint8_t* Data, size_t Size);
+int FuzzGPFrame(const uint8_t* Data, size_t Size);
 
 struct TFuzzTarget
 {
@@ -40,4 +42,6 @@ inline constexpr TFuzzTarget FuzzTargets[] = {
     { "OrderRules", FuzzOrderRules },
     { "IndicatorTemplate", FuzzIndicatorTemplate },
     { "ReportTemplate", FuzzReportTemplate },
+    { "FontNames", FuzzFontNames },
+    { "GPFrame", FuzzGPFrame },
 };

@@ -172,8 +172,10 @@ void TGPFrame::Keep(int Pane)
     TPane& kept = FPanes[std::size_t(Pane)];
     const std::vector<TGS*> programs = Programs(engine);
     kept.DrawLists.clear();
+    kept.Params.clear();
     for (const TGS* program : programs) {
         kept.DrawLists.push_back(program->DrawList);
+        kept.Params.push_back(program->Params);
     }
     kept.Series.clear();
     const TPaneFrame& f = engine.Frame;
@@ -246,12 +248,14 @@ TGPFrame::TTickArea TGPFrame::TickArea(int Pane, const TPaneFrame& Old, const TP
             return std::any_of(Program->DrawList.begin(), Program->DrawList.end(), Directive);
         });
     };
-    const auto& kept = FPanes[std::size_t(Pane)].DrawLists;
-    const bool sameLists = kept.size() == programs.size()
-        && std::equal(kept.begin(), kept.end(), programs.begin(),
-                      [](const std::vector<std::string>& List, const TGS* Program) {
+    const TPane& kept = FPanes[std::size_t(Pane)];
+    const bool sameLists = kept.DrawLists.size() == programs.size() && kept.Params.size() == programs.size()
+        && std::equal(programs.begin(), programs.end(), kept.DrawLists.begin(),
+                      [](const TGS* Program, const std::vector<std::string>& List) {
                           return List == Program->DrawList;
-                      });
+                      })
+        && std::equal(programs.begin(), programs.end(), kept.Params.begin(),
+                      [](const TGS* Program, const std::vector<std::string>& List) { return List == Program->Params; });
     // A polyline through chosen bars joins a changed bar to one far left of it.
     if (!New.SameView(Old) || !sameLists
         || any([](const std::string& Line) { return Line.starts_with("ployline="); })) {
@@ -284,11 +288,14 @@ TGPFrame::TTickArea TGPFrame::TickArea(int Pane, const TPaneFrame& Old, const TP
             area.Rest += QRect(f->L, f->LastPriceRow, f->Wp - f->L, 1);
         }
         if (Old.LastPriceRow != New.LastPriceRow || Old.LastPriceText != New.LastPriceText) {
+            // The tag's box and its text, from a row above the box to one below the taller of the two.
+            const int top = f->LastPriceTag - 8;
+            const int bottom = std::max(f->LastPriceTag - 6 + f->Lh + 2, f->LastPriceTag - 4 + f->LastPriceTextHeight);
             if (f->L > 0) {
-                area.Rest += QRect(0, f->LastPriceTag - 8, f->L + 1, f->Lh + 6);
+                area.Rest += QRect(0, top, f->L + 1, bottom - top + 2);
             }
             if (f->R > 0) {
-                area.Rest += QRect(f->Wp, f->LastPriceTag - 8, f->R, f->Lh + 6);
+                area.Rest += QRect(f->Wp, top, f->R, bottom - top + 2);
             }
         }
     }

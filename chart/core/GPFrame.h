@@ -64,6 +64,8 @@ private:
     struct TPane
     {
         std::vector<std::vector<std::string>> DrawLists; // of each program
+        // Of each program: a constant's line lies across the pane, so one that changed draws the pane whole.
+        std::vector<std::vector<std::string>> Params;
         std::vector<TSeriesCopy> Series;
         TOverlayAreas Overlay;
     };

@@ -7,8 +7,8 @@
 #include <QPen>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -19,7 +19,7 @@ const char* const TImageCanvas::FontFamily = "WenQuanYi Zen Hei";
 namespace {
 
 // The dash patterns of the desk's thin pens, in pixels on and off.
-QList<qreal> DashPattern(TPenStyle Style)
+std::vector<int> DashPattern(TPenStyle Style)
 {
     switch (Style) {
     case TPenStyle::Dash:
@@ -147,11 +147,18 @@ void TImageCanvas::SyncPen()
         pen.setWidth(1);
         pen.setCosmetic(true);
         if (s.PenStyle != TPenStyle::Solid) {
-            pen.setDashPattern(DashPattern(s.PenStyle));
+            // Only the arcs and outlines of a thin pen reach the painter; lines are walked by the canvas.
+            const std::vector<int> pattern = DashPattern(s.PenStyle);
+            pen.setDashPattern(QList<qreal>(pattern.begin(), pattern.end()));
         }
     }
     FPainter.setPen(pen);
     FPainter.setBrush(Qt::NoBrush);
+    FDashes.clear();
+    const std::vector<int> pattern = DashPattern(s.PenWidth > 1 ? TPenStyle::Solid : s.PenStyle);
+    for (std::size_t k = 0; k < pattern.size(); ++k) {
+        FDashes.insert(FDashes.end(), std::size_t(pattern[k]), k % 2 == 0 ? 1 : 0);
+    }
 }
 
 void TImageCanvas::SyncFont()
@@ -192,63 +199,98 @@ void TImageCanvas::Line(TCanvasPoint From, TCanvasPoint To)
     Lines({ &line, 1 });
 }
 
-void TImageCanvas::Lines(std::span<const TCanvasLine> Lines)
+void TImageCanvas::Walk(TCanvasPoint From, TCanvasPoint To, QRgb Colour, long long& Phase)
 {
-    SyncPen();
-    FLines.clear();
-    const bool fast = State().PenWidth <= 1 && State().PenStyle == TPenStyle::Solid;
-    const QRgb colour = ToQRgb(State().PenColor);
-    for (const TCanvasLine& l : Lines) {
-        if (l.From == l.To) {
-            continue;
-        }
-        // Straight thin lines are spans of pixels: the start is in, the end is out.
-        if (fast && l.From.Y == l.To.Y) {
-            const int a = std::min(l.From.X, l.To.X + 1), b = std::max(l.From.X + 1, l.To.X);
-            Fill(QRect(a, l.From.Y, b - a, 1), colour);
-        } else if (fast && l.From.X == l.To.X) {
-            const int a = std::min(l.From.Y, l.To.Y + 1), b = std::max(l.From.Y + 1, l.To.Y);
-            Fill(QRect(l.From.X, a, 1, b - a), colour);
-        } else if (Touches(QRect(QPoint(l.From.X, l.From.Y), QPoint(l.To.X, l.To.Y)))) {
-            FLines.push_back(Trimmed(l));
-        }
+    const long long dx = std::llabs(static_cast<long long>(To.X) - From.X);
+    const long long dy = std::llabs(static_cast<long long>(To.Y) - From.Y);
+    const long long steps = std::max(dx, dy);
+    if (steps == 0) {
+        return;
     }
-    if (!FLines.empty()) {
-        FPainter.drawLines(FLines.data(), int(FLines.size()));
+    const long long start = Phase;
+    Phase += steps;
+    // Pixel k of the line (0 .. steps - 1, the end left out): one step along the longer axis, the other rounded.
+    const bool alongX = dx >= dy;
+    const int major0 = alongX ? From.X : From.Y, minor0 = alongX ? From.Y : From.X;
+    const int majorStep = (alongX ? To.X - From.X : To.Y - From.Y) < 0 ? -1 : 1;
+    const int minorStep = (alongX ? To.Y - From.Y : To.X - From.X) < 0 ? -1 : 1;
+    const long long minorSpan = alongX ? dy : dx;
+    const auto period = static_cast<long long>(FDashes.size());
+    const QRect image = FImage.rect();
+    const auto walkIn = [&](const QRect& Area) {
+        const QRect r = Area.intersected(image);
+        if (r.isEmpty()) {
+            return;
+        }
+        const long long lo = alongX ? r.left() : r.top(), hi = alongX ? r.right() : r.bottom();
+        const long long minorLo = alongX ? r.top() : r.left(), minorHi = alongX ? r.bottom() : r.right();
+        // The steps whose pixel lies in the area's span of the longer axis.
+        long long k0 = majorStep > 0 ? lo - major0 : major0 - hi;
+        long long k1 = majorStep > 0 ? hi - major0 : major0 - lo;
+        k0 = std::max(k0, 0LL);
+        k1 = std::min(k1, steps - 1);
+        for (long long k = k0; k <= k1; ++k) {
+            if (period > 0 && !FDashes[std::size_t((start + k) % period)]) {
+                continue;
+            }
+            const long long minor = minor0 + minorStep * ((2 * k * minorSpan + steps) / (2 * steps));
+            if (minor < minorLo || minor > minorHi) {
+                continue;
+            }
+            const long long major = major0 + majorStep * k;
+            const int x = int(alongX ? major : minor), y = int(alongX ? minor : major);
+            if (FBits) {
+                reinterpret_cast<QRgb*>(FBits + y * FStride)[x] = Colour;
+            } else {
+                FPainter.fillRect(QRect(x, y, 1, 1), Colour);
+            }
+        }
+    };
+    if (!FClipped) {
+        walkIn(image);
+        return;
+    }
+    const QRect box = QRect(QPoint(From.X, From.Y), QPoint(To.X, To.Y)).normalized();
+    if (!box.intersects(FClipBounds)) {
+        return;
+    }
+    for (const QRect& part : FClip) {
+        walkIn(part);
     }
 }
 
-QLine TImageCanvas::Trimmed(const TCanvasLine& Line) const
+void TImageCanvas::Lines(std::span<const TCanvasLine> Lines)
 {
-    QLine out(Line.From.X, Line.From.Y, Line.To.X, Line.To.Y);
-    const QList<qreal> pattern = DashPattern(State().PenStyle);
-    if (!FClipped || pattern.isEmpty() || State().PenWidth > 1 || out.y1() != out.y2() || out.x1() >= out.x2()) {
-        return out;
+    SyncPen();
+    const TCanvasState& s = State();
+    const QRgb colour = ToQRgb(s.PenColor);
+    if (s.PenWidth > 1) {
+        FLines.clear();
+        for (const TCanvasLine& l : Lines) {
+            if (!(l.From == l.To) && Touches(QRect(QPoint(l.From.X, l.From.Y), QPoint(l.To.X, l.To.Y)))) {
+                FLines.emplace_back(l.From.X, l.From.Y, l.To.X, l.To.Y);
+            }
+        }
+        if (!FLines.empty()) {
+            FPainter.drawLines(FLines.data(), int(FLines.size()));
+        }
+        return;
     }
-    // The columns of the clip in the line's row: a tick's clip is a few columns and perhaps a row elsewhere.
-    int left = INT_MAX, right = INT_MIN;
-    for (const QRect& r : FClip) {
-        if (r.top() <= out.y1() && out.y1() <= r.bottom()) {
-            left = std::min(left, r.left());
-            right = std::max(right, r.right());
+    const bool solid = s.PenStyle == TPenStyle::Solid;
+    for (const TCanvasLine& l : Lines) {
+        // Straight solid lines are spans of pixels: the start is in, the end is out.
+        if (solid && l.From.Y == l.To.Y) {
+            const int a = std::min(l.From.X, l.To.X + 1), b = std::max(l.From.X + 1, l.To.X);
+            Fill(QRect(a, l.From.Y, b - a, 1), colour);
+        } else if (solid && l.From.X == l.To.X) {
+            const int a = std::min(l.From.Y, l.To.Y + 1), b = std::max(l.From.Y + 1, l.To.Y);
+            Fill(QRect(l.From.X, a, 1, b - a), colour);
+        } else {
+            // Each line's dashes start at its own start.
+            long long phase = 0;
+            Walk(l.From, l.To, colour, phase);
         }
     }
-    if (left > right) {
-        return out;
-    }
-    // A dotted line across the pane, clipped to a few columns: it starts a whole number of dash periods later
-    // and ends past the clip, so its dashes inside stay where they were.
-    int period = 0;
-    for (const qreal step : pattern) {
-        period += int(step);
-    }
-    if (out.x1() < left) {
-        out.setP1(QPoint(out.x1() + (left - out.x1()) / period * period, out.y1()));
-    }
-    if (out.x2() > right + 2) {
-        out.setP2(QPoint(std::max(out.x1() + 1, right + 2), out.y2()));
-    }
-    return out;
 }
 
 void TImageCanvas::Polyline(std::span<const TCanvasPoint> Points)
@@ -256,39 +298,24 @@ void TImageCanvas::Polyline(std::span<const TCanvasPoint> Points)
     if (Points.size() < 2) {
         return;
     }
-    FPoints.clear();
-    QRect bounds(QPoint(Points[0].X, Points[0].Y), QSize(1, 1));
-    for (const TCanvasPoint& p : Points) {
-        FPoints.emplace_back(p.X, p.Y);
-        bounds |= QRect(QPoint(p.X, p.Y), QSize(1, 1));
-    }
-    if (!Touches(bounds)) {
-        return;
-    }
     SyncPen();
-    if (!FClipped || State().PenWidth > 1 || State().PenStyle != TPenStyle::Solid) {
-        // Dashes run on along the whole line: it is drawn whole.
-        FPainter.drawPolyline(FPoints.data(), int(FPoints.size()));
+    if (State().PenWidth > 1) {
+        FPoints.clear();
+        QRect bounds(QPoint(Points[0].X, Points[0].Y), QSize(1, 1));
+        for (const TCanvasPoint& p : Points) {
+            FPoints.emplace_back(p.X, p.Y);
+            bounds |= QRect(QPoint(p.X, p.Y), QSize(1, 1));
+        }
+        if (Touches(bounds)) {
+            FPainter.drawPolyline(FPoints.data(), int(FPoints.size()));
+        }
         return;
     }
-    // A thin solid line's segment depends only on itself and the one before it: each run of segments that meet
-    // the clip is drawn with one more segment on either side.
-    const int n = int(FPoints.size());
-    const auto meets = [&](int I) {
-        const QRect r = QRect(FPoints[std::size_t(I)], FPoints[std::size_t(I + 1)]).normalized().adjusted(-2, -2, 2, 2);
-        return r.intersects(FClipBounds) && FClip.intersects(r);
-    };
-    for (int i = 0; i + 1 < n;) {
-        if (!meets(i)) {
-            ++i;
-            continue;
-        }
-        const int start = std::max(0, i - 1);
-        while (i + 1 < n && meets(i)) {
-            ++i;
-        }
-        const int end = std::min(n - 1, i + 1);
-        FPainter.drawPolyline(FPoints.data() + start, end - start + 1);
+    // The dashes run on from segment to segment, each segment without its end pixel.
+    const QRgb colour = ToQRgb(State().PenColor);
+    long long phase = 0;
+    for (std::size_t i = 0; i + 1 < Points.size(); ++i) {
+        Walk(Points[i], Points[i + 1], colour, phase);
     }
 }
 
@@ -414,8 +441,28 @@ void TImageCanvas::Arc(const TCanvasRect& Box, TCanvasPoint Start, TCanvasPoint 
     while (span <= 0) {
         span += 360;
     }
-    FPainter.drawArc(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1), int(std::lround(from * 16)),
-                     int(std::lround(span * 16)));
+    if (State().PenWidth > 1) {
+        FPainter.drawArc(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1), int(std::lround(from * 16)),
+                         int(std::lround(span * 16)));
+        return;
+    }
+    // A thin arc is a polyline of short chords, walked as every thin line is, so that a clip keeps its pixels.
+    const double ex = (r.width() - 1) / 2.0, ey = (r.height() - 1) / 2.0;
+    const double mx = r.left() + ex, my = r.top() + ey;
+    const double radians = span * std::numbers::pi / 180;
+    const int chords = int(std::clamp(std::ceil(radians * std::max(ex, ey) / 2), 8.0, 4096.0));
+    const QRgb colour = ToQRgb(State().PenColor);
+    long long phase = 0;
+    const auto at = [&](int K) {
+        const double a = (from * std::numbers::pi / 180) + radians * K / chords;
+        return TCanvasPoint { int(std::lround(mx + ex * std::cos(a))), int(std::lround(my - ey * std::sin(a))) };
+    };
+    TCanvasPoint previous = at(0);
+    for (int k = 1; k <= chords; ++k) {
+        const TCanvasPoint next = at(k);
+        Walk(previous, next, colour, phase);
+        previous = next;
+    }
 }
 
 bool TImageCanvas::DrawIcon(int X, int Y, int Number)

@@ -1,6 +1,7 @@
 // The chart canvas on a QImage: every drawing rule the pane renderer relies on lives here. A line leaves out
 // its end pixel, a rectangle its right and bottom edges; text stands by the top-left of its cell; styled
-// pens follow the desk's dash patterns and wide pens are drawn solid; text alone is smoothed (in grey levels).
+// pens follow the desk's dash patterns and wide pens are drawn solid; thin lines are walked pixel by pixel from
+// their start, so a clip never changes the pixels inside it; text alone is smoothed (in grey levels).
 #pragma once
 
 #include "ChartCanvas.h"
@@ -84,7 +85,9 @@ private:
     void Fill(const QRect& Area, QRgb Colour);
     // False when the clip leaves nothing of Area (widened by the pen) to draw; notes a wide pen that meets it.
     bool Touches(const QRect& Area);
-    QLine Trimmed(const TCanvasLine& Line) const;
+    // A thin line's pixels, walked from its start whatever the clip, its dashes from Phase on (advanced by the
+    // line's length in steps).
+    void Walk(TCanvasPoint From, TCanvasPoint To, QRgb Colour, long long& Phase);
     void FillClipped(const QRect& Area, QRgb Colour);
     // Plain ASCII (every label and number) skips the code page's decoder.
     static QString Decode(std::string_view Text);
@@ -106,4 +109,5 @@ private:
     bool FInexact = false;
     std::vector<QLine> FLines;
     std::vector<QPoint> FPoints;
+    std::vector<unsigned char> FDashes; // of the thin pen: per pixel of its period, on or off; empty when solid
 };

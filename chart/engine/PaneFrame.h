@@ -50,6 +50,7 @@ struct TPaneFrame
     int LastPriceRow = INT_MIN; // no last-price line
     int LastPriceTag = 0; // the row of its tag, kept inside the pane
     std::string LastPriceText;
+    int LastPriceTextHeight = 0;
     // Another drawing of the same bars in view differs from this one only in the columns of changed bars and in
     // the last-price line.
     bool SameView(const TPaneFrame& Other) const

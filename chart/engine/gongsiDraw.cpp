@@ -34,6 +34,8 @@ constexpr TColor White = 0xFFFFFF;
 constexpr std::string_view CandlesLine = "drawkline=high,low,open,close";
 constexpr TColor LightRed = 0x5050FF;
 constexpr TColor FocusBack = 0x800040;
+// The value labels and the last-price tag.
+constexpr int ValueFontSize = 8;
 // How far left of its own column a bar's drawing reaches: the widest pen and the segment from the bar before.
 constexpr int ColumnReach = 12;
 constexpr TColor TowerColours[6] = { 0x0221F7, 0x009900, 0xEE00EE, 0x03F163, 0xFCFCFC, Yellow };
@@ -458,6 +460,11 @@ bool TPaneRenderer::Prepare(int FirstBar, double BarWidth)
             }
             F.LastPriceTag = t;
             F.LastPriceText = ValueText(v / double(Fmt.Divisor));
+            // The tag is written in the value axis's font, which may stand taller than the title's line.
+            const int titleSize = C.State().FontSize;
+            C.SetFontSize(ValueFontSize);
+            F.LastPriceTextHeight = C.TextHeight(F.LastPriceText);
+            C.SetFontSize(titleSize);
         }
     }
     return true;
@@ -574,19 +581,17 @@ void TPaneRenderer::Overlay(int CursorX, int CursorY, TOverlayExtents* Extents)
     C.SetPenWidth(1);
     C.SetFontName("Tahoma");
     Labels(Extents);
-    // 11. cursor bar
-    if (!Extents) {
-        E.CursorBar = keyBar;
-        if (CursorY != -2) {
-            int bar = Trunc((cx - L) / BarW) + First;
-            if (bar < 0) {
-                bar = First;
-            }
-            if (bar >= Count) {
-                bar = Count - 1;
-            }
-            E.CursorBar = bar;
+    // 11. cursor bar; also when only the extents are measured, as a move may draw nothing of the overlay
+    E.CursorBar = keyBar;
+    if (CursorY != -2) {
+        int bar = Trunc((cx - L) / BarW) + First;
+        if (bar < 0) {
+            bar = First;
         }
+        if (bar >= Count) {
+            bar = Count - 1;
+        }
+        E.CursorBar = bar;
     }
     C.SetFontSize(F.CursorFontSize);
     Crosshair(CursorY, Extents);
@@ -680,7 +685,7 @@ TValueFormat TPaneRenderer::AxisFormat()
     const std::string font = C.State().FontName;
     const int size = C.State().FontSize;
     C.SetFontName("Tahoma");
-    C.SetFontSize(8);
+    C.SetFontSize(ValueFontSize);
     const int room = std::min(E.ShowRight ? R - AxisLabelX : INT_MAX, E.ShowLeft ? L - 2 : INT_MAX);
     const int g = GridCount();
     TValueFormat axis = Fmt;
@@ -712,7 +717,7 @@ TValueFormat TPaneRenderer::AxisFormat()
 void TPaneRenderer::ValueAxis()
 {
     C.SetFontName("Tahoma");
-    C.SetFontSize(8);
+    C.SetFontSize(ValueFontSize);
     const int g = GridCount();
     const double step = double(H - T - B) / g;
     C.SetPenColor(E.LineColor);
@@ -1008,8 +1013,10 @@ bool TPaneRenderer::Syline(const TDirective& D)
     P->ApplyLineStyle(C, D.Style);
     const std::string name = D.Arg(1);
     if (const Tbian* series = Var(name)) {
+        // A styled line's dashes run on from its first bar in view: a drawing of some columns starts there too.
+        const bool dashed = C.State().PenStyle != TPenStyle::Solid && C.State().PenWidth <= 1;
         BeginPolyline();
-        for (int i = std::max(First, From(ColumnReach) - 2); i < Last; ++i) {
+        for (int i = dashed ? First : std::max(First, From(ColumnReach) - 2); i < Last; ++i) {
             PolyPoint(Centre(i), RowD(series->Values[std::size_t(i)]));
         }
         EndPolyline();

@@ -602,8 +602,12 @@ void TAppDM::RunStatement(const std::string& ReportName, TDateTime StartDt, TDat
     if (QFileInfo::exists(QString::fromStdString(FileName)))
         Report->LoadFromFile(FileName);
     Report->SetFileName(FileName);
-    for (const auto& [Name, Table] : DataSets)
+    // After the template: a notice names the band of the template this statement is shown in.
+    for (const auto& [Name, Table] : DataSets) {
+        if (!Table)
+            NoteFailedPart(Name);
         Report->AddDataSet(Name, Table);
+    }
     Report->SetVariable("startdt", StartDt);
     Report->SetVariable("enddt", EndDt);
     if (ClientDebug)
@@ -642,10 +646,6 @@ void TAppDM::ShowSingleStatement(TDateTime StartDt, TDateTime EndDt)
     FillCustomerDataset(Cust);
     const bool SummaryOk = FillFundSummaryDataset(Summary, StartDt, EndDt);
     const bool HistoryOk = FillHistoryDataset(History, StartDt, EndDt);
-    if (!SummaryOk)
-        NoteFailedPart("DBFundSummary");
-    if (!HistoryOk)
-        NoteFailedPart("DBHistoryList");
     FillBillsDataset(Bills, false);
     FillBillsDataset(PendingBills, true);
     RunStatement("zub_RptCustSingle", StartDt, EndDt,
@@ -670,10 +670,6 @@ void TAppDM::ShowTradeStatement(TDateTime StartDt, TDateTime EndDt)
     FillCustomerDataset(Cust);
     const bool SummaryOk = FillFundSummaryDataset(Summary, StartDt, EndDt);
     const bool FundsOk = FillFundListDataset(Funds, "", StartDt, EndDt);
-    if (!SummaryOk)
-        NoteFailedPart("DBFundSummary");
-    if (!FundsOk)
-        NoteFailedPart("DBFundList");
     RunStatement("zub_RptCustTrade", StartDt, EndDt,
                  { { "DBCompany", &Company },
                    { "DBCustomer", &Cust },

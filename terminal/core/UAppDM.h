@@ -172,7 +172,8 @@ private:
     void RemoveUntradableProducts();
     std::string ErrorText(int Code, const std::string& Default) const;
 
-    // Lists the datasets, sets the period, loads the template file when there is one and shows the report.
+    // Loads the template file when there is one, lists the datasets (a null table is a failed query's), sets
+    // the period and shows the report.
     void RunStatement(const std::string& ReportName, TDateTime StartDt, TDateTime EndDt,
                       const std::vector<std::pair<std::string, TMemTable*>>& DataSets);
     // A failed query's band stays empty and a line above the bands says so.

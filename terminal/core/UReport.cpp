@@ -3,6 +3,7 @@
 #include "ToolsUtils.h"
 #include "UAccountGridCells.h"
 #include "UDbcs.h"
+#include "UFontNames.h"
 #include "URtfWriter.h"
 #include "USysDebugLog.h"
 #include "UTextCodec.h"
@@ -923,8 +924,8 @@ std::string TReport::ToRtf() const
     const QScreen* Screen = QGuiApplication::primaryScreen();
     const double FontScale = (Screen ? qRound(Screen->logicalDotsPerInchY()) : 100) / 72.0;
     const QFont Font = FDocument->defaultFont();
-    TRtfWriter Writer(TextCodePage(), Font.family(), int(std::lround(A4.width() * Twips)),
-                      int(std::lround(A4.height() * Twips)),
+    TRtfWriter Writer(TextCodePage(), Font.family(), UFontNames::AsciiFamily(Font),
+                      int(std::lround(A4.width() * Twips)), int(std::lround(A4.height() * Twips)),
                       int(std::lround((PageMarginMm * 72 / 25.4 + Margin) * Twips)));
     const auto ToTwips = [&](qreal Units) { return int(std::lround(Units * Twips)); };
     QAbstractTextDocumentLayout* Layout = FDocument->documentLayout();

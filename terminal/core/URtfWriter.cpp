@@ -1,7 +1,9 @@
 #include "URtfWriter.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -43,16 +45,32 @@ std::string Hex(unsigned char Byte)
 
 } // namespace
 
-TRtfWriter::TRtfWriter(const std::string& CodePage, const QString& FontFamily, int PaperWidth, int PaperHeight,
-                       int Margin)
+TRtfWriter::TRtfWriter(const std::string& CodePage, const QString& FontFamily, const QString& AltFamily, int PaperWidth,
+                       int PaperHeight, int Margin)
 {
     const TCodePage& C = FindCodePage(CodePage);
     FEncoder = C.Encoder;
     FOut = "{\\rtf1\\ansi\\ansicpg" + std::to_string(C.Number) + "\\deff0\n{\\fonttbl{\\f0\\fnil\\fcharset"
-        + std::to_string(C.Charset) + " " + Escape(FontFamily) + ";}}\n{\\colortbl;\\red224\\green224\\blue224;}\n"
-        + "\\paperw" + std::to_string(PaperWidth) + "\\paperh" + std::to_string(PaperHeight) + "\\margl"
-        + std::to_string(Margin) + "\\margr" + std::to_string(Margin) + "\\margt" + std::to_string(Margin) + "\\margb"
-        + std::to_string(Margin) + "\n";
+        + std::to_string(C.Charset) + " " + FontName(FontFamily, AltFamily)
+        + ";}}\n{\\colortbl;\\red224\\green224\\blue224;}\n" + "\\paperw" + std::to_string(PaperWidth) + "\\paperh"
+        + std::to_string(PaperHeight) + "\\margl" + std::to_string(Margin) + "\\margr" + std::to_string(Margin)
+        + "\\margt" + std::to_string(Margin) + "\\margb" + std::to_string(Margin) + "\n";
+}
+
+std::string TRtfWriter::FontName(const QString& Family, const QString& AltFamily) const
+{
+    if (std::all_of(Family.begin(), Family.end(), [](QChar C) { return C.unicode() < 0x80; }))
+        return Escape(Family);
+    const QByteArray Bytes = QStringEncoder(FEncoder.c_str()).encode(Family);
+    if (QString(QStringDecoder(FEncoder.c_str()).decode(Bytes)) != Family && !AltFamily.isEmpty())
+        return Escape(AltFamily); // the code page cannot write the family
+    std::string Name;
+    for (const char B : Bytes)
+        // A second byte of a double-byte character may be one of RTF's own.
+        Name += B == '\\' || B == '{' || B == '}' ? Hex(static_cast<unsigned char>(B)) : std::string(1, B);
+    if (!AltFamily.isEmpty())
+        Name += "{\\*\\falt " + Escape(AltFamily) + "}";
+    return Name;
 }
 
 std::string TRtfWriter::FontSize(double PointSize)

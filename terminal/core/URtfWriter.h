@@ -1,7 +1,8 @@
 #pragma once
 // A small writer of RTF documents: paragraphs, table rows with their cell edges, page breaks. Text goes out as
 // Unicode escapes (\uN) followed by its bytes in the code page (\'hh), so readers of either kind show it;
-// characters the code page lacks fall back to "?".
+// characters the code page lacks fall back to "?". Readers of the font table take a name only as its bytes: a
+// family beyond ASCII goes there in the code page, with its ASCII name as the alternative.
 
 #include <QString>
 
@@ -19,8 +20,10 @@ struct TRtfCell
 class TRtfWriter
 {
 public:
-    // CodePage: the codec name of the fallback bytes ("GBK" is code page 936); sizes and margins in twips.
-    TRtfWriter(const std::string& CodePage, const QString& FontFamily, int PaperWidth, int PaperHeight, int Margin);
+    // CodePage: the codec name of the fallback bytes ("GBK" is code page 936); AltFamily: the family's name in
+    // ASCII, where it has one; sizes and margins in twips.
+    TRtfWriter(const std::string& CodePage, const QString& FontFamily, const QString& AltFamily, int PaperWidth,
+               int PaperHeight, int Margin);
 
     void Paragraph(const QString& Text, bool Bold, double PointSize);
     // Rows written one after the other form one table; a paragraph or a page break ends it. Shaded rows have a
@@ -34,6 +37,7 @@ public:
     std::string Escape(const QString& Text) const;
 
 private:
+    std::string FontName(const QString& Family, const QString& AltFamily) const;
     void EndTable();
     static std::string FontSize(double PointSize);
 

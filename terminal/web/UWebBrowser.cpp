@@ -1,15 +1,19 @@
 // The browser module of the deposit page: a web view on an off-the-record profile of its own (no cookie or
-// cache reaches the disk), whose every navigation is asked of the window first. A page's new window opens in
-// the same view, downloads are refused and pages cannot read local files.
+// cache reaches the disk), whose every navigation, javascript: addresses too, is asked of the window first. A
+// page's new window opens in the same view (one that does not navigate goes), downloads are refused and pages
+// cannot read local files.
 
 #include "UWebPage.h"
 
 #include <QCoreApplication>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -31,6 +35,53 @@ void EnsureGlobalShareContext()
     Context->create();
     qt_gl_set_global_share_context(Context);
 }
+
+// A javascript: address is run by the page's renderer itself and never reaches the navigation check. Run in
+// every frame before the page's scripts, this makes the renderer ask first: under Trusted Types it asks the
+// default policy for the script of one before it runs it, and this policy gives one that does nothing (and
+// tells the view through the console) while it hands every other text through as it is. A policy element put
+// into the head for a moment makes the document require the types; where the page's own policy forbids a
+// default one, nothing changes.
+constexpr const char* GuardName = "zubweb-guard";
+constexpr const char* GuardSource = "userscript:zubweb-guard"; // the engine's name of its source
+constexpr const char* RefusedScriptMark = "zubweb: a javascript address was refused";
+constexpr const char* GuardScript = R"JS((function () {
+    if (!window.trustedTypes || trustedTypes.defaultPolicy)
+        return;
+    var tell = console.info.bind(console), mark = '%1';
+    var pass = function (text) { return text; };
+    try {
+        trustedTypes.createPolicy('default', {
+            createHTML: pass,
+            createScriptURL: pass,
+            createScript: function (text, type, sink) {
+                if (sink !== 'Location href')
+                    return text;
+                tell(mark);
+                return 'void 0';
+            }
+        });
+    } catch (e) {
+        return;
+    }
+    // The parser makes the head later; its first script waits for this observer's turn.
+    var require = function (head) {
+        var meta = document.createElement('meta');
+        meta.httpEquiv = 'Content-Security-Policy';
+        meta.content = "require-trusted-types-for 'script'";
+        head.insertBefore(meta, head.firstChild);
+        meta.remove(); // the policy stays with the document
+    };
+    if (document.head)
+        return require(document.head);
+    var watch = new MutationObserver(function () {
+        if (!document.head)
+            return;
+        watch.disconnect();
+        require(document.head);
+    });
+    watch.observe(document, { childList: true, subtree: true });
+})();)JS";
 
 class TWebBrowserView;
 
@@ -58,6 +109,8 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl& Url, NavigationType Type, bool MainFrame) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel Level, const QString& Message, int Line,
+                                  const QString& Source) override;
 
 private:
     TWebBrowserView* FView;
@@ -83,6 +136,13 @@ public:
                              Download->cancel();
                              Log(QStringLiteral("The deposit page refused a download"));
                          });
+        QWebEngineScript Guard;
+        Guard.setName(QString::fromLatin1(GuardName));
+        Guard.setSourceCode(QString::fromLatin1(GuardScript).arg(QLatin1String(RefusedScriptMark)));
+        Guard.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        Guard.setWorldId(QWebEngineScript::MainWorld);
+        Guard.setRunsOnSubFrames(true);
+        FProfile->scripts()->insert(Guard);
         setPage(new TWebBrowserPage(FProfile, this));
     }
 
@@ -116,10 +176,24 @@ public:
             OnLog(Line);
     }
 
-    QWebEngineProfile* Profile() const { return FProfile; }
+    // The page of a new window. Only the latest one can still navigate: one that has not by the time the next
+    // opens goes then.
+    QWebEnginePage* OpenNewWindow();
+
+    // Whether a console message is the guard's word that it refused a javascript: address; then the refusal is
+    // logged as the window refuses any other scheme.
+    bool RefusedScript(const QString& Message, const QString& Source) const
+    {
+        if (Message != QLatin1String(RefusedScriptMark) || Source != QLatin1String(GuardSource))
+            return false;
+        RefuseScript();
+        return true;
+    }
+    void RefuseScript() const { Accepts(QUrl(QStringLiteral("javascript:"))); }
 
 private:
     QWebEngineProfile* FProfile;
+    QPointer<QWebEnginePage> FNewWindow;
 };
 
 TWebBrowserPage::TWebBrowserPage(QWebEngineProfile* Profile, TWebBrowserView* View)
@@ -136,7 +210,7 @@ bool TWebBrowserPage::acceptNavigationRequest(const QUrl& Url, NavigationType, b
 void TWebBrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel Level, const QString& Message, int Line,
                                                const QString& Source)
 {
-    if (Level != ErrorMessageLevel)
+    if (FView->RefusedScript(Message, Source) || Level != ErrorMessageLevel)
         return;
     // The script's address without its query: that may carry the page's session.
     const QString Where
@@ -146,13 +220,36 @@ void TWebBrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel Lev
 
 QWebEnginePage* TWebBrowserPage::createWindow(WebWindowType)
 {
-    return new TNewWindowPage(FView->Profile(), FView);
+    return FView->OpenNewWindow();
+}
+
+QWebEnginePage* TWebBrowserView::OpenNewWindow()
+{
+    if (FNewWindow)
+        FNewWindow->deleteLater();
+    FNewWindow = new TNewWindowPage(FProfile, this);
+    return FNewWindow;
 }
 
 TNewWindowPage::TNewWindowPage(QWebEngineProfile* Profile, TWebBrowserView* View)
     : QWebEnginePage(Profile, View)
     , FView(View)
 {
+    // Closed by its opener: it will not navigate.
+    connect(this, &QWebEnginePage::windowCloseRequested, this, &QObject::deleteLater);
+}
+
+void TNewWindowPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel Level, const QString& Message, int,
+                                              const QString& Source)
+{
+    // Its first address was a javascript: one. The window's blank first document runs no guard, but it takes its
+    // opener's trusted types, so the engine itself refused the address and says so.
+    const bool EngineRefused = Level == ErrorMessageLevel && Source.isEmpty()
+        && Message.contains(QLatin1String("Navigating to a javascript:-URL"));
+    if (EngineRefused)
+        FView->RefuseScript();
+    if (EngineRefused || FView->RefusedScript(Message, Source))
+        deleteLater();
 }
 
 bool TNewWindowPage::acceptNavigationRequest(const QUrl& Url, NavigationType, bool MainFrame)

@@ -154,12 +154,17 @@ void TDeskControl::Accept()
             while (Guard && Guard->canReadLine()) {
                 const QByteArray Line = Guard->readLine(MaxLine);
                 const std::string Answer = Execute(Line.toStdString()) + "\n";
-                if (Guard)
+                // Out at once: a console that has shut its side (`nc -q1`) is closed by the next read, which
+                // would drop an answer still buffered.
+                if (Guard) {
                     Guard->write(Answer.data(), static_cast<qint64>(Answer.size()));
+                    Guard->flush();
+                }
             }
             if (Guard && Guard->bytesAvailable() > MaxLine) {
                 Guard->readAll();
                 Guard->write("ERR line too long\n");
+                Guard->flush();
             }
         });
     }
@@ -220,7 +225,9 @@ void TDeskControl::AddBuiltins()
         }
         Tick.Time = TDeskSim::LocalSeconds();
         Tick.Trend = static_cast<int8_t>(Trend);
-        FDesk.SendQuotes(&Tick, 1);
+        // The desk's own market moves with it, so its stop-loss, take-profit and pending orders follow the tick.
+        if (!FDesk.MoveQuote(Tick))
+            Reply = "sent; the desk does not quote " + Symbol.toStdString();
         return true;
     });
     AddCommand("rate", "rate FRAMES_PER_SECOND", [this](const TDeskCommandLine& C, std::string& Reply) {

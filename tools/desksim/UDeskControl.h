@@ -3,7 +3,8 @@
 // each answered by one line, "OK" with an optional text or "ERR" with the reason. For tests and for trying the
 // terminal by hand (e.g. `nc 127.0.0.1 16004`). Commands:
 //   help                                    the command list
-//   tick SYMBOL BID ASK [TREND [HIGH LOW]]  one tick to every quote link (trend 1, -1 or 0; default 0)
+//   tick SYMBOL BID ASK [TREND [HIGH LOW]]  one tick to every quote link (trend 1, -1 or 0; default 0); the
+//                                           desk's market of the product moves there and deals on it
 //   rate N                                  quote frames per second (0 stops the stream)
 //   mail CUSTID SUBJECT | CONTENT           a broadcast message to the account's links
 //   logout CUSTID                           the forced log-out

@@ -289,6 +289,15 @@ bool TDeskSim::MoveQuote(const std::string& Symbol, double Bid)
     return true;
 }
 
+bool TDeskSim::MoveQuote(const TTickRec& Tick)
+{
+    const bool Quoted = FWalk.Place(Tick);
+    SendQuotes(&Tick, 1);
+    if (Quoted)
+        TellQuoteListeners(Tick);
+    return Quoted;
+}
+
 void TDeskSim::AddQuoteListener(QObject* Owner, std::function<void(const TTickRec& Tick)> Listener)
 {
     FQuoteListeners.push_back({ Owner, std::move(Listener) });

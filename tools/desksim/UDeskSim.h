@@ -86,6 +86,9 @@ public:
     bool CurrentQuote(const std::string& Symbol, double& Bid, double& Ask) const;
     // Moves a product's market to Bid and sends its tick to every quote link.
     bool MoveQuote(const std::string& Symbol, double Bid);
+    // Sends a tick as given (high, low, trend and time too); of a product the desk quotes, it moves that market
+    // to the tick's bid and ask first and tells the listeners after. False for a product the desk does not quote.
+    bool MoveQuote(const TTickRec& Tick);
     // Called with every tick the desk quotes (walked or moved), after it went out, while Owner lives.
     void AddQuoteListener(QObject* Owner, std::function<void(const TTickRec& Tick)> Listener);
 

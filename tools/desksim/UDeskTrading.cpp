@@ -11,6 +11,7 @@
 #include "UMails.h"
 #include "UProducts.h"
 #include "USYSParams.h"
+#include "USYSResources.h"
 #include "UTextCodec.h"
 #include "UTickRec.h"
 #include "UTradeCommands.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -153,6 +155,124 @@ bool InPeriod(TDateTime When, TDateTime Start, TDateTime End)
     return Start == 0 || (When >= Start && (End == 0 || When <= End));
 }
 
+// Prices of one quote compare within a fraction of the smallest point (a level typed as text against a rounded
+// quote).
+constexpr double PriceEps = 1e-9;
+
+// The desk's texts are written in UTF-8 and printed as such; the terminal's come in its code page.
+std::string Printable(const std::string& Text)
+{
+    return ToQString(Text).toUtf8().toStdString();
+}
+
+std::string Format(const char* Pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* Pattern, ...)
+{
+    char Line[1024];
+    va_list Args;
+    va_start(Args, Pattern);
+    std::vsnprintf(Line, sizeof(Line), Pattern, Args);
+    va_end(Args);
+    return Line;
+}
+
+const char* CommandName(uint16_t Cmd)
+{
+    static const std::pair<uint16_t, const char*> Names[] = {
+        { TradeCmd::ChangePassword, "password change" },
+        { TradeCmd::Customer, "account" },
+        { TradeCmd::Register, "registration" },
+        { TradeCmd::Login, "sign-in" },
+        { TradeCmd::Relogin, "sign-in again" },
+        { TradeCmd::CustomerRefresh, "account refresh" },
+        { TradeCmd::Company, "company" },
+        { TradeCmd::Products, "products" },
+        { TradeCmd::SYSParams, "system parameters" },
+        { TradeCmd::CompParams, "company parameters" },
+        { TradeCmd::CancelPending, "cancel pending" },
+        { TradeCmd::ModifyBill, "modify" },
+        { TradeCmd::NewBill, "new order" },
+        { TradeCmd::CloseBill, "close" },
+        { TradeCmd::CloseAll, "close all" },
+        { TradeCmd::FundSummary, "fund summary" },
+        { TradeCmd::Funds, "fund movements" },
+        { TradeCmd::Bills, "bills" },
+        { TradeCmd::Historys, "history" },
+        { TradeCmd::ClientReady, "client ready" },
+    };
+    for (const auto& [Code, Name] : Names)
+        if (Code == Cmd)
+            return Name;
+    return "unknown";
+}
+
+// An id text of a request as it can be printed.
+std::string IdText(std::string_view Data)
+{
+    std::string Text(Data.substr(0, 40));
+    for (char& C : Text)
+        if (static_cast<unsigned char>(C) < 0x20 || static_cast<unsigned char>(C) > 0x7E)
+            C = '?';
+    return Text;
+}
+
+// What a request asks for, without its secrets (no password or digest is printed).
+std::string RequestFields(const TDeskRequest& Request)
+{
+    switch (Request.Cmd) {
+    case TradeCmd::Login:
+    case TradeCmd::Relogin: {
+        TCustomerItem Login;
+        return ReadItem(Request, Login) ? Format(" CustId=%s itype=%d", IdText(Login.CustId).c_str(), Login.itype)
+                                        : " (unreadable)";
+    }
+    case TradeCmd::Register: {
+        TCustomerItem New;
+        return ReadItem(Request, New) ? " FirstName=" + Printable(New.FirstName) : " (unreadable)";
+    }
+    case TradeCmd::ChangePassword: {
+        const std::string_view Id = Request.Data.substr(0, 20);
+        return " CustId=" + IdText(Id.substr(0, Id.find('\0')));
+    }
+    case TradeCmd::Customer:
+    case TradeCmd::CustomerRefresh:
+    case TradeCmd::Company:
+    case TradeCmd::CompParams:
+    case TradeCmd::CloseAll:
+        return " " + IdText(Request.Data);
+    case TradeCmd::Bills:
+    case TradeCmd::Historys: {
+        TCustBill_Query Query;
+        return ReadItem(Request, Query)
+            ? Format(" CustId=%s BillState=%d dtStart=%.6f dtEnd=%.6f", IdText(Query.CustId).c_str(), Query.BillState,
+                     Query.dtStart, Query.dtEnd)
+            : " (unreadable)";
+    }
+    case TradeCmd::FundSummary:
+    case TradeCmd::Funds: {
+        TCustFund_Query Query;
+        return ReadItem(Request, Query)
+            ? Format(" CustId=%s stype=%s dtStart=%.6f dtEnd=%.6f", IdText(Query.CustId).c_str(),
+                     IdText(Query.stype).c_str(), Query.dtStart, Query.dtEnd)
+            : " (unreadable)";
+    }
+    default:
+        return Request.Data.empty() ? "" : Format(" (%zu bytes)", Request.Data.size());
+    }
+}
+
+// A trade result as it can be printed.
+std::string ResultText(const std::string& Bytes)
+{
+    if (Bytes.size() != sizeof(TTradeResultRec))
+        return Format("cut short (%zu bytes)", Bytes.size());
+    TTradeResultRec R {};
+    std::memcpy(&R, Bytes.data(), sizeof(R));
+    const std::string Ticket(R.Ticket, strnlen(R.Ticket, sizeof(R.Ticket)));
+    return Format("ticket=%s price=%.10g ", Ticket.c_str(), R.Price)
+        + (R.Status == TTradeResultRec::StatusDone ? std::string("done") : Format("error %u", R.ErrorCode));
+}
+
 // The leading whole numbers into Ints, the rest into Doubles (the missing ones stay as they are).
 bool ToNumbers(const QStringList& Parts, std::initializer_list<int32_t*> Ints, std::initializer_list<double*> Doubles)
 {
@@ -209,8 +329,9 @@ bool TDeskTradingConfig::LoadFromFile(const std::string& FileName, std::string& 
             Error = "bad account line " + Id.toStdString() + " (kind,password,company,balance[,name])";
             return false;
         }
+        // The ini file is UTF-8; the name goes to the terminal in its code page.
         Accounts.push_back(MakeAccount(Id.toStdString(), Kind, Parts[1].toStdString(), Parts[2].trimmed().toStdString(),
-                                       Balance, Parts.value(4).trimmed().toStdString()));
+                                       Balance, FromQString(Parts.value(4).trimmed())));
     }
     Ini.endGroup();
     Ini.beginGroup("AccountSettings");
@@ -255,7 +376,7 @@ bool TDeskTradingConfig::LoadFromFile(const std::string& FileName, std::string& 
     Ini.endGroup();
     Ini.beginGroup("SysParams");
     for (const QString& Key : Ini.childKeys())
-        SysParams.emplace_back(Key.toStdString(), SettingText(Ini, Key));
+        SysParams.emplace_back(Key.toStdString(), FromQString(QString::fromStdString(SettingText(Ini, Key))));
     Ini.endGroup();
     if (Ini.value("Statements/Seed", 0).toInt() == 1)
         StatementDay = std::floor(ServerNow());
@@ -304,6 +425,7 @@ TDeskTrading::TDeskTrading(TDeskTradingConfig Config, QObject* Parent)
     , FPending(std::make_unique<TCustBills>(true))
     , FHistory(std::make_unique<TCustHistorys>())
     , FFunds(std::make_unique<TCustFunds>())
+    , FParams(MakeSysParams(FConfig.SysParams))
 {
 }
 
@@ -446,7 +568,7 @@ void TDeskTrading::Attach(TDeskSim& Desk)
     FDesks.push_back(&Desk);
     for (uint16_t Cmd : DealingCommands)
         Desk.SetHandler(Cmd, [this](TDeskSim& D, const TDeskRequest& R) { Handle(D, R); });
-    Desk.AddQuoteListener(this, [this](const TTickRec& Tick) { TriggerPending(Tick); });
+    Desk.AddQuoteListener(this, [this](const TTickRec& Tick) { DealOnTick(Tick); });
     if (FDesks.size() == 1)
         SeedBills();
 }
@@ -459,6 +581,11 @@ void TDeskTrading::FailNext(uint16_t Cmd, int Count, TDeskFailMode Mode)
 void TDeskTrading::FaultNextTrade(uint16_t Cmd, TDeskTradeFault Fault, uint16_t Code)
 {
     FTradeFaults[Cmd] = { Fault, Code };
+}
+
+bool TDeskTrading::Deals(uint16_t Cmd)
+{
+    return std::find(std::begin(DealingCommands), std::end(DealingCommands), Cmd) != std::end(DealingCommands);
 }
 
 int TDeskTrading::Requests(uint16_t Cmd) const
@@ -502,6 +629,22 @@ int TDeskTrading::PendingCount(const std::string& CustId) const
 void TDeskTrading::Handle(TDeskSim& Desk, const TDeskRequest& Request)
 {
     ++FRequests[Request.Cmd];
+    std::string From = "a link not signed in";
+    for (const TSession& Session : FSessions)
+        if (Session.Link == Request.Link)
+            From = Session.CustId;
+    Log(Format("request %u (%s) from %s:", static_cast<unsigned>(Request.Cmd), CommandName(Request.Cmd), From.c_str())
+        + RequestFields(Request));
+    FHandling = Request.Cmd;
+    const int Answers = FAnswers;
+    Dispatch(Desk, Request);
+    if (FAnswers == Answers)
+        LogAnswer("nothing");
+    FHandling = 0;
+}
+
+void TDeskTrading::Dispatch(TDeskSim& Desk, const TDeskRequest& Request)
+{
     if (TakeFailure(Desk, Request))
         return;
     switch (Request.Cmd) {
@@ -522,8 +665,10 @@ void TDeskTrading::Handle(TDeskSim& Desk, const TDeskRequest& Request)
         SendCustomer(Desk, Request);
         break;
     case TradeCmd::CustomerRefresh:
-        if (const TDeskAccount* Account = SignedIn(Desk, Request))
+        if (const TDeskAccount* Account = SignedIn(Desk, Request)) {
             PushAccount(Account->CustId);
+            LogAnswer("account pushed");
+        }
         break;
     case TradeCmd::Company:
         SendCompany(Desk, Request);
@@ -580,9 +725,36 @@ bool TDeskTrading::TakeFailure(TDeskSim& Desk, const TDeskRequest& Request)
     return true;
 }
 
+void TDeskTrading::Log(const std::string& Line) const
+{
+    if (OnLog)
+        OnLog(Line);
+}
+
+void TDeskTrading::LogAnswer(const std::string& What)
+{
+    ++FAnswers;
+    Log(FHandling != 0 ? Format("answer %u: ", static_cast<unsigned>(FHandling)) + What : "push: " + What);
+}
+
+void TDeskTrading::Reply(TDeskSim& Desk, const TDeskRequest& Request, uint16_t Cmd, const std::string& Data)
+{
+    // Modifications and cancellations are answered by a trade result in a reply.
+    const bool Result
+        = Cmd == TradeCmd::Ok && (Request.Cmd == TradeCmd::ModifyBill || Request.Cmd == TradeCmd::CancelPending);
+    int32_t Code = 0;
+    if (Cmd == TradeCmd::Error && Data.size() >= sizeof(Code))
+        std::memcpy(&Code, Data.data(), sizeof(Code));
+    LogAnswer(Format("reply %u ", static_cast<unsigned>(Cmd))
+              + (Result                       ? ResultText(Data)
+                     : Cmd == TradeCmd::Error ? Format("error %d", Code)
+                                              : Format("(%zu bytes)", Data.size())));
+    Desk.Reply(Request, Cmd, Data);
+}
+
 void TDeskTrading::ReplyCode(TDeskSim& Desk, const TDeskRequest& Request, int32_t Code)
 {
-    Desk.Reply(Request, TradeCmd::Error, Int32Bytes(Code));
+    Reply(Desk, Request, TradeCmd::Error, Int32Bytes(Code));
 }
 
 TDeskAccount* TDeskTrading::SignedIn(TDeskSim& Desk, const TDeskRequest& Request)
@@ -638,7 +810,7 @@ void TDeskTrading::SignIn(TDeskSim& Desk, const TDeskRequest& Request)
     }
     std::erase_if(FSessions, [&](const TSession& S) { return !S.Link || S.Link == Request.Link; });
     FSessions.push_back({ Request.Link, &Desk, Account->CustId });
-    Desk.Reply(Request, TradeCmd::LoginOk, "");
+    Reply(Desk, Request, TradeCmd::LoginOk, "");
 }
 
 void TDeskTrading::Register(TDeskSim& Desk, const TDeskRequest& Request)
@@ -656,7 +828,7 @@ void TDeskTrading::Register(TDeskSim& Desk, const TDeskRequest& Request)
     const std::string Id = "D" + NextTicket();
     const std::string CompId = FConfig.Accounts.empty() ? "C01" : FConfig.Accounts.front().CompId;
     FConfig.Accounts.push_back(TDeskTradingConfig::MakeAccount(Id, 0, Id, CompId, 10000, NewCustomer.FirstName));
-    Desk.Reply(Request, TradeCmd::Ok, CustomerRecord(FConfig.Accounts.back()));
+    Reply(Desk, Request, TradeCmd::Ok, CustomerRecord(FConfig.Accounts.back()));
 }
 
 void TDeskTrading::ChangePassword(TDeskSim& Desk, const TDeskRequest& Request)
@@ -675,7 +847,7 @@ void TDeskTrading::ChangePassword(TDeskSim& Desk, const TDeskRequest& Request)
         return;
     }
     Account->PasswordDigest = Digest;
-    Desk.Reply(Request, TradeCmd::Ok, "");
+    Reply(Desk, Request, TradeCmd::Ok, "");
     PushAccount(Account->CustId);
 }
 
@@ -711,7 +883,7 @@ void TDeskTrading::SendCustomer(TDeskSim& Desk, const TDeskRequest& Request)
         ReplyCode(Desk, Request, ErrUnknownAccount);
         return;
     }
-    Desk.Reply(Request, TradeCmd::Customer, CustomerRecord(*Account));
+    Reply(Desk, Request, TradeCmd::Customer, CustomerRecord(*Account));
 }
 
 void TDeskTrading::SendCompany(TDeskSim& Desk, const TDeskRequest& Request)
@@ -727,7 +899,7 @@ void TDeskTrading::SendCompany(TDeskSim& Desk, const TDeskRequest& Request)
     const auto Lots = FConfig.LotLists.find(Company.CompId);
     Company.QtyList = Lots == FConfig.LotLists.end() ? TDeskTradingConfig::DefaultLotList : Lots->second;
     Company.state = 1;
-    Desk.Reply(Request, TradeCmd::Company, RecordBytes(Company));
+    Reply(Desk, Request, TradeCmd::Company, RecordBytes(Company));
 }
 
 void TDeskTrading::SendSysParams(TDeskSim& Desk, const TDeskRequest& Request)
@@ -742,7 +914,7 @@ void TDeskTrading::SendSysParams(TDeskSim& Desk, const TDeskRequest& Request)
         Param.State = 1;
         Data += RecordBytes(Param);
     }
-    Desk.Reply(Request, TradeCmd::SYSParams, Data);
+    Reply(Desk, Request, TradeCmd::SYSParams, Data);
 }
 
 std::string TDeskTrading::ProductRecords(const TDeskSim& Desk) const
@@ -783,7 +955,7 @@ void TDeskTrading::SendProducts(TDeskSim& Desk, const TDeskRequest& Request)
 {
     if (!SignedIn(Desk, Request))
         return;
-    Desk.Reply(Request, TradeCmd::Products, ProductRecords(Desk));
+    Reply(Desk, Request, TradeCmd::Products, ProductRecords(Desk));
 }
 
 void TDeskTrading::SendCompParams(TDeskSim& Desk, const TDeskRequest& Request)
@@ -800,7 +972,7 @@ void TDeskTrading::SendCompParams(TDeskSim& Desk, const TDeskRequest& Request)
         Param.CanTrade = Desked.CanTrade;
         Data += RecordBytes(Param);
     }
-    Desk.Reply(Request, TradeCmd::CompParams, Data);
+    Reply(Desk, Request, TradeCmd::CompParams, Data);
 }
 
 std::string TDeskTrading::BillRecords(const std::string& CustId, bool Pending) const
@@ -819,7 +991,7 @@ void TDeskTrading::SendBills(TDeskSim& Desk, const TDeskRequest& Request)
     const TDeskAccount* Account = QueryAccount(Desk, Request, Query);
     if (!Account)
         return;
-    Desk.Reply(Request, TradeCmd::Bills, BillRecords(Account->CustId, Query.BillState == StatePending));
+    Reply(Desk, Request, TradeCmd::Bills, BillRecords(Account->CustId, Query.BillState == StatePending));
 }
 
 void TDeskTrading::SendHistory(TDeskSim& Desk, const TDeskRequest& Request)
@@ -834,7 +1006,7 @@ void TDeskTrading::SendHistory(TDeskSim& Desk, const TDeskRequest& Request)
         if (SameText(Item->CUSTID, Account->CustId) && InPeriod(Item->CLOSEDT, Query.dtStart, Query.dtEnd))
             Data += RecordBytes(*Item);
     }
-    Desk.Reply(Request, TradeCmd::Historys, Data);
+    Reply(Desk, Request, TradeCmd::Historys, Data);
 }
 
 void TDeskTrading::SendFundSummary(TDeskSim& Desk, const TDeskRequest& Request)
@@ -890,7 +1062,7 @@ void TDeskTrading::SendFundSummary(TDeskSim& Desk, const TDeskRequest& Request)
     Summary.Equity = Figures.Equity;
     Summary.usedMrg = Figures.Used;
     Summary.MTMpl = Figures.Equity - Account->Balance;
-    Desk.Reply(Request, TradeCmd::FundSummary, RecordBytes(Summary));
+    Reply(Desk, Request, TradeCmd::FundSummary, RecordBytes(Summary));
 }
 
 void TDeskTrading::SendFunds(TDeskSim& Desk, const TDeskRequest& Request)
@@ -906,7 +1078,7 @@ void TDeskTrading::SendFunds(TDeskSim& Desk, const TDeskRequest& Request)
             && (Query.stype.empty() || SameText(Item->FUNDTYPE, Query.stype)))
             Data += RecordBytes(*Item);
     }
-    Desk.Reply(Request, TradeCmd::Funds, Data);
+    Reply(Desk, Request, TradeCmd::Funds, Data);
 }
 
 const TDeskProduct* TDeskTrading::FindProduct(const std::string& Symbol) const
@@ -946,11 +1118,20 @@ TDeskTrading::TDeskFigures TDeskTrading::AccountFigures(const TDeskAccount& Acco
             Figures.Equity += ProfitOf(Bill, Bill.itype == 1 ? Bid : Ask, Bill.Amount - Bill.CloseAmount,
                                        ProfitRate(Bill.Symbol, Ask));
     }
-    if (MakeSysParams(FConfig.SysParams)->GetParamInt("PendBillUseMrg", 0) == 1)
+    if (FParams->GetParamInt("PendBillUseMrg", 0) == 1)
         for (int I = 0; I < FPending->GetCount(); ++I)
             if (SameText(FPending->GetItem(I)->CustId, Account.CustId))
                 Figures.Used += FPending->GetItem(I)->usedMrg;
     return Figures;
+}
+
+double TDeskTrading::MarginLevel(const std::string& CustId) const
+{
+    const TDeskAccount* Account = FindAccount(CustId);
+    if (!Account)
+        return 0;
+    const TDeskFigures Figures = AccountFigures(*Account);
+    return Figures.Used == 0 ? 0 : RoundPrice(RoundPrice(Figures.Equity, 2) / Figures.Used * 100, 2);
 }
 
 double TDeskTrading::FreeMargin(const std::string& CustId) const
@@ -1001,6 +1182,8 @@ void TDeskTrading::PushTradeResult(const std::string& CustId, uint16_t Cmd, cons
 
 void TDeskTrading::PushResultBytes(const std::string& CustId, uint16_t Cmd, const std::string& Bytes)
 {
+    LogAnswer(Format("result %u ", static_cast<unsigned>(Cmd)) + ResultText(Bytes)
+              + (ResultDelayMs > 0 ? Format(" (in %d ms)", ResultDelayMs) : ""));
     if (ResultDelayMs <= 0) {
         PushTo(CustId, Cmd, Bytes);
         return;
@@ -1043,7 +1226,7 @@ bool TDeskTrading::TakeTradeFault(TDeskSim& Desk, const TDeskRequest& Request, c
     else
         return true;
     if (AsReply)
-        Desk.Reply(Request, TradeCmd::Ok, Bytes);
+        Reply(Desk, Request, TradeCmd::Ok, Bytes);
     else
         PushResultBytes(CustId, ResultCmd, Bytes);
     return true;
@@ -1140,25 +1323,26 @@ void TDeskTrading::NewBill(TDeskSim& Desk, const TDeskRequest& Request)
     PushAccount(Account->CustId);
 }
 
-void TDeskTrading::ClosePosition(TDeskSim& Desk, TDeskAccount& Account, const std::string& BillId, int32_t Qty,
-                                 uint16_t ResultCmd)
+const TCustHistoryItem* TDeskTrading::ClosePosition(TDeskAccount& Account, const std::string& BillId, int32_t Qty,
+                                                    uint16_t ResultCmd)
 {
+    const auto Refuse = [&](uint16_t Code) -> const TCustHistoryItem* {
+        if (ResultCmd != 0)
+            PushTradeResult(Account.CustId, ResultCmd, BillId, 0, Code);
+        return nullptr;
+    };
     TCustBillItem* Bill = nullptr;
-    if (!FOpen->FindBillId(BillId, Bill) || !SameText(Bill->CustId, Account.CustId)) {
-        PushTradeResult(Account.CustId, ResultCmd, BillId, 0, ErrBillClosed);
-        return;
-    }
+    if (!FOpen->FindBillId(BillId, Bill) || !SameText(Bill->CustId, Account.CustId))
+        return Refuse(ErrBillClosed);
     const int32_t OpenQty = Bill->Qty - Bill->CloseQty;
     const int32_t OpenAmount = Bill->Amount - Bill->CloseAmount;
     const bool Whole = Qty == 0 || Qty == OpenQty;
     const int64_t Part = static_cast<int64_t>(Qty) * Bill->UnitSize;
-    if (OpenAmount <= 0 || (!Whole && (Qty < 0 || Qty > OpenQty || Part > OpenAmount))) {
-        PushTradeResult(Account.CustId, ResultCmd, BillId, 0, ErrBadQty);
-        return;
-    }
+    if (OpenAmount <= 0 || (!Whole && (Qty < 0 || Qty > OpenQty || Part > OpenAmount)))
+        return Refuse(ErrBadQty);
     // A buy closes at the bid, a sell at the ask.
     double Bid = Bill->OpenPrice, Ask = Bill->OpenPrice;
-    Desk.CurrentQuote(Bill->Symbol, Bid, Ask);
+    Quote(Bill->Symbol, Bid, Ask);
     const double ClosePrice = Bill->itype == 1 ? Bid : Ask;
     const int32_t ClosedAmount = Whole ? OpenAmount : static_cast<int32_t>(Part);
     const double Profit = ProfitOf(*Bill, ClosePrice, ClosedAmount, ProfitRate(Bill->Symbol, Ask));
@@ -1201,10 +1385,12 @@ void TDeskTrading::ClosePosition(TDeskSim& Desk, TDeskAccount& Account, const st
     const std::string Ticket = Closed->CLOSEBILLID;
     if (Whole)
         FOpen->RemoveBillId(BillId);
-    PushTradeResult(Account.CustId, ResultCmd, Ticket, ClosePrice, 0);
+    if (ResultCmd != 0)
+        PushTradeResult(Account.CustId, ResultCmd, Ticket, ClosePrice, 0);
     PushTo(Account.CustId, TradeCmd::BillsChanged, BillRecord);
     PushTo(Account.CustId, TradeCmd::HistorysAdded, HistoryRecord);
     PushAccount(Account.CustId);
+    return Closed;
 }
 
 void TDeskTrading::CloseBill(TDeskSim& Desk, const TDeskRequest& Request)
@@ -1225,20 +1411,26 @@ void TDeskTrading::CloseBill(TDeskSim& Desk, const TDeskRequest& Request)
         PushTradeResult(Account->CustId, TradeCmd::ResultClose, BillId, 0, ErrBadQty);
         return;
     }
-    ClosePosition(Desk, *Account, BillId, Order.Qty, TradeCmd::ResultClose);
+    ClosePosition(*Account, BillId, Order.Qty, TradeCmd::ResultClose);
 }
 
 void TDeskTrading::CloseAll(TDeskSim& Desk, const TDeskRequest& Request)
 {
     TDeskAccount* Account = SignedIn(Desk, Request);
-    if (!Account || !SameText(std::string(Request.Data), Account->CustId))
+    if (!Account)
         return;
+    if (!SameText(std::string(Request.Data), Account->CustId)) {
+        LogAnswer("nothing: not the signed-in account");
+        return;
+    }
     std::vector<std::string> Tickets;
     for (int I = 0; I < FOpen->GetCount(); ++I)
         if (SameText(FOpen->GetItem(I)->CustId, Account->CustId))
             Tickets.push_back(FOpen->GetItem(I)->BillId);
+    if (Tickets.empty())
+        LogAnswer("nothing: no open position");
     for (const std::string& Ticket : Tickets)
-        ClosePosition(Desk, *Account, Ticket, 0, TradeCmd::ResultCloseAll);
+        ClosePosition(*Account, Ticket, 0, TradeCmd::ResultCloseAll);
 }
 
 void TDeskTrading::CancelPending(TDeskSim& Desk, const TDeskRequest& Request)
@@ -1254,14 +1446,14 @@ void TDeskTrading::CancelPending(TDeskSim& Desk, const TDeskRequest& Request)
     if (TakeTradeFault(Desk, Request, Account->CustId, 0, Order.BillId))
         return;
     if (!Read || !FPending->FindBillId(Order.BillId, Bill) || !SameText(Bill->CustId, Account->CustId)) {
-        Desk.Reply(Request, TradeCmd::Ok, TradeResultBytes(Order.BillId, 0, ErrBillGone));
+        Reply(Desk, Request, TradeCmd::Ok, TradeResultBytes(Order.BillId, 0, ErrBillGone));
         return;
     }
     Bill->State = StateCancelled;
     const std::string Record = RecordBytes(*Bill);
     const double Price = Bill->OpenPrice;
     FPending->RemoveBillId(Order.BillId);
-    Desk.Reply(Request, TradeCmd::Ok, TradeResultBytes(Order.BillId, Price, 0));
+    Reply(Desk, Request, TradeCmd::Ok, TradeResultBytes(Order.BillId, Price, 0));
     PushTo(Account->CustId, TradeCmd::PendBillsChanged, Record);
 }
 
@@ -1279,53 +1471,217 @@ void TDeskTrading::ModifyBill(TDeskSim& Desk, const TDeskRequest& Request)
         return;
     const bool Pending = Read && FPending->FindBillId(Order.BillId, Bill);
     if (!Read || (!Pending && !FOpen->FindBillId(Order.BillId, Bill)) || !SameText(Bill->CustId, Account->CustId)) {
-        Desk.Reply(Request, TradeCmd::Ok, TradeResultBytes(Order.BillId, 0, ErrBadBill));
+        Reply(Desk, Request, TradeCmd::Ok, TradeResultBytes(Order.BillId, 0, ErrBadBill));
         return;
     }
     // Only the levels change; a pending order keeps its entry price.
     Bill->Stop = Order.Stop;
     Bill->Limit = Order.Limit;
     const std::string Record = RecordBytes(*Bill);
-    Desk.Reply(Request, TradeCmd::Ok, TradeResultBytes(Bill->BillId, Bill->OpenPrice, 0));
+    Reply(Desk, Request, TradeCmd::Ok, TradeResultBytes(Bill->BillId, Bill->OpenPrice, 0));
     PushTo(Account->CustId, Pending ? TradeCmd::PendBillsChanged : TradeCmd::BillsChanged, Record);
 }
 
-void TDeskTrading::TriggerPending(const TTickRec& Tick)
+void TDeskTrading::DealOnTick(const TTickRec& Tick)
+{
+    ExecuteLevels(Tick);
+    FillPending(Tick);
+    ForcedSell(Tick.SymbolText());
+}
+
+void TDeskTrading::ExecuteLevels(const TTickRec& Tick)
 {
     const std::string Symbol = Tick.SymbolText();
+    const TDeskProduct* Product = FindProduct(Symbol);
+    // A reference product closes nothing.
+    if (!Product || Product->State == 0)
+        return;
+    struct TReached
+    {
+        std::string BillId;
+        std::string CustId;
+        bool Stop;
+        double Level;
+    };
+    std::vector<TReached> Reached;
+    for (int I = 0; I < FOpen->GetCount(); ++I) {
+        const TCustBillItem& B = *FOpen->GetItem(I);
+        if (!SameText(B.Symbol, Symbol))
+            continue;
+        // A buy closes at the bid, a sell at the ask; the stop-loss lies on the losing side, the take-profit on the
+        // winning one.
+        const double Market = B.itype == 1 ? Tick.Bid : Tick.Ask;
+        const double Loss = B.itype == 1 ? -1 : 1;
+        const bool StopHit = B.Stop > 0 && (Market - B.Stop) * Loss >= -PriceEps;
+        const bool LimitHit = B.Limit > 0 && (B.Limit - Market) * Loss >= -PriceEps;
+        if (StopHit || LimitHit)
+            Reached.push_back({ B.BillId, B.CustId, StopHit, StopHit ? B.Stop : B.Limit });
+    }
+    for (const TReached& R : Reached) {
+        TDeskAccount* Account = AccountOf(R.CustId);
+        // Both fill at the tick's market: a stop-loss jumped past is worse than its level, a take-profit never is.
+        const TCustHistoryItem* Closed = Account ? ClosePosition(*Account, R.BillId, 0, 0) : nullptr;
+        if (!Closed)
+            continue;
+        const char* Kind = R.Stop ? "止损" : "止盈";
+        TellDeskClose(*Closed, Format("%s平仓 #%s", Kind, R.BillId.c_str()),
+                      Format("订单 %s\r\n%s价 %s 已到达，已于 %s 平仓\r\n盈亏 %.2f",
+                             BillText(R.BillId, Closed->SYMBOL, Closed->ITYPE, Closed->AMOUNT).c_str(), Kind,
+                             PriceText(Symbol, R.Level).c_str(), PriceText(Symbol, Closed->CLOSEPRICE).c_str(),
+                             Closed->MTMPL));
+    }
+}
+
+void TDeskTrading::FillPending(const TTickRec& Tick)
+{
+    const std::string Symbol = Tick.SymbolText();
+    const TDeskProduct* Product = FindProduct(Symbol);
+    // Only a tradable product opens positions.
+    if (!Product || Product->State != 1)
+        return;
     std::vector<std::string> Reached;
     for (int I = 0; I < FPending->GetCount(); ++I) {
         const TCustBillItem& P = *FPending->GetItem(I);
-        const TDeskProduct* Product = FindProduct(P.Symbol);
-        // Only a tradable product opens positions.
-        if (!SameText(P.Symbol, Symbol) || !Product || Product->State != 1)
+        if (!SameText(P.Symbol, Symbol))
             continue;
         // A buy deals at the ask, a sell at the bid; limits wait for a better price, stops for a worse one.
         const double Market = P.itype == 1 ? Tick.Ask : Tick.Bid;
         const bool Above = (P.itype == 1) == (P.stype == "ES");
-        if (Above ? Market >= P.OpenPrice : Market <= P.OpenPrice)
+        if (Above ? Market >= P.OpenPrice - PriceEps : Market <= P.OpenPrice + PriceEps)
             Reached.push_back(P.BillId);
     }
+    const bool PendingMargin = FParams->GetParamInt("PendBillUseMrg", 0) == 1;
     for (const std::string& Ticket : Reached) {
         TCustBillItem* P = nullptr;
-        if (!FPending->FindBillId(Ticket, P))
+        const TDeskAccount* Account = FPending->FindBillId(Ticket, P) ? FindAccount(P->CustId) : nullptr;
+        if (!Account)
             continue;
+        // A desk deals at the market: a stop jumped past fills worse than its price, a limit at its price or
+        // better. The margin is the fill's, at the fill's rate.
+        const double Fill = P->itype == 1 ? Tick.Ask : Tick.Bid;
+        const double Margin = MarginOf(P->Amount, Account->Leverage, MarginRate(*Product, Tick.Bid, Tick.Ask));
+        // The order's own margin, counted while it waited, is free for its fill.
+        const double Free = FreeMargin(P->CustId) + (PendingMargin ? P->usedMrg : 0);
+        if (Margin > Free + PriceEps) {
+            CancelUncovered(*P, Fill, Margin, Free);
+            continue;
+        }
         TCustBillItem* Open = FOpen->AddBill(Ticket);
         if (!Open)
             continue;
         Open->AssignExcept(P, { "BillId" });
         Open->State = StateOpen;
+        Open->Price = P->OpenPrice;
+        Open->OpenPrice = Fill;
         Open->ClosePrice = P->itype == 1 ? Tick.Bid : Tick.Ask;
+        Open->usedMrg = Margin;
         Open->dtOpen = ServerNow();
         P->State = StateOpen;
         const std::string CustId = P->CustId;
         const std::string PendingRecord = RecordBytes(*P);
         const std::string OpenRecord = RecordBytes(*Open);
         FPending->RemoveBillId(Ticket);
+        Log(Format("desk fill %s: %s %s at %s (entry %s), margin %.2f", Ticket.c_str(), Open->stype.c_str(),
+                   Symbol.c_str(), PriceText(Symbol, Fill).c_str(), PriceText(Symbol, Open->Price).c_str(), Margin));
         PushTo(CustId, TradeCmd::PendBillsChanged, PendingRecord);
         PushTo(CustId, TradeCmd::BillsChanged, OpenRecord);
         PushAccount(CustId);
     }
+}
+
+void TDeskTrading::CancelUncovered(TCustBillItem& Order, double Fill, double Margin, double Free)
+{
+    // Cancelled rather than kept: kept, it would fill on some later tick far from the price it was placed at.
+    Order.State = StateCancelled;
+    const std::string CustId = Order.CustId;
+    const std::string Ticket = Order.BillId;
+    const std::string Price = PriceText(Order.Symbol, Fill);
+    const std::string Why
+        = Format("挂单 %s\r\n于 %s 成交需保证金 %.2f，可用保证金 %.2f\r\n挂单已取消：",
+                 BillText(Ticket, Order.Symbol, Order.itype, Order.Amount).c_str(), Price.c_str(), Margin, Free);
+    const std::string Record = RecordBytes(Order);
+    FPending->RemoveBillId(Ticket);
+    Log(Format("desk cancel %s: margin %.2f at %s, free margin %.2f", Ticket.c_str(), Margin, Price.c_str(), Free));
+    PushTo(CustId, TradeCmd::PendBillsChanged, Record);
+    PushAccount(CustId);
+    TSYSResources Texts;
+    PushMail(CustId, FromUtf8(Format("挂单取消 #%s", Ticket.c_str())),
+             FromUtf8(Why) + Texts.GetResById("", ErrNoMargin, ""));
+}
+
+void TDeskTrading::ForcedSell(const std::string& Symbol)
+{
+    const int32_t Level = FParams->GetParamInt("Account_ForceSell", 70);
+    for (TDeskAccount& Account : FConfig.Accounts) {
+        bool Holds = false;
+        for (int I = 0; I < FOpen->GetCount() && !Holds; ++I)
+            Holds = SameText(FOpen->GetItem(I)->CustId, Account.CustId) && SameText(FOpen->GetItem(I)->Symbol, Symbol);
+        // Only the accounts whose figures this tick moved.
+        if (!Holds)
+            continue;
+        for (;;) {
+            const double Rate = MarginLevel(Account.CustId);
+            if (Rate == 0 || Rate > Level)
+                break;
+            const std::string Worst = LargestLoss(Account);
+            const TCustHistoryItem* Closed = Worst.empty() ? nullptr : ClosePosition(Account, Worst, 0, 0);
+            if (!Closed)
+                break;
+            TellDeskClose(*Closed, Format("强制平仓 #%s", Worst.c_str()),
+                          Format("账户风险率 %.2f%% 已降至强制平仓水平 %d%%\r\n订单 %s 已于 %s 平仓\r\n盈亏 %.2f", Rate,
+                                 Level, BillText(Worst, Closed->SYMBOL, Closed->ITYPE, Closed->AMOUNT).c_str(),
+                                 PriceText(Closed->SYMBOL, Closed->CLOSEPRICE).c_str(), Closed->MTMPL));
+        }
+    }
+}
+
+std::string TDeskTrading::LargestLoss(const TDeskAccount& Account) const
+{
+    std::string Worst;
+    double WorstProfit = 0;
+    for (int I = 0; I < FOpen->GetCount(); ++I) {
+        const TCustBillItem& Bill = *FOpen->GetItem(I);
+        double Bid = 0, Ask = 0;
+        if (!SameText(Bill.CustId, Account.CustId) || !Quote(Bill.Symbol, Bid, Ask))
+            continue;
+        const double Profit
+            = ProfitOf(Bill, Bill.itype == 1 ? Bid : Ask, Bill.Amount - Bill.CloseAmount, ProfitRate(Bill.Symbol, Ask));
+        if (Worst.empty() || Profit < WorstProfit) {
+            Worst = Bill.BillId;
+            WorstProfit = Profit;
+        }
+    }
+    return Worst;
+}
+
+void TDeskTrading::TellDeskClose(const TCustHistoryItem& Closed, const std::string& Subject, const std::string& Why)
+{
+    // The message's lines on one line of the log.
+    Log("desk close " + Closed.OPENBILLID + ": " + Subject + ": "
+        + QString::fromStdString(Why).replace("\r\n", "; ").toStdString());
+    PushMail(Closed.CUSTID, FromUtf8(Subject), FromUtf8(Why));
+}
+
+std::string TDeskTrading::BillText(const std::string& Ticket, const std::string& Symbol, int32_t Side,
+                                   int32_t Amount) const
+{
+    const TDeskProduct* Product = FindProduct(Symbol);
+    const double Lots = Product && Product->DAmount > 0 ? static_cast<double>(Amount) / Product->DAmount : 0;
+    return Format("#%s %s %s %.2f 手", Ticket.c_str(), Symbol.c_str(), Side == 1 ? "买入" : "卖出", Lots);
+}
+
+std::string TDeskTrading::PriceText(const std::string& Symbol, double Price) const
+{
+    const TDeskProduct* Product = FindProduct(Symbol);
+    return Format("%.*f", Product ? Product->Digits : 5, Price);
+}
+
+TDeskAccount* TDeskTrading::AccountOf(const std::string& CustId)
+{
+    for (TDeskAccount& Account : FConfig.Accounts)
+        if (SameText(Account.CustId, CustId))
+            return &Account;
+    return nullptr;
 }
 
 void TDeskTrading::PushMail(const std::string& CustId, const std::string& Subject, const std::string& Content)

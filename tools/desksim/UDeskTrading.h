@@ -2,7 +2,10 @@
 // The simulated desk's dealing: accounts and sign-in (306, 307, digest checked), registration and password
 // change, the account load (2041, 2001, 301, 2012, 2501, 6021), queries (6001, 6003, 6022), orders, closes
 // and pending changes answered by trade results and by position, pending-order and account pushes, and the
-// mail and forced log-out pushes on demand. One dealing state may serve several desks (line A and line B).
+// mail and forced log-out pushes on demand. On every tick it deals on its own as a desk does: stop-loss and
+// take-profit, pending entries filled at the market when the free margin covers them, and the forced sell,
+// each close told to the customer by a broadcast message. One dealing state may serve several desks (line A
+// and line B).
 
 #include "UDeskSim.h"
 #include "UTradeCommands.h"
@@ -34,7 +37,7 @@ struct TDeskAccount
     int32_t Kind = 0; // 0 practice, 1 live
     std::string PasswordDigest;
     std::string CompId;
-    std::string Name;
+    std::string Name; // in the terminal's code page
     double Balance = 0;
     int32_t Leverage = 100;
     int32_t UnitSize = 100000; // the lot factor is UnitSize / 100000
@@ -145,12 +148,16 @@ public:
     void FaultNextTrade(uint16_t Cmd, TDeskTradeFault Fault, uint16_t Code = 0);
     // The trade results of orders and closes are pushed this long after the request.
     int ResultDelayMs = 0;
-    // Every order, close, modification and cancellation received, with its decoded fields.
+    // Every request received ("request ..."; orders, closes, modifications and cancellations also with their
+    // decoded fields, "order ..."), what it was answered ("answer ..."), and what the desk did on its own
+    // ("desk ...").
     std::function<void(const std::string& Line)> OnLog;
     // Sign-in requests (306) get no answer while set.
     bool SilentLogin = false;
     // How many requests of Cmd reached the desk (failed ones included).
     int Requests(uint16_t Cmd) const;
+    // Whether the dealing answers (and logs) requests of Cmd.
+    static bool Deals(uint16_t Cmd);
 
     const TDeskAccount* FindAccount(const std::string& CustId) const;
     // Whether a link is signed in with that account.
@@ -182,6 +189,8 @@ public:
     // The account's free margin at the present quotes: balance plus floating profit minus the used margin (the
     // pending orders' with "PendBillUseMrg" 1).
     double FreeMargin(const std::string& CustId) const;
+    // The risk rate as the terminal computes it: equity in percent of the used margin, 0 when none is used.
+    double MarginLevel(const std::string& CustId) const;
     TDateTime ServerNow() const { return FConfig.ServerNow(); }
 
 private:
@@ -192,7 +201,9 @@ private:
         std::string CustId;
     };
 
+    // Logs the request and its answer around Dispatch, which answers it.
     void Handle(TDeskSim& Desk, const TDeskRequest& Request);
+    void Dispatch(TDeskSim& Desk, const TDeskRequest& Request);
     bool TakeFailure(TDeskSim& Desk, const TDeskRequest& Request);
     void ReplyCode(TDeskSim& Desk, const TDeskRequest& Request, int32_t Code);
     // The account signed in on the request's link, or null (then an error reply has gone out).
@@ -221,15 +232,34 @@ private:
     void ModifyBill(TDeskSim& Desk, const TDeskRequest& Request);
 
     // Closes Qty units (0: the whole open amount) of one open position at the present quote, booking its
-    // profit as a fund movement: trade result Cmd, then the position, history and account pushes.
-    void ClosePosition(TDeskSim& Desk, TDeskAccount& Account, const std::string& BillId, int32_t Qty,
-                       uint16_t ResultCmd);
-    // Pending orders whose entry price the tick reached become open positions.
-    void TriggerPending(const TTickRec& Tick);
+    // profit as a fund movement: trade result ResultCmd (none for 0: a close the desk makes on its own), then
+    // the position, history and account pushes. The closed trade, or null when refused.
+    const TCustHistoryItem* ClosePosition(TDeskAccount& Account, const std::string& BillId, int32_t Qty,
+                                          uint16_t ResultCmd);
+    // What the desk does on its own on a tick, in this order: the stop-loss and take-profit levels it reached,
+    // the pending orders it reached, the forced sell of the accounts holding the product.
+    void DealOnTick(const TTickRec& Tick);
+    void ExecuteLevels(const TTickRec& Tick);
+    void FillPending(const TTickRec& Tick);
+    void ForcedSell(const std::string& Symbol);
+    // A pending order whose fill the free margin does not cover is cancelled.
+    void CancelUncovered(TCustBillItem& Order, double Fill, double Margin, double Free);
+    // The open position of the account with the largest loss (the smallest profit), or empty.
+    std::string LargestLoss(const TDeskAccount& Account) const;
+    // A desk's close on its own: the log line and the broadcast message that tells the customer why.
+    void TellDeskClose(const TCustHistoryItem& Closed, const std::string& Subject, const std::string& Why);
+    // "#ticket SYMBOL side lots" of a bill, for the broadcast messages (UTF-8).
+    std::string BillText(const std::string& Ticket, const std::string& Symbol, int32_t Side, int32_t Amount) const;
+    std::string PriceText(const std::string& Symbol, double Price) const;
+    TDeskAccount* AccountOf(const std::string& CustId);
     // Takes the fault set for the request's command: true when it has answered the request.
     bool TakeTradeFault(TDeskSim& Desk, const TDeskRequest& Request, const std::string& CustId, uint16_t ResultCmd,
                         const std::string& Ticket);
     void LogOrder(uint16_t Cmd, const TCustBillItem& Order);
+    void Log(const std::string& Line) const;
+    // The request's answer (after the configured reply delay), logged.
+    void Reply(TDeskSim& Desk, const TDeskRequest& Request, uint16_t Cmd, const std::string& Data);
+    void LogAnswer(const std::string& What);
     void PushTradeResult(const std::string& CustId, uint16_t Cmd, const std::string& Ticket, double Price,
                          uint16_t ErrorCode);
     void PushResultBytes(const std::string& CustId, uint16_t Cmd, const std::string& Bytes);
@@ -265,6 +295,10 @@ private:
     std::unique_ptr<TCustBills> FPending;
     std::unique_ptr<TCustHistorys> FHistory;
     std::unique_ptr<TCustFunds> FFunds;
+    std::unique_ptr<TSYSParams> FParams;
+    // The request being handled (0 for none) and how many answers were logged so far.
+    uint16_t FHandling = 0;
+    int FAnswers = 0;
     int FNextTicket = 100001;
     int FNextFund = 1;
 };

@@ -76,3 +76,17 @@ bool TQuoteWalk::MoveTo(const std::string& Symbol, double Bid, int32_t Time, TTi
         }
     return false;
 }
+
+bool TQuoteWalk::Place(const TTickRec& Tick)
+{
+    const std::string Symbol = Tick.SymbolText();
+    for (TState& S : FStates)
+        if (strcasecmp(S.Product.Symbol.c_str(), Symbol.c_str()) == 0) {
+            S.Bid = std::max(S.Point, RoundTo(Tick.Bid, S.Point));
+            S.Product.SpreadPoints = std::max(0, static_cast<int>(std::lround((Tick.Ask - S.Bid) / S.Point)));
+            S.High = std::max(S.High, S.Bid);
+            S.Low = std::min(S.Low, S.Bid);
+            return true;
+        }
+    return false;
+}

@@ -21,6 +21,9 @@ public:
     bool Quote(const std::string& Symbol, double& Bid, double& Ask) const;
     // Moves a product's bid to Bid (tests place the market where they need it) and gives its tick.
     bool MoveTo(const std::string& Symbol, double Bid, int32_t Time, TTickRec& Tick);
+    // Moves a product's market to a tick's bid and ask (the ask gives the spread from then on); false when the
+    // walk has no such product.
+    bool Place(const TTickRec& Tick);
 
 private:
     struct TState;

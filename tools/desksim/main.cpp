@@ -44,9 +44,17 @@ int main(int argc, char* argv[])
     TDeskSim Desk(Config);
     TDeskTrading Trading(std::move(Dealing));
     Trading.Attach(Desk);
-    // A tester sees every order record the terminal sent.
+    // A tester sees every request the terminal sent, with its answer, and what the desk did on its own.
     Trading.OnLog = [](const std::string& Line) {
         std::printf("%s\n", Line.c_str());
+        std::fflush(stdout);
+    };
+    // The dealing logs its own requests; the line probe and commands nobody answers are logged here.
+    Desk.OnRequest = [](const TDeskRequest& Request) {
+        if (TDeskTrading::Deals(Request.Cmd))
+            return;
+        std::printf("request %u: %s\n", static_cast<unsigned>(Request.Cmd),
+                    Request.Cmd == TDeskSim::ProbeCmd ? "line probe, answered with its echo" : "unknown, not answered");
         std::fflush(stdout);
     };
     if (!Desk.Start(Error)) {

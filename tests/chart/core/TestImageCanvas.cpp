@@ -183,6 +183,64 @@ TEST_F(TImageCanvasTest, AStyledLineClippedToAFewColumnsKeepsTheDashesOfTheWhole
     }
 }
 
+// A line's pixels and dashes run from its own start: clipped to any area, or starting left of or above the
+// image, it gives the pixels the same line has in a larger image.
+TEST_F(TImageCanvasTest, AClippedLineGivesThePixelsOfTheWholeLineWhereverItStarts)
+{
+    constexpr int Shift = 100;
+    const TCanvasLine lines[] = {
+        { { -37, 3 }, { 58, 30 } }, { { -250, 39 }, { 45, 0 } }, { { 5, -60 }, { 30, 39 } },
+        { { 59, 2 }, { -20, 21 } }, { { -90, 17 }, { 59, 17 } }, { { 12, 1 }, { 47, 36 } },
+    };
+    const QRegion clips[]
+        = { QRegion(), QRect(20, 0, 9, 40), QRect(0, 10, 60, 5), QRegion(3, 0, 4, 40) + QRegion(40, 20, 15, 15) };
+    for (const TPenStyle style :
+         { TPenStyle::Solid, TPenStyle::Dot, TPenStyle::Dash, TPenStyle::DashDot, TPenStyle::DashDotDot }) {
+        SCOPED_TRACE(int(style));
+        // The same lines in an image reaching far beyond this one on every side.
+        QImage large(Image.width() + 2 * Shift, Image.height() + 2 * Shift, Image.format());
+        large.fill(ToQRgb(Black));
+        {
+            TImageCanvas canvas(large);
+            canvas.SetPenColor(White);
+            canvas.SetPenStyle(style);
+            for (const TCanvasLine& l : lines) {
+                canvas.Line({ l.From.X + Shift, l.From.Y + Shift }, { l.To.X + Shift, l.To.Y + Shift });
+            }
+            const TCanvasPoint points[] = { { -60 + Shift, 30 + Shift },
+                                            { 10 + Shift, 8 + Shift },
+                                            { 35 + Shift, 25 + Shift },
+                                            { 80 + Shift, 12 + Shift } };
+            canvas.Polyline(points);
+        }
+        const QImage expected = large.copy(Shift, Shift, Image.width(), Image.height());
+        for (const QRegion& clip : clips) {
+            SCOPED_TRACE(clip.boundingRect().x());
+            QImage drawn(Image.size(), Image.format());
+            drawn.fill(ToQRgb(Black));
+            {
+                TImageCanvas canvas(drawn);
+                if (!clip.isEmpty()) {
+                    canvas.SetClip(clip);
+                }
+                canvas.SetPenColor(White);
+                canvas.SetPenStyle(style);
+                for (const TCanvasLine& l : lines) {
+                    canvas.Line(l.From, l.To);
+                }
+                const TCanvasPoint points[] = { { -60, 30 }, { 10, 8 }, { 35, 25 }, { 80, 12 } };
+                canvas.Polyline(points);
+            }
+            for (int y = 0; y < Image.height(); ++y) {
+                for (int x = 0; x < Image.width(); ++x) {
+                    const bool inside = clip.isEmpty() || clip.contains(QPoint(x, y));
+                    ASSERT_EQ(drawn.pixel(x, y), inside ? expected.pixel(x, y) : ToQRgb(Black)) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 // Text is smoothed in grey levels only: every pixel of a silver glyph on black is a grey between the two (no
 // coloured fringe), some lie between (smoothed), and the glyphs stay inside their cell.
 TEST_F(TImageCanvasTest, TextStandsByTheTopLeftOfItsCellSmoothedInGreyLevels)

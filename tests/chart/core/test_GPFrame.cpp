@@ -314,4 +314,108 @@ TEST_F(TGPFrameTest, AWideDrawnLineUnderTheCrosshairIsDrawnAsAWholeRenderDrawsIt
     }
 }
 
+// A constant's line lies across the pane: a tick that moves it redraws it where it was and where it goes.
+TEST_F(TGPFrameTest, ATickThatMovesAConstantsLineGivesAWholeRendersPixels)
+{
+    Main.ClearVars();
+    ASSERT_TRUE(Main.CompileOverlays({ "LAST:CONST(CLOSE);" }));
+    Main.StkName = "EURUSD";
+    Frame.Render(In);
+    const double max = Main.Frame.Max, min = Main.Frame.Min;
+    // Within the range, far enough apart for the constant's three decimals to change.
+    for (const double at : { 0.3, 0.7, 0.45 }) {
+        SCOPED_TRACE(at);
+        Tick(min + (max - min) * at);
+        Frame.Update(In);
+        ASSERT_EQ(Main.Frame.Max, max);
+        EXPECT_TRUE(Frame.Image() == Fresh());
+    }
+}
+
+// The dashes of a line run on from its first bar in view: the columns a tick redraws keep them.
+TEST_F(TGPFrameTest, TicksUnderDashedLinesKeepTheirDashes)
+{
+    for (const char* style : { "LINEDOT", "LINEDASH", "LINEDASHDOT", "LINEDASHDOTDOT" }) {
+        SCOPED_TRACE(style);
+        ASSERT_TRUE(Macd.CompileText(std::string("DIF:EMA(CLOSE,12)-EMA(CLOSE,26),") + style + ";\nDEA:EMA(DIF,9),"
+                                     + style + ",COLORRED;"));
+        Frame.Render(In);
+        const double close = Main.FindVar("close")->Values[Bars - 1];
+        for (const double step : { 0.0003, -0.0002, 0.00005 }) {
+            SCOPED_TRACE(step);
+            Tick(close + step);
+            Frame.Update(In);
+            EXPECT_TRUE(Frame.Image() == Fresh());
+        }
+    }
+}
+
+// A drawn object whose first point scrolled off the left: the areas a crosshair move redraws keep its dashes.
+TEST_F(TGPFrameTest, ADashedObjectStartingLeftOfThePaneIsDashedAsAWholeRenderDashesIt)
+{
+    Main.Drawings.clear();
+    const double low = Main.FindVar("low")->Values[60], high = Main.FindVar("high")->Values[200];
+    for (const std::int32_t kind : { 20, 19 }) {
+        auto object = std::make_unique<XXLine>();
+        object->Kind = kind;
+        object->Colour = 0x00FFFF;
+        object->Style = 1; // dashed
+        object->Bars = { 60, 200, 0 };
+        object->Prices = { float(low), float(high), 0 };
+        Main.Drawings.push_back(std::move(object));
+    }
+    Frame.Render(In);
+    for (const int x : { 150, 300, 301, 450, 600, 120 }) {
+        for (const int y : { 40, 150, 260 }) {
+            SCOPED_TRACE(x);
+            SCOPED_TRACE(y);
+            In.CursorX = x;
+            In.CursorY = y;
+            Frame.MoveCursor(In);
+            EXPECT_TRUE(Frame.Image() == Fresh());
+        }
+    }
+}
+
+// With a small chart font the last-price tag, written at its own size, is taller than the title's line.
+TEST_F(TGPFrameTest, WithASmallChartFontATickRedrawsTheWholeLastPriceTag)
+{
+    for (const int size : { 5, 3 }) {
+        SCOPED_TRACE(size);
+        In.FontSize = size;
+        Frame.Render(In);
+        const double close = Main.FindVar("close")->Values[Bars - 1];
+        const double rows = 8 / Main.Frame.Ppu;
+        for (const double step : { rows, -rows, 3 * rows }) {
+            Tick(close + step);
+            Frame.Update(In);
+            EXPECT_TRUE(Frame.Image() == Fresh());
+        }
+    }
+}
+
+// Without the crosshair nothing follows the pointer over candles alone, but the bar under it is still the one
+// the read-out shows.
+TEST_F(TGPFrameTest, WithoutTheCrosshairAMoveTakesTheBarUnderThePointer)
+{
+    Main.ClearVars();
+    Main.StkName = "EURUSD";
+    for (TGS* e : In.Engines) {
+        e->ShowCursor = false;
+    }
+    In.Engines = { &Main };
+    In.Heights = { Height };
+    Frame.Render(In);
+    for (const int x : { 100, 400, 401, 700 }) {
+        SCOPED_TRACE(x);
+        In.CursorX = x;
+        In.CursorY = 150;
+        EXPECT_TRUE(Frame.MoveCursor(In).isEmpty());
+        const int kept = Main.CursorBar;
+        EXPECT_TRUE(Frame.Image() == Fresh());
+        EXPECT_EQ(kept, Main.CursorBar);
+        EXPECT_EQ(kept, In.FirstBar + x / In.Scale);
+    }
+}
+
 } // namespace

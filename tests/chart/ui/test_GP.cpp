@@ -513,6 +513,22 @@ TEST_F(TGPBoardTest, CrosshairMovesAndTicksShowWhatARedrawShows)
     EXPECT_TRUE(sameAsRedraw());
 }
 
+// Without the crosshair the panes show nothing of the pointer, but the read-out follows the bar under it.
+TEST_F(TGPBoardTest, WithoutTheCrosshairTheReadOutFollowsThePointerAsARedrawShows)
+{
+    Feed(1000);
+    ASSERT_FALSE(Gp.ShowCursor());
+    for (const QPoint at : { QPoint(100, 100), QPoint(400, 200), QPoint(37, 300) }) {
+        SCOPED_TRACE(at.x());
+        QTest::mouseMove(&Gp, at);
+        const QImage shown = Gp.Image().copy();
+        const int bar = Gp.MainPane().CursorBar;
+        Gp.Redraw();
+        EXPECT_EQ(bar, Gp.MainPane().CursorBar);
+        EXPECT_TRUE(shown == Gp.Image());
+    }
+}
+
 // A tick paints the board only when what it shows changed: the quote, the crosshair bar's values, the box under
 // the pointer. Each step must leave what a Redraw paints.
 TEST_F(TGPBoardTest, TheBoardAfterEachTickShowsWhatARedrawShows)

@@ -236,6 +236,20 @@ TEST_F(StatementTest, AFailedQueryIsSaidAboveTheBandsAndLogged)
     }
 }
 
+// The notice names the band as the statement's own template captions it, not as the template held before.
+TEST_F(StatementTest, AFailedQuerysNoticeNamesTheBandOfTheTemplateShown)
+{
+    std::ofstream(Path("zub_RptCustTrade_cs.dat"), std::ios::binary)
+        << "TARNVALE-REPORT 1\nTitle=Mine\nBand=DBFundList|Moves|list|Amount=Sum\n";
+    FDesk.Trading->FailNext(TradeCmd::Funds, 1);
+    FDM->ShowTradeStatement(Day - 30, Day + 1);
+    ASSERT_EQ(FPreviews, 1);
+    EXPECT_EQ(FNotices, QStringList { QString::fromUtf8("未能载入: Moves") });
+    ASSERT_EQ(FBlocks.size(), 1u);
+    EXPECT_EQ(FBlocks[0].Caption, "Moves");
+    EXPECT_TRUE(FBlocks[0].Rows.empty());
+}
+
 TEST_F(StatementTest, ASecondStatementWhileOneWaitsIsIgnored)
 {
     FDesk.Desk->Config().Faults.ReplyDelayMs = 100;

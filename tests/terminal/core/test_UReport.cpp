@@ -8,10 +8,13 @@
 #include "UTextCodec.h"
 
 #include <QFile>
+#include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -430,6 +433,35 @@ TEST_F(LongStatementTest, UnrtfReadsTheSameFiguresAsTheHtmlExport)
     EXPECT_TRUE(Read.contains(QString::fromUtf8("张三 {测试}")));
     EXPECT_TRUE(Read.contains(QString::fromUtf8("欧元美元")));
     EXPECT_TRUE(Read.contains("BRANTMOOR"));
+}
+
+// A desktop that names its font in Chinese: the reader takes the family back from the font table, as the code
+// page's bytes it is written in, and finds its ASCII name beside it.
+TEST_F(LongStatementTest, UnrtfTakesAFamilyNamedInChineseBack)
+{
+    const QString Unrtf = QStandardPaths::findExecutable("unrtf");
+    if (Unrtf.isEmpty())
+        GTEST_SKIP() << "unrtf is not installed (scripts/setup installs it); the RTF export is not checked by it";
+    const QString Family = QString::fromUtf8("文泉驿正黑");
+    const QFont Before = QGuiApplication::font();
+    QGuiApplication::setFont(QFont(Family));
+    FReport.PrepareReport();
+    QGuiApplication::setFont(Before);
+    ASSERT_EQ(FReport.Document()->defaultFont().family(), Family);
+    ASSERT_TRUE(FReport.ExportRtf(File("s.rtf")));
+    EXPECT_NE(TestSupport::ReadFile(File("s.rtf").toStdString()).find("{\\*\\falt WenQuanYi Zen Hei}"),
+              std::string::npos);
+    QProcess Process;
+    Process.start(Unrtf, { "--html", File("s.rtf") });
+    ASSERT_TRUE(Process.waitForFinished(60000));
+    ASSERT_EQ(Process.exitCode(), 0) << Process.readAllStandardError().toStdString();
+    const QByteArray Html = Process.readAllStandardOutput();
+    const qsizetype Face = Html.indexOf("<font face=\"");
+    ASSERT_GE(Face, 0);
+    const qsizetype Start = Face + 12;
+    const QByteArray Read = Html.mid(Start, Html.indexOf('"', Start) - Start);
+    EXPECT_EQ(QString(QStringDecoder("GBK").decode(Read)), Family);
+    EXPECT_TRUE(QString::fromUtf8(Html).contains("BRANTMOOR"));
 }
 
 TEST_F(LongStatementTest, EveryExportReportsItsProgressUpToTheEnd)

@@ -9,7 +9,7 @@ namespace {
 
 TEST(RtfWriter, ParagraphsAndATableRowAsTheirBytes)
 {
-    TRtfWriter Writer("GBK", "Sans", 11906, 16838, 647);
+    TRtfWriter Writer("GBK", "Sans", "", 11906, 16838, 647);
     Writer.Paragraph("Title", true, 8);
     Writer.Row({ { "1", 1000, false }, { "x", 2000, true } }, 10.5, true, false);
     Writer.Row({ { "2", 1000, false }, { "", 2000, false } }, 10.5, false, true);
@@ -38,7 +38,7 @@ TEST(RtfWriter, ParagraphsAndATableRowAsTheirBytes)
 
 TEST(RtfWriter, EveryCharacterIsEscapedSoThatItReadsBack)
 {
-    const TRtfWriter Writer("GBK", "Sans", 11906, 16838, 567);
+    const TRtfWriter Writer("GBK", "Sans", "", 11906, 16838, 567);
     struct TCase
     {
         QString Text;
@@ -58,7 +58,7 @@ TEST(RtfWriter, EveryCharacterIsEscapedSoThatItReadsBack)
     for (const TCase& C : Cases)
         EXPECT_EQ(Writer.Escape(C.Text), C.Rtf) << C.Text.toStdString();
 
-    TRtfWriter Document("GBK", QString::fromUtf8("文泉驿"), 11906, 16838, 567);
+    TRtfWriter Document("GBK", QString::fromUtf8("文泉驿"), "", 11906, 16838, 567);
     const QString Text = QString::fromUtf8("账户 {8001234} \\ 卖 1,234.50 ก😀");
     Document.Paragraph(Text, false, 8);
     Document.Row({ { QString::fromUtf8("期初余额"), 1000 }, { "(8.40)", 2000 } }, 8, false, true);
@@ -67,11 +67,35 @@ TEST(RtfWriter, EveryCharacterIsEscapedSoThatItReadsBack)
                   + QString::fromUtf8("\n期初余额\t(8.40)"));
 }
 
+// Readers take a font's name from the font table only as its bytes: a family beyond ASCII is its code-page bytes
+// there (a byte that is one of RTF's own escaped), with its ASCII name as the alternative.
+TEST(RtfWriter, AFamilyBeyondAsciiIsItsCodePageBytesWithItsAsciiNameBeside)
+{
+    const struct
+    {
+        const char* Family;
+        const char* Alt;
+        const char* Name;
+    } Cases[] = {
+        { "文泉驿正黑", "WenQuanYi Zen Hei", "\xce\xc4\xc8\xaa\xe6\xe4\xd5\xfd\xba\xda{\\*\\falt WenQuanYi Zen Hei}" },
+        { "文泉驿正黑", "", "\xce\xc4\xc8\xaa\xe6\xe4\xd5\xfd\xba\xda" },
+        { "乗", "", "\x81\\'5c" }, // 81 5C in GBK: its second byte is "\\"
+        { "กข", "Thai Sans", "Thai Sans" }, // not in GBK: the ASCII name alone
+        { "Sans", "Other", "Sans" },
+    };
+    for (const auto& C : Cases) {
+        TRtfWriter Writer("GBK", QString::fromUtf8(C.Family), QString::fromUtf8(C.Alt), 100, 100, 10);
+        const std::string Rtf = Writer.Finish();
+        EXPECT_NE(Rtf.find(std::string("{\\fonttbl{\\f0\\fnil\\fcharset134 ") + C.Name + ";}}\n"), std::string::npos)
+            << C.Family << " " << Rtf;
+    }
+}
+
 TEST(RtfWriter, AnotherCodePageHasItsNumberAndAnUnknownOneFallsBackToWesternBytes)
 {
-    TRtfWriter Big5("Big5", "Sans", 100, 100, 10);
+    TRtfWriter Big5("Big5", "Sans", "", 100, 100, 10);
     EXPECT_TRUE(Big5.Finish().starts_with("{\\rtf1\\ansi\\ansicpg950\\deff0\n{\\fonttbl{\\f0\\fnil\\fcharset136 "));
-    TRtfWriter Other("KOI8-R", "Sans", 100, 100, 10);
+    TRtfWriter Other("KOI8-R", "Sans", "", 100, 100, 10);
     EXPECT_EQ(Other.Escape(QString::fromUtf8("é")), "{\\uc1\\u233\\'e9}");
     EXPECT_TRUE(Other.Finish().starts_with("{\\rtf1\\ansi\\ansicpg1252\\deff0\n"));
 }

@@ -162,6 +162,12 @@ TEST_F(DepositWindow, APageThatTriesToLeaveTheWebStaysWhereItIs)
         { "a script going to a data address", "location.href = 'data:text/html,<title>data</title>';",
           "Not allowed to navigate top frame to data URL", "Start" },
         { "a script going to an ftp address", "location.href = 'ftp://127.0.0.1/x';", "", "Start" },
+        // The renderer runs these itself; the window refuses them all the same.
+        { "a link to a javascript address",
+          "var a = document.getElementById('link'); a.href = 'javascript:document.title = \"ran\"'; a.click();",
+          "The deposit page refused an address that is not an http or https page (scheme \"javascript\")", "Start" },
+        { "a script going to a javascript address", "location = 'javascript:document.title = \"ran\"';",
+          "The deposit page refused an address that is not an http or https page (scheme \"javascript\")", "Start" },
         { "a redirect to a local file", "location.href = '/to-file';", "", nullptr },
         { "a new window to a local file", "window.open('file:///etc/hostname');", "Not allowed to load local resource",
           "Start" },
@@ -203,6 +209,71 @@ TEST_F(DepositWindow, APageThatTriesToLeaveTheWebStaysWhereItIs)
         EXPECT_EQ(Url.scheme(), "http") << C.Name;
         EXPECT_EQ(Url.host(), "127.0.0.1") << C.Name;
     }
+}
+
+// A page's new window is a hidden page until it navigates, when the window goes there instead. One that does not
+// goes when its opener closes it, when its address is refused, or by the time the next one opens.
+TEST_F(DepositWindow, ANewWindowThatDoesNotNavigateGoes)
+{
+    TPageHost Host;
+    Host.Page("/second", "Second page", "");
+    const QByteArray Second = Host.Url("/second").toUtf8();
+    const struct
+    {
+        const char* Name;
+        QByteArray Script;
+        const char* FinalTitle;
+        int MostPages; // the view's own page and the new windows' left
+        const char* Logged = "";
+    } Cases[] = {
+        { "a hundred new windows without an address",
+          "for (var i = 0; i < 100; ++i) window.open(); document.title = 'Done';", "Done", 2 },
+        { "a new window its opener closes", "var w = window.open(); w.close(); document.title = 'Done';", "Done", 1 },
+        { "a new window to a javascript address",
+          "window.open('javascript:document.title = \"ran\"'); document.title = 'Done';", "Done", 1,
+          "The deposit page refused an address that is not an http or https page (scheme \"javascript\")" },
+        { "a new window without an address sent to a web page", "var w = window.open(); w.location = '" + Second + "';",
+          "Second page", 1 },
+    };
+    int Index = 0;
+    for (const auto& C : Cases) {
+        const QByteArray Path = "/opens" + QByteArray::number(Index++);
+        Host.Page(Path, "Start", C.Script);
+        TfrmCustFundInOut Dlg(FDM.get());
+        const auto Pages = [&] {
+            int Count = 0;
+            for (const QObject* Child : Dlg.WebBrowser1()->Widget()->children())
+                Count += Child->inherits("QWebEnginePage");
+            return Count;
+        };
+        int Left = -1;
+        const size_t LogBefore = LogText().size();
+        EXPECT_TRUE(Open(Dlg, Host.Url(QString::fromLatin1(Path)), [&] {
+            EXPECT_TRUE(WaitForTitle(Dlg, QString::fromUtf8(C.FinalTitle))) << C.Name;
+            if (*C.Logged) {
+                EXPECT_TRUE(WaitForLog(C.Logged, LogBefore)) << C.Name;
+            }
+            WaitFor([&] { return Pages() <= C.MostPages; }, 5000);
+            Left = Pages();
+        })) << C.Name;
+        EXPECT_GE(Left, 1) << C.Name;
+        EXPECT_LE(Left, C.MostPages) << C.Name;
+    }
+}
+
+// The guard against javascript: addresses leaves the page's own ways of writing HTML and running script texts
+// as they were.
+TEST_F(DepositWindow, ThePagesOwnScriptTextsAndHtmlStillRun)
+{
+    TPageHost Host;
+    Host.Page("/own", "Start",
+              "document.getElementById('link').innerHTML = '<b>bold</b>';"
+              "setTimeout(\"document.title = eval('\\\"Wr\\\" + \\\"ote \\\"') + "
+              "document.getElementsByTagName('b').length\", 0);");
+    TfrmCustFundInOut Dlg(FDM.get());
+    const size_t LogBefore = LogText().size();
+    EXPECT_TRUE(Open(Dlg, Host.Url("/own"), [&] { EXPECT_TRUE(WaitForTitle(Dlg, "Wrote 1")); }));
+    EXPECT_EQ(LogText().find("deposit page", LogBefore), std::string::npos) << "nothing refused, no script error";
 }
 
 // Escape closes the window wherever the focus is: on a text box of the page, even one whose page keeps every key

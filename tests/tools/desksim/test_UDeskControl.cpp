@@ -1,5 +1,6 @@
-// The desk's control channel over its local port: ticks, pushes and counts on command, errors with their reason,
-// and the product settings of the desk's ini file as the product list carries them.
+// The desk's control channel over its local port: ticks that move the desk's market, pushes and counts on
+// command, errors with their reason, answers that reach a console which shut its side, and the product settings
+// of the desk's ini file as the product list carries them.
 
 #include "DeskTestClient.h"
 #include "UDeskControl.h"
@@ -10,6 +11,7 @@
 #include "TMemoryStream.h"
 #include "ToolsUtils.h"
 #include "UCustBillItem.h"
+#include "UCustHistorys.h"
 #include "UCustomers.h"
 #include "UProducts.h"
 #include "UPropertyRecord.h"
@@ -25,8 +27,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -205,6 +212,74 @@ TEST_F(DeskControlTest, PushesReachTheSignedInAccountAndRequestsAreCounted)
 
     EXPECT_EQ(Ask("drop trade"), "OK");
     EXPECT_TRUE(UWaitPump::WaitFor([&] { return Trade->Closed; }, 2000));
+}
+
+// `echo LINE | nc -q1 ...` sends its line and shuts its side at once; the answer still comes back.
+TEST_F(DeskControlTest, AConsoleThatShutsItsSideAtOnceStillGetsItsAnswer)
+{
+    const int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(Fd, 0);
+    sockaddr_in Address {};
+    Address.sin_family = AF_INET;
+    Address.sin_port = htons(static_cast<uint16_t>(Control->Port()));
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(Fd, reinterpret_cast<const sockaddr*>(&Address), sizeof(Address)), 0);
+    const std::string Line = "rate 7\n";
+    ASSERT_EQ(::send(Fd, Line.data(), Line.size(), 0), static_cast<ssize_t>(Line.size()));
+    ASSERT_EQ(::shutdown(Fd, SHUT_WR), 0);
+    ::fcntl(Fd, F_SETFL, O_NONBLOCK);
+    std::string Answer;
+    bool Ended = false;
+    UWaitPump::WaitFor(
+        [&] {
+            char Buffer[256];
+            const ssize_t Count = ::recv(Fd, Buffer, sizeof(Buffer), 0);
+            if (Count > 0)
+                Answer.append(Buffer, static_cast<size_t>(Count));
+            Ended = Count == 0;
+            return Ended;
+        },
+        2000);
+    ::close(Fd);
+    EXPECT_EQ(Answer, "OK 7\n");
+    EXPECT_TRUE(Ended) << "the desk closes its side after the answer";
+    EXPECT_EQ(Desk->Config().QuoteRate, 7);
+}
+
+// A tick line moves the desk's own market, so it deals on it: here a stop-loss executes at the tick's bid.
+TEST_F(DeskControlTest, ATickLineMovesTheDesksMarketWhichExecutesAStopLoss)
+{
+    auto Trade = SignIn();
+    TCustBillItem Bill;
+    Bill.BillId = "900001";
+    Bill.CustId = "A1";
+    Bill.Symbol = "EURUSD";
+    Bill.itype = 1;
+    Bill.stype = "MO";
+    Bill.State = 1;
+    Bill.Qty = 1;
+    Bill.UnitSize = 100000;
+    Bill.Amount = 100000;
+    Bill.OpenPrice = 1.08400;
+    Bill.Stop = 1.08300;
+    Trading->AddBill(Bill);
+    EXPECT_EQ(Ask("tick EURUSD 1.08301 1.08303"), "OK");
+    UWaitPump::Pump(50);
+    EXPECT_EQ(Trading->OpenCount("A1"), 1);
+    EXPECT_EQ(Ask("tick EURUSD 1.08000 1.08003"), "OK");
+    double Bid = 0, Offer = 0;
+    ASSERT_TRUE(Desk->CurrentQuote("EURUSD", Bid, Offer));
+    EXPECT_DOUBLE_EQ(Bid, 1.08000);
+    EXPECT_NEAR(Offer, 1.08003, 1e-9) << "the tick's spread";
+    EXPECT_EQ(Trading->OpenCount("A1"), 0);
+    std::string Payload;
+    ASSERT_TRUE(Trade->WaitFrame(TradeCmd::HistorysAdded, Payload));
+    TCustHistoryItem Closed;
+    size_t Used = 0;
+    ASSERT_TRUE(PropRecord::ReadRecordFromBuf(Closed, Payload.data(), Payload.size(), Used));
+    EXPECT_DOUBLE_EQ(Closed.CLOSEPRICE, 1.08000);
+    EXPECT_TRUE(Trade->WaitFrame(TradeCmd::Mails, Payload));
+    EXPECT_EQ(Ask("tick GBPUSD 1.26 1.2601"), "OK sent; the desk does not quote GBPUSD");
 }
 
 TEST_F(DeskControlTest, AddedCommandsAnswerLikeTheBuiltIns)

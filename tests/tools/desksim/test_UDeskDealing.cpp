@@ -1,6 +1,8 @@
 // The desk deals as a real one, driven over 127.0.0.1 with records as the terminal sends them: amounts from
 // the contract and the account's lot factor, the margin check, products that open nothing, partial closes and
-// close-all by the open amount, one server clock, and statements whose summary adds up.
+// close-all by the open amount, one server clock, and statements whose summary adds up. Driven by ticks, it
+// deals on its own: stop-loss and take-profit, pending fills at the market within the free margin, the forced
+// sell, each close reaching the terminal as a close does and told by a message; its log holds every request.
 
 #include "DeskTestClient.h"
 #include "TestApp.h"
@@ -12,7 +14,9 @@
 #include "UCustomers.h"
 #include "UDeskSim.h"
 #include "UDeskTrading.h"
+#include "UMails.h"
 #include "USYSParams.h"
+#include "UTextCodec.h"
 #include "UTradeCommands.h"
 #include "UTradeResultRec.h"
 
@@ -179,6 +183,87 @@ protected:
     {
         return PeriodList<TCustFund_Query>(C, TradeCmd::FundSummary, Id, Start, End, List) && List.GetCount() == 1;
     }
+
+    // A fresh dealing with Bills on the desk's starting quotes, F1 signed in.
+    TClient& Restart(std::vector<TDeskSeedBill> Bills)
+    {
+        Clients.clear();
+        Trading.reset();
+        Desk->MoveQuote("EURUSD", 1.08500);
+        Desk->MoveQuote("XAUUSD", 2350.00);
+        Dealing.Bills = std::move(Bills);
+        Open();
+        return SignIn("F1");
+    }
+
+    // The first pushed record of Cmd that Match accepts.
+    template <class T, class TMatch> static bool Pushed(const TClient& C, uint16_t Cmd, T& Item, TMatch Match)
+    {
+        for (const std::string& Bytes : C.Frames(Cmd))
+            if (ReadRecord(Bytes, Item) && Match(Item))
+                return true;
+        return false;
+    }
+
+    // What the terminal reads of a close the desk made on its own: the position gone (state closed), the closed
+    // trade at Price with its profit, and a message naming the ticket with Subject (UTF-8). No trade result goes
+    // out: no dialog asked for it.
+    void ExpectDeskClose(const TClient& C, const std::string& Ticket, double Price, double Profit,
+                         const std::string& Subject)
+    {
+        SCOPED_TRACE(Ticket + " " + Subject);
+        EXPECT_EQ(Trading->FindOpen(Ticket), nullptr);
+        TCustBillItem Bill;
+        EXPECT_TRUE(Pushed(C, TradeCmd::BillsChanged, Bill,
+                           [&](const TCustBillItem& B) { return B.BillId == Ticket && B.State == 3; }));
+        TCustHistoryItem Closed;
+        ASSERT_TRUE(Pushed(C, TradeCmd::HistorysAdded, Closed,
+                           [&](const TCustHistoryItem& H) { return H.OPENBILLID == Ticket; }));
+        EXPECT_NEAR(Closed.CLOSEPRICE, Price, 1e-9);
+        EXPECT_NEAR(Closed.MTMPL, Profit, 1e-6);
+        TMailItem Mail;
+        ASSERT_TRUE(Pushed(C, TradeCmd::Mails, Mail,
+                           [&](const TMailItem& M) { return M.subject == FromUtf8(Subject + " #" + Ticket); }));
+        EXPECT_TRUE(ToQString(Mail.content).contains(QString::fromStdString(Ticket))) << Printable(Mail.content);
+        EXPECT_EQ(ToQString(Mail.content).split("\r\n").size(), 3) << "the bill, what the desk did, the profit";
+        for (const uint16_t Result :
+             { TradeCmd::ResultNew, TradeCmd::ResultClose, TradeCmd::ResultPending, TradeCmd::ResultCloseAll })
+            EXPECT_TRUE(C.Frames(Result).empty()) << Result;
+    }
+
+    // After the desk's own closes of Profits: the balance the last account push carries, the history, and a
+    // statement from the first balance whose lines add up to it.
+    void ExpectBooked(TClient& C, double FirstBalance, const std::vector<std::pair<std::string, double>>& Profits)
+    {
+        double Booked = 0;
+        for (const auto& [Ticket, Profit] : Profits)
+            Booked += Profit;
+        const double Balance = Trading->FindAccount("F1")->Balance;
+        EXPECT_NEAR(Balance, FirstBalance + Booked, 1e-6);
+        if (!Profits.empty()) {
+            ASSERT_FALSE(C.Frames(TradeCmd::Customer).empty());
+            TCustomerItem Pushed;
+            ASSERT_TRUE(ReadRecord(C.Frames(TradeCmd::Customer).back(), Pushed));
+            EXPECT_NEAR(Pushed.Balance, Balance, 1e-6);
+        }
+        TCustHistorys Trades;
+        ASSERT_TRUE(PeriodList<TCustBill_Query>(C, TradeCmd::Historys, "F1", 0, 0, Trades));
+        for (const auto& [Ticket, Profit] : Profits) {
+            bool Found = false;
+            for (int I = 0; I < Trades.GetCount(); ++I)
+                Found |= Trades.GetItem(I)->OPENBILLID == Ticket;
+            EXPECT_TRUE(Found) << Ticket;
+        }
+        TCustFundSumms List;
+        ASSERT_TRUE(Summary(C, "F1", 0, 0, List));
+        const TCustFundSummItem& S = *List.GetItem(0);
+        EXPECT_NEAR(S.Balance_Start, FirstBalance, 1e-6);
+        EXPECT_NEAR(S.Amount_PL, Booked, 1e-6);
+        EXPECT_NEAR(S.Balance_Start + S.Amount_PL, S.Balance_End, 1e-6);
+        EXPECT_NEAR(S.Balance_End, Balance, 1e-6);
+    }
+
+    static std::string Printable(const std::string& Text) { return ToQString(Text).toStdString(); }
 
     std::unique_ptr<TDeskSim> Desk;
     bool Started = false;
@@ -407,6 +492,236 @@ TEST_F(DeskDealingTest, ClosesBookTheirProfitAndTheSummaryOfASeededAccountAddsUp
         const double Later = P.EndsNow ? 0 : -1200 + 12 + Won.MTMPL + Lost.MTMPL;
         EXPECT_NEAR(S.Balance_End, Balance - Later, 1e-6) << P.Name;
     }
+}
+
+// A stop-loss and a take-profit on each side, reached exactly and jumped past: each closes at the tick's market
+// (a gapped stop-loss worse than its level, a take-profit at its level or better); short of it nothing happens.
+TEST_F(DeskDealingTest, StopLossAndTakeProfitCloseAtTheMarketOfTheTickThatReachedThem)
+{
+    ASSERT_TRUE(Started);
+    const struct
+    {
+        const char* Name;
+        int32_t Side;
+        double Stop, Limit;
+        double Bid; // the tick's bid; the ask is two points above
+        bool Closes;
+        double Price;
+        const char* Subject;
+    } Cases[] = {
+        { "buy stop-loss reached", 1, 1.08300, 0, 1.08300, true, 1.08300, "止损平仓" },
+        { "buy stop-loss gapped", 1, 1.08300, 0, 1.08000, true, 1.08000, "止损平仓" },
+        { "buy stop-loss short of it", 1, 1.08300, 1.08700, 1.08301, false, 0, "" },
+        { "buy take-profit reached", 1, 1.08300, 1.08700, 1.08700, true, 1.08700, "止盈平仓" },
+        { "buy take-profit gapped", 1, 0, 1.08700, 1.09000, true, 1.09000, "止盈平仓" },
+        { "sell stop-loss reached by the ask", 0, 1.08700, 0, 1.08698, true, 1.08700, "止损平仓" },
+        { "sell stop-loss gapped", 0, 1.08700, 1.08300, 1.09000, true, 1.09002, "止损平仓" },
+        { "sell stop-loss short of it", 0, 1.08700, 0, 1.08697, false, 0, "" },
+        { "sell take-profit reached by the ask", 0, 0, 1.08300, 1.08298, true, 1.08300, "止盈平仓" },
+        { "sell take-profit gapped", 0, 1.08700, 1.08300, 1.08000, true, 1.08002, "止盈平仓" },
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const double Open = Case.Side == 1 ? 1.08400 : 1.08600;
+        TClient& C = Restart({ { "900001", "F1", "EURUSD", Case.Side, "MO", 100000, 0, Open, Case.Stop, Case.Limit } });
+        ASSERT_TRUE(Desk->MoveQuote("EURUSD", Case.Bid));
+        if (!Case.Closes) {
+            UWaitPump::Pump(50);
+            EXPECT_NE(Trading->FindOpen("900001"), nullptr);
+            EXPECT_TRUE(C.Frames(TradeCmd::HistorysAdded).empty());
+            EXPECT_TRUE(C.Frames(TradeCmd::Mails).empty());
+            continue;
+        }
+        ASSERT_TRUE(C.WaitFrames(TradeCmd::Mails, 1));
+        const double Profit = (Case.Side == 1 ? 1 : -1) * (Case.Price - Open) * 100000;
+        ExpectDeskClose(C, "900001", Case.Price, Profit, Case.Subject);
+        ExpectBooked(C, 10000, { { "900001", Profit } });
+    }
+}
+
+// A stop entry the market jumps past fills at the market, a limit at its price or better; the margin is the
+// fill's, at the rate of the tick that filled it.
+TEST_F(DeskDealingTest, PendingEntriesFillAtTheMarketWithTheMarginOfTheFill)
+{
+    ASSERT_TRUE(Started);
+    const struct
+    {
+        const char* Name;
+        int32_t Side;
+        const char* Kind;
+        double Entry;
+        double Bid;
+        bool Fills;
+        double Price;
+    } Cases[] = {
+        { "buy stop jumped past", 1, "ES", 1.08600, 1.09000, true, 1.09002 },
+        { "buy stop reached", 1, "ES", 1.08600, 1.08598, true, 1.08600 },
+        { "buy limit better", 1, "EL", 1.08300, 1.08000, true, 1.08002 },
+        { "buy limit short of it", 1, "EL", 1.08300, 1.08299, false, 0 },
+        { "sell stop jumped past", 0, "ES", 1.08300, 1.08000, true, 1.08000 },
+        { "sell limit better", 0, "EL", 1.08700, 1.09000, true, 1.09000 },
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TClient& C = Restart({ { "900001", "F1", "EURUSD", Case.Side, Case.Kind, 100000, 0, Case.Entry } });
+        ASSERT_TRUE(Desk->MoveQuote("EURUSD", Case.Bid));
+        UWaitPump::Pump(50);
+        if (!Case.Fills) {
+            EXPECT_NE(Trading->FindPending("900001"), nullptr);
+            EXPECT_TRUE(C.Frames(TradeCmd::BillsChanged).empty());
+            continue;
+        }
+        ASSERT_TRUE(C.WaitFrames(TradeCmd::BillsChanged, 1));
+        EXPECT_EQ(Trading->FindPending("900001"), nullptr);
+        TCustBillItem Left, Opened;
+        EXPECT_TRUE(Pushed(C, TradeCmd::PendBillsChanged, Left, [](const TCustBillItem& B) { return B.State == 1; }));
+        ASSERT_TRUE(ReadRecord(C.Frames(TradeCmd::BillsChanged).front(), Opened));
+        EXPECT_EQ(Opened.BillId, "900001");
+        EXPECT_EQ(Opened.State, 1);
+        EXPECT_NEAR(Opened.OpenPrice, Case.Price, 1e-9);
+        // One lot at leverage 100 and the mid price of the filling tick.
+        const double Margin = 1000 * (Case.Bid + 0.00001);
+        EXPECT_NEAR(Opened.usedMrg, Margin, 1e-6);
+        EXPECT_FALSE(C.Frames(TradeCmd::Customer).empty());
+        const double Floating = (Case.Side == 1 ? Case.Bid - Case.Price : Case.Price - Case.Bid - 0.00002) * 100000;
+        EXPECT_NEAR(Trading->FreeMargin("F1"), 10000 + Floating - Margin, 1e-6);
+        EXPECT_TRUE(C.Frames(TradeCmd::Mails).empty()) << "a fill is no close";
+    }
+}
+
+// 60-lot limits on a balance of 100,000 reached by one tick. Three without pending margin: the first fills, the
+// two its margin leaves uncovered are cancelled with the margin error's text. One with pending margin (accepted
+// with its 64,980 of margin counted): its own margin is free for its fill.
+TEST_F(DeskDealingTest, APendingFillTheFreeMarginDoesNotCoverIsCancelledWithTheMarginErrorsText)
+{
+    ASSERT_TRUE(Started);
+    const struct
+    {
+        const char* PendingMargin;
+        std::vector<std::string> Orders;
+        std::vector<std::string> Cancelled;
+    } Cases[] = {
+        { "0", { "900001", "900002", "900003" }, { "900002", "900003" } },
+        { "1", { "900001" }, {} },
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string("PendBillUseMrg ") + Case.PendingMargin);
+        Dealing.Accounts = { Account("F1", 100000, 100000) };
+        Dealing.SysParams = { { "ServerTimeZone", "-5" }, { "PendBillUseMrg", Case.PendingMargin } };
+        std::vector<TDeskSeedBill> Limits;
+        for (const std::string& Ticket : Case.Orders)
+            Limits.push_back({ Ticket, "F1", "EURUSD", 1, "EL", 6000000, 0, 1.08300 });
+        TClient& C = Restart(Limits);
+        ASSERT_TRUE(Desk->MoveQuote("EURUSD", 1.08200));
+        ASSERT_TRUE(C.WaitFrames(TradeCmd::BillsChanged, 1));
+        ASSERT_TRUE(C.WaitFrames(TradeCmd::Mails, Case.Cancelled.size()));
+        EXPECT_EQ(Trading->OpenCount("F1"), 1);
+        EXPECT_EQ(Trading->PendingCount("F1"), 0);
+        EXPECT_NE(Trading->FindOpen("900001"), nullptr);
+        // 60 lots at the mid price of 1.08201.
+        EXPECT_NEAR(Trading->FreeMargin("F1"), 100000 - 64920.6 - 6000000 * 0.00002, 1e-6);
+        EXPECT_EQ(C.Frames(TradeCmd::Mails).size(), Case.Cancelled.size());
+        for (const std::string& Ticket : Case.Cancelled) {
+            TCustBillItem Cancelled;
+            EXPECT_TRUE(Pushed(C, TradeCmd::PendBillsChanged, Cancelled, [&](const TCustBillItem& B) {
+                return B.BillId == Ticket;
+            })) << Ticket;
+            EXPECT_EQ(Cancelled.State, 4) << Ticket;
+            TMailItem Mail;
+            ASSERT_TRUE(Pushed(C, TradeCmd::Mails, Mail, [&](const TMailItem& M) {
+                return M.subject == FromUtf8("挂单取消 #" + Ticket);
+            })) << Ticket;
+            EXPECT_TRUE(ToQString(Mail.content).endsWith(QString::fromUtf8("交易保证金不足，交易失败.")))
+                << Printable(Mail.content);
+        }
+        EXPECT_TRUE(C.Frames(TradeCmd::HistorysAdded).empty()) << "a cancelled order books nothing";
+        EXPECT_NEAR(Trading->FindAccount("F1")->Balance, 100000, 1e-9);
+    }
+}
+
+// Three positions; the risk rate falls to the forced-sell level of 70%: the desk closes the largest loss first
+// until the rate is above the level again, or every position when it never is.
+TEST_F(DeskDealingTest, TheForcedSellClosesTheLargestLossFirstUntilTheRiskRateIsAboveItsLevel)
+{
+    ASSERT_TRUE(Started);
+    Dealing.SysParams = { { "ServerTimeZone", "-5" }, { "Account_ForceSell", "70" } };
+    const struct
+    {
+        double EuroBid;
+        std::vector<std::string> Closed; // in the order the desk closes them
+    } Cases[] = {
+        { 1.07500, {} }, // 88.67%: red on the terminal, not yet sold
+        { 1.07000, { "900002" } }, // 61.91%, then 101.02%
+        { 1.06500, { "900002", "900003" } }, // 35.15%, 57.35%, then 181.57%
+        { 1.05000, { "900002", "900001", "900003" } }, // below zero to the last position
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.EuroBid);
+        // Margins 1,085, 2,170 and 2,350 on a balance of 10,000.
+        TClient& C = Restart({ { "900001", "F1", "EURUSD", 1, "MO", 100000, 0, 1.08500 },
+                               { "900002", "F1", "EURUSD", 1, "MO", 200000, 0, 1.08500 },
+                               { "900003", "F1", "XAUUSD", 0, "MO", 100, 0, 2350.00 } });
+        // The gold sell loses 2,030 at the ask of 2,370.30: 142% is no forced sell.
+        ASSERT_TRUE(Desk->MoveQuote("XAUUSD", 2370.00));
+        UWaitPump::Pump(20);
+        ASSERT_EQ(Trading->OpenCount("F1"), 3);
+        ASSERT_TRUE(Desk->MoveQuote("EURUSD", Case.EuroBid));
+        ASSERT_TRUE(C.WaitFrames(TradeCmd::Mails, Case.Closed.size()));
+        UWaitPump::Pump(20);
+        ASSERT_EQ(C.Frames(TradeCmd::HistorysAdded).size(), Case.Closed.size());
+        std::vector<std::pair<std::string, double>> Profits;
+        for (size_t I = 0; I < Case.Closed.size(); ++I) {
+            TCustHistoryItem Closed;
+            ASSERT_TRUE(ReadRecord(C.Frames(TradeCmd::HistorysAdded)[I], Closed));
+            EXPECT_EQ(Closed.OPENBILLID, Case.Closed[I]) << "closed in order of their loss";
+            const bool Gold = Closed.OPENBILLID == "900003";
+            const double Price = Gold ? 2370.30 : Case.EuroBid;
+            const double Profit = Gold ? -2030 : (Case.EuroBid - 1.08500) * Closed.AMOUNT;
+            ExpectDeskClose(C, Closed.OPENBILLID, Price, Profit, "强制平仓");
+            Profits.emplace_back(Closed.OPENBILLID, Profit);
+        }
+        EXPECT_EQ(Trading->OpenCount("F1"), static_cast<int>(3 - Case.Closed.size()));
+        const double Rate = Trading->MarginLevel("F1");
+        EXPECT_TRUE(Rate == 0 ? Trading->OpenCount("F1") == 0 : Rate > 70) << Rate;
+        ExpectBooked(C, 10000, Profits);
+    }
+}
+
+// The log holds every request with what it was answered, close-all included, and no password digest.
+TEST_F(DeskDealingTest, TheLogHoldsEveryRequestWithItsAnswer)
+{
+    ASSERT_TRUE(Started);
+    Dealing.Bills = { { "900001", "F1", "EURUSD", 1, "MO", 100000, 0, 1.08400 } };
+    Open();
+    std::vector<std::string> Lines;
+    Trading->OnLog = [&](const std::string& Line) { Lines.push_back(Line); };
+    TClient& C = SignIn("F1");
+    const auto Has = [&](const std::string& Start) {
+        return std::any_of(Lines.begin(), Lines.end(), [&](const std::string& L) { return L.rfind(Start, 0) == 0; });
+    };
+    C.Send(0, TradeCmd::CloseAll, "F1");
+    ASSERT_TRUE(C.WaitFrames(TradeCmd::ResultCloseAll, 1));
+    C.Send(0, TradeCmd::CloseAll, "F1");
+    C.Send(0, TradeCmd::ClientReady, "");
+    C.Send(3, TradeCmd::Customer, "NOBODY");
+    ASSERT_TRUE(C.WaitFrames(TradeCmd::Error, 1));
+    for (const std::string& Line : {
+             std::string("request 306 (sign-in) from a link not signed in: CustId=F1 itype=0"),
+             std::string("answer 306: reply 103 (0 bytes)"),
+             std::string("request 5307 (close all) from F1: F1"),
+             std::string("answer 5307: result 5306 ticket="),
+             std::string("answer 5307: nothing: no open position"),
+             std::string("request 301 (account) from F1: NOBODY"),
+             std::string("answer 301: reply 102 error 20003"),
+             std::string("request 6501 (client ready) from F1:"),
+             std::string("answer 6501: nothing"),
+         })
+        EXPECT_TRUE(Has(Line)) << Line;
+    for (const std::string& Line : Lines)
+        EXPECT_EQ(Line.find(GetPasswordHash("pw")), std::string::npos) << Line;
+    // The line probe is the desk's own: the program logs it beside the dealing's requests.
+    EXPECT_TRUE(TDeskTrading::Deals(TradeCmd::CloseAll));
+    EXPECT_FALSE(TDeskTrading::Deals(TDeskSim::ProbeCmd));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "TestApp.h"
 #include "ToolsUtils.h"
 #include "UCustBillItem.h"
+#include "UTextCodec.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -49,6 +50,18 @@ TEST_F(DeskTradingConfigTest, AccountsCompanyAndSystemParametersAreRead)
     EXPECT_EQ(Config.CompParams[0].CanTrade, 0);
     ASSERT_EQ(Config.SysParams.size(), 1u);
     EXPECT_EQ(Config.SysParams[0].second, "1");
+}
+
+// The file is UTF-8; the terminal reads its texts in its own code page, as it reads the product names.
+TEST_F(DeskTradingConfigTest, AccountNamesAndParameterTextsAreKeptInTheTerminalsCodePage)
+{
+    ASSERT_TRUE(Config.LoadFromFile(Write("[Accounts]\nA1=0,pw,C01,1000,张三\n[SysParams]\nNotice=暂停交易\n"), Error))
+        << Error;
+    ASSERT_EQ(Config.Accounts.size(), 1u);
+    EXPECT_EQ(Config.Accounts[0].Name, "\xD5\xC5\xC8\xFD"); // GBK
+    EXPECT_EQ(ToQString(Config.Accounts[0].Name), QString::fromUtf8("张三"));
+    ASSERT_EQ(Config.SysParams.size(), 1u);
+    EXPECT_EQ(ToQString(Config.SysParams[0].second), QString::fromUtf8("暂停交易"));
 }
 
 TEST_F(DeskTradingConfigTest, AMalformedLineIsRefusedWithItsName)
