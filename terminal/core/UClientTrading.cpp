@@ -107,6 +107,8 @@ TClientTrading::~TClientTrading()
 {
     if (FTradeDlg)
         FTradeDlg->FSession = nullptr;
+    if (FCloseAll)
+        FCloseAll->FSession = nullptr;
     // The link goes first, so none of its events reaches a half-destroyed session.
     FClient->OnRecvMessage = nullptr;
     FClient->OnConnected = nullptr;
@@ -122,12 +124,26 @@ void TClientTrading::SetTradeDlg(TTradeResultReceiver* Dlg)
         Dlg->FSession = this;
 }
 
+void TClientTrading::SetCloseAllReceiver(TCloseAllReceiver* Receiver)
+{
+    if (FCloseAll && FCloseAll != Receiver)
+        FCloseAll->FSession = nullptr;
+    FCloseAll = Receiver;
+    if (Receiver)
+        Receiver->FSession = this;
+}
+
 void TClientTrading::ClearTradeDlg(TTradeResultReceiver* Dlg)
 {
-    if (!Dlg || FTradeDlg != Dlg)
+    if (!Dlg)
+        return;
+    if (FTradeDlg == Dlg)
+        FTradeDlg = nullptr;
+    else if (FCloseAll == Dlg)
+        FCloseAll = nullptr;
+    else
         return;
     Dlg->FSession = nullptr;
-    FTradeDlg = nullptr;
 }
 
 std::string TClientTrading::GetErrorText(int Code, const std::string& Default) const
@@ -583,14 +599,29 @@ bool TClientTrading::MailsReceived(const char* Data, size_t Len)
     return Read;
 }
 
-bool TClientTrading::TradeResultReceived(const char* Data, size_t Len)
+bool TClientTrading::TradeResultReceived(uint16_t Cmd, const char* Data, size_t Len)
 {
     if (Len != sizeof(TTradeResultRec))
         return false;
     TTradeResultRec Result;
     std::memcpy(&Result, Data, sizeof(Result));
-    if (FTradeDlg)
-        FTradeDlg->DoTradeResult(Result);
+    // Each to the one who asked: a close of all to the close-all, an order's or a close's to the dialog.
+    TTradeResultReceiver* Receiver = Cmd == TradeCmd::ResultCloseAll ? FCloseAll : FTradeDlg;
+    if (Receiver)
+        Receiver->DoTradeResult(Cmd, Result);
+    else
+        USysDebugLog::LogFmt("Trade result %u %s (status %u, code %u) dropped: nobody waits for it",
+                             static_cast<unsigned>(Cmd), Result.TicketText().c_str(), Result.Status, Result.ErrorCode);
+    return true;
+}
+
+bool TClientTrading::PostRefused(const char* Data, size_t Len)
+{
+    const int Code = ReplyCode(std::string(Data, Len));
+    if (FCloseAll)
+        FCloseAll->DoPostRefused(Code);
+    else
+        USysDebugLog::LogFmt("Error %d that answers no request dropped", Code);
     return true;
 }
 
@@ -610,8 +641,10 @@ void TClientTrading::DispatchPush(uint16_t Cmd, const char* Data, size_t Len)
 bool TClientTrading::ReadPush(uint16_t Cmd, const char* Data, size_t Len)
 {
     if (IsTradeResultPush(Cmd))
-        return TradeResultReceived(Data, Len);
+        return TradeResultReceived(Cmd, Data, Len);
     switch (Cmd) {
+    case TradeCmd::Error:
+        return PostRefused(Data, Len);
     case TradeCmd::ForcedLogout:
         if (MainWindow)
             QMetaObject::invokeMethod(MainWindow, QuitRequestSlot, Qt::QueuedConnection);

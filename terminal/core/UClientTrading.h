@@ -35,8 +35,8 @@ class TSYSResources;
 class TTickContainer;
 class TClientTrading;
 
-// A dialog that waits for trade results (the order dialogs). At most one is registered with the session at
-// a time; a receiver that is destroyed while registered unregisters itself.
+// One who waits for trade results: an order dialog, or the close-all. A receiver that is destroyed while
+// registered unregisters itself.
 class TTradeResultReceiver
 {
 public:
@@ -44,11 +44,21 @@ public:
     TTradeResultReceiver(const TTradeResultReceiver&) = delete;
     TTradeResultReceiver& operator=(const TTradeResultReceiver&) = delete;
     virtual ~TTradeResultReceiver();
-    virtual void DoTradeResult(const TTradeResultRec& Result) = 0;
+    // Cmd is the push that carried the result (5302 a new order, 5303 a close, 5305 a pending order, 5306 a
+    // close of all).
+    virtual void DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result) = 0;
 
 private:
     friend class TClientTrading;
     TClientTrading* FSession = nullptr;
+};
+
+// The close-all's receiver: its close results, and the desk's refusal of the close-all itself.
+class TCloseAllReceiver : public TTradeResultReceiver
+{
+public:
+    // An error frame (102) that answers no request: the refusal of a post, with the desk's code.
+    virtual void DoPostRefused(int32_t Code) = 0;
 };
 
 class TClientTrading : public QObject
@@ -104,11 +114,16 @@ public:
     // The main window once it exists; it must have the slot named by QuitRequestSlot.
     QPointer<QObject> MainWindow;
 
-    // The dialog that receives trade results; registering another replaces it.
+    // The dialog that receives the results of orders and closes (5302, 5303, 5305); registering another
+    // replaces it.
     void SetTradeDlg(TTradeResultReceiver* Dlg);
-    // Unregisters Dlg when it is the registered one.
+    // The close-all that receives the results of a close of all (5306) and the refusals of posts; registering
+    // another replaces it. Neither receiver ever gets the other's results.
+    void SetCloseAllReceiver(TCloseAllReceiver* Receiver);
+    // Unregisters Dlg from whichever of the two it is registered as.
     void ClearTradeDlg(TTradeResultReceiver* Dlg);
     TTradeResultReceiver* TradeDlg() const { return FTradeDlg; }
+    TCloseAllReceiver* CloseAllReceiver() const { return FCloseAll; }
 
     // The language text of Code (a missing key is learned with Default), or Default without texts.
     std::string GetErrorText(int Code, const std::string& Default) const;
@@ -191,7 +206,8 @@ private:
     bool PendBillsReceived(uint16_t Cmd, const char* Data, size_t Len);
     bool HistorysReceived(uint16_t Cmd, const char* Data, size_t Len);
     bool MailsReceived(const char* Data, size_t Len);
-    bool TradeResultReceived(const char* Data, size_t Len);
+    bool TradeResultReceived(uint16_t Cmd, const char* Data, size_t Len);
+    bool PostRefused(const char* Data, size_t Len);
     bool ReadPush(uint16_t Cmd, const char* Data, size_t Len);
     // A push that does not read is logged.
     void DispatchPush(uint16_t Cmd, const char* Data, size_t Len);
@@ -199,4 +215,5 @@ private:
     std::unique_ptr<TIPClientTrading> FClient;
     uint8_t FLoginMode = 0;
     TTradeResultReceiver* FTradeDlg = nullptr;
+    TCloseAllReceiver* FCloseAll = nullptr;
 };

@@ -57,6 +57,24 @@ bool SameLevel(double A, double B)
     return std::fabs(A - B) <= LevelTolerance;
 }
 
+// A price against its edit's range: from Level up to Ceiling for a lower bound, from 0 up to Level for an upper
+// one. Level is checked as computed, within the tolerance; the refusal names it as the product's digits can
+// reach it on its allowed side.
+TRefusal CheckLevel(TOrderField Field, double Value, double Level, bool AtOrAbove, double Ceiling,
+                    const TProductItem& Product)
+{
+    const TLevelRange Range = LevelRange(Level, AtOrAbove, Ceiling);
+    if (AtOrAbove && !LevelSatisfied(Value, Level, true))
+        return { Field, TBoundSide::NotBelow, ProposedLevel(Level, true, Product) };
+    if (!AtOrAbove && !LevelSatisfied(Value, Level, false))
+        return { Field, TBoundSide::NotAbove, ProposedLevel(Level, false, Product) };
+    if (Value < Range.Min)
+        return { Field, TBoundSide::NotBelow, Range.Min };
+    if (Value > Range.Max)
+        return { Field, TBoundSide::NotAbove, Range.Max };
+    return {};
+}
+
 } // namespace
 
 const std::vector<int32_t> BuiltinLotCounts { 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 15,
@@ -237,41 +255,46 @@ TLot FillNewOrder(TCustBillItem& Bill, const TProductItem& Product, const TCusto
     return Lot;
 }
 
-TOrderField ValidateNewOrder(const TCustBillItem& Bill, const TProductItem& Product, int PendType)
+TRefusal ValidateNewOrder(const TCustBillItem& Bill, const TProductItem& Product, int PendType)
 {
     const bool Sell = Bill.itype == 0;
     bool AtOrAbove = false;
     if (Bill.stype == "MO") {
         if (Bill.Stop != 0) {
             const double Level = Product.GetStopLimitLevel(Sell, true, AtOrAbove);
-            if (!LevelSatisfied(Bill.Stop, Level, AtOrAbove))
-                return TOrderField::Stop;
+            if (const TRefusal R = CheckLevel(TOrderField::Stop, Bill.Stop, Level, AtOrAbove, LevelCeiling, Product);
+                R.Refused())
+                return R;
         }
         if (Bill.Limit != 0) {
             const double Level = Product.GetStopLimitLevel(Sell, false, AtOrAbove);
-            if (!LevelSatisfied(Bill.Limit, Level, AtOrAbove))
-                return TOrderField::Limit;
+            return CheckLevel(TOrderField::Limit, Bill.Limit, Level, AtOrAbove, LevelCeiling, Product);
         }
-        return TOrderField::None;
+        return {};
     }
-    if (Bill.OpenPrice == 0 || Bill.stype != PendingTypeKind(PendType))
-        return TOrderField::EntryPrice;
-    const double Hang = Product.GetHangPrice(Sell, Bill.stype == "ES", AtOrAbove);
-    if (!LevelSatisfied(Bill.OpenPrice, Hang, AtOrAbove))
-        return TOrderField::EntryPrice;
+    const double Hang = Product.GetHangPrice(Sell, PendType == 1, AtOrAbove);
+    if (const TRefusal R = CheckLevel(TOrderField::EntryPrice, Bill.OpenPrice, Hang, AtOrAbove, LevelCeiling, Product);
+        R.Refused())
+        return R;
+    if (Bill.OpenPrice <= 0)
+        return { TOrderField::EntryPrice, TBoundSide::Above, 0 };
+    // At the market price itself the kind sent would not be the type shown.
+    if (Bill.stype != PendingTypeKind(PendType))
+        return { TOrderField::EntryPrice, AtOrAbove ? TBoundSide::Above : TBoundSide::Below,
+                 RoundLevel(Bill.Price, Product) };
     const double P = Product.dUnit;
     // A buy's stop lies below its entry price and its limit above; a sell's the other way round.
     if (Bill.Stop != 0) {
         const double Level = RoundLevel(Offset(Bill.OpenPrice, Product.StopPips, P, Sell ? 1 : -1), Product);
-        if (!LevelSatisfied(Bill.Stop, Level, Sell))
-            return TOrderField::Stop2;
+        if (const TRefusal R = CheckLevel(TOrderField::Stop2, Bill.Stop, Level, Sell, LevelCeiling, Product);
+            R.Refused())
+            return R;
     }
     if (Bill.Limit != 0) {
         const double Level = RoundLevel(Offset(Bill.OpenPrice, Product.LimitPips, P, Sell ? -1 : 1), Product);
-        if (!LevelSatisfied(Bill.Limit, Level, !Sell))
-            return TOrderField::Limit2;
+        return CheckLevel(TOrderField::Limit2, Bill.Limit, Level, !Sell, LevelCeiling, Product);
     }
-    return TOrderField::None;
+    return {};
 }
 
 void FillCloseRequest(TCustBillItem& Request, const TCustBillItem& Position, const TLot& Lot, bool StoreFlag)
@@ -289,22 +312,21 @@ void FillCloseRequest(TCustBillItem& Request, const TCustBillItem& Position, con
     Request.RefBillId = Position.BillId;
 }
 
-TOrderField ValidatePositionLevels(const TCustBillItem& Position, const TProductItem& Product, double Stop,
-                                   double Limit)
+TRefusal ValidatePositionLevels(const TCustBillItem& Position, const TProductItem& Product, double Stop, double Limit)
 {
     const bool Sell = Position.itype == 0;
     bool AtOrAbove = false;
     if (Stop != Position.Stop && Stop != 0) {
         const double Level = RoundLevel(Product.GetStopLimitLevel(Sell, true, AtOrAbove), Product);
-        if (!LevelSatisfied(Stop, Level, AtOrAbove))
-            return TOrderField::Stop2;
+        if (const TRefusal R = CheckLevel(TOrderField::Stop2, Stop, Level, AtOrAbove, LevelCeiling, Product);
+            R.Refused())
+            return R;
     }
     if (Limit != Position.Limit && Limit != 0) {
         const double Level = Product.GetStopLimitLevel(Sell, false, AtOrAbove);
-        if (!LevelSatisfied(Limit, Level, AtOrAbove))
-            return TOrderField::Limit2;
+        return CheckLevel(TOrderField::Limit2, Limit, Level, AtOrAbove, LevelCeiling, Product);
     }
-    return TOrderField::None;
+    return {};
 }
 
 double PendingLevelDefault(const TCustBillItem& Order, const TProductItem& Product, bool Stop)
@@ -314,14 +336,18 @@ double PendingLevelDefault(const TCustBillItem& Order, const TProductItem& Produ
     return Offset(Order.OpenPrice, Stop ? Product.StopPips : Product.LimitPips, Product.dUnit, Sign);
 }
 
-TOrderField ValidatePendingLevels(const TCustBillItem& Order, const TProductItem& Product, double Stop, double Limit)
+TRefusal ValidatePendingLevels(const TCustBillItem& Order, const TProductItem& Product, double Stop, double Limit)
 {
     const bool Buy = Order.itype == 1;
-    if (Stop != Order.Stop && Stop != 0 && !LevelSatisfied(Stop, PendingLevelDefault(Order, Product, true), !Buy))
-        return TOrderField::Stop2;
-    if (Limit != Order.Limit && Limit != 0 && !LevelSatisfied(Limit, PendingLevelDefault(Order, Product, false), Buy))
-        return TOrderField::Limit2;
-    return TOrderField::None;
+    if (Stop != Order.Stop && Stop != 0)
+        if (const TRefusal R = CheckLevel(TOrderField::Stop2, Stop, PendingLevelDefault(Order, Product, true), !Buy,
+                                          PendLevelCeiling, Product);
+            R.Refused())
+            return R;
+    if (Limit != Order.Limit && Limit != 0)
+        return CheckLevel(TOrderField::Limit2, Limit, PendingLevelDefault(Order, Product, false), Buy, PendLevelCeiling,
+                          Product);
+    return {};
 }
 
 TLevelRange PendingLevelRange(const TCustBillItem& Order, const TProductItem& Product, bool Stop)
@@ -336,6 +362,13 @@ double PositionLevelDefault(const TCustBillItem& Position, const TProductItem& P
     bool AtOrAbove = false;
     const double Level = Product.GetStopLimitLevel(Position.itype == 0, Stop, AtOrAbove);
     return ProposedLevel(Level, AtOrAbove, Product);
+}
+
+std::string RefusalText(const TRefusal& Refusal, int Digits)
+{
+    static const char* const Texts[] = { "不得低于 ", "不得高于 ", "须高于 ", "须低于 " };
+    return FromUtf8(Texts[static_cast<int>(Refusal.Side)])
+        + FormatAmountPlain(std::clamp(Digits, 0, MaxPriceDigits), false, "", Refusal.Bound);
 }
 
 std::string SideKey(const std::string& SType, int32_t IType)
@@ -365,14 +398,49 @@ std::string CloseConfirmText(const std::string& Ticket, const std::string& SideT
         + FloatToStr(DealPrice);
 }
 
-bool TCloseAllTally::Add(bool Done, uint16_t ErrorCode)
+TCloseAllTally::TCloseAllTally(std::vector<std::string> Tickets)
+    : FTickets(std::move(Tickets))
+{
+}
+
+void TCloseAllTally::Add(bool Done, uint16_t ErrorCode, const std::string& Ticket)
 {
     ++FAnswered;
-    if (Done)
+    if (Done) {
         ++FClosed;
-    else if (std::find(FCodes.begin(), FCodes.end(), ErrorCode) == FCodes.end())
-        FCodes.push_back(ErrorCode);
-    return Complete();
+        return;
+    }
+    AddCode(ErrorCode);
+    if (!Ticket.empty())
+        FRefusedTickets.push_back(Ticket);
+}
+
+void TCloseAllTally::Refuse(int32_t Code)
+{
+    FRefused = true;
+    AddCode(Code);
+}
+
+void TCloseAllTally::AddCode(int32_t Code)
+{
+    if (std::find(FCodes.begin(), FCodes.end(), Code) == FCodes.end())
+        FCodes.push_back(Code);
+}
+
+bool TCloseAllTally::Complete(const TIsOpen& IsOpen) const
+{
+    if (FRefused || FAnswered >= static_cast<int>(FTickets.size()))
+        return true;
+    return std::none_of(FTickets.begin(), FTickets.end(), [&](const std::string& Ticket) {
+        return IsOpen(Ticket) && IndexOfText(FRefusedTickets, Ticket) < 0;
+    });
+}
+
+int TCloseAllTally::Left(const TIsOpen& IsOpen) const
+{
+    // A position push may come before or after its result: what either says is closed is closed.
+    const int StillOpen = static_cast<int>(std::count_if(FTickets.begin(), FTickets.end(), IsOpen));
+    return std::min(StillOpen, static_cast<int>(FTickets.size()) - FClosed);
 }
 
 std::string CloseAllNotice(int Left, const std::vector<std::string>& Reasons, bool NoAnswer)

@@ -5,6 +5,7 @@
 #include "SysUtils.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,19 +107,34 @@ TLot FillNewOrder(TCustBillItem& Bill, const TProductItem& Product, const TCusto
 // Which input a check refused.
 enum class TOrderField { None, Stop, Limit, EntryPrice, Stop2, Limit2 };
 
-// The checks of a filled order, in their order; None when it may be sent. A pending order's entry price must
-// give the type shown (PendType), so the type sent is the type shown.
-TOrderField ValidateNewOrder(const TCustBillItem& Bill, const TProductItem& Product, int PendType);
+// How a refused price stands to the bound it had to keep to.
+enum class TBoundSide { NotBelow, NotAbove, Above, Below };
+
+// The input a check refused (None: nothing refused) and the bound it crossed, as the trader can type it.
+struct TRefusal
+{
+    TOrderField Field = TOrderField::None;
+    TBoundSide Side = TBoundSide::NotBelow;
+    double Bound = 0;
+    bool Refused() const { return Field != TOrderField::None; }
+};
+
+// The reason shown beside a refused price, the bound with Digits decimals: "不得低于 1.08602".
+std::string RefusalText(const TRefusal& Refusal, int Digits);
+
+// The checks of a filled order, in their order; no field when it may be sent. Every price must also lie in its
+// edit's range (a level not below 0 and not above the ceiling). A pending order's entry price must give the
+// type shown (PendType), so the type sent is the type shown.
+TRefusal ValidateNewOrder(const TCustBillItem& Bill, const TProductItem& Product, int PendType);
 
 // --- Open positions and pending orders. ---
 
 // The close request of Position for a checked lot (CloseLot).
 void FillCloseRequest(TCustBillItem& Request, const TCustBillItem& Position, const TLot& Lot, bool StoreFlag);
 // The new levels of an open position (0 = removed); only changed, non-zero levels are checked.
-TOrderField ValidatePositionLevels(const TCustBillItem& Position, const TProductItem& Product, double Stop,
-                                   double Limit);
+TRefusal ValidatePositionLevels(const TCustBillItem& Position, const TProductItem& Product, double Stop, double Limit);
 // The same for a pending order, relative to its entry price.
-TOrderField ValidatePendingLevels(const TCustBillItem& Order, const TProductItem& Product, double Stop, double Limit);
+TRefusal ValidatePendingLevels(const TCustBillItem& Order, const TProductItem& Product, double Stop, double Limit);
 // The bound of a pending order's stop (Stop) or limit, StopPips or LimitPips x dUnit from its entry price.
 double PendingLevelDefault(const TCustBillItem& Order, const TProductItem& Product, bool Stop);
 // The default of an open position's box: its nearest allowed level (from Bid for a buy, from Ask for a sell).
@@ -144,24 +160,35 @@ std::string CloseConfirmText(const std::string& Ticket, const std::string& SideT
 class TCloseAllTally
 {
 public:
-    // The number of the account's positions the close-all was posted for.
-    explicit TCloseAllTally(int Positions = 0)
-        : FPositions(Positions)
-    {
-    }
-    // One position's result; true once every position has answered.
-    bool Add(bool Done, uint16_t ErrorCode);
-    bool Complete() const { return FAnswered >= FPositions; }
-    // The positions left open: refused or not answered (yet).
-    int Left() const { return FPositions - FClosed; }
-    // The distinct error codes of the refusals, in their order.
-    const std::vector<uint16_t>& Codes() const { return FCodes; }
+    // Whether a position of the account is still in its open-position list.
+    using TIsOpen = std::function<bool(const std::string& BillId)>;
+
+    // The tickets of the account's positions the close-all was posted for.
+    explicit TCloseAllTally(std::vector<std::string> Tickets = {});
+    // One position's close result; a refusal names its position when the desk gives its ticket.
+    void Add(bool Done, uint16_t ErrorCode, const std::string& Ticket);
+    // The desk refused the close-all as a whole: none of its positions is closed by it.
+    void Refuse(int32_t Code);
+    // Whether any answer (a result or the refusal) came.
+    bool Answered() const { return FAnswered > 0 || FRefused; }
+    // Every position answered, the close-all refused, or none of its positions open but those refused by name.
+    bool Complete(const TIsOpen& IsOpen) const;
+    // Whether some position gave no result (and the close-all was not refused).
+    bool Unanswered() const { return !FRefused && FAnswered < static_cast<int>(FTickets.size()); }
+    // The positions left open: still in the list and not closed by a result, whichever of the two comes first.
+    int Left(const TIsOpen& IsOpen) const;
+    // The distinct codes of the refusals, in their order.
+    const std::vector<int32_t>& Codes() const { return FCodes; }
 
 private:
-    int FPositions;
+    void AddCode(int32_t Code);
+
+    std::vector<std::string> FTickets;
+    std::vector<std::string> FRefusedTickets;
     int FAnswered = 0;
     int FClosed = 0;
-    std::vector<uint16_t> FCodes;
+    bool FRefused = false;
+    std::vector<int32_t> FCodes;
 };
 
 // The notice of a close-all that left Left positions open, with the reasons (texts of the refusals' codes, and

@@ -51,7 +51,7 @@ void TfrmBaseDlgEx::Guarded(const std::function<void()>& Handler)
 
 void TfrmBaseDlgEx::DoTickUpdate(TTickUpdateObserver*, const TTickRec&) { }
 
-void TfrmBaseDlgEx::DoTradeResult(const TTradeResultRec&) { }
+void TfrmBaseDlgEx::DoTradeResult(uint16_t, const TTradeResultRec&) { }
 
 std::string TfrmBaseDlgEx::GetRes(const std::string& Key, const std::string& Default) const
 {

@@ -30,7 +30,7 @@ public:
     virtual void InitDialog() { }
     // Each tick the quote store hands to the dialog once its observer is attached.
     virtual void DoTickUpdate(TTickUpdateObserver* Sender, const TTickRec& Tick);
-    void DoTradeResult(const TTradeResultRec& Result) override;
+    void DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result) override;
 
     // The text of Key in the global section, or Default when there are no language texts.
     std::string GetRes(const std::string& Key, const std::string& Default) const;

@@ -30,25 +30,51 @@ void TCloseAllResults::Start()
 {
     if (!FDM || !FDM->ClientTrading || !FDM->Customer || !FDM->OpenBills)
         return;
-    int Positions = 0;
+    std::vector<std::string> Tickets;
     for (int I = 0; I < FDM->OpenBills->GetCount(); ++I)
         if (SameText(FDM->OpenBills->GetItem(I)->CustId, FDM->Customer->CustId))
-            ++Positions;
-    if (!FDM->ClientTrading->CloseAll(FDM->Customer->CustId) || Positions == 0)
+            Tickets.push_back(FDM->OpenBills->GetItem(I)->BillId);
+    if (!FDM->ClientTrading->CloseAll(FDM->Customer->CustId) || Tickets.empty())
         return;
-    FTally = OrderRules::TCloseAllTally(Positions);
-    FDM->ClientTrading->SetTradeDlg(this);
+    USysDebugLog::LogFmt("Close-all posted for %zu positions", Tickets.size());
+    FTally = OrderRules::TCloseAllTally(std::move(Tickets));
+    FDM->ClientTrading->SetCloseAllReceiver(this);
     FTimer.start(FDM->RequestTimeout);
 }
 
-void TCloseAllResults::DoTradeResult(const TTradeResultRec& Result)
+void TCloseAllResults::DoTradeResult(uint16_t, const TTradeResultRec& Result)
 {
     if (!Waiting()) {
         USysDebugLog::LogFmt("Trade result %s dropped: no close-all is waiting", Result.TicketText().c_str());
         return;
     }
-    if (FTally.Add(Result.Status == TTradeResultRec::StatusDone, Result.ErrorCode))
+    FTally.Add(Result.Status == TTradeResultRec::StatusDone, Result.ErrorCode, Result.TicketText());
+    if (FTally.Complete([this](const std::string& BillId) { return IsOpen(BillId); }))
         Finish();
+}
+
+void TCloseAllResults::DoPostRefused(int32_t Code)
+{
+    // Only before any result: a close-all that closes positions was not refused.
+    if (!Waiting() || FTally.Answered()) {
+        USysDebugLog::LogFmt("Error %d dropped: no close-all waits for its answer", Code);
+        return;
+    }
+    USysDebugLog::LogFmt("Close-all refused with code %d", Code);
+    FTally.Refuse(Code);
+    Finish();
+}
+
+void TCloseAllResults::BillsChanged()
+{
+    if (Waiting() && FTally.Complete([this](const std::string& BillId) { return IsOpen(BillId); }))
+        Finish();
+}
+
+bool TCloseAllResults::IsOpen(const std::string& BillId) const
+{
+    TCustBillItem* Bill = nullptr;
+    return FDM && FDM->OpenBills && FDM->OpenBills->FindBillId(BillId, Bill);
 }
 
 void TCloseAllResults::Finish()
@@ -56,14 +82,17 @@ void TCloseAllResults::Finish()
     FTimer.stop();
     if (FDM && FDM->ClientTrading)
         FDM->ClientTrading->ClearTradeDlg(this);
-    if (FTally.Left() <= 0)
+    const int Left = FTally.Left([this](const std::string& BillId) { return IsOpen(BillId); });
+    if (Left <= 0) {
+        USysDebugLog::LogMsg("Close-all closed every position");
         return;
+    }
     std::vector<std::string> Reasons;
-    for (const uint16_t Code : FTally.Codes())
+    for (const int32_t Code : FTally.Codes())
         Reasons.push_back(FDM->Resources
                               ? FDM->Resources->GetRes("", std::to_string(Code), FromUtf8("交易发生未知错误."))
                               : FromUtf8("交易发生未知错误."));
-    const std::string Text = OrderRules::CloseAllNotice(FTally.Left(), Reasons, !FTally.Complete());
-    USysDebugLog::LogFmt("Close-all left %d positions open", FTally.Left());
+    const std::string Text = OrderRules::CloseAllNotice(Left, Reasons, FTally.Unanswered());
+    USysDebugLog::LogFmt("Close-all left %d positions open", Left);
     ShowInfo(FOwner, Text);
 }

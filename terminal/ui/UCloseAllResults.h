@@ -1,6 +1,7 @@
 #pragma once
-// Close-all is posted at once, without a question; this follows its results as the session's trade-result
-// receiver and, when positions stay open, tells the user once how many and why.
+// Close-all is posted at once, without a question; this follows its results as the session's close-all
+// receiver and, when positions stay open, tells the user once how many and why: at once when the desk refuses
+// the close-all, after the session's request timeout when it does not answer.
 
 #include "UClientTrading.h"
 #include "UOrderRules.h"
@@ -13,7 +14,7 @@
 class TAppDM;
 class QWidget;
 
-class TCloseAllResults : public TTradeResultReceiver
+class TCloseAllResults : public TCloseAllReceiver
 {
 public:
     TCloseAllResults(TAppDM* DM, QWidget* Owner);
@@ -23,9 +24,13 @@ public:
     // session's request timeout.
     void Start();
     bool Waiting() const { return FTimer.isActive(); }
-    void DoTradeResult(const TTradeResultRec& Result) override;
+    void DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result) override;
+    void DoPostRefused(int32_t Code) override;
+    // The open positions changed: the close-all is over once none of its positions is left to answer.
+    void BillsChanged();
 
 private:
+    bool IsOpen(const std::string& BillId) const;
     // The notice when positions stay open; the receiver is given up.
     void Finish();
 

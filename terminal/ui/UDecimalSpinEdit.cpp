@@ -5,15 +5,29 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Digits before the point a price may have: more than any bound of the dialogs, few enough to show.
+constexpr int MaxWholeDigits = 12;
+
+} // namespace
+
 TDecimalSpinEdit::TDecimalSpinEdit(QWidget* Parent)
     : QAbstractSpinBox(Parent)
 {
-    connect(lineEdit(), &QLineEdit::textEdited, this, &TDecimalSpinEdit::TextEdited);
-    connect(this, &QAbstractSpinBox::editingFinished, this, [this] { SetValue(FValue); });
+    // Every change of the text but the edit's own showing of its value: the value is always the text's.
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& Text) {
+        if (!FShowing)
+            TextEdited(Text);
+    });
+    connect(this, &QAbstractSpinBox::editingFinished, this, &TDecimalSpinEdit::EditingFinished);
     ShowValue();
 }
 
@@ -21,7 +35,10 @@ void TDecimalSpinEdit::SetValue(double Value)
 {
     if (!std::isfinite(Value))
         Value = 0;
-    FValue = FMinValue < FMaxValue ? std::clamp(Value, FMinValue, FMaxValue) : Value;
+    if (FMinValue < FMaxValue)
+        Value = std::clamp(Value, FMinValue, FMaxValue);
+    FValue = RoundPrice(Value, FDecimalPlaces);
+    FTyping = false;
     ShowValue();
 }
 
@@ -29,11 +46,14 @@ void TDecimalSpinEdit::SetRange(double Min, double Max)
 {
     FMinValue = Min;
     FMaxValue = Max;
+    UpdateWidth();
 }
 
 void TDecimalSpinEdit::SetDecimalPlaces(int Value)
 {
     FDecimalPlaces = std::clamp(Value, 0, 7);
+    FValue = RoundPrice(FValue, FDecimalPlaces);
+    FTyping = false;
     ShowValue();
 }
 
@@ -65,18 +85,43 @@ void TDecimalSpinEdit::stepBy(int Steps)
 
 QValidator::State TDecimalSpinEdit::validate(QString& Input, int& /*Pos*/) const
 {
+    // A plain decimal number with no more decimals than the edit shows, so what is typed is what is sent.
+    const QString Pattern = QStringLiteral("-?\\d{0,%1}").arg(MaxWholeDigits)
+        + (FDecimalPlaces > 0 ? QStringLiteral("(\\.\\d{0,%1})?").arg(FDecimalPlaces) : QString());
+    const QRegularExpression Plain(QRegularExpression::anchoredPattern(Pattern));
     const QString T = Input.trimmed();
-    if (T.isEmpty() || T == QLatin1String("-") || T == QLatin1String(".") || T == QLatin1String("-."))
-        return QValidator::Intermediate;
+    if (!Plain.match(T).hasMatch())
+        return QValidator::Invalid;
     bool Ok = false;
     T.toDouble(&Ok);
-    return Ok ? QValidator::Acceptable : QValidator::Invalid;
+    return Ok ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+QSize TDecimalSpinEdit::sizeHint() const
+{
+    ensurePolished();
+    const QFontMetrics Fm(fontMetrics());
+    int Width = 0;
+    for (const double V : { FMinValue, FMaxValue, FValue })
+        Width = std::max(Width, Fm.horizontalAdvance(ValueText(V) + u' '));
+    Width += 2; // the cursor
+    QStyleOptionSpinBox Opt;
+    initStyleOption(&Opt);
+    return style()->sizeFromContents(QStyle::CT_SpinBox, &Opt, QSize(Width, lineEdit()->sizeHint().height()), this);
+}
+
+QSize TDecimalSpinEdit::minimumSizeHint() const
+{
+    // Never narrower than its value: a cut price would show the wrong digits.
+    return sizeHint();
 }
 
 void TDecimalSpinEdit::changeEvent(QEvent* Event)
 {
     if (Event->type() == QEvent::ReadOnlyChange)
         ShowReadOnly(this, isReadOnly());
+    if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange)
+        updateGeometry();
     QAbstractSpinBox::changeEvent(Event);
 }
 
@@ -86,10 +131,30 @@ QAbstractSpinBox::StepEnabled TDecimalSpinEdit::stepEnabled() const
     return StepUpEnabled | StepDownEnabled;
 }
 
+QString TDecimalSpinEdit::ValueText(double Value) const
+{
+    return QString::fromStdString(FormatAmountPlain(FDecimalPlaces, false, "", RoundPrice(Value, FDecimalPlaces)));
+}
+
 void TDecimalSpinEdit::ShowValue()
 {
-    lineEdit()->setText(
-        QString::fromStdString(FormatAmountPlain(FDecimalPlaces, false, "", RoundPrice(FValue, FDecimalPlaces))));
+    FShowing = true;
+    lineEdit()->setText(ValueText(FValue));
+    FShowing = false;
+    // The leading digits first, should the text ever be wider than the edit.
+    lineEdit()->setCursorPosition(0);
+    UpdateWidth();
+}
+
+void TDecimalSpinEdit::UpdateWidth()
+{
+    int Chars = 0;
+    for (const double V : { FMinValue, FMaxValue, FValue })
+        Chars = std::max(Chars, static_cast<int>(ValueText(V).size()));
+    if (Chars == FWidestChars)
+        return;
+    FWidestChars = Chars;
+    updateGeometry();
 }
 
 void ShowReadOnly(QWidget* Edit, bool ReadOnly)
@@ -104,5 +169,16 @@ void TDecimalSpinEdit::TextEdited(const QString& Text)
 {
     bool Ok = false;
     const double V = Text.trimmed().toDouble(&Ok);
-    FValue = Ok ? V : 0;
+    FValue = Ok && std::isfinite(V) ? V : 0;
+    FTyping = true;
+    UpdateWidth();
+}
+
+void TDecimalSpinEdit::EditingFinished()
+{
+    if (!FTyping)
+        return;
+    // The typed value stays as it is (no clamp); an unfinished text ("", "-") shows the 0 it stands for.
+    FTyping = false;
+    ShowValue();
 }

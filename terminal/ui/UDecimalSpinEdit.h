@@ -1,8 +1,10 @@
 #pragma once
 // The order dialogs' decimal spin edit: a value with bounds, decimals and an increment. Setting the value
-// clamps it while MinValue is below MaxValue; setting the bounds leaves the value as it is. A read-only edit
-// does not step (it beeps) and looks read-only; the up and down events, when set, replace the edit's own step.
-// The value shows rounded to its decimals with ties to even, as prices are rounded everywhere.
+// clamps it while MinValue is below MaxValue; setting the bounds leaves the value as it is, and so does typing:
+// a typed value stays as typed, for the dialog's checks to judge. The value always is what the edit shows,
+// rounded to its decimals with ties to even, as prices are rounded everywhere; no more decimals can be typed.
+// A read-only edit does not step (it beeps) and looks read-only; the up and down events, when set, replace the
+// edit's own step. The edit is wide enough for the widest of its bounds and its value.
 
 #include <QAbstractSpinBox>
 #include <QColor>
@@ -19,13 +21,15 @@ public:
     void SetValue(double Value);
     double MinValue() const { return FMinValue; }
     double MaxValue() const { return FMaxValue; }
-    void SetMinValue(double Value) { FMinValue = Value; }
-    void SetMaxValue(double Value) { FMaxValue = Value; }
+    void SetMinValue(double Value) { SetRange(Value, FMaxValue); }
+    void SetMaxValue(double Value) { SetRange(FMinValue, Value); }
     void SetRange(double Min, double Max);
     int DecimalPlaces() const { return FDecimalPlaces; }
     void SetDecimalPlaces(int Value);
     double Increment() const { return FIncrement; }
     void SetIncrement(double Value) { FIncrement = Value; }
+    // True from the user's first keystroke until the edit is left (or the program sets the value).
+    bool Typing() const { return FTyping; }
 
     // The colour of the value's text (red marks a refused value).
     void SetFontColor(const QColor& Color);
@@ -37,20 +41,29 @@ public:
 
     void stepBy(int Steps) override;
     QValidator::State validate(QString& Input, int& Pos) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     StepEnabled stepEnabled() const override;
     void changeEvent(QEvent* Event) override;
 
 private:
+    QString ValueText(double Value) const;
     void ShowValue();
     void TextEdited(const QString& Text);
+    void EditingFinished();
+    // The layout is told when the widest text the edit must show changes.
+    void UpdateWidth();
 
     double FValue = 0;
     double FMinValue = 0;
     double FMaxValue = 0;
     int FDecimalPlaces = 2;
     double FIncrement = 1;
+    bool FTyping = false;
+    bool FShowing = false;
+    int FWidestChars = 0;
 };
 
 // A read-only edit looks read-only: the window's colour behind its text (the order dialogs' read-only boxes too).

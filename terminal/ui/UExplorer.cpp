@@ -662,6 +662,8 @@ void TfrmExplorer::ProductsChanged()
 void TfrmExplorer::OpenBillsChanged()
 {
     FOrderGrid->ReloadBills();
+    if (FCloseAll)
+        FCloseAll->BillsChanged();
 }
 
 void TfrmExplorer::PendingBillsChanged()

@@ -121,35 +121,59 @@ QLineEdit* MakeReadOnlyEdit(QWidget* Parent, const char* Name)
     return E;
 }
 
+QLabel* MakeReasonLabel(QWidget* Parent, const char* Name)
+{
+    auto* L = MakeWrappedLabel(Parent, Name);
+    L->setProperty("Tag", 99);
+    QPalette P = L->palette();
+    P.setColor(QPalette::WindowText, RefusedColor());
+    L->setPalette(P);
+    L->hide();
+    return L;
+}
+
+void ShowReason(QLabel* Label, const QString& Reason)
+{
+    if (!Label)
+        return;
+    Label->setText(Reason);
+    Label->setVisible(!Reason.isEmpty());
+}
+
 void AddLevelRow(QGridLayout* Grid, int Row, const TLevelRowNames& Names, int HintColumns, QCheckBox*& Box,
-                 TDecimalSpinEdit*& Edit, QLineEdit*& Hint)
+                 TDecimalSpinEdit*& Edit, QLineEdit*& Hint, QLabel*& Reason)
 {
     QWidget* Page = Grid->parentWidget();
     Box = MakeNamed<QCheckBox>(Page, Names.Box, Names.BoxText);
     Edit = MakeNamed<TDecimalSpinEdit>(Page, Names.Edit);
     Hint = MakeReadOnlyEdit(Page, Names.Hint);
+    Reason = MakeReasonLabel(Page, Names.Reason);
     Grid->addWidget(Box, Row, 0);
     Grid->addWidget(Edit, Row, 1);
     Grid->addWidget(MakeNamed<QLabel>(Page, Names.Label, "参考："), Row, 2);
     Grid->addWidget(Hint, Row, 3, 1, HintColumns);
+    Grid->addWidget(Reason, Row + 1, 1, 1, 2 + HintColumns);
 }
 
-bool ShowRefused(std::initializer_list<TDecimalSpinEdit*> Edits, TDecimalSpinEdit* Refused)
+bool ShowRefused(std::initializer_list<TCheckedEdit> Edits, TDecimalSpinEdit* Refused,
+                 const OrderRules::TRefusal& Refusal)
 {
-    for (TDecimalSpinEdit* E : Edits)
-        E->SetFontColor(WindowTextColor());
-    if (!Refused)
-        return true;
-    Refused->SetFontColor(RefusedColor());
-    return false;
+    bool Ok = true;
+    for (const TCheckedEdit& E : Edits) {
+        const bool Red = Refused && E.Edit == Refused;
+        E.Edit->SetFontColor(Red ? RefusedColor() : WindowTextColor());
+        ShowReason(E.Reason, Red ? ToQString(OrderRules::RefusalText(Refusal, E.Edit->DecimalPlaces())) : QString());
+        Ok = Ok && !Red;
+    }
+    return Ok;
 }
 
 void TLevelRows::AddLevelRows(QGridLayout* Grid, int Row)
 {
-    AddLevelRow(Grid, Row, { "chbStop2", "止损:", "edtStop2", "Label15", "edtStopHint2" }, 1, chbStop2, edtStop2,
-                edtStopHint2);
-    AddLevelRow(Grid, Row + 1, { "chbLimit2", "止盈:", "edtLimit2", "Label16", "edtLimitHint2" }, 1, chbLimit2,
-                edtLimit2, edtLimitHint2);
+    AddLevelRow(Grid, Row, { "chbStop2", "止损:", "edtStop2", "Label15", "edtStopHint2", "lblStop2Reason" }, 1,
+                chbStop2, edtStop2, edtStopHint2, lblStop2Reason);
+    AddLevelRow(Grid, Row + 2, { "chbLimit2", "止盈:", "edtLimit2", "Label16", "edtLimitHint2", "lblLimit2Reason" }, 1,
+                chbLimit2, edtLimit2, edtLimitHint2, lblLimit2Reason);
 }
 
 void TLevelRows::ShowLevelProduct(const TProductItem& Product, const char* HintPrefix) const
@@ -182,13 +206,13 @@ double TLevelRows::LimitToSend() const
     return chbLimit2->isChecked() ? edtLimit2->Value() : 0;
 }
 
-bool TLevelRows::ShowRefusedLevel(OrderRules::TOrderField Refused) const
+bool TLevelRows::ShowRefusedLevel(const OrderRules::TRefusal& Refusal) const
 {
     using OrderRules::TOrderField;
-    TDecimalSpinEdit* Edit = Refused == TOrderField::Stop2 ? edtStop2
-        : Refused == TOrderField::Limit2                   ? edtLimit2
-                                                           : nullptr;
-    return ::ShowRefused({ edtStop2, edtLimit2 }, Edit);
+    TDecimalSpinEdit* Edit = Refusal.Field == TOrderField::Stop2 ? edtStop2
+        : Refusal.Field == TOrderField::Limit2                   ? edtLimit2
+                                                                 : nullptr;
+    return ::ShowRefused({ { edtStop2, lblStop2Reason }, { edtLimit2, lblLimit2Reason } }, Edit, Refusal);
 }
 
 void TOrderPages::AddResultPages(QStackedWidget* PageControl1, QWidget* Header)
@@ -246,14 +270,14 @@ void TOrderPages::ShowPosted(bool Posted, const std::string& ErrMsg)
     ShowPage(pgFailed);
 }
 
-void TOrderPages::ShowTradeResult(const TTradeResultRec& Result, const TfrmBaseDlgEx& Dlg, const char* What,
+void TOrderPages::ShowTradeResult(const TTradeResultRec& Result, bool Ours, const TfrmBaseDlgEx& Dlg, const char* What,
                                   const std::function<std::string(const TTradeResultRec& Result)>& Confirm)
 {
     const TTradeResultRec R = Result;
-    // Only the result of the request this dialog waits for: a late result or another dialog's is dropped.
-    if (!Waiting()) {
-        USysDebugLog::LogFmt("Trade result %s (status %u, code %u) dropped: no %s is waiting", R.TicketText().c_str(),
-                             R.Status, R.ErrorCode, What);
+    // Only the result of the request this dialog waits for: a late result or another request's is dropped.
+    if (!Waiting() || !Ours) {
+        USysDebugLog::LogFmt("Trade result %s (status %u, code %u) dropped: no %s of this dialog waits for it",
+                             R.TicketText().c_str(), R.Status, R.ErrorCode, What);
         return;
     }
     if (R.Status == TTradeResultRec::StatusDone) {
@@ -326,9 +350,11 @@ bool ConfirmLeaveWaiting(QWidget* Owner)
 
 void OnLotEdited(QComboBox* Combo, const std::function<void()>& Handler)
 {
+    // An inline completion would show (and send) a lot the trader never typed: "0" completed to "0.1".
+    if (Combo->isEditable())
+        Combo->setCompleter(nullptr);
+    QObject::connect(Combo, &QComboBox::editTextChanged, Combo, [Handler] { Handler(); });
     QObject::connect(Combo, &QComboBox::activated, Combo, [Handler] { Handler(); });
-    if (Combo->lineEdit())
-        QObject::connect(Combo->lineEdit(), &QLineEdit::textEdited, Combo, [Handler] { Handler(); });
 }
 
 double LotFactor(TAppDM* DM)
@@ -370,7 +396,7 @@ void SetEditRange(TDecimalSpinEdit* Edit, const OrderRules::TLevelRange& Range)
     Edit->SetRange(Range.Min, Range.Max);
 }
 
-bool ShowLot(QComboBox* Qty, QLineEdit* Amount, const OrderRules::TLot& Lot, const std::string& Hint)
+bool ShowLot(QComboBox* Qty, QLineEdit* Amount, QLabel* Reason, const OrderRules::TLot& Lot, const std::string& Hint)
 {
     Amount->setText(QString::number(Lot.Amount));
     if (QLineEdit* Line = Qty->lineEdit()) {
@@ -378,7 +404,9 @@ bool ShowLot(QComboBox* Qty, QLineEdit* Amount, const OrderRules::TLot& Lot, con
         P.setColor(QPalette::Text, Lot.Ok() ? WindowTextColor() : RefusedColor());
         Line->setPalette(P);
     }
-    Qty->setToolTip(Lot.Ok() ? QString() : ToQString(Hint));
+    const QString Why = Lot.Ok() ? QString() : ToQString(Hint);
+    Qty->setToolTip(Why);
+    ShowReason(Reason, Why);
     return Lot.Ok();
 }
 

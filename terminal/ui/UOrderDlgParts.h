@@ -44,6 +44,11 @@ QWidget* MakeAccountStrip(QWidget* Parent, QLabel*& Label20);
 QLabel* MakePriceLabel(QWidget* Parent, const char* Name, const QColor& Color);
 QLineEdit* MakeReadOnlyEdit(QWidget* Parent, const char* Name);
 
+// The red line below an input that says why its value is refused; hidden while it has nothing to say.
+QLabel* MakeReasonLabel(QWidget* Parent, const char* Name);
+// Reason into Label, shown exactly when it is not empty.
+void ShowReason(QLabel* Label, const QString& Reason);
+
 struct TLevelRowNames
 {
     const char* Box;
@@ -51,12 +56,23 @@ struct TLevelRowNames
     const char* Edit;
     const char* Label;
     const char* Hint;
+    const char* Reason;
 };
-// A level's row of Grid: its box, its spin edit, the label "参考：" and the read-only hint (HintColumns wide).
+// A level's row of Grid: its box, its spin edit, the label "参考：" and the read-only hint (HintColumns wide);
+// the reason of a refused level takes the row below (Row + 1).
 void AddLevelRow(QGridLayout* Grid, int Row, const TLevelRowNames& Names, int HintColumns, QCheckBox*& Box,
-                 TDecimalSpinEdit*& Edit, QLineEdit*& Hint);
-// Resets the edits' text colour and turns Refused (when not null) red; true when nothing is refused.
-bool ShowRefused(std::initializer_list<TDecimalSpinEdit*> Edits, TDecimalSpinEdit* Refused);
+                 TDecimalSpinEdit*& Edit, QLineEdit*& Hint, QLabel*& Reason);
+
+// A price edit whose value a check may refuse, with the line that says why.
+struct TCheckedEdit
+{
+    TDecimalSpinEdit* Edit;
+    QLabel* Reason;
+};
+// Resets every edit's colour and reason, then turns the refused one red with the bound it crossed (its text at
+// the edit's decimals); true when nothing is refused.
+bool ShowRefused(std::initializer_list<TCheckedEdit> Edits, TDecimalSpinEdit* Refused,
+                 const OrderRules::TRefusal& Refusal);
 
 // The stop-loss and take-profit rows of the page that changes an order's levels, a part of the close and the
 // pending-order dialogs.
@@ -66,12 +82,15 @@ public:
     QCheckBox* chbStop2 = nullptr;
     TDecimalSpinEdit* edtStop2 = nullptr;
     QLineEdit* edtStopHint2 = nullptr;
+    QLabel* lblStop2Reason = nullptr;
     QCheckBox* chbLimit2 = nullptr;
     TDecimalSpinEdit* edtLimit2 = nullptr;
     QLineEdit* edtLimitHint2 = nullptr;
+    QLabel* lblLimit2Reason = nullptr;
 
 protected:
-    // Adds chbStop2 "止损:" and chbLimit2 "止盈:" with their edits and hints at Row and Row + 1 of Grid.
+    // Adds chbStop2 "止损:" and chbLimit2 "止盈:" with their edits and hints at Row and Row + 2 of Grid, each
+    // with the reason of a refusal below it; the rows up to Row + 3 are taken.
     void AddLevelRows(QGridLayout* Grid, int Row);
     // The product's digits and increment for the edits, its distances after HintPrefix in the hints.
     void ShowLevelProduct(const TProductItem& Product, const char* HintPrefix) const;
@@ -80,8 +99,8 @@ protected:
     // The levels to send: 0 for an unchecked box.
     double StopToSend() const;
     double LimitToSend() const;
-    // The edit of a refused level (Stop2 or Limit2) turns red; true when none is refused.
-    bool ShowRefusedLevel(OrderRules::TOrderField Refused) const;
+    // The edit of a refused level (Stop2 or Limit2) turns red with its bound; true when none is refused.
+    bool ShowRefusedLevel(const OrderRules::TRefusal& Refusal) const;
 };
 
 struct TOrderHeader
@@ -122,10 +141,10 @@ protected:
     void ShowTradeTypePage(QComboBox* cmbType, QLabel* lblTradeType);
     // Posted: the waiting page; otherwise the session's error text on the failed page.
     void ShowPosted(bool Posted, const std::string& ErrMsg);
-    // The result of the order that waits: done, the confirmation that Confirm builds on the OK page; otherwise the
-    // language text of its error code on the failed page. A result while nothing waits (What: the kind of
-    // request) is logged and dropped.
-    void ShowTradeResult(const TTradeResultRec& Result, const TfrmBaseDlgEx& Dlg, const char* What,
+    // The result of the request that waits: done, the confirmation that Confirm builds on the OK page; otherwise
+    // the language text of its error code on the failed page. A result while nothing waits, or one Ours does not
+    // take for its request (What: the kind of request), is logged and dropped.
+    void ShowTradeResult(const TTradeResultRec& Result, bool Ours, const TfrmBaseDlgEx& Dlg, const char* What,
                          const std::function<std::string(const TTradeResultRec& Result)>& Confirm);
 
 private:
@@ -160,7 +179,8 @@ void SetLevelEdits(const TProductItem& Product, std::initializer_list<TDecimalSp
 // The waiting page's cancel: the order stays with the server; true when the user still wants to leave.
 bool ConfirmLeaveWaiting(QWidget* Owner);
 
-// Handler runs when the user picks a lot or types one.
+// Handler runs whenever the lot text changes (picked, typed or set). The lot box completes nothing by itself:
+// the text it shows is the text the trader typed, and it is what the amount and the order are made of.
 void OnLotEdited(QComboBox* Combo, const std::function<void()>& Handler);
 // The signed-in account's lot factor (1 without an account).
 double LotFactor(TAppDM* DM);
@@ -170,8 +190,8 @@ void FillLotCombos(TAppDM* DM, double Factor, int32_t Maximum, QComboBox* First,
 void FillOpenLotCombos(TAppDM* DM, const TCustBillItem& Bill, QComboBox* First, QComboBox* Second);
 void SetEditRange(TDecimalSpinEdit* Edit, const OrderRules::TLevelRange& Range);
 // The amount a checked lot sends into Amount ("0" when refused); a refused lot turns Qty's text red with Hint
-// (its step and most) as Qty's tip. True when the lot may be sent.
-bool ShowLot(QComboBox* Qty, QLineEdit* Amount, const OrderRules::TLot& Lot, const std::string& Hint);
+// (its step and most) in Reason (when given) and as Qty's tip. True when the lot may be sent.
+bool ShowLot(QComboBox* Qty, QLineEdit* Amount, QLabel* Reason, const OrderRules::TLot& Lot, const std::string& Hint);
 
 // Runs Request, which waits for its reply with the event loop running: meanwhile Busy is set and Locked take no
 // input, so there is no second click, no other request and no close. Success closes Dlg with the OK result; a

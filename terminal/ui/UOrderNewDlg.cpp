@@ -12,6 +12,7 @@
 #include "UProducts.h"
 #include "USYSParams.h"
 #include "UTextCodec.h"
+#include "UTradeCommands.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,6 +46,9 @@ void AddSideRow(QGridLayout* Grid, const TSideRowNames& Names, QRadioButton*& Se
     Sell = MakeNamed<QRadioButton>(Page, Names.Sell, "卖出");
     Buy = MakeNamed<QRadioButton>(Page, Names.Buy, "买入");
     Sell->setChecked(true);
+    // As wide as their text, beside their prices, however wide the price edits below make the column.
+    for (QRadioButton* R : { Sell, Buy })
+        R->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     Bid = MakePriceLabel(Page, Names.Bid, SellPriceColor());
     Ask = MakePriceLabel(Page, Names.Ask, BuyPriceColor());
     Grid->addWidget(Sell, 0, 1);
@@ -60,10 +64,12 @@ struct TLotRowNames
     const char* Qty;
     const char* AmountLabel;
     const char* Amount;
+    const char* Reason;
 };
 
-// The editable lot combo and the read-only amount it gives.
-void AddLotRow(QGridLayout* Grid, int Row, const TLotRowNames& Names, QComboBox*& Qty, QLineEdit*& Amount)
+// The editable lot combo and the read-only amount it gives; the reason of a refused lot below them (Row + 1).
+void AddLotRow(QGridLayout* Grid, int Row, const TLotRowNames& Names, QComboBox*& Qty, QLineEdit*& Amount,
+               QLabel*& Reason)
 {
     QWidget* Page = Grid->parentWidget();
     Grid->addWidget(MakeNamed<QLabel>(Page, Names.Label, Names.LabelText), Row, 0);
@@ -73,6 +79,8 @@ void AddLotRow(QGridLayout* Grid, int Row, const TLotRowNames& Names, QComboBox*
     Grid->addWidget(MakeNamed<QLabel>(Page, Names.AmountLabel, "交易量："), Row, 2);
     Amount = MakeReadOnlyEdit(Page, Names.Amount);
     Grid->addWidget(Amount, Row, 3, 1, 2);
+    Reason = MakeReasonLabel(Page, Names.Reason);
+    Grid->addWidget(Reason, Row + 1, 1, 1, 4);
 }
 
 } // namespace
@@ -117,14 +125,16 @@ void TfrmOrderNewDlg::BuildComponents()
     auto* tbsMO = MakeNamed<QWidget>(PageControl1, "tbsMO");
     auto* G = new QGridLayout(tbsMO);
     AddSideRow(G, { "Label4", "rbSell0", "lblSell0", "rbBuy0", "lblBuy0" }, rbSell0, lblSell0, rbBuy0, lblBuy0);
-    AddLotRow(G, 1, { "Label5", "数量：", "cmbQty", "Label8", "edtAmount" }, cmbQty, edtAmount);
-    AddLevelRow(G, 2, { "chbStop", "止损", "edtStop", "Label9", "edtStopHint" }, 2, chbStop, edtStop, edtStopHint);
-    AddLevelRow(G, 3, { "chbLimit", "止盈", "edtLimit", "Label10", "edtLimitHint" }, 2, chbLimit, edtLimit,
-                edtLimitHint);
+    AddLotRow(G, 1, { "Label5", "数量：", "cmbQty", "Label8", "edtAmount", "lblQtyReason" }, cmbQty, edtAmount,
+              lblQtyReason);
+    AddLevelRow(G, 3, { "chbStop", "止损", "edtStop", "Label9", "edtStopHint", "lblStopReason" }, 2, chbStop, edtStop,
+                edtStopHint, lblStopReason);
+    AddLevelRow(G, 5, { "chbLimit", "止盈", "edtLimit", "Label10", "edtLimitHint", "lblLimitReason" }, 2, chbLimit,
+                edtLimit, edtLimitHint, lblLimitReason);
     btnOK = MakeNamed<QPushButton>(tbsMO, "btnOK", "提交");
     RzButton2 = MakeNamed<QPushButton>(tbsMO, "RzButton2", "取消");
-    G->addWidget(btnOK, 4, 3);
-    G->addWidget(RzButton2, 4, 4);
+    G->addWidget(btnOK, 7, 3);
+    G->addWidget(RzButton2, 7, 4);
     PageControl1->addWidget(tbsMO);
 
     // Pending entry.
@@ -137,21 +147,24 @@ void TfrmOrderNewDlg::BuildComponents()
     cmbPendType = MakeNamed<QComboBox>(tbsPend, "cmbPendType");
     cmbPendType->addItems({ QString::fromUtf8("止盈"), QString::fromUtf8("止损") });
     P->addWidget(cmbPendType, 1, 1);
-    AddLotRow(P, 2, { "Label12", "数量:", "cmbQty2", "Label13", "edtAmount2" }, cmbQty2, edtAmount2);
-    P->addWidget(MakeNamed<QLabel>(tbsPend, "Label14", "委托价格:"), 3, 0);
+    AddLotRow(P, 2, { "Label12", "数量:", "cmbQty2", "Label13", "edtAmount2", "lblQty2Reason" }, cmbQty2, edtAmount2,
+              lblQty2Reason);
+    P->addWidget(MakeNamed<QLabel>(tbsPend, "Label14", "委托价格:"), 4, 0);
     edtStopLimit = MakeNamed<TDecimalSpinEdit>(tbsPend, "edtStopLimit");
     edtStopLimitHint = MakeReadOnlyEdit(tbsPend, "edtStopLimitHint");
-    P->addWidget(edtStopLimit, 3, 1);
-    P->addWidget(MakeNamed<QLabel>(tbsPend, "Label17", "参考："), 3, 2);
-    P->addWidget(edtStopLimitHint, 3, 3, 1, 2);
-    AddLevelRow(P, 4, { "chbStop2", "止损", "edtStop2", "Label15", "edtStopHint2" }, 2, chbStop2, edtStop2,
-                edtStopHint2);
-    AddLevelRow(P, 5, { "chbLimit2", "止盈", "edtLimit2", "Label16", "edtLimitHint2" }, 2, chbLimit2, edtLimit2,
-                edtLimitHint2);
+    P->addWidget(edtStopLimit, 4, 1);
+    P->addWidget(MakeNamed<QLabel>(tbsPend, "Label17", "参考："), 4, 2);
+    P->addWidget(edtStopLimitHint, 4, 3, 1, 2);
+    lblStopLimitReason = MakeReasonLabel(tbsPend, "lblStopLimitReason");
+    P->addWidget(lblStopLimitReason, 5, 1, 1, 4);
+    AddLevelRow(P, 6, { "chbStop2", "止损", "edtStop2", "Label15", "edtStopHint2", "lblStop2Reason" }, 2, chbStop2,
+                edtStop2, edtStopHint2, lblStop2Reason);
+    AddLevelRow(P, 8, { "chbLimit2", "止盈", "edtLimit2", "Label16", "edtLimitHint2", "lblLimit2Reason" }, 2, chbLimit2,
+                edtLimit2, edtLimitHint2, lblLimit2Reason);
     RzButton1 = MakeNamed<QPushButton>(tbsPend, "RzButton1", "提交");
     RzButton3 = MakeNamed<QPushButton>(tbsPend, "RzButton3", "取消");
-    P->addWidget(RzButton1, 6, 3);
-    P->addWidget(RzButton3, 6, 4);
+    P->addWidget(RzButton1, 10, 3);
+    P->addWidget(RzButton3, 10, 4);
     PageControl1->addWidget(tbsPend);
 
     AddResultPages(PageControl1, Header.RzPanel2);
@@ -288,7 +301,8 @@ void TfrmOrderNewDlg::HintsAndBounds(const TProductItem& P)
         SetEditRange(Stop ? edtStop : edtLimit, LevelRange(ProposedLevel(Level, AtOrAbove, P), AtOrAbove));
     }
     ShowEntryRange(P);
-    if (edtStopLimit->Value() == 0)
+    // Not while the trader types a price: an emptied edit holds 0 until the new price is in.
+    if (edtStopLimit->Value() == 0 && !edtStopLimit->Typing())
         edtStopLimit->SetValue(PendingEntryPrice(rbSell->isChecked(), cmbPendType->currentIndex(), 0, P));
 }
 
@@ -324,12 +338,15 @@ void TfrmOrderNewDlg::cmbTypeChange()
 
 void TfrmOrderNewDlg::cmbQtyChange()
 {
-    ShowLot(cmbQty, edtAmount, Lot(cmbQty), LotHint());
+    // Before a product is chosen no lot has an amount yet.
+    if (Product())
+        ShowLot(cmbQty, edtAmount, lblQtyReason, Lot(cmbQty), LotHint());
 }
 
 void TfrmOrderNewDlg::cmbQty2Change()
 {
-    ShowLot(cmbQty2, edtAmount2, Lot(cmbQty2), LotHint());
+    if (Product())
+        ShowLot(cmbQty2, edtAmount2, lblQty2Reason, Lot(cmbQty2), LotHint());
 }
 
 int32_t TfrmOrderNewDlg::UnitSize() const
@@ -430,11 +447,17 @@ void TfrmOrderNewDlg::btnOKClick()
     Input.Limit = (Pending ? edtLimit2 : edtLimit)->Value();
     Input.EntryPrice = edtStopLimit->Value();
     Input.PendType = cmbPendType->currentIndex();
-    // A refused lot turns its box red and sends nothing.
-    if (!ShowLot(Qty, Pending ? edtAmount2 : edtAmount, FillNewOrder(*FBill, *P, *Customer, Input), LotHint()))
+    // A refused lot turns its box red and sends nothing; the amount shown is the one of the text sent.
+    if (!ShowLot(Qty, Pending ? edtAmount2 : edtAmount, Pending ? lblQty2Reason : lblQtyReason,
+                 FillNewOrder(*FBill, *P, *Customer, Input), LotHint()))
         return;
-    if (!ShowRefused({ edtStop, edtLimit, edtStop2, edtLimit2, edtStopLimit },
-                     FieldEdit(ValidateNewOrder(*FBill, *P, Input.PendType))))
+    const TRefusal Refusal = ValidateNewOrder(*FBill, *P, Input.PendType);
+    if (!ShowRefused({ { edtStop, lblStopReason },
+                       { edtLimit, lblLimitReason },
+                       { edtStop2, lblStop2Reason },
+                       { edtLimit2, lblLimit2Reason },
+                       { edtStopLimit, lblStopLimitReason } },
+                     FieldEdit(Refusal.Field), Refusal))
         return;
     FSent = { FBill->stype == "MO", SideKey(FBill->stype, FBill->itype), FBill->Amount, P->DAmount, P->sName };
     std::string ErrMsg;
@@ -442,9 +465,11 @@ void TfrmOrderNewDlg::btnOKClick()
     ShowPosted(Posted, ErrMsg);
 }
 
-void TfrmOrderNewDlg::DoTradeResult(const TTradeResultRec& Result)
+void TfrmOrderNewDlg::DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result)
 {
-    ShowTradeResult(Result, *this, "order", [this](const TTradeResultRec& R) {
+    // An order's result, never a close's.
+    const bool Ours = Cmd == TradeCmd::ResultNew || Cmd == TradeCmd::ResultPending;
+    ShowTradeResult(Result, Ours, *this, "order", [this](const TTradeResultRec& R) {
         return TradeConfirmText(FSent.Market, R.TicketText(), GetRes(FSent.SideKey, ""),
                                 LotsText(FSent.Amount, FSent.DAmount), FSent.ProductName, R.Price);
     });

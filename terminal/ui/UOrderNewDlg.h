@@ -30,7 +30,7 @@ public:
 
     void InitDialog() override;
     void DoTickUpdate(TTickUpdateObserver* Sender, const TTickRec& Tick) override;
-    void DoTradeResult(const TTradeResultRec& Result) override;
+    void DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result) override;
     virtual void ProductChanged();
 
     // The last order record filled at a submission.
@@ -48,12 +48,15 @@ public:
     QLabel* lblBuy0;
     QComboBox* cmbQty;
     QLineEdit* edtAmount;
+    QLabel* lblQtyReason;
     QCheckBox* chbStop;
     TDecimalSpinEdit* edtStop;
     QLineEdit* edtStopHint;
+    QLabel* lblStopReason;
     QCheckBox* chbLimit;
     TDecimalSpinEdit* edtLimit;
     QLineEdit* edtLimitHint;
+    QLabel* lblLimitReason;
     QPushButton* btnOK;
     QPushButton* RzButton2;
     QRadioButton* rbSell;
@@ -63,14 +66,18 @@ public:
     QComboBox* cmbPendType;
     QComboBox* cmbQty2;
     QLineEdit* edtAmount2;
+    QLabel* lblQty2Reason;
     TDecimalSpinEdit* edtStopLimit;
     QLineEdit* edtStopLimitHint;
+    QLabel* lblStopLimitReason;
     QCheckBox* chbStop2;
     TDecimalSpinEdit* edtStop2;
     QLineEdit* edtStopHint2;
+    QLabel* lblStop2Reason;
     QCheckBox* chbLimit2;
     TDecimalSpinEdit* edtLimit2;
     QLineEdit* edtLimitHint2;
+    QLabel* lblLimit2Reason;
     QPushButton* RzButton1;
     QPushButton* RzButton3;
 

@@ -73,9 +73,9 @@ void TfrmOrderPendDlg::BuildComponents()
     btnOk2 = MakeNamed<QPushButton>(tbsUpdate, "btnOk2", "修改委托");
     RzButton1 = MakeNamed<QPushButton>(tbsUpdate, "RzButton1", "取消委托");
     RzButton3 = MakeNamed<QPushButton>(tbsUpdate, "RzButton3", "取消");
-    U->addWidget(btnOk2, 6, 1);
-    U->addWidget(RzButton1, 6, 2);
-    U->addWidget(RzButton3, 6, 3);
+    U->addWidget(btnOk2, 8, 1);
+    U->addWidget(RzButton1, 8, 2);
+    U->addWidget(RzButton3, 8, 3);
 
     connect(chbStop2, &QCheckBox::clicked, this, [this] { Guarded([this] { chbStop2Click(chbStop2); }); });
     connect(chbLimit2, &QCheckBox::clicked, this, [this] { Guarded([this] { chbStop2Click(chbLimit2); }); });
@@ -138,7 +138,8 @@ void TfrmOrderPendDlg::LoadBill(const TCustBillItem& Bill)
 void TfrmOrderPendDlg::cmbQty2Change()
 {
     if (const TCustBillItem* Bill = Order())
-        ShowLot(cmbQty2, edtAmount2, CloseLot(cmbQty2->currentText().toStdString(), LotFactor(DM()), *Bill), "");
+        ShowLot(cmbQty2, edtAmount2, nullptr, CloseLot(cmbQty2->currentText().toStdString(), LotFactor(DM()), *Bill),
+                "");
 }
 
 void TfrmOrderPendDlg::chbStop2Click(QCheckBox* Box)

@@ -5,12 +5,14 @@
 #include "UAppDM.h"
 #include "UCustBillItem.h"
 #include "UCustomers.h"
+#include "UDbcs.h"
 #include "UDecimalSpinEdit.h"
 #include "UNamedControl.h"
 #include "UOrderDlgParts.h"
 #include "UProducts.h"
 #include "USysDebugLog.h"
 #include "UTextCodec.h"
+#include "UTradeCommands.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,12 +88,14 @@ void TfrmOrderSellDlg::BuildComponents()
     cmbQty = MakeNamed<QComboBox>(tbsClose, "cmbQty");
     cmbQty->setEditable(true);
     AddRow(C, 5, MakeNamed<QLabel>(tbsClose, "Label5", "数量："), cmbQty);
+    lblQtyReason = MakeReasonLabel(tbsClose, "lblQtyReason");
+    C->addWidget(lblQtyReason, 6, 1, 1, 2);
     edtAmount = MakeReadOnlyEdit(tbsClose, "edtAmount");
-    AddRow(C, 6, MakeNamed<QLabel>(tbsClose, "Label8", "交易量："), edtAmount);
+    AddRow(C, 7, MakeNamed<QLabel>(tbsClose, "Label8", "交易量："), edtAmount);
     btnOK = MakeNamed<QPushButton>(tbsClose, "btnOK", "提交");
     RzButton2 = MakeNamed<QPushButton>(tbsClose, "RzButton2", "取消");
-    C->addWidget(btnOK, 7, 1);
-    C->addWidget(RzButton2, 7, 2);
+    C->addWidget(btnOK, 8, 1);
+    C->addWidget(RzButton2, 8, 2);
     PageControl1->addWidget(tbsClose);
 
     tbsUpdate = MakeNamed<QWidget>(PageControl1, "tbsUpdate");
@@ -110,8 +114,8 @@ void TfrmOrderSellDlg::BuildComponents()
     AddLevelRows(U, 4);
     btnOk2 = MakeNamed<QPushButton>(tbsUpdate, "btnOk2", "提交");
     RzButton3 = MakeNamed<QPushButton>(tbsUpdate, "RzButton3", "取消");
-    U->addWidget(btnOk2, 6, 1);
-    U->addWidget(RzButton3, 6, 2);
+    U->addWidget(btnOk2, 8, 1);
+    U->addWidget(RzButton3, 8, 2);
     PageControl1->addWidget(tbsUpdate);
 
     AddResultPages(PageControl1, Header.RzPanel2);
@@ -286,7 +290,8 @@ TLot TfrmOrderSellDlg::ShowCloseLot(const TCustBillItem& Bill, QComboBox* Qty, Q
 {
     const double Factor = LotFactor(DM());
     const TLot Lot = CloseLot(Qty->currentText().toStdString(), Factor, Bill);
-    ShowLot(Qty, Amount, Lot, OrderRules::LotHint(Factor, Bill.Qty - Bill.CloseQty));
+    ShowLot(Qty, Amount, Qty == cmbQty ? lblQtyReason : nullptr, Lot,
+            OrderRules::LotHint(Factor, Bill.Qty - Bill.CloseQty));
     return Lot;
 }
 
@@ -325,9 +330,13 @@ void TfrmOrderSellDlg::btnOKClick()
     ShowPosted(Posted, ErrMsg);
 }
 
-void TfrmOrderSellDlg::DoTradeResult(const TTradeResultRec& Result)
+void TfrmOrderSellDlg::DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result)
 {
-    ShowTradeResult(Result, *this, "close", [this](const TTradeResultRec& R) {
+    // A close's result, and not one that names another open position.
+    const std::string Ticket = Result.TicketText();
+    const bool Ours = Cmd == TradeCmd::ResultClose
+        && (Ticket.empty() || SameText(Ticket, FBillId) || !FindBill(DM() ? DM()->OpenBills.get() : nullptr, Ticket));
+    ShowTradeResult(Result, Ours, *this, "close", [this](const TTradeResultRec& R) {
         return CloseConfirmText(R.TicketText(), GetRes(FSent.SideKey, ""),
                                 LotsText(FSent.PositionAmount, FSent.DAmount), FSent.ProductName, FSent.OpenPrice,
                                 LotsText(FSent.CloseAmount, FSent.DAmount), R.Price);

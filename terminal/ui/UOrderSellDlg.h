@@ -26,7 +26,7 @@ public:
 
     void InitDialog() override;
     void DoTickUpdate(TTickUpdateObserver* Sender, const TTickRec& Tick) override;
-    void DoTradeResult(const TTradeResultRec& Result) override;
+    void DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result) override;
 
     const TCustBillItem& CloseBill() const { return *FCloseBill; }
 
@@ -41,6 +41,7 @@ public:
     QLineEdit* edtCPrice;
     QLineEdit* sEdit1;
     QComboBox* cmbQty;
+    QLabel* lblQtyReason;
     QLineEdit* edtAmount;
     QPushButton* btnOK;
     QPushButton* RzButton2;

@@ -25,6 +25,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace SessionTest {
 
@@ -44,17 +45,23 @@ inline TDeskTradingConfig DealingConfig()
     return Config;
 }
 
-// A desk with its own dealing on Host (and TradePort; 0: a free one), no quote stream.
+inline std::vector<TDeskProduct> DeskProducts()
+{
+    return { { "EURUSD", 5, 1.08500, 2 }, { "GBPUSD", 5, 1.26500, 3 }, { "XAUUSD", 2, 2350.00, 30 } };
+}
+
+// A desk with its own dealing and products on Host (and TradePort; 0: a free one), no quote stream.
 struct TTestDesk
 {
     explicit TTestDesk(const std::string& Host = "127.0.0.1", int TradePort = 0,
-                       TDeskTradingConfig Dealing = DealingConfig())
+                       TDeskTradingConfig Dealing = DealingConfig(),
+                       std::vector<TDeskProduct> Products = DeskProducts())
     {
         TDeskConfig Config;
         Config.Host = Host;
         Config.TradePort = TradePort;
         Config.QuoteRate = 0;
-        Config.Products = { { "EURUSD", 5, 1.08500, 2 }, { "GBPUSD", 5, 1.26500, 3 }, { "XAUUSD", 2, 2350.00, 30 } };
+        Config.Products = std::move(Products);
         Desk = std::make_unique<TDeskSim>(Config);
         std::string Error;
         Started = Desk->Start(Error);

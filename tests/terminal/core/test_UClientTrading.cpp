@@ -34,8 +34,27 @@ constexpr int ShortTimeout = 300;
 class TTestReceiver : public TTradeResultReceiver
 {
 public:
-    void DoTradeResult(const TTradeResultRec& Result) override { Results.push_back(Result); }
+    void DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result) override
+    {
+        Cmds.push_back(Cmd);
+        Results.push_back(Result);
+    }
+    std::vector<uint16_t> Cmds;
     std::vector<TTradeResultRec> Results;
+};
+
+class TTestCloseAll : public TCloseAllReceiver
+{
+public:
+    void DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result) override
+    {
+        Cmds.push_back(Cmd);
+        Results.push_back(Result);
+    }
+    void DoPostRefused(int32_t Code) override { Refusals.push_back(Code); }
+    std::vector<uint16_t> Cmds;
+    std::vector<TTradeResultRec> Results;
+    std::vector<int32_t> Refusals;
 };
 
 // Stands in for the main window: counts the forced log-out calls.
@@ -320,23 +339,32 @@ TEST_F(ClientTradingTest, HistoryAndMailPushesAppend)
     EXPECT_EQ(Mails.GetItem(1)->content, "Body");
 }
 
-TEST_F(ClientTradingTest, TradeResultsReachTheOneRegisteredReceiver)
+TEST_F(ClientTradingTest, TradeResultsReachTheOneRegisteredDialogAndCloseAllsTheCloseAll)
 {
     SignIn();
     TTestReceiver First, Second;
+    TTestCloseAll CloseAll;
     Desk.Desk->Push(5302, TradeResult("T0", 1.0, 5001, 0)); // nobody registered: dropped
+    Desk.Desk->Push(102, std::string("\x41\x9c\x00\x00", 4)); // no close-all registered: dropped
     UWaitPump::Pump(50);
     Session.SetTradeDlg(&First);
     Session.SetTradeDlg(&Second); // replaces the first
-    for (uint16_t Cmd : { 5302, 5303, 5305, 5306 })
+    Session.SetCloseAllReceiver(&CloseAll);
+    for (uint16_t Cmd : { 5302, 5306, 5303, 5305, 5306 })
         Desk.Desk->Push(Cmd, TradeResult("T1", 1.25, 5001, 0));
     Desk.Desk->Push(5302, TradeResult("T2", 0, 0, 30008).substr(0, 23)); // wrong length: ignored
-    ASSERT_TRUE(WaitFor([&] { return Second.Results.size() == 4; }));
+    Desk.Desk->Push(102, std::string("\x41\x9c\x00\x00", 4)); // a post refused with 40001
+    ASSERT_TRUE(WaitFor([&] { return Second.Results.size() == 3 && CloseAll.Refusals.size() == 1; }));
     UWaitPump::Pump(50);
     EXPECT_TRUE(First.Results.empty());
-    ASSERT_EQ(Second.Results.size(), 4u);
+    EXPECT_EQ(Second.Cmds, (std::vector<uint16_t> { 5302, 5303, 5305 })) << "never a close-all's result";
+    EXPECT_EQ(CloseAll.Cmds, (std::vector<uint16_t> { 5306, 5306 })) << "never an order's result";
+    EXPECT_EQ(CloseAll.Refusals, (std::vector<int32_t> { 40001 }));
     EXPECT_EQ(Second.Results[0].TicketText(), "T1");
-    EXPECT_DOUBLE_EQ(Second.Results[3].Price, 1.25);
+    EXPECT_DOUBLE_EQ(Second.Results[2].Price, 1.25);
+    Session.ClearTradeDlg(&CloseAll);
+    EXPECT_EQ(Session.CloseAllReceiver(), nullptr);
+    EXPECT_EQ(Session.TradeDlg(), &Second) << "each is unregistered from its own place";
 
     Session.ClearTradeDlg(&First); // not the registered one: nothing changes
     EXPECT_EQ(Session.TradeDlg(), &Second);
@@ -347,7 +375,7 @@ TEST_F(ClientTradingTest, TradeResultsReachTheOneRegisteredReceiver)
     EXPECT_EQ(Session.TradeDlg(), nullptr) << "a destroyed receiver unregisters itself";
     Desk.Desk->Push(5302, TradeResult("T3", 1.0, 5001, 0));
     UWaitPump::Pump(50);
-    EXPECT_EQ(Second.Results.size(), 4u);
+    EXPECT_EQ(Second.Results.size(), 3u);
 }
 
 TEST_F(ClientTradingTest, AMarketOrderAndItsCloseComeBackAsPushes)
@@ -396,8 +424,17 @@ TEST_F(ClientTradingTest, CloseAllClosesEveryPositionAndTheHistoryHoldsThem)
         ASSERT_TRUE(Session.SendNewBill(&Order, ErrMsg));
     }
     ASSERT_TRUE(WaitFor([&] { return OpenBills.GetCount() == 2; }));
+    TTestCloseAll CloseAll;
+    Session.SetCloseAllReceiver(&CloseAll);
     ASSERT_TRUE(Session.CloseAll(PracticeId));
-    ASSERT_TRUE(WaitFor([&] { return OpenBills.GetCount() == 0 && Dlg.Results.size() == 4; }));
+    ASSERT_TRUE(WaitFor([&] { return OpenBills.GetCount() == 0 && CloseAll.Results.size() == 2; }));
+    EXPECT_EQ(Dlg.Results.size(), 2u) << "the dialog has its orders' results only";
+
+    // A refused close-all: the desk's error frame reaches the close-all receiver at once.
+    Desk.Trading->FailNext(5307, 1, TDeskFailMode::ErrorReply);
+    ASSERT_TRUE(Session.CloseAll(PracticeId));
+    ASSERT_TRUE(WaitFor([&] { return CloseAll.Refusals.size() == 1; }));
+    EXPECT_EQ(CloseAll.Refusals[0], TDeskTrading::ErrSystem);
     EXPECT_EQ(Desk.Trading->OpenCount(PracticeId), 0);
 
     TCustHistorys Period;

@@ -9,8 +9,10 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+
 #include <iterator>
 #include <memory>
+#include <set>
 
 using namespace OrderRules;
 
@@ -344,7 +346,7 @@ TEST(OrderRules, TheChecksOfANewOrderNameTheInputTheyRefuse)
     for (const TCase& C : Cases) {
         TCustBillItem B;
         ASSERT_TRUE(FillNewOrder(B, P, Account(), C.Input).Ok()) << C.Name;
-        EXPECT_EQ(ValidateNewOrder(B, P, C.Input.PendType), C.Expected) << C.Name;
+        EXPECT_EQ(ValidateNewOrder(B, P, C.Input.PendType).Field, C.Expected) << C.Name;
     }
 }
 
@@ -421,17 +423,17 @@ TEST(OrderRules, ChangedLevelsOfAPositionOrAPendingOrderAreCheckedRemovedOnesAre
     for (const TCase& C : { TCase { 1.2377, 0, TOrderField::None }, TCase { 1.2376, 0, TOrderField::Stop2 },
                             TCase { 0, 0, TOrderField::None }, TCase { 1.2500, 1.2317, TOrderField::None },
                             TCase { 1.2500, 1.2318, TOrderField::Limit2 } })
-        EXPECT_EQ(ValidatePositionLevels(Sell, P, C.Stop, C.Limit), C.Expected) << C.Stop << " " << C.Limit;
+        EXPECT_EQ(ValidatePositionLevels(Sell, P, C.Stop, C.Limit).Field, C.Expected) << C.Stop << " " << C.Limit;
     // an unchanged level is not checked even when the market has moved past it
     Sell.Stop = 1.2350;
-    EXPECT_EQ(ValidatePositionLevels(Sell, P, 1.2350, 0), TOrderField::None);
+    EXPECT_EQ(ValidatePositionLevels(Sell, P, 1.2350, 0).Field, TOrderField::None);
 
     TCustBillItem Buy;
     Buy.itype = 1;
     Buy.OpenPrice = 1.2000;
     for (const TCase& C : { TCase { 1.1970, 0, TOrderField::None }, TCase { 1.1971, 0, TOrderField::Stop2 },
                             TCase { 0, 1.2030, TOrderField::None }, TCase { 0, 1.2029, TOrderField::Limit2 } })
-        EXPECT_EQ(ValidatePendingLevels(Buy, P, C.Stop, C.Limit), C.Expected) << C.Stop << " " << C.Limit;
+        EXPECT_EQ(ValidatePendingLevels(Buy, P, C.Stop, C.Limit).Field, C.Expected) << C.Stop << " " << C.Limit;
     EXPECT_DOUBLE_EQ(PendingLevelDefault(Buy, P, true), 1.1970);
     EXPECT_DOUBLE_EQ(PendingLevelRange(Buy, P, false).Min, 1.2030);
     EXPECT_DOUBLE_EQ(PendingLevelRange(Buy, P, false).Max, PendLevelCeiling);
@@ -487,11 +489,11 @@ TEST(OrderRules, ProposalsRangesAndChecksOfPendingOrdersUseOnePipTheProductsUnit
                 TCustBillItem B;
                 ASSERT_TRUE(
                     FillNewOrder(B, P, Account(), { true, Sell, "1", false, 0, false, 0, Proposed, PendType }).Ok());
-                EXPECT_EQ(ValidateNewOrder(B, P, PendType), TOrderField::None) << Name << " at " << Proposed;
+                EXPECT_EQ(ValidateNewOrder(B, P, PendType).Field, TOrderField::None) << Name << " at " << Proposed;
                 const double Inside = Proposed + (AtOrAbove ? -1 : 1) * Q.Unit;
                 ASSERT_TRUE(
                     FillNewOrder(B, P, Account(), { true, Sell, "1", false, 0, false, 0, Inside, PendType }).Ok());
-                EXPECT_EQ(ValidateNewOrder(B, P, PendType), TOrderField::EntryPrice) << Name << " at " << Inside;
+                EXPECT_EQ(ValidateNewOrder(B, P, PendType).Field, TOrderField::EntryPrice) << Name << " at " << Inside;
 
                 // The levels of the order lie StopPips and LimitPips x dUnit from its entry price.
                 TCustBillItem Order;
@@ -502,9 +504,11 @@ TEST(OrderRules, ProposalsRangesAndChecksOfPendingOrdersUseOnePipTheProductsUnit
                     EXPECT_NEAR(std::fabs(Level - Proposed), 10 * Q.Unit, 1e-9) << Name;
                     const bool Above = (Order.itype == 1) != Stop;
                     const double Wrong = Level + (Above ? -1 : 1) * Q.Unit;
-                    EXPECT_EQ(ValidatePendingLevels(Order, P, Stop ? Level : 0, Stop ? 0 : Level), TOrderField::None)
+                    EXPECT_EQ(ValidatePendingLevels(Order, P, Stop ? Level : 0, Stop ? 0 : Level).Field,
+                              TOrderField::None)
                         << Name;
-                    EXPECT_NE(ValidatePendingLevels(Order, P, Stop ? Wrong : 0, Stop ? 0 : Wrong), TOrderField::None)
+                    EXPECT_NE(ValidatePendingLevels(Order, P, Stop ? Wrong : 0, Stop ? 0 : Wrong).Field,
+                              TOrderField::None)
                         << Name;
                 }
             }
@@ -524,19 +528,105 @@ TEST(OrderRules, AProposedLevelIsRoundedToTheDigitsOnItsAllowedSide)
     EXPECT_EQ(RoundLevel(1.0870049, P), 1.087);
 }
 
-TEST(OrderRules, ACloseAllTallyCountsWhatStaysOpenAndItsReasons)
+TEST(OrderRules, ACloseAllTallyCountsOnlyThePositionsReallyLeftOpen)
 {
-    TCloseAllTally Tally(4);
-    EXPECT_FALSE(Tally.Add(true, 0));
-    EXPECT_FALSE(Tally.Add(false, 30007));
-    EXPECT_FALSE(Tally.Add(false, 30007));
-    EXPECT_EQ(Tally.Left(), 3);
-    EXPECT_TRUE(Tally.Add(false, 30010));
-    EXPECT_EQ(Tally.Left(), 3);
-    EXPECT_EQ(Tally.Codes(), (std::vector<uint16_t> { 30007, 30010 }));
+    std::set<std::string> Open { "1", "2", "3", "4" };
+    const auto IsOpen = [&](const std::string& Id) { return Open.count(Id) > 0; };
+    TCloseAllTally Tally({ "1", "2", "3", "4" });
+    EXPECT_FALSE(Tally.Answered());
+    Tally.Add(true, 0, "C9");
+    Tally.Add(false, 30007, "2");
+    Tally.Add(false, 30007, "3");
+    EXPECT_FALSE(Tally.Complete(IsOpen)) << "one position has not answered";
+    EXPECT_EQ(Tally.Left(IsOpen), 3) << "the closed one's push is still to come";
+    Open.erase("1");
+    Open.erase("4"); // closed elsewhere (its own close), no result of the close-all
+    EXPECT_TRUE(Tally.Complete(IsOpen)) << "what is still open has answered";
+    EXPECT_EQ(Tally.Left(IsOpen), 2);
+    EXPECT_TRUE(Tally.Unanswered());
+    Tally.Add(false, 30010, "");
+    EXPECT_FALSE(Tally.Unanswered());
+    EXPECT_EQ(Tally.Codes(), (std::vector<int32_t> { 30007, 30010 }));
+
+    // Both closed, their pushes before or after their results: nothing left.
+    TCloseAllTally Done({ "1", "2" });
+    Done.Add(true, 0, "C1");
+    Done.Add(true, 0, "C2");
+    EXPECT_EQ(Done.Left([](const std::string&) { return true; }), 0);
+    TCloseAllTally Pushed({ "1", "2" });
+    EXPECT_TRUE(Pushed.Complete([](const std::string&) { return false; }));
+    EXPECT_EQ(Pushed.Left([](const std::string&) { return false; }), 0);
+
+    // Refused as a whole: complete at once, everything still open.
+    TCloseAllTally Refused({ "1", "2" });
+    Refused.Refuse(40001);
+    EXPECT_TRUE(Refused.Answered());
+    EXPECT_TRUE(Refused.Complete([](const std::string&) { return true; }));
+    EXPECT_EQ(Refused.Left([](const std::string&) { return true; }), 2);
+    EXPECT_FALSE(Refused.Unanswered());
+    EXPECT_EQ(Refused.Codes(), (std::vector<int32_t> { 40001 }));
+
     EXPECT_EQ(ToQString(CloseAllNotice(3, { "A", "B" }, false)), QString::fromUtf8("平仓所有: 3 个持仓未能平仓\nA\nB"));
     EXPECT_EQ(ToQString(CloseAllNotice(1, {}, true)), QString::fromUtf8("平仓所有: 1 个持仓未能平仓\n服务器没有回应"));
-    EXPECT_EQ(TCloseAllTally(0).Left(), 0);
+}
+
+TEST(OrderRules, ARefusedPriceNamesTheBoundItCrossedAsItCanBeTyped)
+{
+    const TProductItem& P = Euro(); // bid 1.2345, ask 1.2347, 4 digits, 30 pips for stops and limits, 20 for entries
+    struct TCase
+    {
+        const char* Name;
+        TNewOrderInput Input;
+        TOrderField Field;
+        const char* Reason;
+    };
+    const TCase Cases[] = {
+        { "buy stop above Bid - 30 pips", { false, false, "1", true, 1.2400 }, TOrderField::Stop, "不得高于 1.2315" },
+        { "buy stop below 0", { false, false, "1", true, -1 }, TOrderField::Stop, "不得低于 0.0000" },
+        { "sell stop beyond the ceiling",
+          { false, true, "1", true, 2000000 },
+          TOrderField::Stop,
+          "不得高于 1000000.0000" },
+        { "sell stop far above, inside", { false, true, "1", true, 99999 }, TOrderField::None, "" },
+        { "sell limit of -1", { false, true, "1", false, 0, true, -1 }, TOrderField::Limit, "不得低于 0.0000" },
+        { "buy limit below Bid + 30 pips",
+          { false, false, "1", false, 0, true, 1.2300 },
+          TOrderField::Limit,
+          "不得低于 1.2375" },
+        { "buy stop entry too low",
+          { true, false, "1", false, 0, false, 0, 1.2300, 1 },
+          TOrderField::EntryPrice,
+          "不得低于 1.2367" },
+        { "buy limit entry of 0",
+          { true, false, "1", false, 0, false, 0, 0, 0 },
+          TOrderField::EntryPrice,
+          "须高于 0.0000" },
+        { "sell limit entry too low",
+          { true, true, "1", false, 0, false, 0, 1.2300, 0 },
+          TOrderField::EntryPrice,
+          "不得低于 1.2365" },
+        { "pending buy stop above its entry - 30 pips",
+          { true, false, "1", true, 1.2400, false, 0, 1.2367, 1 },
+          TOrderField::Stop2,
+          "不得高于 1.2337" },
+    };
+    for (const TCase& C : Cases) {
+        TCustBillItem B;
+        ASSERT_TRUE(FillNewOrder(B, P, Account(), C.Input).Ok()) << C.Name;
+        const TRefusal R = ValidateNewOrder(B, P, C.Input.PendType);
+        EXPECT_EQ(R.Field, C.Field) << C.Name;
+        if (R.Field != TOrderField::None) {
+            EXPECT_EQ(ToQString(RefusalText(R, P.Digit)), QString::fromUtf8(C.Reason)) << C.Name;
+        }
+    }
+    TCustBillItem Buy;
+    Buy.itype = 1;
+    Buy.OpenPrice = 1.2000;
+    const TRefusal Pending = ValidatePendingLevels(Buy, P, 20000000, 0);
+    EXPECT_EQ(Pending.Field, TOrderField::Stop2);
+    EXPECT_EQ(ToQString(RefusalText(Pending, 4)), QString::fromUtf8("不得高于 1.1970"));
+    const TRefusal Ceiling = ValidatePendingLevels(Buy, P, 0, 20000000);
+    EXPECT_EQ(ToQString(RefusalText(Ceiling, 4)), QString::fromUtf8("不得高于 10000000.0000"));
 }
 
 TEST(OrderRules, APendingLevelRangeNeverRunsBackwards)

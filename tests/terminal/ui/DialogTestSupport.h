@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -63,8 +64,9 @@ class DeskFolderFixture : public ::testing::Test
 protected:
     static void SetUpTestSuite() { TestSupport::TestApp(); }
 
-    explicit DeskFolderFixture(TDeskTradingConfig Dealing = SessionTest::DealingConfig())
-        : FDesk("127.0.0.1", 0, std::move(Dealing))
+    explicit DeskFolderFixture(TDeskTradingConfig Dealing = SessionTest::DealingConfig(),
+                               std::vector<TDeskProduct> Products = SessionTest::DeskProducts())
+        : FDesk("127.0.0.1", 0, std::move(Dealing), std::move(Products))
     {
     }
 
@@ -139,8 +141,9 @@ class DialogFixture : public DeskFolderFixture
 {
 protected:
     // Tests may change the dealing before SetUp signs in (in their constructor).
-    explicit DialogFixture(TDeskTradingConfig Dealing = SessionTest::DealingConfig())
-        : DeskFolderFixture(std::move(Dealing))
+    explicit DialogFixture(TDeskTradingConfig Dealing = SessionTest::DealingConfig(),
+                           std::vector<TDeskProduct> Products = SessionTest::DeskProducts())
+        : DeskFolderFixture(std::move(Dealing), std::move(Products))
     {
     }
 
@@ -201,5 +204,53 @@ protected:
 
     std::vector<std::string> FOrders;
 };
+
+// The products a typed price is tried on: 5 digits, 3 digits and gold, each with its pip (dUnit) and prices.
+struct TPriceProduct
+{
+    const char* Symbol;
+    int Digit;
+    double Unit, Bid, Ask;
+    int32_t DAmount;
+};
+inline const std::vector<TPriceProduct>& PriceProducts()
+{
+    static const std::vector<TPriceProduct> List { { "EURUSD", 5, 0.0001, 1.08500, 1.08502, 100000 },
+                                                   { "USDJPY", 3, 0.01, 151.200, 151.202, 100000 },
+                                                   { "XAUUSD", 2, 0.1, 2350.00, 2350.30, 100 } };
+    return List;
+}
+inline std::vector<TDeskProduct> PriceDeskProducts()
+{
+    std::vector<TDeskProduct> Products;
+    for (const TPriceProduct& P : PriceProducts()) {
+        TDeskProduct D(P.Symbol, P.Digit, P.Bid,
+                       static_cast<int>(std::lround((P.Ask - P.Bid) * std::pow(10, P.Digit))));
+        D.Unit = P.Unit;
+        D.DAmount = P.DAmount;
+        Products.push_back(D);
+    }
+    return Products;
+}
+// The practice account trading all three, in lots of UnitSize / 100000.
+inline TDeskTradingConfig PriceDealing(int32_t UnitSize)
+{
+    TDeskTradingConfig C = SessionTest::DealingConfig();
+    C.CompParams = { { "C01", "XAUUSD", 1 } };
+    C.Accounts[0].UnitSize = UnitSize;
+    C.Accounts[0].Balance = 1000000;
+    return C;
+}
+// A price as an edit of the product shows it.
+inline QString PriceText(double Value, int Digit)
+{
+    return QString::number(Value, 'f', Digit);
+}
+// The value of Field in the desk's line of an order ("Stop=1.0845 ").
+inline double SentValue(const std::string& Line, const std::string& Field)
+{
+    const size_t At = Line.find(" " + Field + "=");
+    return At == std::string::npos ? -12345 : std::stod(Line.substr(At + Field.size() + 2));
+}
 
 } // namespace DialogTest

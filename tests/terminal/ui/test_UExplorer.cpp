@@ -704,3 +704,71 @@ TEST_F(MainWindow, CloseAllTellsOnceHowManyPositionsStayOpenAndWhy)
     UWaitPump::Pump(700);
     EXPECT_TRUE(FMessages.isEmpty());
 }
+
+TEST_F(MainWindow, CloseAllAndAnOrderDialogEachGetTheirOwnResultsFromASlowDesk)
+{
+    TfrmExplorer& W = OpenLive();
+    FDM->RequestTimeout = 1500;
+    // A second position of the desk's, and one only the terminal holds (the desk gives it no result).
+    TCustBillItem Second;
+    SessionTest::SetBill(Second, "", SessionTest::PracticeId, 1, 1.08502);
+    Second.UnitSize = 100000;
+    std::string ErrMsg;
+    ASSERT_TRUE(FDM->ClientTrading->SendNewBill(&Second, ErrMsg)) << ErrMsg;
+    ASSERT_TRUE(WaitFor([&] { return FDM->OpenBills->GetCount() == 2; }));
+    TCustBillItem* Unknown = FDM->OpenBills->AddBill("999999");
+    Unknown->Assign(*FDM->OpenBills->GetItem(0));
+    Unknown->BillId = "999999";
+
+    FDesk.Trading->ResultDelayMs = 600;
+    TfrmOrderNewDlg Dlg(FDM.get(), &W);
+    QString Confirmation;
+    RunModal(
+        Dlg, [&] { return Dlg.ExecuteMarket("EURUSD", TTradeType::ttBuy); },
+        [&] {
+            W.actTrade_CloseALL->trigger(); // its results come 600 ms later ...
+            Dlg.btnOK->click(); // ... and so does the order's, after them
+            ASSERT_TRUE(WaitFor([&] { return Dlg.Page() != TfrmOrderNewDlg::pgWaiting; }, 3000));
+            EXPECT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgOK) << Dlg.Label27->text().toStdString();
+            Confirmation = Dlg.Label26->text();
+            Dlg.RzButton5->click();
+        });
+    ASSERT_EQ(FDesk.Trading->OpenCount(SessionTest::PracticeId), 1) << "the new position alone";
+    ASSERT_TRUE(WaitFor([&] { return FDM->OpenBills->GetCount() == 2; }));
+    std::string NewTicket;
+    for (int I = 0; I < FDM->OpenBills->GetCount(); ++I)
+        if (FDM->OpenBills->GetItem(I)->BillId != "999999")
+            NewTicket = FDM->OpenBills->GetItem(I)->BillId;
+    EXPECT_TRUE(Confirmation.startsWith(QString::fromUtf8("市价订单 #") + QString::fromStdString(NewTicket) + " "))
+        << "the order's own result, not a close of the close-all: " << Confirmation.toStdString();
+    EXPECT_TRUE(Confirmation.contains(QString::fromUtf8("于价位: 1.08502 成功"))) << Confirmation.toStdString();
+
+    ASSERT_TRUE(WaitFor([&] { return FMessages.size() == 1; }, 3000));
+    EXPECT_EQ(FMessages[0], QString::fromUtf8("平仓所有: 1 个持仓未能平仓\n服务器没有回应"))
+        << "only the position that really stayed open, not the two closed nor the new one";
+    UWaitPump::Pump(300);
+    EXPECT_EQ(FMessages.size(), 1) << "told once";
+}
+
+TEST_F(MainWindow, ARefusedCloseAllIsToldAtOnceWithTheDesksReason)
+{
+    TfrmExplorer& W = OpenLive();
+    FDM->RequestTimeout = 20000;
+    FDesk.Trading->FailNext(TradeCmd::CloseAll, 1, TDeskFailMode::ErrorReply);
+    QElapsedTimer Clock;
+    Clock.start();
+    W.actTrade_CloseALL->trigger();
+    ASSERT_TRUE(WaitFor([&] { return FMessages.size() == 1; }, 3000)) << "not only after the timeout";
+    EXPECT_LT(Clock.elapsed(), 3000);
+    const QString Reason
+        = ToQString(FDM->Resources->GetRes("", std::to_string(TDeskTrading::ErrSystem), FromUtf8("交易发生未知错误.")));
+    EXPECT_EQ(FMessages[0], QString::fromUtf8("平仓所有: 1 个持仓未能平仓\n") + Reason);
+    EXPECT_EQ(FDM->ClientTrading->CloseAllReceiver(), nullptr);
+
+    // The next close-all is answered: the position closes and nothing is told.
+    FMessages.clear();
+    W.actTrade_CloseALL->trigger();
+    ASSERT_TRUE(WaitFor([&] { return FDM->OpenBills->GetCount() == 0; }));
+    UWaitPump::Pump(100);
+    EXPECT_TRUE(FMessages.isEmpty());
+}

@@ -579,3 +579,202 @@ TEST_F(OrderNewDialogOddLots, LotListItemsReadBackAsTheyWereWritten)
             EXPECT_EQ(Dlg->edtAmount->text(), "100000000");
         });
 }
+
+namespace {
+
+class OrderNewDialogPrices : public OrderNewDialog
+{
+protected:
+    explicit OrderNewDialogPrices(int32_t UnitSize = 100000)
+        : OrderNewDialog(PriceDealing(UnitSize), PriceDeskProducts())
+    {
+    }
+
+    // Every level and entry box of both pages, on every product: a price typed past its bound sends nothing and
+    // shows red with the bound beside it, unchanged; one inside is sent exactly as shown, with the lot as shown.
+    void TypedPricesAreSentAsShownOrRefusedWithTheirBound(const char* Lot, int32_t Qty);
+};
+
+struct TPriceCase
+{
+    const char* Name;
+    bool Pending, Sell;
+    const char* Box; // checked before the price is typed; null for the entry price
+    const char* Edit;
+    const char* Field; // where the desk finds it
+    std::function<double(const TPriceProduct& P)> Typed;
+    const char* Refusal; // the reason's words, null when the price is sent
+    std::function<double(const TPriceProduct& P)> Bound;
+};
+
+// A pending order's entry price, 30 pips from its side's price: a buy stop or a sell limit.
+double Entry(const TPriceProduct& P, bool Sell)
+{
+    return Sell ? P.Bid + 30 * P.Unit : P.Ask + 30 * P.Unit;
+}
+
+const std::vector<TPriceCase>& PriceCases()
+{
+    using P_ = const TPriceProduct&;
+    static const std::vector<TPriceCase> Cases {
+        { "sell stop below the price", false, true, "chbStop", "edtStop", "Stop",
+          [](P_ P) { return P.Bid - 50 * P.Unit; }, "不得低于 ", [](P_ P) { return P.Ask + 10 * P.Unit; } },
+        { "sell stop past its bound", false, true, "chbStop", "edtStop", "Stop",
+          [](P_ P) { return P.Ask + 25 * P.Unit; }, nullptr, nullptr },
+        { "sell stop far above", false, true, "chbStop", "edtStop", "Stop", [](P_) { return 99999.0; }, nullptr,
+          nullptr },
+        { "sell stop above the ceiling", false, true, "chbStop", "edtStop", "Stop", [](P_) { return 2000000.0; },
+          "不得高于 ", [](P_) { return 1000000.0; } },
+        { "buy stop above the price", false, false, "chbStop", "edtStop", "Stop",
+          [](P_ P) { return P.Ask + 50 * P.Unit; }, "不得高于 ", [](P_ P) { return P.Bid - 10 * P.Unit; } },
+        { "buy stop past its bound", false, false, "chbStop", "edtStop", "Stop",
+          [](P_ P) { return P.Bid - 25 * P.Unit; }, nullptr, nullptr },
+        { "buy limit below the price", false, false, "chbLimit", "edtLimit", "Limit",
+          [](P_ P) { return P.Bid - 50 * P.Unit; }, "不得低于 ", [](P_ P) { return P.Bid + 10 * P.Unit; } },
+        { "buy limit past its bound", false, false, "chbLimit", "edtLimit", "Limit",
+          [](P_ P) { return P.Bid + 25 * P.Unit; }, nullptr, nullptr },
+        { "sell limit of -1", false, true, "chbLimit", "edtLimit", "Limit", [](P_) { return -1.0; }, "不得低于 ",
+          [](P_) { return 0.0; } },
+        { "sell limit past its bound", false, true, "chbLimit", "edtLimit", "Limit",
+          [](P_ P) { return P.Ask - 25 * P.Unit; }, nullptr, nullptr },
+        { "buy stop entry below the price", true, false, nullptr, "edtStopLimit", "OpenPrice",
+          [](P_ P) { return P.Ask - 50 * P.Unit; }, "不得低于 ", [](P_ P) { return P.Ask + 10 * P.Unit; } },
+        { "buy stop entry", true, false, nullptr, "edtStopLimit", "OpenPrice", [](P_ P) { return Entry(P, false); },
+          nullptr, nullptr },
+        { "sell limit entry below the price", true, true, nullptr, "edtStopLimit", "OpenPrice",
+          [](P_ P) { return P.Bid - 50 * P.Unit; }, "不得低于 ", [](P_ P) { return P.Bid + 10 * P.Unit; } },
+        { "sell limit entry", true, true, nullptr, "edtStopLimit", "OpenPrice", [](P_ P) { return Entry(P, true); },
+          nullptr, nullptr },
+        { "pending buy stop-loss too close", true, false, "chbStop2", "edtStop2", "Stop",
+          [](P_ P) { return Entry(P, false) - 5 * P.Unit; }, "不得高于 ",
+          [](P_ P) { return Entry(P, false) - 10 * P.Unit; } },
+        { "pending buy stop-loss", true, false, "chbStop2", "edtStop2", "Stop",
+          [](P_ P) { return Entry(P, false) - 20 * P.Unit; }, nullptr, nullptr },
+        { "pending buy take-profit too close", true, false, "chbLimit2", "edtLimit2", "Limit",
+          [](P_ P) { return Entry(P, false) + 5 * P.Unit; }, "不得低于 ",
+          [](P_ P) { return Entry(P, false) + 10 * P.Unit; } },
+        { "pending sell take-profit", true, true, "chbLimit2", "edtLimit2", "Limit",
+          [](P_ P) { return Entry(P, true) - 20 * P.Unit; }, nullptr, nullptr },
+    };
+    return Cases;
+}
+
+void OrderNewDialogPrices::TypedPricesAreSentAsShownOrRefusedWithTheirBound(const char* Lot, int32_t Qty)
+{
+    for (const TPriceProduct& P : PriceProducts())
+        for (const TPriceCase& C : PriceCases()) {
+            const std::string Name = std::string(P.Symbol) + ": " + C.Name;
+            const int32_t UnitSize = static_cast<int32_t>(std::lround(FDM->Customer->GetUnitLots() * P.DAmount));
+            const QString Typed = PriceText(C.Typed(P), P.Digit);
+            const int Before = Orders();
+            TfrmOrderNewDlg Dlg(FDM.get());
+            RunModal(
+                Dlg,
+                [&] {
+                    const TTradeType Side = C.Sell ? TTradeType::ttSell : TTradeType::ttBuy;
+                    return C.Pending ? Dlg.ExecutePending(P.Symbol, Side) : Dlg.ExecuteMarket(P.Symbol, Side);
+                },
+                [&] {
+                    Type(C.Pending ? Dlg.cmbQty2 : Dlg.cmbQty, Lot);
+                    EXPECT_EQ((C.Pending ? Dlg.edtAmount2 : Dlg.edtAmount)->text(), QString::number(Qty * UnitSize))
+                        << Name;
+                    if (C.Pending && C.Box)
+                        Type(Dlg.edtStopLimit, PriceText(Entry(P, C.Sell), P.Digit));
+                    if (C.Box)
+                        Dlg.findChild<QCheckBox*>(C.Box)->click();
+                    auto* Edit = Dlg.findChild<TDecimalSpinEdit*>(C.Edit);
+                    Type(Edit, Typed);
+                    emit Edit->editingFinished(); // the trader leaves the box for the submit button
+                    UWaitPump::Pump(20);
+                    QLineEdit* Line = Edit->findChild<QLineEdit*>();
+                    EXPECT_GE(Line->width(), Line->fontMetrics().horizontalAdvance(Edit->text()))
+                        << Name << ": every digit of " << Edit->text().toStdString() << " is seen";
+                    (C.Pending ? Dlg.RzButton1 : Dlg.btnOK)->click();
+                    auto* Reason = Dlg.findChild<QLabel*>(QStringLiteral("lbl%1Reason").arg(QString(C.Edit).mid(3)));
+                    ASSERT_NE(Reason, nullptr) << Name;
+                    if (!C.Refusal) {
+                        ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgOK; }))
+                            << Name << ": " << Dlg.Label27->text().toStdString();
+                        return;
+                    }
+                    UWaitPump::Pump(30);
+                    EXPECT_EQ(Dlg.Page(), C.Pending ? TfrmOrderNewDlg::pgPending : TfrmOrderNewDlg::pgMarket) << Name;
+                    EXPECT_EQ(Edit->FontColor(), Red) << Name;
+                    EXPECT_EQ(Edit->Value(), Typed.toDouble()) << Name << ": the typed price stays";
+                    EXPECT_FALSE(Reason->isHidden()) << Name;
+                    EXPECT_EQ(Reason->text(), QString::fromUtf8(C.Refusal) + PriceText(C.Bound(P), P.Digit)) << Name;
+                });
+            if (C.Refusal) {
+                EXPECT_EQ(Orders(), Before) << Name << ": nothing is sent";
+                continue;
+            }
+            ASSERT_EQ(Orders(), Before + 1) << Name;
+            const std::string Sent = LastOrder(5301);
+            EXPECT_EQ(SentValue(Sent, C.Field), Typed.toDouble()) << Name << ": " << Sent;
+            EXPECT_EQ(SentValue(Sent, "Qty"), Qty) << Sent;
+            EXPECT_EQ(SentValue(Sent, "Amount"), Qty * UnitSize) << Sent;
+        }
+}
+
+class OrderNewDialogPricesTenths : public OrderNewDialogPrices
+{
+protected:
+    OrderNewDialogPricesTenths()
+        : OrderNewDialogPrices(10000)
+    {
+    }
+};
+
+} // namespace
+
+TEST_F(OrderNewDialogPrices, ATypedPriceIsSentAsShownOrRefusedWithItsBoundInWholeLots)
+{
+    TypedPricesAreSentAsShownOrRefusedWithTheirBound("2", 2);
+}
+
+TEST_F(OrderNewDialogPricesTenths, ATypedPriceIsSentAsShownOrRefusedWithItsBoundInTenthsOfALot)
+{
+    TypedPricesAreSentAsShownOrRefusedWithTheirBound("0.3", 3);
+}
+
+TEST_F(OrderNewDialogPricesTenths, TheLotBoxSendsTheTextItShowsAndNothingItCompletedByItself)
+{
+    for (const bool Pending : { false, true }) {
+        TfrmOrderNewDlg Dlg(FDM.get());
+        RunModal(
+            Dlg,
+            [&] {
+                return Pending ? Dlg.ExecutePending("EURUSD", TTradeType::ttSell)
+                               : Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell);
+            },
+            [&] {
+                QComboBox* Qty = Pending ? Dlg.cmbQty2 : Dlg.cmbQty;
+                QLineEdit* Amount = Pending ? Dlg.edtAmount2 : Dlg.edtAmount;
+                QLabel* Reason = Pending ? Dlg.lblQty2Reason : Dlg.lblQtyReason;
+                ASSERT_EQ(Qty->itemText(0), "0.1");
+                // Typed as the trader types: into the focused box of the active window.
+                QApplication::setActiveWindow(&Dlg);
+                Qty->setFocus();
+                Type(Qty, "0");
+                EXPECT_EQ(Qty->currentText(), "0") << "not completed to 0.1";
+                EXPECT_EQ(Amount->text(), "0");
+                EXPECT_FALSE(Reason->isHidden());
+                EXPECT_EQ(Reason->text(), QString::fromUtf8("数量须为 0.1 的整数倍, 最多 21474.8"));
+                (Pending ? Dlg.RzButton1 : Dlg.btnOK)->click();
+                UWaitPump::Pump(30);
+                EXPECT_EQ(Dlg.Page(), Pending ? TfrmOrderNewDlg::pgPending : TfrmOrderNewDlg::pgMarket);
+                for (const char* Refused : { "-1", "30000000", "0.05", "abc" }) {
+                    Type(Qty, Refused);
+                    EXPECT_EQ(Amount->text(), "0") << Refused;
+                    EXPECT_FALSE(Reason->isHidden()) << Refused << ": the step and the largest lot beside the box";
+                }
+                Qty->setCurrentIndex(1); // picked from the list
+                EXPECT_EQ(Amount->text(), "20000");
+                EXPECT_TRUE(Reason->isHidden());
+                (Pending ? Dlg.RzButton1 : Dlg.btnOK)->click();
+                ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgOK; }));
+            });
+        EXPECT_NE(LastOrder(5301).find("Qty=2 Amount=20000"), std::string::npos) << LastOrder(5301);
+    }
+    EXPECT_EQ(Orders(), 2);
+}

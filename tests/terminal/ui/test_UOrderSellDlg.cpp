@@ -32,12 +32,12 @@ protected:
     using DialogFixture::DialogFixture;
 
     // Places an order through the session and gives the ticket of the bill the desk pushed back.
-    std::string Place(bool Pending, bool Sell, const char* Lots, double Entry = 0)
+    std::string Place(bool Pending, bool Sell, const char* Lots, double Entry = 0, const char* Symbol = "EURUSD")
     {
         TCustBills& List = Pending ? *FDM->PendBills : *FDM->OpenBills;
         const int Before = List.GetCount();
         TCustBillItem Order;
-        EXPECT_TRUE(OrderRules::FillNewOrder(Order, *FDM->Products->GetBySymbol("EURUSD"), *FDM->Customer,
+        EXPECT_TRUE(OrderRules::FillNewOrder(Order, *FDM->Products->GetBySymbol(Symbol), *FDM->Customer,
                                              { Pending, Sell, Lots, false, 0, false, 0, Entry })
                         .Ok());
         std::string ErrMsg;
@@ -338,4 +338,101 @@ TEST_F(OrderDialogsTenths, APositionsLotListStopsAtItsOpenLotsAndAllOfThemClose)
         EXPECT_TRUE(WaitFor([&] { return FDM->OpenBills->GetCount() == 0; })) << Lots;
     }
     EXPECT_EQ(FDesk.Trading->Requests(5304), 2);
+}
+
+namespace {
+
+class OrderDialogsPrices : public OrderDialogs
+{
+protected:
+    OrderDialogsPrices()
+        : OrderDialogs(PriceDealing(10000), PriceDeskProducts())
+    {
+    }
+};
+
+struct TLevelCase
+{
+    const char* Name;
+    bool Pending, Sell; // a pending order (a limit entry 30 pips from the market) or a position
+    bool Stop;
+    std::function<double(const TPriceProduct& P, double Open)> Typed;
+    const char* Refusal; // the reason's words, null when the level is sent
+    std::function<double(const TPriceProduct& P, double Open)> Bound;
+};
+
+} // namespace
+
+TEST_F(OrderDialogsPrices, ATypedLevelOfAPositionOrAPendingOrderIsSentAsShownOrRefusedWithItsBound)
+{
+    using P_ = const TPriceProduct&;
+    const TLevelCase Cases[] = {
+        { "buy position's stop above the price", false, false, true, [](P_ P, double) { return P.Ask + 50 * P.Unit; },
+          "不得高于 ", [](P_ P, double) { return P.Bid - 10 * P.Unit; } },
+        { "buy position's stop", false, false, true, [](P_ P, double) { return P.Bid - 25 * P.Unit; }, nullptr,
+          nullptr },
+        { "buy position's limit below the price", false, false, false, [](P_ P, double) { return P.Bid - 50 * P.Unit; },
+          "不得低于 ", [](P_ P, double) { return P.Bid + 10 * P.Unit; } },
+        { "sell position's limit of -1", false, true, false, [](P_, double) { return -1.0; }, "不得低于 ",
+          [](P_, double) { return 0.0; } },
+        { "sell position's limit", false, true, false, [](P_ P, double) { return P.Ask - 25 * P.Unit; }, nullptr,
+          nullptr },
+        { "sell position's stop far above", false, true, true, [](P_, double) { return 99999.0; }, nullptr, nullptr },
+        { "pending buy's stop too close", true, false, true, [](P_ P, double O) { return O - 5 * P.Unit; }, "不得高于 ",
+          [](P_ P, double O) { return O - 10 * P.Unit; } },
+        { "pending buy's stop", true, false, true, [](P_ P, double O) { return O - 20 * P.Unit; }, nullptr, nullptr },
+        { "pending buy's limit too close", true, false, false, [](P_ P, double O) { return O + 5 * P.Unit; },
+          "不得低于 ", [](P_ P, double O) { return O + 10 * P.Unit; } },
+        { "pending sell's limit of -1", true, true, false, [](P_, double) { return -1.0; }, "不得低于 ",
+          [](P_, double) { return 0.0; } },
+        { "pending sell's stop above the ceiling", true, true, true, [](P_, double) { return 20000000.0; }, "不得高于 ",
+          [](P_, double) { return 10000000.0; } },
+        { "pending sell's stop", true, true, true, [](P_ P, double O) { return O + 25 * P.Unit; }, nullptr, nullptr },
+    };
+    for (const TPriceProduct& P : PriceProducts())
+        for (const TLevelCase& C : Cases) {
+            const std::string Name = std::string(P.Symbol) + ": " + C.Name;
+            const double Entry = C.Sell ? P.Bid + 30 * P.Unit : P.Ask - 30 * P.Unit;
+            const std::string Ticket = Place(C.Pending, C.Sell, "0.3", C.Pending ? Entry : 0, P.Symbol);
+            TCustBillItem* Bill = FindBill(C.Pending ? FDM->PendBills.get() : FDM->OpenBills.get(), Ticket);
+            ASSERT_NE(Bill, nullptr) << Name;
+            const QString Typed = PriceText(C.Typed(P, Bill->OpenPrice), P.Digit);
+            const int Before = FDesk.Trading->Requests(5205);
+            const auto Script = [&](QDialog& Dlg, TLevelRows& Rows, QPushButton* Ok) {
+                QCheckBox* Box = C.Stop ? Rows.chbStop2 : Rows.chbLimit2;
+                TDecimalSpinEdit* Edit = C.Stop ? Rows.edtStop2 : Rows.edtLimit2;
+                QLabel* Reason = C.Stop ? Rows.lblStop2Reason : Rows.lblLimit2Reason;
+                Box->click();
+                Type(Edit, Typed);
+                emit Edit->editingFinished();
+                Ok->click();
+                if (!C.Refusal)
+                    return;
+                EXPECT_TRUE(Dlg.isVisible()) << Name;
+                EXPECT_EQ(Edit->FontColor(), Red) << Name;
+                EXPECT_EQ(Edit->Value(), Typed.toDouble()) << Name << ": the typed level stays";
+                EXPECT_FALSE(Reason->isHidden()) << Name;
+                EXPECT_EQ(Reason->text(),
+                          QString::fromUtf8(C.Refusal) + PriceText(C.Bound(P, Bill->OpenPrice), P.Digit))
+                    << Name;
+            };
+            bool Changed = false;
+            if (C.Pending) {
+                TfrmOrderPendDlg Dlg(FDM.get());
+                Changed = RunModal(
+                    Dlg, [&] { return Dlg.Execute(Ticket); }, [&] { Script(Dlg, Dlg, Dlg.btnOk2); });
+            } else {
+                TfrmOrderSellDlg Dlg(FDM.get());
+                Changed = RunModal(
+                    Dlg, [&] { return Dlg.ExecuteModify(Ticket); }, [&] { Script(Dlg, Dlg, Dlg.btnOk2); });
+            }
+            if (C.Refusal) {
+                EXPECT_FALSE(Changed) << Name;
+                EXPECT_EQ(FDesk.Trading->Requests(5205), Before) << Name << ": nothing is sent";
+                continue;
+            }
+            EXPECT_TRUE(Changed) << Name;
+            ASSERT_EQ(FDesk.Trading->Requests(5205), Before + 1) << Name;
+            EXPECT_EQ(SentValue(LastOrder(5205), C.Stop ? "Stop" : "Limit"), Typed.toDouble()) << LastOrder(5205);
+        }
 }
