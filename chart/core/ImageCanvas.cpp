@@ -36,6 +36,13 @@ std::vector<int> DashPattern(TPenStyle Style)
     return {};
 }
 
+// The pixels of the box from A to B, both corners in (QRect's own normalising leaves the box of a step one
+// pixel left or up empty).
+QRect Spanning(TCanvasPoint A, TCanvasPoint B)
+{
+    return QRect(QPoint(std::min(A.X, B.X), std::min(A.Y, B.Y)), QPoint(std::max(A.X, B.X), std::max(A.Y, B.Y)));
+}
+
 QRect Normalised(const TCanvasRect& R)
 {
     const int left = std::min(R.Left, R.Right), right = std::max(R.Left, R.Right);
@@ -250,7 +257,7 @@ void TImageCanvas::Walk(TCanvasPoint From, TCanvasPoint To, QRgb Colour, long lo
         walkIn(image);
         return;
     }
-    const QRect box = QRect(QPoint(From.X, From.Y), QPoint(To.X, To.Y)).normalized();
+    const QRect box = Spanning(From, To);
     if (!box.intersects(FClipBounds)) {
         return;
     }
@@ -267,7 +274,7 @@ void TImageCanvas::Lines(std::span<const TCanvasLine> Lines)
     if (s.PenWidth > 1) {
         FLines.clear();
         for (const TCanvasLine& l : Lines) {
-            if (!(l.From == l.To) && Touches(QRect(QPoint(l.From.X, l.From.Y), QPoint(l.To.X, l.To.Y)))) {
+            if (!(l.From == l.To) && Touches(Spanning(l.From, l.To))) {
                 FLines.emplace_back(l.From.X, l.From.Y, l.To.X, l.To.Y);
             }
         }

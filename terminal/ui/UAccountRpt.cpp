@@ -3,6 +3,7 @@
 #include "UAccountRules.h"
 #include "UAppDM.h"
 #include "UCustomers.h"
+#include "UDateTimeEdit.h"
 #include "UNamedControl.h"
 #include "UOrderDlgParts.h"
 #include "USYSParams.h"
@@ -53,8 +54,8 @@ void TfrmAccountRpt::BuildComponents()
     auto* G = new QGridLayout(this);
     edtAccount = MakeReadOnlyEdit(this, "edtAccount");
     edtName = MakeReadOnlyEdit(this, "edtName");
-    DateTimePicker1 = MakeNamed<QDateTimeEdit>(this, "DateTimePicker1");
-    DateTimePicker2 = MakeNamed<QDateTimeEdit>(this, "DateTimePicker2");
+    DateTimePicker1 = MakeNamed<TDateTimeEdit>(this, "DateTimePicker1");
+    DateTimePicker2 = MakeNamed<TDateTimeEdit>(this, "DateTimePicker2");
     for (QDateTimeEdit* Picker : { DateTimePicker1, DateTimePicker2 }) {
         Picker->setCalendarPopup(true);
         Picker->setTimeSpec(Qt::UTC);

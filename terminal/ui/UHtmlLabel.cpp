@@ -217,8 +217,11 @@ void THtmlLabel::paintEvent(QPaintEvent* Event)
     QPainter Painter(this);
     drawFrame(&Painter);
     const QRect R = contentsRect();
-    // Left and centred down, as the label places its document: every run on the line's baseline.
-    const qreal Baseline = R.top() + (R.height() - FLine.Height) / 2 + FLine.Ascent;
+    // Left and centred down as the label places its document, at the top when the line is higher than the room,
+    // and cut where the label cuts it: every run on the line's baseline.
+    const int Top = R.top() + std::max(0, (R.height() - FLine.Height) / 2);
+    Painter.setClipRect(QRect(R.left(), Top, R.width(), R.height()));
+    const qreal Baseline = Top + FLine.Ascent;
     qreal X = R.left();
     for (size_t I = 0; I < FRuns.size(); ++I) {
         const THtmlRun& Run = FRuns[I];

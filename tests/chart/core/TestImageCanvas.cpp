@@ -191,6 +191,7 @@ TEST_F(TImageCanvasTest, AClippedLineGivesThePixelsOfTheWholeLineWhereverItStart
     const TCanvasLine lines[] = {
         { { -37, 3 }, { 58, 30 } }, { { -250, 39 }, { 45, 0 } }, { { 5, -60 }, { 30, 39 } },
         { { 59, 2 }, { -20, 21 } }, { { -90, 17 }, { 59, 17 } }, { { 12, 1 }, { 47, 36 } },
+        { { 31, 2 }, { 30, 38 } },  { { 44, 31 }, { 43, 30 } },  { { 25, 12 }, { 25, 11 } },
     };
     const QRegion clips[]
         = { QRegion(), QRect(20, 0, 9, 40), QRect(0, 10, 60, 5), QRegion(3, 0, 4, 40) + QRegion(40, 20, 15, 15) };

@@ -71,3 +71,49 @@ TEST_F(StatementPeriod, ExecuteGivesThePeriodOnlyWhenItDoesNotEndBeforeItStarts)
         Dlg, [&] { return Dlg.Execute(Start, End); }, [&] { Dlg.RzButton3->click(); }));
     EXPECT_EQ(Start, -1);
 }
+
+// A date typed into a picker: clicked anywhere in a section, the digits typed there replace it and a full
+// section moves on to the next, so a whole date can be typed from a click into its year.
+TEST_F(StatementPeriod, ADateTypedIntoAPickerIsTaken)
+{
+    struct TCase
+    {
+        const char* Name;
+        int Picker; // 1: start, 2: end
+        int At; // the character the click lands before, in "2026-03-01 00:00:00" or "2026-12-31 23:59:59"
+        const char* Typed;
+        TDateTime Expected;
+    };
+    const TCase Cases[] = {
+        { "the day, clicked between its digits", 1, 9, "15", EncodeDateTime(2026, 3, 15) },
+        { "the month, clicked before it, and the day after it", 1, 5, "0720", EncodeDateTime(2026, 7, 20) },
+        { "a whole date and time from the year", 1, 1, "20251231235958", EncodeDateTime(2025, 12, 31, 23, 59, 58) },
+        { "the hour, one digit that can have no second", 2, 12, "9", EncodeDateTime(2026, 12, 31, 9, 59, 59) },
+        { "the end's minute", 2, 15, "05", EncodeDateTime(2026, 12, 31, 23, 5, 59) },
+    };
+    for (const TCase& C : Cases) {
+        TfrmAccountRpt Dlg(FDM.get());
+        Dlg.SetPeriod(EncodeDateTime(2026, 3, 1), EncodeDateTime(2026, 12, 31, 23, 59, 59));
+        TDateTime Start = -1, End = -1;
+        QString Shown;
+        EXPECT_TRUE(RunModal(
+            Dlg, [&] { return Dlg.Execute(Start, End); },
+            [&] {
+                QDateTimeEdit* Picker = C.Picker == 1 ? Dlg.DateTimePicker1 : Dlg.DateTimePicker2;
+                auto* Edit = Picker->findChild<QLineEdit*>();
+                ASSERT_NE(Edit, nullptr);
+                QPoint Where(0, Edit->height() / 2);
+                while (Where.x() < Edit->width() && Edit->cursorPositionAt(Where) < C.At)
+                    Where.rx() += 1;
+                QTest::mouseClick(Edit, Qt::LeftButton, {}, Where);
+                ASSERT_EQ(Edit->cursorPosition(), C.At) << C.Name;
+                ASSERT_FALSE(Edit->hasSelectedText()) << C.Name;
+                QTest::keyClicks(Picker, C.Typed);
+                Shown = Picker->text();
+                Dlg.AdvGlowButton4->click();
+            }))
+            << C.Name;
+        const TDateTime Typed = C.Picker == 1 ? Start : End;
+        EXPECT_NEAR(Typed, C.Expected, 0.1 / 86400) << C.Name << ": " << Shown.toStdString();
+    }
+}

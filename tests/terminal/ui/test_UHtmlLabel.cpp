@@ -59,8 +59,16 @@ TEST(HtmlLabel, ItIsDrawnAndSizedAsTheLabelsOwnRichText)
         "<font color=\"#FF0000\">余额 <B>-5.00</B>&nbsp;&nbsp;&nbsp;&nbsp;风险率 <B>80.00%</B></font>",
         "Plain <B>12.5</B>",
     };
+    // In a panel higher than the line, as high, and lower (the line at the top, cut at the bottom), also inside
+    // the label's own margins.
+    const struct
+    {
+        int Height;
+        QMargins Margins;
+    } Rooms[] = { { 24, {} }, { 17, {} }, { 14, {} }, { 9, {} }, { 4, {} }, { 14, { 0, 4, 0, 4 } } };
     for (const char* Line : Lines)
-        for (int Height : { 17, 24 }) {
+        for (const auto& Room : Rooms) {
+            const int Height = Room.Height;
             THtmlLabel Fast;
             QLabel Own;
             Own.setTextFormat(Qt::RichText);
@@ -70,6 +78,7 @@ TEST(HtmlLabel, ItIsDrawnAndSizedAsTheLabelsOwnRichText)
                 P.setColor(QPalette::WindowText, QColor(0xD9, 0xD9, 0xD9));
                 L->setPalette(P);
                 L->setAutoFillBackground(true);
+                L->setContentsMargins(Room.Margins);
                 L->resize(800, Height);
             }
             Fast.SetHtml(QString::fromUtf8(Line));
@@ -115,10 +124,8 @@ TEST(HtmlLabel, OnlyATextOfAnotherSizeLaysTheWindowOutAgain)
     } Cases[] = {
         { "Balance <B>10,000.01</B>", false }, // the same digits' widths
         { "Balance <B>10,000.01</B>", false }, // the same text
-        { "Balance <B>110,000.01</B>", true },
-        { "Balance <i>1</i>", true }, // the label's own rich text
-        { "Balance <i>1</i>", false },
-        { "Balance <B>1.00</B>", true },
+        { "Balance <B>110,000.01</B>", true }, { "Balance <i>1</i>", true }, // the label's own rich text
+        { "Balance <i>1</i>", false },         { "Balance <B>1.00</B>", true },
     };
     for (const auto& Case : Cases) {
         Requests.Count = 0;
