@@ -4,6 +4,7 @@
 #include "ToolsUtils.h"
 #include "UDbcs.h"
 #include "USysDebugLog.h"
+#include "UTextCodec.h"
 #include "UXmlTree.h"
 
 #include <QFile>
@@ -138,6 +139,54 @@ std::string Statement(const char* Name, const std::string& Value)
     return std::string(Name) + ":=" + Value + ";" + CRLF;
 }
 
+// How SetText takes a trimmed line: the first rule that matches.
+enum class TLineKind { Group, Name, Title, Win, Remark, Input, Program };
+
+TLineKind Classify(const std::string& Line)
+{
+    if (AnsiContains(Line, "TECHGROUP"))
+        return TLineKind::Group;
+    if (AnsiContains(Line, "TECHNAME"))
+        return TLineKind::Name;
+    if (AnsiContains(Line, "TECHTITLE"))
+        return TLineKind::Title;
+    if (AnsiContains(Line, "TECHWIN"))
+        return TLineKind::Win;
+    if (Line[0] == '*')
+        return TLineKind::Remark;
+    if (AnsiContains(Line, "INPUT"))
+        return TLineKind::Input;
+    return TLineKind::Program;
+}
+
+// Every non-empty line of Text (CR, LF or CR LF ends a line), trimmed.
+template <class TEach> void EachLine(const std::string& Text, TEach Each)
+{
+    std::size_t Start = 0;
+    while (Start <= Text.size()) {
+        std::size_t End = Text.find_first_of("\r\n", Start);
+        if (End == std::string::npos)
+            End = Text.size();
+        const std::string Line = Trim(std::string_view(Text).substr(Start, End - Start));
+        Start = End + (Text.compare(End, 2, CRLF) == 0 ? 2 : 1);
+        if (!Line.empty())
+            Each(Line);
+    }
+}
+
+// A parameter line as the compiler reads it: no blanks (no byte up to 32 is part of a double-byte
+// character), ended by one ";".
+std::string Compact(std::string_view Line)
+{
+    std::string Out;
+    for (const char C : Line)
+        if (static_cast<unsigned char>(C) > ' ')
+            Out += C;
+    if (Out.empty() || Out.back() != ';')
+        Out += ';';
+    return Out;
+}
+
 void LogLoadFailure(const std::string& FileName, const std::string& Why, int Kept)
 {
     USysDebugLog::LogMsg("TIndicators.LoadFromFile " + FileName + ": " + Why + "; "
@@ -178,6 +227,13 @@ void TIndPara::ParseInputLine(const std::string& Line)
     SplitHead(Arguments, ',', VRangeE);
     SplitHead(Arguments, ',', VDefault);
     SplitHead(Arguments, ',', Value);
+}
+
+bool TIndPara::ReadsBack(const std::string& Line)
+{
+    TIndPara Para;
+    Para.ParseInputLine(Line);
+    return Compact(Line) == Compact(Para.ToInputLine());
 }
 
 TIndPara* TIndParas::Find(std::string_view Name) const
@@ -248,30 +304,42 @@ void TIndicator::SetText(const std::string& Text)
     Serieses.Clear();
     Remark.clear();
     SProgram.clear();
-    std::size_t Start = 0;
-    while (Start <= Text.size()) {
-        std::size_t End = Text.find_first_of("\r\n", Start);
-        if (End == std::string::npos)
-            End = Text.size();
-        const std::string Line = Trim(std::string_view(Text).substr(Start, End - Start));
-        Start = End + (Text.compare(End, 2, CRLF) == 0 ? 2 : 1);
-        if (Line.empty())
-            continue;
-        if (AnsiContains(Line, "TECHGROUP"))
+    EachLine(Text, [this](const std::string& Line) {
+        switch (Classify(Line)) {
+        case TLineKind::Group:
             GroupName = Extracted(Line);
-        else if (AnsiContains(Line, "TECHNAME"))
+            break;
+        case TLineKind::Name:
             SName = Extracted(Line);
-        else if (AnsiContains(Line, "TECHTITLE"))
+            break;
+        case TLineKind::Title:
             STitle = Extracted(Line);
-        else if (AnsiContains(Line, "TECHWIN"))
+            break;
+        case TLineKind::Win:
             MainWin = StrToIntDef(Extracted(Line), 0) == 0;
-        else if (Line[0] == '*')
+            break;
+        case TLineKind::Remark:
             Remark += Line + CRLF;
-        else if (AnsiContains(Line, "INPUT"))
+            break;
+        case TLineKind::Input:
             Parameters.Add()->ParseInputLine(Line);
-        else
+            break;
+        case TLineKind::Program:
             SProgram += Line + CRLF;
-    }
+            break;
+        }
+    });
+}
+
+bool TIndicator::CheckText(const std::string& Text, std::string& Error)
+{
+    Error.clear();
+    EachLine(Text, [&](const std::string& Line) {
+        if (Error.empty() && Classify(Line) == TLineKind::Input && !TIndPara::ReadsBack(Line))
+            Error = FromUtf8("参数行不能保存: ") + Line + "\r\n"
+                + FromUtf8("参数行的格式为 名称:=INPUT(最小值,最大值,缺省值,当前值);");
+    });
+    return Error.empty();
 }
 
 // --- TIndicators ---

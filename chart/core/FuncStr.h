@@ -25,6 +25,8 @@ public:
     // "NAME:=INPUT(min,max,default,value);"
     std::string ToInputLine() const;
     void ParseInputLine(const std::string& Line);
+    // Whether Line reads into a parameter whose line is Line again (blanks and a missing last ";" aside).
+    static bool ReadsBack(const std::string& Line);
 };
 
 class TIndParas : public TCollectionExT<TIndPara>
@@ -83,6 +85,9 @@ public:
     std::string GetProgramText() const;
     // Reads a text of the GetFullText form; name, title, group and placement keep their values unless set.
     void SetText(const std::string& Text);
+    // False, with a message naming the line, when SetText would take a line of Text as a parameter that
+    // does not write back as typed (its values changed or lost).
+    static bool CheckText(const std::string& Text, std::string& Error);
 };
 
 class TIndicators : public TCollectionExT<TIndicator>

@@ -12,9 +12,9 @@
 #include "UTextCodec.h"
 
 #include <QContextMenuEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QHideEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShowEvent>
@@ -979,9 +979,14 @@ void TGP::leaveEvent(QEvent* Event)
 void TGP::contextMenuEvent(QContextMenuEvent* Event)
 {
     RunGuarded([&] {
-        // The menu takes the release of the button: no drag may outlive its press.
+        // The menu takes the release of the button: no drag may outlive its press, and a drawing half placed
+        // goes back to armed, as a right click without a held button leaves the tool.
         FDownX = FDownY = -1;
         EndToolGrab();
+        if (FToolActive && FToolPoints > 0) {
+            FToolPoints = 0;
+            Redraw();
+        }
         if (FShowMenu && FPopupMenu) {
             FPopupMenu->popup(Event->globalPos());
         }

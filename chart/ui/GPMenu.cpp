@@ -41,6 +41,34 @@ bool Is(const std::string& Text, const char* Utf8)
 
 } // namespace
 
+QStringList AutoHotKeyTexts(const QStringList& Captions)
+{
+    QString taken;
+    QStringList texts;
+    for (const QString& caption : Captions) {
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < caption.size() && at < 0; ++i) {
+            const QChar key = caption[i].toUpper();
+            if (key.unicode() < 0x80 && key.isLetterOrNumber() && !taken.contains(key)) {
+                at = i;
+                taken += key;
+            }
+        }
+        QString text;
+        for (qsizetype i = 0; i < caption.size(); ++i) {
+            if (i == at) {
+                text += '&';
+            }
+            text += caption[i];
+            if (caption[i] == '&') {
+                text += '&';
+            }
+        }
+        texts << text;
+    }
+    return texts;
+}
+
 void MenuDrawItem(QPainter& Painter, const QRect& Rect, const TMenuItemLook& Item)
 {
     Painter.save();
@@ -163,16 +191,36 @@ TGPMenu::TGPMenu(TGP* Owner)
         }
     }
     connect(this, &QMenu::aboutToShow, this, [this] { RunGuarded([&] { MenuPopup(); }); });
+    RethinkHotKeys(this);
 }
 
 QAction* TGPMenu::AddItem(QMenu* Parent, const std::string& Caption, int Tag)
 {
-    QAction* item = Caption == "-" ? Parent->addSeparator() : Parent->addAction(ToQString(Caption).replace('&', "&&"));
+    QAction* item = Caption == "-" ? Parent->addSeparator() : Parent->addAction(QString());
     item->setData(Tag);
     item->setProperty("Caption", QByteArray::fromStdString(Caption));
     connect(item, &QAction::triggered, this, [this, item] { RunGuarded([&] { MenuItemClick(item); }); });
     FMenuItems.push_back(item);
     return item;
+}
+
+void TGPMenu::RethinkHotKeys(QMenu* Menu)
+{
+    QStringList captions;
+    QList<QAction*> items;
+    for (QAction* item : Menu->actions()) {
+        if (!item->isSeparator()) {
+            captions << ToQString(Caption(item));
+            items << item;
+        }
+        if (item->menu()) {
+            RethinkHotKeys(item->menu());
+        }
+    }
+    const QStringList texts = AutoHotKeyTexts(captions);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        items[i]->setText(texts[i]);
+    }
 }
 
 QAction* TGPMenu::Item(const std::string& Caption) const
@@ -214,6 +262,7 @@ void TGPMenu::AddIndicatorEntries(const TIndicators& Library)
             entry(group, p);
         }
     }
+    RethinkHotKeys(this);
 }
 
 void TGPMenu::MenuItemClick(QAction* Item)

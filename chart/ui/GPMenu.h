@@ -22,6 +22,10 @@ struct TMenuItemLook
     QString Shortcut;
 };
 
+// The texts of one menu's items with automatic hot keys: each caption marks the first letter or digit that no
+// item before it in the menu took (a caption without a free one gets none); "&" shows as itself.
+QStringList AutoHotKeyTexts(const QStringList& Captions);
+
 // Paints one item into Rect: a 20-pixel box at the left (the check mark), the caption and the shortcut.
 void MenuDrawItem(QPainter& Painter, const QRect& Rect, const TMenuItemLook& Item);
 
@@ -65,6 +69,8 @@ public:
 
 private:
     QAction* AddItem(QMenu* Parent, const std::string& Caption, int Tag);
+    // Gives the items of the menu and of its submenus their hot keys anew.
+    void RethinkHotKeys(QMenu* Menu);
 
     TGP* FOwner;
     TGPMenuStyle* FStyle;

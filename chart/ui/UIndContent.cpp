@@ -27,7 +27,7 @@ TfrmIndContent::TfrmIndContent(QWidget* Parent)
     Button1 = MakeNamed<QPushButton>(this, "Button1", "编译");
     Button1->setGeometry(12, 269, 75, 25);
     Button1->setAutoDefault(false);
-    connect(Button5, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button5, &QPushButton::clicked, this, [this] { RunGuarded([this] { Button5Click(); }); });
     connect(Button6, &QPushButton::clicked, this, &QDialog::reject);
     connect(Button1, &QPushButton::clicked, this, [this] { RunGuarded([this] { Button1Click(); }); });
 }
@@ -45,6 +45,16 @@ bool TfrmIndContent::Execute(const std::string& Caption, std::string& Text)
 std::string TfrmIndContent::MemoText() const
 {
     return FromQString(mmConent->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+}
+
+void TfrmIndContent::Button5Click()
+{
+    std::string Error;
+    if (OnCheckText && !OnCheckText(MemoText(), Error)) {
+        ShowMessage(this, Error);
+        return;
+    }
+    accept();
 }
 
 void TfrmIndContent::Button1Click()

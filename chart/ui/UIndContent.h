@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 
 class QPlainTextEdit;
@@ -17,6 +18,9 @@ public:
     // Shows Text under the window caption Caption; on OK Text receives the edited text (CR LF line ends).
     bool Execute(const std::string& Caption, std::string& Text);
 
+    // Asked on OK: false keeps the dialog open and shows Error.
+    std::function<bool(const std::string& Text, std::string& Error)> OnCheckText;
+
     QPlainTextEdit* mmConent;
     QPushButton* Button5;
     QPushButton* Button6;
@@ -24,5 +28,6 @@ public:
 
 private:
     void Button1Click();
+    void Button5Click();
     std::string MemoText() const;
 };

@@ -198,8 +198,23 @@ void TfrmIndicatorsCfg::grdParmsSetEditText(QTableWidgetItem* Item)
 {
     if (FFilling || !FCurrent || Item->column() != 1)
         return;
-    if (TIndPara* Para = FCurrent->Parameters.Find(CellText(grdParms, Item->row(), 0)))
-        Para->Value = FromQString(Item->text());
+    TIndPara* Para = FCurrent->Parameters.Find(CellText(grdParms, Item->row(), 0));
+    if (!Para)
+        return;
+    TIndPara Edited;
+    Edited.Assign(*Para);
+    Edited.Value = FromQString(Item->text());
+    std::string Error;
+    if (!TIndicator::CheckText(Edited.ToInputLine(), Error)) {
+        // The value would change its line: the cell shows the value kept.
+        const bool Was = FFilling;
+        FFilling = true;
+        Item->setText(ToQString(Para->Value));
+        FFilling = Was;
+        ShowMessage(this, Error);
+        return;
+    }
+    Para->Value = Edited.Value;
 }
 
 void TfrmIndicatorsCfg::grdIndsDblClick(int Row)
@@ -212,6 +227,7 @@ void TfrmIndicatorsCfg::grdIndsDblClick(int Row)
         return;
     std::string Text = Indicator->GetFullText();
     TfrmIndContent Content(this);
+    Content.OnCheckText = TIndicator::CheckText;
     if (!Content.Execute(Indicator->SName, Text))
         return;
     Indicator->SetText(Text);

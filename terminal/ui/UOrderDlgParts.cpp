@@ -125,6 +125,8 @@ QLabel* MakeReasonLabel(QWidget* Parent, const char* Name)
 {
     auto* L = MakeWrappedLabel(Parent, Name);
     L->setProperty("Tag", 99);
+    // Right under its box, however much room the page gives the row.
+    L->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette P = L->palette();
     P.setColor(QPalette::WindowText, RefusedColor());
     L->setPalette(P);
@@ -140,6 +142,14 @@ void ShowReason(QLabel* Label, const QString& Reason)
     Label->setVisible(!Reason.isEmpty());
 }
 
+void ClearRefusalWhenEdited(TDecimalSpinEdit* Edit, QLabel* Reason)
+{
+    QObject::connect(Edit->findChild<QLineEdit*>(), &QLineEdit::textEdited, Reason, [Edit, Reason] {
+        Edit->SetFontColor(WindowTextColor());
+        ShowReason(Reason, QString());
+    });
+}
+
 void AddLevelRow(QGridLayout* Grid, int Row, const TLevelRowNames& Names, int HintColumns, QCheckBox*& Box,
                  TDecimalSpinEdit*& Edit, QLineEdit*& Hint, QLabel*& Reason)
 {
@@ -148,6 +158,7 @@ void AddLevelRow(QGridLayout* Grid, int Row, const TLevelRowNames& Names, int Hi
     Edit = MakeNamed<TDecimalSpinEdit>(Page, Names.Edit);
     Hint = MakeReadOnlyEdit(Page, Names.Hint);
     Reason = MakeReasonLabel(Page, Names.Reason);
+    ClearRefusalWhenEdited(Edit, Reason);
     Grid->addWidget(Box, Row, 0);
     Grid->addWidget(Edit, Row, 1);
     Grid->addWidget(MakeNamed<QLabel>(Page, Names.Label, "参考："), Row, 2);

@@ -48,6 +48,8 @@ QLineEdit* MakeReadOnlyEdit(QWidget* Parent, const char* Name);
 QLabel* MakeReasonLabel(QWidget* Parent, const char* Name);
 // Reason into Label, shown exactly when it is not empty.
 void ShowReason(QLabel* Label, const QString& Reason);
+// A refused price's mark and reason go once the trader types into its edit again (the next submission checks it).
+void ClearRefusalWhenEdited(TDecimalSpinEdit* Edit, QLabel* Reason);
 
 struct TLevelRowNames
 {

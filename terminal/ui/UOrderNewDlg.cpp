@@ -156,6 +156,7 @@ void TfrmOrderNewDlg::BuildComponents()
     P->addWidget(MakeNamed<QLabel>(tbsPend, "Label17", "参考："), 4, 2);
     P->addWidget(edtStopLimitHint, 4, 3, 1, 2);
     lblStopLimitReason = MakeReasonLabel(tbsPend, "lblStopLimitReason");
+    ClearRefusalWhenEdited(edtStopLimit, lblStopLimitReason);
     P->addWidget(lblStopLimitReason, 5, 1, 1, 4);
     AddLevelRow(P, 6, { "chbStop2", "止损", "edtStop2", "Label15", "edtStopHint2", "lblStop2Reason" }, 2, chbStop2,
                 edtStop2, edtStopHint2, lblStop2Reason);

@@ -137,6 +137,48 @@ TEST(TIndicator, SetTextClassifiesEachTrimmedLine)
     EXPECT_EQ(I.SProgram, "A:=C+1;\r\ntechname:=lower;\r\n");
 }
 
+TEST(TIndicator, CheckTextRefusesAParameterLineThatWouldNotReadBackAsTyped)
+{
+    const struct
+    {
+        const char* Line;
+        bool Ok;
+    } Cases[] = {
+        { "N:=INPUT(1,250,5,10);", true },
+        // Blanks and the last ";" the compiler ignores too.
+        { "  LONG := INPUT( 2 , 200 , 26 , 26 ) ", true },
+        { "*a remark about INPUT", true },
+        { "X:MA(C,5);", true },
+        // The name would take the whole line, which then grows with every save.
+        { ":=:=INPUT(1,2,3,4);", false },
+        // Without ")" the values are lost.
+        { "N:=INPUT(1,250,5,10;", false },
+        { "M:=INPUT(3);", false },
+        { "N:=INPUT(1,2,3,4,5);", false },
+        { "N:=INPUT(1,2,3,4);X:=C;", false },
+        // A program line holding the word would become a parameter.
+        { "X:=INPUTS;", false },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Line);
+        const std::string Text = std::string("TECHNAME:=T;\r\n") + C.Line + "\r\nY:C;\r\n";
+        std::string Error = "stale";
+        EXPECT_EQ(TIndicator::CheckText(Text, Error), C.Ok);
+        if (C.Ok) {
+            EXPECT_EQ(Error, "");
+        } else {
+            EXPECT_NE(Error.find(C.Line), std::string::npos) << Error;
+        }
+        // What is accepted reads back as itself, save after save.
+        if (C.Ok) {
+            TIndicator Once, Twice;
+            Once.SetText(Text);
+            Twice.SetText(Once.GetFullText());
+            EXPECT_EQ(Twice.GetFullText(), Once.GetFullText());
+        }
+    }
+}
+
 TEST(TIndicator, TechWinZeroOrNoNumberMakesAnOverlay)
 {
     const struct

@@ -723,6 +723,32 @@ TEST_F(TGPToolTest, TheObjectInProgressIsPreviewedWhileDragging)
     EXPECT_EQ(Gp.MainPane().Drawings.size(), 1u);
 }
 
+TEST_F(TGPToolTest, TheMenuOpenedWhileTheLeftButtonPlacesAToolEndsThePlacing)
+{
+    Gp.BeginDrawTool(2, Magenta);
+    QTest::mousePress(&Gp, Qt::LeftButton, {}, { 100, 50 });
+    QTest::mouseMove(&Gp, { 200, 100 });
+    ASSERT_EQ(At(300, 150), Magenta);
+    // A right click with the left button held: the menu opens and takes the left button's release.
+    QTest::mousePress(&Gp, Qt::RightButton, {}, { 200, 100 });
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, { 200, 100 }, Gp.mapToGlobal(QPoint(200, 100)));
+    QApplication::sendEvent(&Gp, &menu);
+    Gp.Popup()->hide();
+    QTest::mouseRelease(&Gp, Qt::RightButton, {}, { 200, 100 });
+    // Nothing follows the pointer afterwards, and the preview is gone.
+    QTest::mouseMove(&Gp, { 250, 150 });
+    EXPECT_EQ(Gp.ToolPoints(), 0);
+    EXPECT_TRUE(Gp.ToolActive());
+    EXPECT_EQ(Count(Magenta, Gp.rect()), 0);
+    // A late release of the left button stores nothing; the tool is placed anew.
+    QTest::mouseRelease(&Gp, Qt::LeftButton, {}, { 250, 150 });
+    EXPECT_TRUE(Gp.MainPane().Drawings.empty());
+    Drag({ 100, 60 }, { 200, 150 });
+    ASSERT_EQ(Gp.MainPane().Drawings.size(), 1u);
+    EXPECT_EQ(Gp.MainPane().Drawings[0]->Bars[0], Gp.LeftBar() + 20);
+    EXPECT_FALSE(Gp.ToolActive());
+}
+
 // --- the text dialog and the flat button ---
 
 TEST(TFlatGP, TheGradientStartsAtItsSide)

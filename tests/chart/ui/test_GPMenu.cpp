@@ -130,6 +130,47 @@ TEST_F(TChartMenuTest, TheMenuHoldsItsItemsInOrderTaggedByPosition)
     EXPECT_EQ(Gp.PopupMenu(), Gp.Popup());
 }
 
+TEST(TGPMenuHotKeys, EachItemMarksTheFirstLetterOrDigitNoItemBeforeItTook)
+{
+    const struct
+    {
+        QStringList Captions;
+        QStringList Texts;
+    } Cases[] = {
+        { { "MACD", "DMI", "DMA", "TRIX" }, { "&MACD", "&DMI", "DM&A", "&TRIX" } },
+        // A letter is one key in either case; Chinese captions have none.
+        { { "ma", "MACD", QString::fromUtf8("删除指标") }, { "&ma", "M&ACD", QString::fromUtf8("删除指标") } },
+        { { QString::fromUtf8("布林线 BOLL"), "W&R", "1", "B1" },
+          { QString::fromUtf8("布林线 &BOLL"), "&W&&R", "&1", "B1" } },
+    };
+    for (const auto& C : Cases) {
+        EXPECT_EQ(AutoHotKeyTexts(C.Captions), C.Texts) << C.Captions.join('|').toStdString();
+    }
+}
+
+TEST_F(TChartMenuTest, EveryMenuGivesItsItemsHotKeysOfTheirOwnThatOpenThem)
+{
+    const auto texts = [](const QMenu* Menu) {
+        QStringList out;
+        for (const QAction* a : Menu->actions()) {
+            out << a->text();
+        }
+        return out;
+    };
+    EXPECT_EQ(texts(Gp.Popup()->GroupMenu(0)),
+              (QStringList { "&k KDJ", QString::fromUtf8("平滑 &MACD"), QString::fromUtf8("均线 M&A") }));
+    EXPECT_EQ(texts(Gp.Popup()->GroupMenu(3)), (QStringList { QString::fromUtf8("平滑 &MACD"), "&k KDJ", "&b BAD" }));
+    EXPECT_EQ(Item("删除指标")->text(), QString::fromUtf8("删除指标"));
+    // A key opens its item.
+    PointAtThePrice();
+    QMenu* common = Gp.Popup()->GroupMenu(0);
+    common->popup(Gp.mapToGlobal(QPoint(100, 100)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(common));
+    QTest::keyClick(common, Qt::Key_M);
+    EXPECT_EQ(Gp.IndicatorNames(), (TNames { "MACD" }));
+    EXPECT_FALSE(common->isVisible());
+}
+
 TEST_F(TChartMenuTest, IndicatorEntriesGoToTheCommonMenuAndTheirGroupsOnce)
 {
     using TEntries = std::vector<std::pair<std::string, int>>;

@@ -243,6 +243,44 @@ TEST_F(IndicatorsCfg, DoubleClickEditsTheFullTextForTheDeveloperOnly)
     EXPECT_EQ(List.GetItem(1)->STitle, "Edited");
 }
 
+TEST_F(IndicatorsCfg, AParameterLineThatWouldNotReadBackIsRefusedWithAMessageWhenSaved)
+{
+    TIndicators List;
+    Library(List);
+    TBoxes Boxes;
+    Boxes.Answer = QMessageBox::Ok;
+    TfrmIndicatorsCfg Dialog;
+    WhenModal([&](QWidget*) {
+        WhenModal(
+            [&](QWidget* Modal) {
+                auto* Content = qobject_cast<TfrmIndContent*>(Modal);
+                ASSERT_NE(Content, nullptr);
+                Content->mmConent->setPlainText("TECHTITLE:=Average;\n:=:=INPUT(1,2,3,4);\nX:C;");
+                QTest::mouseClick(Content->Button5, Qt::LeftButton);
+                ASSERT_EQ(Boxes.Texts.size(), 1u);
+                EXPECT_TRUE(Boxes.Texts[0].contains(":=:=INPUT(1,2,3,4);")) << Boxes.Texts[0].toStdString();
+                EXPECT_EQ(QApplication::activeModalWidget(), Content) << "the text stays open to be mended";
+                Content->mmConent->setPlainText("TECHTITLE:=Average;\nN:=INPUT(1,2,3,4);\nX:C;");
+                QTest::mouseClick(Content->Button5, Qt::LeftButton);
+            },
+            &Dialog);
+        emit Dialog.grdInds->cellDoubleClicked(1, 0);
+        EXPECT_EQ(Cell(Dialog.grdParms, 0, 0), "N");
+        // A value that would change its line is refused too; the cell shows the value kept.
+        Dialog.grdParms->item(0, 1)->setText("5)");
+        ASSERT_EQ(Boxes.Texts.size(), 2u);
+        EXPECT_TRUE(Boxes.Texts[1].contains("N:=INPUT(1,2,3,5));")) << Boxes.Texts[1].toStdString();
+        EXPECT_EQ(Cell(Dialog.grdParms, 0, 1), "4");
+        Dialog.grdParms->item(0, 1)->setText("6");
+        EXPECT_EQ(Boxes.Texts.size(), 2u);
+        QTest::mouseClick(Dialog.Button5, Qt::LeftButton);
+    });
+    EXPECT_TRUE(Dialog.Execute(List, true));
+    ASSERT_EQ(List.GetItem(1)->Parameters.GetCount(), 1);
+    EXPECT_EQ(List.GetItem(1)->Parameters.GetItem(0)->ToInputLine(), "N:=INPUT(1,2,3,6);");
+    EXPECT_EQ(List.GetItem(1)->SProgram, "X:C;\r\n");
+}
+
 TEST_F(IndicatorsCfg, ContentDialogReturnsTheEditedTextOnOkOnly)
 {
     TfrmIndContent Dialog;

@@ -703,6 +703,9 @@ void OrderNewDialogPrices::TypedPricesAreSentAsShownOrRefusedWithTheirBound(cons
                     EXPECT_EQ(Edit->Value(), Typed.toDouble()) << Name << ": the typed price stays";
                     EXPECT_FALSE(Reason->isHidden()) << Name;
                     EXPECT_EQ(Reason->text(), QString::fromUtf8(C.Refusal) + PriceText(C.Bound(P), P.Digit)) << Name;
+                    Type(Edit, Typed);
+                    EXPECT_TRUE(Reason->isHidden()) << Name << ": typing again takes the mark away";
+                    EXPECT_NE(Edit->FontColor(), Red) << Name;
                 });
             if (C.Refusal) {
                 EXPECT_EQ(Orders(), Before) << Name << ": nothing is sent";
