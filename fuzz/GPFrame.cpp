@@ -95,6 +95,8 @@ const char* const Statements[] = {
     "DRAWTEXT(CLOSE<OPEN,HIGH,'DN%n');",
     "TWR(CLOSE);",
     "BTX(MA(CLOSE,%n));",
+    "BTX(BACKSET(CLOSE>OPEN,%n));",
+    "B%d:BACKSET(CLOSE>REF(CLOSE,1),%n)%s;",
     "DRAWKLINE(HIGH,LOW,OPEN,CLOSE);",
     "DRAWK:=TRUE;",
     "TECHNAME:=T%n;",
