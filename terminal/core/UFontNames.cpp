@@ -8,7 +8,7 @@
 namespace {
 
 constexpr quint16 FamilyNameId = 1;
-constexpr quint16 WindowsPlatform = 3, WindowsEnglishUs = 0x0409;
+constexpr quint16 WindowsPlatform = 3, WindowsUnicodeBmp = 1, WindowsUnicodeFull = 10, WindowsEnglishUs = 0x0409;
 constexpr quint16 MacPlatform = 1, MacRoman = 0, MacEnglish = 0;
 
 std::optional<quint16> U16(QByteArrayView Bytes, qsizetype At)
@@ -46,7 +46,8 @@ QString AsciiFamily(QByteArrayView Table)
         if (*Name != FamilyNameId || At + *Length > Table.size())
             continue;
         const QByteArrayView Text = Table.sliced(At, *Length);
-        if (*Platform == WindowsPlatform && *Language == WindowsEnglishUs && (*Encoding == 1 || *Encoding == 10)) {
+        if (*Platform == WindowsPlatform && *Language == WindowsEnglishUs
+            && (*Encoding == WindowsUnicodeBmp || *Encoding == WindowsUnicodeFull)) {
             QString Family;
             for (qsizetype C = 0; C + 1 < Text.size(); C += 2)
                 Family += QChar(char16_t((quint8(Text[C]) << 8) | quint8(Text[C + 1])));
