@@ -5,7 +5,8 @@
 //   bytes 0..15   the setup's first bytes (bars, prices, colours, fonts, panes); the rest of the setup (programs,
 //                 flags, drawn objects, the view) comes from a generator seeded by them, so short inputs make
 //                 rich charts
-//   then          steps of three bytes: the kind of step and two values
+//   then          steps of three bytes: the kind of step and two values; 16 steps, those the input leaves out
+//                 from a generator seeded by it
 
 #include "GPFrame.h"
 #include "GPLayout.h"
@@ -29,10 +30,11 @@ namespace {
 class TBytes
 {
 public:
-    TBytes(const uint8_t* Data, size_t Size, bool Expand = false)
+    TBytes(const uint8_t* Data, size_t Size, bool Expand = false, std::uint64_t Seed = 0xCBF29CE484222325ull)
         : FData(Data)
         , FSize(Size)
         , FExpand(Expand)
+        , FSeed(Seed)
     {
     }
     int Next()
@@ -51,14 +53,14 @@ public:
     }
     int Next(int Below) { return Next() % Below; }
     bool Flag() { return Next() & 1; }
-    bool Left() const { return FAt < FSize; }
+    std::uint64_t Seed() const { return FSeed; }
 
 private:
     const uint8_t* FData;
     size_t FSize;
     bool FExpand;
+    std::uint64_t FSeed;
     size_t FAt = 0;
-    std::uint64_t FSeed = 0xCBF29CE484222325ull;
 };
 
 const char* const Styles[] = {
@@ -201,8 +203,8 @@ TSetup ReadSetup(TBytes& In)
         }
         s.Panes.push_back(std::move(p));
     }
-    s.Width = 120 + In.Next() * 2;
-    s.Height = 60 + In.Next() * 2;
+    s.Width = 100 + In.Next() * 3 / 2;
+    s.Height = 60 + In.Next();
     s.Scale = 1 + In.Next(12);
     return s;
 }
@@ -385,6 +387,9 @@ void Compare(TGPFrame& Kept, TChart& KeptChart, TChart& Whole, TFramePanes Panes
     }
     const QImage& kept = Kept.Image();
     const QImage& whole = fresh.Image();
+    if (kept == whole) {
+        return;
+    }
     for (int y = 0; y < kept.height(); ++y) {
         for (int x = 0; x < kept.width(); ++x) {
             if (kept.pixel(x, y) != whole.pixel(x, y)) {
@@ -411,7 +416,9 @@ TARNVALE_FUZZ_TARGET(GPFrame)
     constexpr size_t SetupBytes = 16;
     TBytes setupBytes(Data, std::min(Size, SetupBytes), true);
     const TSetup setup = ReadSetup(setupBytes);
-    TBytes in(Size > SetupBytes ? Data + SetupBytes : nullptr, Size > SetupBytes ? Size - SetupBytes : 0);
+    // The steps the input gives, then more from the generator, so that every chart meets several.
+    TBytes in(Size > SetupBytes ? Data + SetupBytes : nullptr, Size > SetupBytes ? Size - SetupBytes : 0, true,
+              setupBytes.Seed());
     TChart kept, whole;
     Build(kept, setup);
     Build(whole, setup);
@@ -427,7 +434,7 @@ TARNVALE_FUZZ_TARGET(GPFrame)
     const TFramePanes first = Panes(kept, view, setup);
     frame.Render(first);
     Compare(frame, kept, whole, first, setup.Back, 0);
-    for (int steps = 0; in.Left() && steps < 60; ++steps) {
+    for (int steps = 0; steps < 16; ++steps) {
         const int kind = in.Next(8), a = in.Next(), b = in.Next();
         bool data = false;
         switch (kind) {
@@ -459,8 +466,8 @@ TARNVALE_FUZZ_TARGET(GPFrame)
             data = b & 1;
             break;
         case 7:
-            view.Width = 120 + a * 2;
-            view.Height = 60 + b * 2;
+            view.Width = 100 + a * 3 / 2;
+            view.Height = 60 + b;
             frame.Resize(QSize(view.Width + 40, view.Height), setup.Back);
             break;
         }
