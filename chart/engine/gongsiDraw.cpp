@@ -18,9 +18,10 @@ namespace {
 constexpr double NoValue = -1e7;
 // Pixels kept free between two date labels.
 constexpr int DateLabelGap = 4;
-// The value axis's ticks, and where its labels start: right of the ticks, so no tick runs through a sign.
+// The value axis's ticks (their end pixel left out), and where its labels start: a pixel right of the ticks,
+// so no tick runs through a sign.
 constexpr int TickLength = 8;
-constexpr int AxisLabelX = TickLength + 2;
+constexpr int AxisLabelX = TickLength + 1;
 // Axis labels are divided no further than this.
 constexpr long long MaxDivisor = 1000000000000000000LL;
 constexpr TColor Black = 0x000000;
@@ -686,7 +687,8 @@ TValueFormat TPaneRenderer::AxisFormat()
     const int size = C.State().FontSize;
     C.SetFontName("Tahoma");
     C.SetFontSize(ValueFontSize);
-    const int room = std::min(E.ShowRight ? R - AxisLabelX : INT_MAX, E.ShowLeft ? L - 2 : INT_MAX);
+    // Inside the right axis strip's outline; on the left axis, right-aligned 2 pixels from the plot.
+    const int room = std::min(E.ShowRight ? R - AxisLabelX - 1 : INT_MAX, E.ShowLeft ? L - 2 : INT_MAX);
     const int g = GridCount();
     TValueFormat axis = Fmt;
     const auto fits = [&] {

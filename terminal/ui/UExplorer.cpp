@@ -14,6 +14,7 @@
 #include "UCustFundInOut.h"
 #include "UCustHistorys.h"
 #include "UCustomers.h"
+#include "UDateTimeEdit.h"
 #include "UExplorerRules.h"
 #include "UFillText.h"
 #include "UFormNewsDetail.h"
@@ -49,7 +50,6 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,7 +61,6 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimeEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -385,16 +384,18 @@ void TfrmExplorer::BuildHistorySearch()
         auto* L = Named(new QLabel(QString::fromUtf8(Text), sPanel5), Name);
         Row->addWidget(L);
     };
+    // Pickers that take a typed date or time, as the statement period's do.
     auto DateEdit = [&](const char* Name) {
-        auto* E = Named(new QDateEdit(sPanel5), Name);
+        auto* E = Named(new TDateTimeEdit(sPanel5), Name);
         E->setCalendarPopup(true);
         E->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         Row->addWidget(E);
         return E;
     };
     auto TimeEdit = [&](const char* Name, QTime Time) {
-        auto* E = Named(new QTimeEdit(Time, sPanel5), Name);
+        auto* E = Named(new TDateTimeEdit(sPanel5), Name);
         E->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        E->setTime(Time);
         Row->addWidget(E);
         return E;
     };
@@ -797,7 +798,7 @@ void TfrmExplorer::actChart_QihuanExecute()
 
 void TfrmExplorer::AdvGlowButton1Click()
 {
-    const auto At = [](const QDateEdit* Date, const QTimeEdit* Time) {
+    const auto At = [](const QDateTimeEdit* Date, const QDateTimeEdit* Time) {
         const QDate D = Date->date();
         const QTime T = Time->time();
         return EncodeDateTime(D.year(), D.month(), D.day(), T.hour(), T.minute(), T.second());

@@ -15,12 +15,11 @@
 
 class QAction;
 class QActionGroup;
-class QDateEdit;
+class TDateTimeEdit;
 class QMenu;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
-class QTimeEdit;
 class QTimer;
 class TCloseAllResults;
 class TFramePacer;
@@ -80,10 +79,10 @@ public:
     TTabSheet* tbsNews;
     TTabSheet* tbsAccount;
     QWidget* sPanel5;
-    QDateEdit* dtHistStartDate;
-    QTimeEdit* dtHistStartTime;
-    QDateEdit* dtHistEndDate;
-    QTimeEdit* dtHistEndTime;
+    TDateTimeEdit* dtHistStartDate;
+    TDateTimeEdit* dtHistStartTime;
+    TDateTimeEdit* dtHistEndDate;
+    TDateTimeEdit* dtHistEndTime;
     QPushButton* AdvGlowButton1;
     QTimer* Timer_Idle;
     QMenu* pmRate;

@@ -163,7 +163,7 @@ TEST_F(TPaneRendererTest, ValueAxisHasDottedRowsAndLabelsRightOfItsTicks)
         EXPECT_EQ(tick[0]->State.PenStyle, TPenStyle::Solid);
         const TCanvasOp* label = c.FindText(labels[k]);
         ASSERT_NE(label, nullptr) << labels[k];
-        EXPECT_EQ(label->Points[0], (TCanvasPoint { 355, rows[k] - 6 }));
+        EXPECT_EQ(label->Points[0], (TCanvasPoint { 354, rows[k] - 6 }));
         EXPECT_EQ(label->State.FontColor, 0x000080u);
         EXPECT_FALSE(label->State.BrushSolid);
     }
@@ -322,9 +322,9 @@ TEST_F(TPaneRendererTest, AxisLabelsFitRightOfTheTicksWithTheirSignsAtTheDecimal
         for (const TCanvasOp& op : c.Of(TOpKind::Text)) {
             if (op.Points[0].X >= 245 && !op.State.BrushSolid) {
                 labels.push_back(op.Text);
-                // Clear of the tick (245 .. 252) and inside the pane.
+                // Clear of the tick (245 .. 252) and inside the strip's outline (its right edge is 299).
                 EXPECT_GE(op.Points[0].X, 254) << op.Text;
-                EXPECT_LE(op.Points[0].X + int(op.Text.size()) * 6, 300) << op.Text;
+                EXPECT_LE(op.Points[0].X + int(op.Text.size()) * 6, 299) << op.Text;
                 EXPECT_EQ(op.Points[0].Y, rows[labels.size() - 1] - 6) << op.Text;
             }
         }

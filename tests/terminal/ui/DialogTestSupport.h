@@ -51,6 +51,19 @@ inline void Type(QWidget* Widget, const QString& Text)
     QTest::keyClicks(Line, Text);
 }
 
+// A click into a date picker's text right before its character At, as a user clicks between digits.
+inline void ClickBefore(QWidget* Picker, int At)
+{
+    auto* Edit = Picker->findChild<QLineEdit*>();
+    ASSERT_NE(Edit, nullptr);
+    QPoint Where(0, Edit->height() / 2);
+    while (Where.x() < Edit->width() && Edit->cursorPositionAt(Where) < At)
+        Where.rx() += 1;
+    QTest::mouseClick(Edit, Qt::LeftButton, {}, Where);
+    ASSERT_EQ(Edit->cursorPosition(), At);
+    ASSERT_FALSE(Edit->hasSelectedText());
+}
+
 inline std::string LogText()
 {
     std::ifstream In(USysDebugLog::GetLogFileName(), std::ios::binary);

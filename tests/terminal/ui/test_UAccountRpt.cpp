@@ -100,14 +100,8 @@ TEST_F(StatementPeriod, ADateTypedIntoAPickerIsTaken)
             Dlg, [&] { return Dlg.Execute(Start, End); },
             [&] {
                 QDateTimeEdit* Picker = C.Picker == 1 ? Dlg.DateTimePicker1 : Dlg.DateTimePicker2;
-                auto* Edit = Picker->findChild<QLineEdit*>();
-                ASSERT_NE(Edit, nullptr);
-                QPoint Where(0, Edit->height() / 2);
-                while (Where.x() < Edit->width() && Edit->cursorPositionAt(Where) < C.At)
-                    Where.rx() += 1;
-                QTest::mouseClick(Edit, Qt::LeftButton, {}, Where);
-                ASSERT_EQ(Edit->cursorPosition(), C.At) << C.Name;
-                ASSERT_FALSE(Edit->hasSelectedText()) << C.Name;
+                SCOPED_TRACE(C.Name);
+                ClickBefore(Picker, C.At);
                 QTest::keyClicks(Picker, C.Typed);
                 Shown = Picker->text();
                 Dlg.AdvGlowButton4->click();

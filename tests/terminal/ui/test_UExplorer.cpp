@@ -10,6 +10,7 @@
 #include "UCustBillItem.h"
 #include "UCustHistorys.h"
 #include "UCustomers.h"
+#include "UDateTimeEdit.h"
 #include "UExplorer.h"
 #include "UHtmlLabel.h"
 #include "UIPTrading.h"
@@ -56,6 +57,7 @@
 
 namespace {
 
+using DialogTest::ClickBefore;
 using DialogTest::WaitFor;
 
 constexpr const char* PositionId = "900001";
@@ -555,7 +557,13 @@ TEST_F(MainWindow, TheSidePanelsToggleAndTheToolsStartTheirSettingsCommands)
 TEST_F(MainWindow, TheHistorySearchAsksForThePickedPeriodAndFillsTheGrid)
 {
     TfrmExplorer& W = Open();
-    W.dtHistStartDate->setDate(QDate(2000, 1, 1));
+    // The start typed from a click into its year, as a user types a date.
+    ClickBefore(W.dtHistStartDate, 1);
+    QTest::keyClicks(W.dtHistStartDate, QStringLiteral("20000101"));
+    EXPECT_EQ(W.dtHistStartDate->date(), QDate(2000, 1, 1)) << W.dtHistStartDate->text().toStdString();
+    ClickBefore(W.dtHistStartTime, 0);
+    QTest::keyClicks(W.dtHistStartTime, QStringLiteral("000001"));
+    EXPECT_EQ(W.dtHistStartTime->time(), QTime(0, 0, 1)) << W.dtHistStartTime->text().toStdString();
     W.dtHistEndDate->setDate(QDate::currentDate().addDays(1));
     const int Before = FDesk.Trading->Requests(TradeCmd::Historys);
     W.AdvGlowButton1->click();
