@@ -154,7 +154,7 @@ void TImageCanvas::SyncPen()
         pen.setWidth(1);
         pen.setCosmetic(true);
         if (s.PenStyle != TPenStyle::Solid) {
-            // Only the arcs and outlines of a thin pen reach the painter; lines are walked by the canvas.
+            // Only a rectangle's outline in a thin styled pen reaches the painter; lines and arcs are walked.
             const std::vector<int> pattern = DashPattern(s.PenStyle);
             pen.setDashPattern(QList<qreal>(pattern.begin(), pattern.end()));
         }
