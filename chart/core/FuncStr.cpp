@@ -231,6 +231,9 @@ void TIndPara::ParseInputLine(const std::string& Line)
 
 bool TIndPara::ReadsBack(const std::string& Line)
 {
+    // A line that holds a header word reads as that header, not as a parameter.
+    if (Classify(Line) != TLineKind::Input)
+        return false;
     TIndPara Para;
     Para.ParseInputLine(Line);
     return Compact(Line) == Compact(Para.ToInputLine());
@@ -335,11 +338,18 @@ bool TIndicator::CheckText(const std::string& Text, std::string& Error)
 {
     Error.clear();
     EachLine(Text, [&](const std::string& Line) {
-        if (Error.empty() && Classify(Line) == TLineKind::Input && !TIndPara::ReadsBack(Line))
-            Error = FromUtf8("参数行不能保存: ") + Line + "\r\n"
-                + FromUtf8("参数行的格式为 名称:=INPUT(最小值,最大值,缺省值,当前值);");
+        if (Error.empty() && Classify(Line) == TLineKind::Input)
+            Error = ParameterLineError(Line);
     });
     return Error.empty();
+}
+
+std::string TIndicator::ParameterLineError(const std::string& Line)
+{
+    if (TIndPara::ReadsBack(Line))
+        return {};
+    return FromUtf8("参数行不能保存: ") + Line + "\r\n"
+        + FromUtf8("参数行的格式为 名称:=INPUT(最小值,最大值,缺省值,当前值);");
 }
 
 // --- TIndicators ---

@@ -204,8 +204,9 @@ void TfrmIndicatorsCfg::grdParmsSetEditText(QTableWidgetItem* Item)
     TIndPara Edited;
     Edited.Assign(*Para);
     Edited.Value = FromQString(Item->text());
-    std::string Error;
-    if (!TIndicator::CheckText(Edited.ToInputLine(), Error)) {
+    // Checked as the parameter's own line: a value holding a header word would turn it into that header.
+    const std::string Error = TIndicator::ParameterLineError(Edited.ToInputLine());
+    if (!Error.empty()) {
         // The value would change its line: the cell shows the value kept.
         const bool Was = FFilling;
         FFilling = true;

@@ -271,8 +271,13 @@ TEST_F(IndicatorsCfg, AParameterLineThatWouldNotReadBackIsRefusedWithAMessageWhe
         ASSERT_EQ(Boxes.Texts.size(), 2u);
         EXPECT_TRUE(Boxes.Texts[1].contains("N:=INPUT(1,2,3,5));")) << Boxes.Texts[1].toStdString();
         EXPECT_EQ(Cell(Dialog.grdParms, 0, 1), "4");
+        // A header word would make the line that header on the next load.
+        Dialog.grdParms->item(0, 1)->setText("TECHNAME");
+        ASSERT_EQ(Boxes.Texts.size(), 3u);
+        EXPECT_TRUE(Boxes.Texts[2].contains("N:=INPUT(1,2,3,TECHNAME);")) << Boxes.Texts[2].toStdString();
+        EXPECT_EQ(Cell(Dialog.grdParms, 0, 1), "4");
         Dialog.grdParms->item(0, 1)->setText("6");
-        EXPECT_EQ(Boxes.Texts.size(), 2u);
+        EXPECT_EQ(Boxes.Texts.size(), 3u);
         QTest::mouseClick(Dialog.Button5, Qt::LeftButton);
     });
     EXPECT_TRUE(Dialog.Execute(List, true));
