@@ -1130,8 +1130,12 @@ double TDeskTrading::MarginLevel(const std::string& CustId) const
     const TDeskAccount* Account = FindAccount(CustId);
     if (!Account)
         return 0;
+    // The terminal's own rule on the desk's figures, so both see the same rate.
     const TDeskFigures Figures = AccountFigures(*Account);
-    return Figures.Used == 0 ? 0 : RoundPrice(RoundPrice(Figures.Equity, 2) / Figures.Used * 100, 2);
+    TCustomerItem Customer;
+    Customer.Equity = Figures.Equity;
+    Customer.usedMrg = Figures.Used;
+    return Customer.GetMarginLevel();
 }
 
 double TDeskTrading::FreeMargin(const std::string& CustId) const
