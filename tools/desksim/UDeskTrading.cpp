@@ -1105,6 +1105,15 @@ int32_t TDeskTrading::LotUnit(const TDeskAccount& Account, const std::string& Sy
     return static_cast<int32_t>(std::min<int64_t>(Account.UnitSize * Contract / FullLot, INT32_MAX));
 }
 
+bool TDeskTrading::FloatingProfit(const TCustBillItem& Bill, double& Profit) const
+{
+    double Bid = 0, Ask = 0;
+    if (!Quote(Bill.Symbol, Bid, Ask))
+        return false;
+    Profit = ProfitOf(Bill, Bill.itype == 1 ? Bid : Ask, Bill.Amount - Bill.CloseAmount, ProfitRate(Bill.Symbol, Ask));
+    return true;
+}
+
 TDeskTrading::TDeskFigures TDeskTrading::AccountFigures(const TDeskAccount& Account) const
 {
     TDeskFigures Figures { Account.Balance, 0 };
@@ -1113,10 +1122,9 @@ TDeskTrading::TDeskFigures TDeskTrading::AccountFigures(const TDeskAccount& Acco
         if (!SameText(Bill.CustId, Account.CustId))
             continue;
         Figures.Used += Bill.usedMrg;
-        double Bid = 0, Ask = 0;
-        if (Quote(Bill.Symbol, Bid, Ask))
-            Figures.Equity += ProfitOf(Bill, Bill.itype == 1 ? Bid : Ask, Bill.Amount - Bill.CloseAmount,
-                                       ProfitRate(Bill.Symbol, Ask));
+        double Profit = 0;
+        if (FloatingProfit(Bill, Profit))
+            Figures.Equity += Profit;
     }
     if (FParams->GetParamInt("PendBillUseMrg", 0) == 1)
         for (int I = 0; I < FPending->GetCount(); ++I)
@@ -1645,11 +1653,9 @@ std::string TDeskTrading::LargestLoss(const TDeskAccount& Account) const
     double WorstProfit = 0;
     for (int I = 0; I < FOpen->GetCount(); ++I) {
         const TCustBillItem& Bill = *FOpen->GetItem(I);
-        double Bid = 0, Ask = 0;
-        if (!SameText(Bill.CustId, Account.CustId) || !Quote(Bill.Symbol, Bid, Ask))
+        double Profit = 0;
+        if (!SameText(Bill.CustId, Account.CustId) || !FloatingProfit(Bill, Profit))
             continue;
-        const double Profit
-            = ProfitOf(Bill, Bill.itype == 1 ? Bid : Ask, Bill.Amount - Bill.CloseAmount, ProfitRate(Bill.Symbol, Ask));
         if (Worst.empty() || Profit < WorstProfit) {
             Worst = Bill.BillId;
             WorstProfit = Profit;

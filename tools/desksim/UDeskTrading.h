@@ -268,6 +268,8 @@ private:
     std::string BillRecords(const std::string& CustId, bool Pending) const;
     const TDeskProduct* FindProduct(const std::string& Symbol) const;
     bool Quote(const std::string& Symbol, double& Bid, double& Ask) const;
+    // The open amount's profit at the present quote of its closing side; false when the product is not quoted.
+    bool FloatingProfit(const TCustBillItem& Bill, double& Profit) const;
     // Equity (balance plus floating profit) and used margin of an account at the present quotes.
     struct TDeskFigures
     {
