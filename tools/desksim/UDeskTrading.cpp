@@ -1536,11 +1536,9 @@ void TDeskTrading::ExecuteLevels(const TTickRec& Tick)
         if (!Closed)
             continue;
         const char* Kind = R.Stop ? "止损" : "止盈";
-        TellDeskClose(*Closed, Format("%s平仓 #%s", Kind, R.BillId.c_str()),
-                      Format("订单 %s\r\n%s价 %s 已到达，已于 %s 平仓\r\n盈亏 %.2f",
-                             BillText(R.BillId, Closed->SYMBOL, Closed->ITYPE, Closed->AMOUNT).c_str(), Kind,
-                             PriceText(Symbol, R.Level).c_str(), PriceText(Symbol, Closed->CLOSEPRICE).c_str(),
-                             Closed->MTMPL));
+        TellDeskClose(
+            *Closed, Kind,
+            Format("订单 %s\r\n%s价 %s 已到达，", BillText(*Closed).c_str(), Kind, PriceText(Symbol, R.Level).c_str()));
     }
 }
 
@@ -1639,10 +1637,9 @@ void TDeskTrading::ForcedSell(const std::string& Symbol)
             const TCustHistoryItem* Closed = Worst.empty() ? nullptr : ClosePosition(Account, Worst, 0, 0);
             if (!Closed)
                 break;
-            TellDeskClose(*Closed, Format("强制平仓 #%s", Worst.c_str()),
-                          Format("账户风险率 %.2f%% 已降至强制平仓水平 %d%%\r\n订单 %s 已于 %s 平仓\r\n盈亏 %.2f", Rate,
-                                 Level, BillText(Worst, Closed->SYMBOL, Closed->ITYPE, Closed->AMOUNT).c_str(),
-                                 PriceText(Closed->SYMBOL, Closed->CLOSEPRICE).c_str(), Closed->MTMPL));
+            TellDeskClose(*Closed, "强制",
+                          Format("账户风险率 %.2f%% 已降至强制平仓水平 %d%%\r\n订单 %s ", Rate, Level,
+                                 BillText(*Closed).c_str()));
         }
     }
 }
@@ -1664,12 +1661,20 @@ std::string TDeskTrading::LargestLoss(const TDeskAccount& Account) const
     return Worst;
 }
 
-void TDeskTrading::TellDeskClose(const TCustHistoryItem& Closed, const std::string& Subject, const std::string& Why)
+void TDeskTrading::TellDeskClose(const TCustHistoryItem& Closed, const char* Kind, const std::string& Why)
 {
+    const std::string Subject = Format("%s平仓 #%s", Kind, Closed.OPENBILLID.c_str());
+    const std::string Text
+        = Why + Format("已于 %s 平仓\r\n盈亏 %.2f", PriceText(Closed.SYMBOL, Closed.CLOSEPRICE).c_str(), Closed.MTMPL);
     // The message's lines on one line of the log.
     Log("desk close " + Closed.OPENBILLID + ": " + Subject + ": "
-        + QString::fromStdString(Why).replace("\r\n", "; ").toStdString());
-    PushMail(Closed.CUSTID, FromUtf8(Subject), FromUtf8(Why));
+        + QString::fromStdString(Text).replace("\r\n", "; ").toStdString());
+    PushMail(Closed.CUSTID, FromUtf8(Subject), FromUtf8(Text));
+}
+
+std::string TDeskTrading::BillText(const TCustHistoryItem& Closed) const
+{
+    return BillText(Closed.OPENBILLID, Closed.SYMBOL, Closed.ITYPE, Closed.AMOUNT);
 }
 
 std::string TDeskTrading::BillText(const std::string& Ticket, const std::string& Symbol, int32_t Side,
