@@ -115,22 +115,23 @@ TClientTrading::~TClientTrading()
     FClient.reset();
 }
 
+template <class TReceiver> void TClientTrading::Register(TReceiver*& Slot, TReceiver* Receiver)
+{
+    if (Slot && Slot != Receiver)
+        Slot->FSession = nullptr;
+    Slot = Receiver;
+    if (Receiver)
+        Receiver->FSession = this;
+}
+
 void TClientTrading::SetTradeDlg(TTradeResultReceiver* Dlg)
 {
-    if (FTradeDlg && FTradeDlg != Dlg)
-        FTradeDlg->FSession = nullptr;
-    FTradeDlg = Dlg;
-    if (Dlg)
-        Dlg->FSession = this;
+    Register(FTradeDlg, Dlg);
 }
 
 void TClientTrading::SetCloseAllReceiver(TCloseAllReceiver* Receiver)
 {
-    if (FCloseAll && FCloseAll != Receiver)
-        FCloseAll->FSession = nullptr;
-    FCloseAll = Receiver;
-    if (Receiver)
-        Receiver->FSession = this;
+    Register(FCloseAll, Receiver);
 }
 
 void TClientTrading::ClearTradeDlg(TTradeResultReceiver* Dlg)
@@ -138,12 +139,9 @@ void TClientTrading::ClearTradeDlg(TTradeResultReceiver* Dlg)
     if (!Dlg)
         return;
     if (FTradeDlg == Dlg)
-        FTradeDlg = nullptr;
+        SetTradeDlg(nullptr);
     else if (FCloseAll == Dlg)
-        FCloseAll = nullptr;
-    else
-        return;
-    Dlg->FSession = nullptr;
+        SetCloseAllReceiver(nullptr);
 }
 
 std::string TClientTrading::GetErrorText(int Code, const std::string& Default) const

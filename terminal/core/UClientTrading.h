@@ -211,6 +211,8 @@ private:
     bool ReadPush(uint16_t Cmd, const char* Data, size_t Len);
     // A push that does not read is logged.
     void DispatchPush(uint16_t Cmd, const char* Data, size_t Len);
+    // Receiver takes Slot's place; the one it replaces is told it has no session any more.
+    template <class TReceiver> void Register(TReceiver*& Slot, TReceiver* Receiver);
 
     std::unique_ptr<TIPClientTrading> FClient;
     uint8_t FLoginMode = 0;

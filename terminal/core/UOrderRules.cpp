@@ -64,10 +64,9 @@ TRefusal CheckLevel(TOrderField Field, double Value, double Level, bool AtOrAbov
                     const TProductItem& Product)
 {
     const TLevelRange Range = LevelRange(Level, AtOrAbove, Ceiling);
-    if (AtOrAbove && !LevelSatisfied(Value, Level, true))
-        return { Field, TBoundSide::NotBelow, ProposedLevel(Level, true, Product) };
-    if (!AtOrAbove && !LevelSatisfied(Value, Level, false))
-        return { Field, TBoundSide::NotAbove, ProposedLevel(Level, false, Product) };
+    if (!LevelSatisfied(Value, Level, AtOrAbove))
+        return { Field, AtOrAbove ? TBoundSide::NotBelow : TBoundSide::NotAbove,
+                 ProposedLevel(Level, AtOrAbove, Product) };
     if (Value < Range.Min)
         return { Field, TBoundSide::NotBelow, Range.Min };
     if (Value > Range.Max)

@@ -49,7 +49,7 @@ void TCloseAllResults::DoTradeResult(uint16_t, const TTradeResultRec& Result)
         return;
     }
     FTally.Add(Result.Status == TTradeResultRec::StatusDone, Result.ErrorCode, Result.TicketText());
-    if (FTally.Complete([this](const std::string& BillId) { return IsOpen(BillId); }))
+    if (FTally.Complete(IsOpen()))
         Finish();
 }
 
@@ -67,14 +67,16 @@ void TCloseAllResults::DoPostRefused(int32_t Code)
 
 void TCloseAllResults::BillsChanged()
 {
-    if (Waiting() && FTally.Complete([this](const std::string& BillId) { return IsOpen(BillId); }))
+    if (Waiting() && FTally.Complete(IsOpen()))
         Finish();
 }
 
-bool TCloseAllResults::IsOpen(const std::string& BillId) const
+OrderRules::TCloseAllTally::TIsOpen TCloseAllResults::IsOpen() const
 {
-    TCustBillItem* Bill = nullptr;
-    return FDM && FDM->OpenBills && FDM->OpenBills->FindBillId(BillId, Bill);
+    return [this](const std::string& BillId) {
+        TCustBillItem* Bill = nullptr;
+        return FDM && FDM->OpenBills && FDM->OpenBills->FindBillId(BillId, Bill);
+    };
 }
 
 void TCloseAllResults::Finish()
@@ -82,7 +84,7 @@ void TCloseAllResults::Finish()
     FTimer.stop();
     if (FDM && FDM->ClientTrading)
         FDM->ClientTrading->ClearTradeDlg(this);
-    const int Left = FTally.Left([this](const std::string& BillId) { return IsOpen(BillId); });
+    const int Left = FTally.Left(IsOpen());
     if (Left <= 0) {
         USysDebugLog::LogMsg("Close-all closed every position");
         return;

@@ -30,7 +30,8 @@ public:
     void BillsChanged();
 
 private:
-    bool IsOpen(const std::string& BillId) const;
+    // Whether a position is still in the open-position list, as the tally asks it.
+    OrderRules::TCloseAllTally::TIsOpen IsOpen() const;
     // The notice when positions stay open; the receiver is given up.
     void Finish();
 
