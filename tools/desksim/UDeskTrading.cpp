@@ -29,12 +29,33 @@
 
 namespace {
 
-// Every command the dealing answers (the probe is the desk's own).
-constexpr uint16_t DealingCommands[] = {
-    TradeCmd::ChangePassword,  TradeCmd::Customer,   TradeCmd::Register, TradeCmd::Login,     TradeCmd::Relogin,
-    TradeCmd::CustomerRefresh, TradeCmd::Company,    TradeCmd::Products, TradeCmd::SYSParams, TradeCmd::CompParams,
-    TradeCmd::CancelPending,   TradeCmd::ModifyBill, TradeCmd::NewBill,  TradeCmd::CloseBill, TradeCmd::CloseAll,
-    TradeCmd::FundSummary,     TradeCmd::Funds,      TradeCmd::Bills,    TradeCmd::Historys,  TradeCmd::ClientReady
+// Every command the dealing answers (the probe is the desk's own), with its name for the log.
+struct TDealingCommand
+{
+    uint16_t Cmd;
+    const char* Name;
+};
+constexpr TDealingCommand DealingCommands[] = {
+    { TradeCmd::ChangePassword, "password change" },
+    { TradeCmd::Customer, "account" },
+    { TradeCmd::Register, "registration" },
+    { TradeCmd::Login, "sign-in" },
+    { TradeCmd::Relogin, "sign-in again" },
+    { TradeCmd::CustomerRefresh, "account refresh" },
+    { TradeCmd::Company, "company" },
+    { TradeCmd::Products, "products" },
+    { TradeCmd::SYSParams, "system parameters" },
+    { TradeCmd::CompParams, "company parameters" },
+    { TradeCmd::CancelPending, "cancel pending" },
+    { TradeCmd::ModifyBill, "modify" },
+    { TradeCmd::NewBill, "new order" },
+    { TradeCmd::CloseBill, "close" },
+    { TradeCmd::CloseAll, "close all" },
+    { TradeCmd::FundSummary, "fund summary" },
+    { TradeCmd::Funds, "fund movements" },
+    { TradeCmd::Bills, "bills" },
+    { TradeCmd::Historys, "history" },
+    { TradeCmd::ClientReady, "client ready" },
 };
 
 constexpr int32_t StateOpen = 1;
@@ -178,29 +199,7 @@ std::string Format(const char* Pattern, ...)
 
 const char* CommandName(uint16_t Cmd)
 {
-    static const std::pair<uint16_t, const char*> Names[] = {
-        { TradeCmd::ChangePassword, "password change" },
-        { TradeCmd::Customer, "account" },
-        { TradeCmd::Register, "registration" },
-        { TradeCmd::Login, "sign-in" },
-        { TradeCmd::Relogin, "sign-in again" },
-        { TradeCmd::CustomerRefresh, "account refresh" },
-        { TradeCmd::Company, "company" },
-        { TradeCmd::Products, "products" },
-        { TradeCmd::SYSParams, "system parameters" },
-        { TradeCmd::CompParams, "company parameters" },
-        { TradeCmd::CancelPending, "cancel pending" },
-        { TradeCmd::ModifyBill, "modify" },
-        { TradeCmd::NewBill, "new order" },
-        { TradeCmd::CloseBill, "close" },
-        { TradeCmd::CloseAll, "close all" },
-        { TradeCmd::FundSummary, "fund summary" },
-        { TradeCmd::Funds, "fund movements" },
-        { TradeCmd::Bills, "bills" },
-        { TradeCmd::Historys, "history" },
-        { TradeCmd::ClientReady, "client ready" },
-    };
-    for (const auto& [Code, Name] : Names)
+    for (const auto& [Code, Name] : DealingCommands)
         if (Code == Cmd)
             return Name;
     return "unknown";
@@ -559,15 +558,15 @@ void TDeskTrading::SeedStatements()
 TDeskTrading::~TDeskTrading()
 {
     for (TDeskSim* Desk : FDesks)
-        for (uint16_t Cmd : DealingCommands)
-            Desk->RemoveHandler(Cmd);
+        for (const TDealingCommand& C : DealingCommands)
+            Desk->RemoveHandler(C.Cmd);
 }
 
 void TDeskTrading::Attach(TDeskSim& Desk)
 {
     FDesks.push_back(&Desk);
-    for (uint16_t Cmd : DealingCommands)
-        Desk.SetHandler(Cmd, [this](TDeskSim& D, const TDeskRequest& R) { Handle(D, R); });
+    for (const TDealingCommand& C : DealingCommands)
+        Desk.SetHandler(C.Cmd, [this](TDeskSim& D, const TDeskRequest& R) { Handle(D, R); });
     Desk.AddQuoteListener(this, [this](const TTickRec& Tick) { DealOnTick(Tick); });
     if (FDesks.size() == 1)
         SeedBills();
@@ -585,7 +584,8 @@ void TDeskTrading::FaultNextTrade(uint16_t Cmd, TDeskTradeFault Fault, uint16_t 
 
 bool TDeskTrading::Deals(uint16_t Cmd)
 {
-    return std::find(std::begin(DealingCommands), std::end(DealingCommands), Cmd) != std::end(DealingCommands);
+    return std::any_of(std::begin(DealingCommands), std::end(DealingCommands),
+                       [Cmd](const TDealingCommand& C) { return C.Cmd == Cmd; });
 }
 
 int TDeskTrading::Requests(uint16_t Cmd) const
