@@ -58,6 +58,12 @@ constexpr TDealingCommand DealingCommands[] = {
     { TradeCmd::ClientReady, "client ready" },
 };
 
+// Modifications and cancellations are answered by a trade result in a reply, orders and closes by a push.
+bool AnsweredByReply(uint16_t Cmd)
+{
+    return Cmd == TradeCmd::ModifyBill || Cmd == TradeCmd::CancelPending;
+}
+
 constexpr int32_t StateOpen = 1;
 constexpr int32_t StatePending = 2;
 constexpr int32_t StateClosed = 3;
@@ -739,9 +745,7 @@ void TDeskTrading::LogAnswer(const std::string& What)
 
 void TDeskTrading::Reply(TDeskSim& Desk, const TDeskRequest& Request, uint16_t Cmd, const std::string& Data)
 {
-    // Modifications and cancellations are answered by a trade result in a reply.
-    const bool Result
-        = Cmd == TradeCmd::Ok && (Request.Cmd == TradeCmd::ModifyBill || Request.Cmd == TradeCmd::CancelPending);
+    const bool Result = Cmd == TradeCmd::Ok && AnsweredByReply(Request.Cmd);
     int32_t Code = 0;
     if (Cmd == TradeCmd::Error && Data.size() >= sizeof(Code))
         std::memcpy(&Code, Data.data(), sizeof(Code));
@@ -1228,8 +1232,6 @@ bool TDeskTrading::TakeTradeFault(TDeskSim& Desk, const TDeskRequest& Request, c
         return false;
     const auto [Fault, Code] = It->second;
     FTradeFaults.erase(It);
-    // Modifications and cancellations are answered as replies, orders and closes as pushes.
-    const bool AsReply = Request.Cmd == TradeCmd::ModifyBill || Request.Cmd == TradeCmd::CancelPending;
     std::string Bytes;
     if (Fault == TDeskTradeFault::Refuse)
         Bytes = TradeResultBytes(Ticket, 0, Code);
@@ -1237,7 +1239,7 @@ bool TDeskTrading::TakeTradeFault(TDeskSim& Desk, const TDeskRequest& Request, c
         Bytes = TradeResultBytes(Ticket, 0, 0).substr(0, 10);
     else
         return true;
-    if (AsReply)
+    if (AnsweredByReply(Request.Cmd))
         Reply(Desk, Request, TradeCmd::Ok, Bytes);
     else
         PushResultBytes(CustId, ResultCmd, Bytes);
