@@ -298,15 +298,9 @@ void Build(TChart& Chart, const TSetup& S)
 }
 
 // The view as the chart control keeps it: the first bar clamped to the bars, the crosshair inside the plot.
-struct TChartView
+struct TChartView : TViewInput
 {
-    int Width = 0;
     int Height = 0;
-    int Scale = 5;
-    int LeftBar = 0;
-    int OldLeftBar = 0;
-    int OldWidth = 0;
-    int OldScale = 5;
     int CursorX = -1;
     int CursorY = -1;
 };
@@ -314,21 +308,13 @@ struct TChartView
 TFramePanes Panes(TChart& Chart, TChartView& V, const TSetup& S)
 {
     TGS& main = *Chart.Main;
-    const int L = main.ShowLeft ? 55 : 0, R = main.ShowRight ? 55 : 0;
-    if (V.CursorY != -2 && (V.CursorX < L || V.CursorX > V.Width - R)) {
+    V.L = main.ShowLeft ? 55 : 0;
+    V.R = main.ShowRight ? 55 : 0;
+    V.Count = main.GetDataCount();
+    if (V.CursorY != -2 && (V.CursorX < V.L || V.CursorX > V.ChartWidth - V.R)) {
         V.CursorX = V.CursorY = -1;
     }
-    TViewInput in;
-    in.ChartWidth = V.Width;
-    in.L = L;
-    in.R = R;
-    in.Count = main.GetDataCount();
-    in.Scale = V.Scale;
-    in.LeftBar = V.LeftBar;
-    in.OldLeftBar = V.OldLeftBar;
-    in.OldWidth = V.OldWidth;
-    in.OldScale = V.OldScale;
-    const TView fitted = FitView(in);
+    const TView fitted = FitView(V);
     V.Scale = fitted.Scale;
     V.LeftBar = fitted.LeftBar;
     V.OldWidth = fitted.OldWidth;
@@ -340,7 +326,7 @@ TFramePanes Panes(TChart& Chart, TChartView& V, const TSetup& S)
     for (std::size_t k = 0; k < Chart.Engines.size(); ++k) {
         p.Heights.push_back(layout.WinHeights[k]);
     }
-    p.ChartWidth = V.Width;
+    p.ChartWidth = V.ChartWidth;
     p.FirstBar = V.LeftBar;
     p.Scale = V.Scale;
     p.FontSize = S.FontSize;
@@ -425,14 +411,14 @@ TARNVALE_FUZZ_TARGET(GPFrame)
     Build(kept, setup);
     Build(whole, setup);
     TChartView view;
-    view.Width = setup.Width;
+    view.ChartWidth = setup.Width;
     view.Height = setup.Height;
     view.Scale = setup.Scale;
     view.OldScale = setup.Scale;
     view.OldWidth = setup.Width;
     view.LeftBar = kept.Main->GetDataCount();
     TGPFrame frame;
-    frame.Resize(QSize(view.Width + 40, view.Height), setup.Back);
+    frame.Resize(QSize(view.ChartWidth + 40, view.Height), setup.Back);
     const TFramePanes first = Panes(kept, view, setup);
     frame.Render(first);
     Compare(frame, kept, whole, first, setup.Back, 0);
@@ -468,9 +454,9 @@ TARNVALE_FUZZ_TARGET(GPFrame)
             data = b & 1;
             break;
         case 7:
-            view.Width = 100 + a * 3 / 2;
+            view.ChartWidth = 100 + a * 3 / 2;
             view.Height = 60 + b;
-            frame.Resize(QSize(view.Width + 40, view.Height), setup.Back);
+            frame.Resize(QSize(view.ChartWidth + 40, view.Height), setup.Back);
             break;
         }
         const TFramePanes panes = Panes(kept, view, setup);

@@ -7,6 +7,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -34,6 +35,23 @@ std::vector<int> DashPattern(TPenStyle Style)
         break;
     }
     return {};
+}
+
+// A thin pen's dash period pixel by pixel, on (1) or off (0); empty when solid. Made once per style, as the
+// pen is synced again with every change of colour.
+std::span<const unsigned char> DashMask(TPenStyle Style)
+{
+    static const auto masks = [] {
+        std::array<std::vector<unsigned char>, std::size_t(TPenStyle::DashDotDot) + 1> out;
+        for (std::size_t style = 0; style < out.size(); ++style) {
+            const std::vector<int> pattern = DashPattern(TPenStyle(style));
+            for (std::size_t k = 0; k < pattern.size(); ++k) {
+                out[style].insert(out[style].end(), std::size_t(pattern[k]), k % 2 == 0 ? 1 : 0);
+            }
+        }
+        return out;
+    }();
+    return masks[std::size_t(Style)];
 }
 
 // The pixels of the box from A to B, both corners in (QRect's own normalising leaves the box of a step one
@@ -145,27 +163,24 @@ void TImageCanvas::SyncPen()
     }
     FPenVersion = StateVersion();
     const TCanvasState& s = State();
+    const TPenStyle style = s.PenWidth > 1 ? TPenStyle::Solid : s.PenStyle; // wide pens are always solid
     QPen pen(QColor(ToQRgb(s.PenColor)));
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     if (s.PenWidth > 1) {
-        pen.setWidth(s.PenWidth); // wide pens are always solid
+        pen.setWidth(s.PenWidth);
     } else {
         pen.setWidth(1);
         pen.setCosmetic(true);
-        if (s.PenStyle != TPenStyle::Solid) {
+        if (style != TPenStyle::Solid) {
             // Only a rectangle's outline in a thin styled pen reaches the painter; lines and arcs are walked.
-            const std::vector<int> pattern = DashPattern(s.PenStyle);
+            const std::vector<int> pattern = DashPattern(style);
             pen.setDashPattern(QList<qreal>(pattern.begin(), pattern.end()));
         }
     }
     FPainter.setPen(pen);
     FPainter.setBrush(Qt::NoBrush);
-    FDashes.clear();
-    const std::vector<int> pattern = DashPattern(s.PenWidth > 1 ? TPenStyle::Solid : s.PenStyle);
-    for (std::size_t k = 0; k < pattern.size(); ++k) {
-        FDashes.insert(FDashes.end(), std::size_t(pattern[k]), k % 2 == 0 ? 1 : 0);
-    }
+    FDashes = DashMask(style);
 }
 
 void TImageCanvas::SyncFont()

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,5 +110,5 @@ private:
     bool FInexact = false;
     std::vector<QLine> FLines;
     std::vector<QPoint> FPoints;
-    std::vector<unsigned char> FDashes; // of the thin pen: per pixel of its period, on or off; empty when solid
+    std::span<const unsigned char> FDashes; // of the thin pen: per pixel of its period, on or off; empty when solid
 };
