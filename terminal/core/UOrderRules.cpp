@@ -3,9 +3,11 @@
 #include "ToolsUtils.h"
 #include "UCustBillItem.h"
 #include "UCustomers.h"
+#include "UDbcs.h"
 #include "UProducts.h"
 #include "USysDebugLog.h"
 #include "UTextCodec.h"
+#include "UTradeCommands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -395,6 +397,11 @@ std::string CloseConfirmText(const std::string& Ticket, const std::string& SideT
     return FromUtf8("市价订单") + " #" + Ticket + " \n\n" + SideText + " " + Lots + " " + ProductName
         + FromUtf8(" 于价位: ") + FloatToStr(OpenPrice) + FromUtf8(" 成功\n\n平仓 ") + ClosedLots + FromUtf8(" 于价位 ")
         + FloatToStr(DealPrice);
+}
+
+bool AnswersClose(uint16_t Cmd, const std::string& Ticket, const std::string& BillId, bool TicketOpen)
+{
+    return Cmd == TradeCmd::ResultClose && (Ticket.empty() || SameText(Ticket, BillId) || !TicketOpen);
 }
 
 TCloseAllTally::TCloseAllTally(std::vector<std::string> Tickets)

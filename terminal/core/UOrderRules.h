@@ -155,6 +155,11 @@ std::string CloseConfirmText(const std::string& Ticket, const std::string& SideT
                              const std::string& ProductName, double OpenPrice, const std::string& ClosedLots,
                              double DealPrice);
 
+// Whether a trade result (the push Cmd, naming the position Ticket or none) answers the close of the position
+// BillId: a close's result that names that position, none, or one that is not open (TicketOpen false). One that
+// names another open position answers another request.
+bool AnswersClose(uint16_t Cmd, const std::string& Ticket, const std::string& BillId, bool TicketOpen);
+
 // --- Close-all: posted at once, its results counted so that what stays open is told once. ---
 
 class TCloseAllTally

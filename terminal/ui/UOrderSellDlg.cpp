@@ -5,14 +5,12 @@
 #include "UAppDM.h"
 #include "UCustBillItem.h"
 #include "UCustomers.h"
-#include "UDbcs.h"
 #include "UDecimalSpinEdit.h"
 #include "UNamedControl.h"
 #include "UOrderDlgParts.h"
 #include "UProducts.h"
 #include "USysDebugLog.h"
 #include "UTextCodec.h"
-#include "UTradeCommands.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -334,8 +332,8 @@ void TfrmOrderSellDlg::DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result
 {
     // A close's result, and not one that names another open position.
     const std::string Ticket = Result.TicketText();
-    const bool Ours = Cmd == TradeCmd::ResultClose
-        && (Ticket.empty() || SameText(Ticket, FBillId) || !FindBill(DM() ? DM()->OpenBills.get() : nullptr, Ticket));
+    const bool Ours
+        = AnswersClose(Cmd, Ticket, FBillId, FindBill(DM() ? DM()->OpenBills.get() : nullptr, Ticket) != nullptr);
     ShowTradeResult(Result, Ours, *this, "close", [this](const TTradeResultRec& R) {
         return CloseConfirmText(R.TicketText(), GetRes(FSent.SideKey, ""),
                                 LotsText(FSent.PositionAmount, FSent.DAmount), FSent.ProductName, FSent.OpenPrice,

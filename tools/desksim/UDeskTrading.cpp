@@ -29,13 +29,40 @@
 
 namespace {
 
-// Every command the dealing answers (the probe is the desk's own).
-constexpr uint16_t DealingCommands[] = {
-    TradeCmd::ChangePassword,  TradeCmd::Customer,   TradeCmd::Register, TradeCmd::Login,     TradeCmd::Relogin,
-    TradeCmd::CustomerRefresh, TradeCmd::Company,    TradeCmd::Products, TradeCmd::SYSParams, TradeCmd::CompParams,
-    TradeCmd::CancelPending,   TradeCmd::ModifyBill, TradeCmd::NewBill,  TradeCmd::CloseBill, TradeCmd::CloseAll,
-    TradeCmd::FundSummary,     TradeCmd::Funds,      TradeCmd::Bills,    TradeCmd::Historys,  TradeCmd::ClientReady
+// Every command the dealing answers (the probe is the desk's own), with its name for the log.
+struct TDealingCommand
+{
+    uint16_t Cmd;
+    const char* Name;
 };
+constexpr TDealingCommand DealingCommands[] = {
+    { TradeCmd::ChangePassword, "password change" },
+    { TradeCmd::Customer, "account" },
+    { TradeCmd::Register, "registration" },
+    { TradeCmd::Login, "sign-in" },
+    { TradeCmd::Relogin, "sign-in again" },
+    { TradeCmd::CustomerRefresh, "account refresh" },
+    { TradeCmd::Company, "company" },
+    { TradeCmd::Products, "products" },
+    { TradeCmd::SYSParams, "system parameters" },
+    { TradeCmd::CompParams, "company parameters" },
+    { TradeCmd::CancelPending, "cancel pending" },
+    { TradeCmd::ModifyBill, "modify" },
+    { TradeCmd::NewBill, "new order" },
+    { TradeCmd::CloseBill, "close" },
+    { TradeCmd::CloseAll, "close all" },
+    { TradeCmd::FundSummary, "fund summary" },
+    { TradeCmd::Funds, "fund movements" },
+    { TradeCmd::Bills, "bills" },
+    { TradeCmd::Historys, "history" },
+    { TradeCmd::ClientReady, "client ready" },
+};
+
+// Modifications and cancellations are answered by a trade result in a reply, orders and closes by a push.
+bool AnsweredByReply(uint16_t Cmd)
+{
+    return Cmd == TradeCmd::ModifyBill || Cmd == TradeCmd::CancelPending;
+}
 
 constexpr int32_t StateOpen = 1;
 constexpr int32_t StatePending = 2;
@@ -178,29 +205,7 @@ std::string Format(const char* Pattern, ...)
 
 const char* CommandName(uint16_t Cmd)
 {
-    static const std::pair<uint16_t, const char*> Names[] = {
-        { TradeCmd::ChangePassword, "password change" },
-        { TradeCmd::Customer, "account" },
-        { TradeCmd::Register, "registration" },
-        { TradeCmd::Login, "sign-in" },
-        { TradeCmd::Relogin, "sign-in again" },
-        { TradeCmd::CustomerRefresh, "account refresh" },
-        { TradeCmd::Company, "company" },
-        { TradeCmd::Products, "products" },
-        { TradeCmd::SYSParams, "system parameters" },
-        { TradeCmd::CompParams, "company parameters" },
-        { TradeCmd::CancelPending, "cancel pending" },
-        { TradeCmd::ModifyBill, "modify" },
-        { TradeCmd::NewBill, "new order" },
-        { TradeCmd::CloseBill, "close" },
-        { TradeCmd::CloseAll, "close all" },
-        { TradeCmd::FundSummary, "fund summary" },
-        { TradeCmd::Funds, "fund movements" },
-        { TradeCmd::Bills, "bills" },
-        { TradeCmd::Historys, "history" },
-        { TradeCmd::ClientReady, "client ready" },
-    };
-    for (const auto& [Code, Name] : Names)
+    for (const auto& [Code, Name] : DealingCommands)
         if (Code == Cmd)
             return Name;
     return "unknown";
@@ -559,15 +564,15 @@ void TDeskTrading::SeedStatements()
 TDeskTrading::~TDeskTrading()
 {
     for (TDeskSim* Desk : FDesks)
-        for (uint16_t Cmd : DealingCommands)
-            Desk->RemoveHandler(Cmd);
+        for (const TDealingCommand& C : DealingCommands)
+            Desk->RemoveHandler(C.Cmd);
 }
 
 void TDeskTrading::Attach(TDeskSim& Desk)
 {
     FDesks.push_back(&Desk);
-    for (uint16_t Cmd : DealingCommands)
-        Desk.SetHandler(Cmd, [this](TDeskSim& D, const TDeskRequest& R) { Handle(D, R); });
+    for (const TDealingCommand& C : DealingCommands)
+        Desk.SetHandler(C.Cmd, [this](TDeskSim& D, const TDeskRequest& R) { Handle(D, R); });
     Desk.AddQuoteListener(this, [this](const TTickRec& Tick) { DealOnTick(Tick); });
     if (FDesks.size() == 1)
         SeedBills();
@@ -585,7 +590,8 @@ void TDeskTrading::FaultNextTrade(uint16_t Cmd, TDeskTradeFault Fault, uint16_t 
 
 bool TDeskTrading::Deals(uint16_t Cmd)
 {
-    return std::find(std::begin(DealingCommands), std::end(DealingCommands), Cmd) != std::end(DealingCommands);
+    return std::any_of(std::begin(DealingCommands), std::end(DealingCommands),
+                       [Cmd](const TDealingCommand& C) { return C.Cmd == Cmd; });
 }
 
 int TDeskTrading::Requests(uint16_t Cmd) const
@@ -739,9 +745,7 @@ void TDeskTrading::LogAnswer(const std::string& What)
 
 void TDeskTrading::Reply(TDeskSim& Desk, const TDeskRequest& Request, uint16_t Cmd, const std::string& Data)
 {
-    // Modifications and cancellations are answered by a trade result in a reply.
-    const bool Result
-        = Cmd == TradeCmd::Ok && (Request.Cmd == TradeCmd::ModifyBill || Request.Cmd == TradeCmd::CancelPending);
+    const bool Result = Cmd == TradeCmd::Ok && AnsweredByReply(Request.Cmd);
     int32_t Code = 0;
     if (Cmd == TradeCmd::Error && Data.size() >= sizeof(Code))
         std::memcpy(&Code, Data.data(), sizeof(Code));
@@ -1105,6 +1109,15 @@ int32_t TDeskTrading::LotUnit(const TDeskAccount& Account, const std::string& Sy
     return static_cast<int32_t>(std::min<int64_t>(Account.UnitSize * Contract / FullLot, INT32_MAX));
 }
 
+bool TDeskTrading::FloatingProfit(const TCustBillItem& Bill, double& Profit) const
+{
+    double Bid = 0, Ask = 0;
+    if (!Quote(Bill.Symbol, Bid, Ask))
+        return false;
+    Profit = ProfitOf(Bill, Bill.itype == 1 ? Bid : Ask, Bill.Amount - Bill.CloseAmount, ProfitRate(Bill.Symbol, Ask));
+    return true;
+}
+
 TDeskTrading::TDeskFigures TDeskTrading::AccountFigures(const TDeskAccount& Account) const
 {
     TDeskFigures Figures { Account.Balance, 0 };
@@ -1113,10 +1126,9 @@ TDeskTrading::TDeskFigures TDeskTrading::AccountFigures(const TDeskAccount& Acco
         if (!SameText(Bill.CustId, Account.CustId))
             continue;
         Figures.Used += Bill.usedMrg;
-        double Bid = 0, Ask = 0;
-        if (Quote(Bill.Symbol, Bid, Ask))
-            Figures.Equity += ProfitOf(Bill, Bill.itype == 1 ? Bid : Ask, Bill.Amount - Bill.CloseAmount,
-                                       ProfitRate(Bill.Symbol, Ask));
+        double Profit = 0;
+        if (FloatingProfit(Bill, Profit))
+            Figures.Equity += Profit;
     }
     if (FParams->GetParamInt("PendBillUseMrg", 0) == 1)
         for (int I = 0; I < FPending->GetCount(); ++I)
@@ -1130,8 +1142,12 @@ double TDeskTrading::MarginLevel(const std::string& CustId) const
     const TDeskAccount* Account = FindAccount(CustId);
     if (!Account)
         return 0;
+    // The terminal's own rule on the desk's figures, so both see the same rate.
     const TDeskFigures Figures = AccountFigures(*Account);
-    return Figures.Used == 0 ? 0 : RoundPrice(RoundPrice(Figures.Equity, 2) / Figures.Used * 100, 2);
+    TCustomerItem Customer;
+    Customer.Equity = Figures.Equity;
+    Customer.usedMrg = Figures.Used;
+    return Customer.GetMarginLevel();
 }
 
 double TDeskTrading::FreeMargin(const std::string& CustId) const
@@ -1216,8 +1232,6 @@ bool TDeskTrading::TakeTradeFault(TDeskSim& Desk, const TDeskRequest& Request, c
         return false;
     const auto [Fault, Code] = It->second;
     FTradeFaults.erase(It);
-    // Modifications and cancellations are answered as replies, orders and closes as pushes.
-    const bool AsReply = Request.Cmd == TradeCmd::ModifyBill || Request.Cmd == TradeCmd::CancelPending;
     std::string Bytes;
     if (Fault == TDeskTradeFault::Refuse)
         Bytes = TradeResultBytes(Ticket, 0, Code);
@@ -1225,7 +1239,7 @@ bool TDeskTrading::TakeTradeFault(TDeskSim& Desk, const TDeskRequest& Request, c
         Bytes = TradeResultBytes(Ticket, 0, 0).substr(0, 10);
     else
         return true;
-    if (AsReply)
+    if (AnsweredByReply(Request.Cmd))
         Reply(Desk, Request, TradeCmd::Ok, Bytes);
     else
         PushResultBytes(CustId, ResultCmd, Bytes);
@@ -1524,11 +1538,9 @@ void TDeskTrading::ExecuteLevels(const TTickRec& Tick)
         if (!Closed)
             continue;
         const char* Kind = R.Stop ? "止损" : "止盈";
-        TellDeskClose(*Closed, Format("%s平仓 #%s", Kind, R.BillId.c_str()),
-                      Format("订单 %s\r\n%s价 %s 已到达，已于 %s 平仓\r\n盈亏 %.2f",
-                             BillText(R.BillId, Closed->SYMBOL, Closed->ITYPE, Closed->AMOUNT).c_str(), Kind,
-                             PriceText(Symbol, R.Level).c_str(), PriceText(Symbol, Closed->CLOSEPRICE).c_str(),
-                             Closed->MTMPL));
+        TellDeskClose(
+            *Closed, Kind,
+            Format("订单 %s\r\n%s价 %s 已到达，", BillText(*Closed).c_str(), Kind, PriceText(Symbol, R.Level).c_str()));
     }
 }
 
@@ -1627,10 +1639,9 @@ void TDeskTrading::ForcedSell(const std::string& Symbol)
             const TCustHistoryItem* Closed = Worst.empty() ? nullptr : ClosePosition(Account, Worst, 0, 0);
             if (!Closed)
                 break;
-            TellDeskClose(*Closed, Format("强制平仓 #%s", Worst.c_str()),
-                          Format("账户风险率 %.2f%% 已降至强制平仓水平 %d%%\r\n订单 %s 已于 %s 平仓\r\n盈亏 %.2f", Rate,
-                                 Level, BillText(Worst, Closed->SYMBOL, Closed->ITYPE, Closed->AMOUNT).c_str(),
-                                 PriceText(Closed->SYMBOL, Closed->CLOSEPRICE).c_str(), Closed->MTMPL));
+            TellDeskClose(*Closed, "强制",
+                          Format("账户风险率 %.2f%% 已降至强制平仓水平 %d%%\r\n订单 %s ", Rate, Level,
+                                 BillText(*Closed).c_str()));
         }
     }
 }
@@ -1641,11 +1652,9 @@ std::string TDeskTrading::LargestLoss(const TDeskAccount& Account) const
     double WorstProfit = 0;
     for (int I = 0; I < FOpen->GetCount(); ++I) {
         const TCustBillItem& Bill = *FOpen->GetItem(I);
-        double Bid = 0, Ask = 0;
-        if (!SameText(Bill.CustId, Account.CustId) || !Quote(Bill.Symbol, Bid, Ask))
+        double Profit = 0;
+        if (!SameText(Bill.CustId, Account.CustId) || !FloatingProfit(Bill, Profit))
             continue;
-        const double Profit
-            = ProfitOf(Bill, Bill.itype == 1 ? Bid : Ask, Bill.Amount - Bill.CloseAmount, ProfitRate(Bill.Symbol, Ask));
         if (Worst.empty() || Profit < WorstProfit) {
             Worst = Bill.BillId;
             WorstProfit = Profit;
@@ -1654,12 +1663,20 @@ std::string TDeskTrading::LargestLoss(const TDeskAccount& Account) const
     return Worst;
 }
 
-void TDeskTrading::TellDeskClose(const TCustHistoryItem& Closed, const std::string& Subject, const std::string& Why)
+void TDeskTrading::TellDeskClose(const TCustHistoryItem& Closed, const char* Kind, const std::string& Why)
 {
+    const std::string Subject = Format("%s平仓 #%s", Kind, Closed.OPENBILLID.c_str());
+    const std::string Text
+        = Why + Format("已于 %s 平仓\r\n盈亏 %.2f", PriceText(Closed.SYMBOL, Closed.CLOSEPRICE).c_str(), Closed.MTMPL);
     // The message's lines on one line of the log.
     Log("desk close " + Closed.OPENBILLID + ": " + Subject + ": "
-        + QString::fromStdString(Why).replace("\r\n", "; ").toStdString());
-    PushMail(Closed.CUSTID, FromUtf8(Subject), FromUtf8(Why));
+        + QString::fromStdString(Text).replace("\r\n", "; ").toStdString());
+    PushMail(Closed.CUSTID, FromUtf8(Subject), FromUtf8(Text));
+}
+
+std::string TDeskTrading::BillText(const TCustHistoryItem& Closed) const
+{
+    return BillText(Closed.OPENBILLID, Closed.SYMBOL, Closed.ITYPE, Closed.AMOUNT);
 }
 
 std::string TDeskTrading::BillText(const std::string& Ticket, const std::string& Symbol, int32_t Side,

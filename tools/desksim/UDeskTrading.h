@@ -246,10 +246,12 @@ private:
     void CancelUncovered(TCustBillItem& Order, double Fill, double Margin, double Free);
     // The open position of the account with the largest loss (the smallest profit), or empty.
     std::string LargestLoss(const TDeskAccount& Account) const;
-    // A desk's close on its own: the log line and the broadcast message that tells the customer why.
-    void TellDeskClose(const TCustHistoryItem& Closed, const std::string& Subject, const std::string& Why);
+    // A desk's close on its own: the log line and the broadcast message "<Kind>平仓 #ticket" that tells the
+    // customer Why, followed by the close's price and profit.
+    void TellDeskClose(const TCustHistoryItem& Closed, const char* Kind, const std::string& Why);
     // "#ticket SYMBOL side lots" of a bill, for the broadcast messages (UTF-8).
     std::string BillText(const std::string& Ticket, const std::string& Symbol, int32_t Side, int32_t Amount) const;
+    std::string BillText(const TCustHistoryItem& Closed) const;
     std::string PriceText(const std::string& Symbol, double Price) const;
     TDeskAccount* AccountOf(const std::string& CustId);
     // Takes the fault set for the request's command: true when it has answered the request.
@@ -268,6 +270,8 @@ private:
     std::string BillRecords(const std::string& CustId, bool Pending) const;
     const TDeskProduct* FindProduct(const std::string& Symbol) const;
     bool Quote(const std::string& Symbol, double& Bid, double& Ask) const;
+    // The open amount's profit at the present quote of its closing side; false when the product is not quoted.
+    bool FloatingProfit(const TCustBillItem& Bill, double& Profit) const;
     // Equity (balance plus floating profit) and used margin of an account at the present quotes.
     struct TDeskFigures
     {

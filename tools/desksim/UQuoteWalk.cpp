@@ -32,10 +32,15 @@ TTickRec TQuoteWalk::Next(int32_t Time)
     std::uniform_int_distribution<int> Step(-MaxStepPoints, MaxStepPoints);
     TState& S = FStates[Pick(FRandom)];
     const int Points = Step(FRandom);
-    S.Bid = std::max(S.Point, RoundTo(S.Bid + Points * S.Point, S.Point));
+    SetBid(S, S.Bid + Points * S.Point);
+    return TickOf(S, Points, Time);
+}
+
+void TQuoteWalk::SetBid(TState& S, double Bid)
+{
+    S.Bid = std::max(S.Point, RoundTo(Bid, S.Point));
     S.High = std::max(S.High, S.Bid);
     S.Low = std::min(S.Low, S.Bid);
-    return TickOf(S, Points, Time);
 }
 
 TTickRec TQuoteWalk::TickOf(const TState& S, int Points, int32_t Time) const
@@ -68,9 +73,7 @@ bool TQuoteWalk::MoveTo(const std::string& Symbol, double Bid, int32_t Time, TTi
     for (TState& S : FStates)
         if (strcasecmp(S.Product.Symbol.c_str(), Symbol.c_str()) == 0) {
             const double Old = S.Bid;
-            S.Bid = std::max(S.Point, RoundTo(Bid, S.Point));
-            S.High = std::max(S.High, S.Bid);
-            S.Low = std::min(S.Low, S.Bid);
+            SetBid(S, Bid);
             Tick = TickOf(S, S.Bid > Old ? 1 : S.Bid < Old ? -1 : 0, Time);
             return true;
         }
@@ -82,10 +85,8 @@ bool TQuoteWalk::Place(const TTickRec& Tick)
     const std::string Symbol = Tick.SymbolText();
     for (TState& S : FStates)
         if (strcasecmp(S.Product.Symbol.c_str(), Symbol.c_str()) == 0) {
-            S.Bid = std::max(S.Point, RoundTo(Tick.Bid, S.Point));
+            SetBid(S, Tick.Bid);
             S.Product.SpreadPoints = std::max(0, static_cast<int>(std::lround((Tick.Ask - S.Bid) / S.Point)));
-            S.High = std::max(S.High, S.Bid);
-            S.Low = std::min(S.Low, S.Bid);
             return true;
         }
     return false;

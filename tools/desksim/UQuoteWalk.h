@@ -28,6 +28,8 @@ public:
 private:
     struct TState;
     TTickRec TickOf(const TState& S, int Points, int32_t Time) const;
+    // The bid rounded to a point (a point at least), widening the day's range to it.
+    static void SetBid(TState& S, double Bid);
 
     struct TState
     {
