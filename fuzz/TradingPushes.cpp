@@ -48,7 +48,7 @@ TARNVALE_FUZZ_TARGET(TradingPushes)
         const size_t Len = std::min<size_t>(Data[At + 1] | (Data[At + 2] << 8), Size - At - 3);
         const char* Bytes = reinterpret_cast<const char*>(Data + At + 3);
         if (Kind < PushCmds.size())
-            DM.ClientTrading->ClientRecvMessage(PushCmds[Kind], Bytes, Len);
+            DM.ClientTrading->ClientRecvMessage(0, PushCmds[Kind], Bytes, Len);
         else
             DM.Ticks->OnIPClientRecvDataX(nullptr, "127.0.0.1", 0, TTickContainer::QuoteCmd, Bytes, Len);
         At += 3 + Len;

@@ -41,6 +41,20 @@ bool IsTradeResultPush(uint16_t Cmd)
         || Cmd == TradeCmd::ResultCloseAll;
 }
 
+// The post a trade-result push answers.
+uint16_t PostOfResult(uint16_t ResultCmd)
+{
+    switch (ResultCmd) {
+    case TradeCmd::ResultNew:
+    case TradeCmd::ResultPending:
+        return TradeCmd::NewBill;
+    case TradeCmd::ResultClose:
+        return TradeCmd::CloseBill;
+    default:
+        return TradeCmd::CloseAll;
+    }
+}
+
 // The server's code: the first int32 of a reply's data; a reply too short to carry one is unreadable.
 int ReplyCode(const std::string& Data)
 {
@@ -98,8 +112,9 @@ TClientTrading::TClientTrading(QObject* Owner)
 {
     FClient->Packed = true;
     FClient->AutoReconnect = true;
-    FClient->OnRecvMessage
-        = [this](TIPClientTrading*, uint16_t Cmd, const char* Data, size_t Len) { ClientRecvMessage(Cmd, Data, Len); };
+    FClient->OnRecvMessage = [this](TIPClientTrading*, uint32_t Id, uint16_t Cmd, const char* Data, size_t Len) {
+        ClientRecvMessage(Id, Cmd, Data, Len);
+    };
     FClient->OnConnected = [this](TIPClientBase*, const std::string&, int) { ClientConnected(); };
 }
 
@@ -115,10 +130,12 @@ TClientTrading::~TClientTrading()
     FClient.reset();
 }
 
-template <class TReceiver> void TClientTrading::Register(TReceiver*& Slot, TReceiver* Receiver)
+void TClientTrading::Register(TTradeResultReceiver*& Slot, TTradeResultReceiver* Receiver)
 {
-    if (Slot && Slot != Receiver)
+    if (Slot && Slot != Receiver) {
         Slot->FSession = nullptr;
+        GiveUpPosts(Slot);
+    }
     Slot = Receiver;
     if (Receiver)
         Receiver->FSession = this;
@@ -129,7 +146,7 @@ void TClientTrading::SetTradeDlg(TTradeResultReceiver* Dlg)
     Register(FTradeDlg, Dlg);
 }
 
-void TClientTrading::SetCloseAllReceiver(TCloseAllReceiver* Receiver)
+void TClientTrading::SetCloseAllReceiver(TTradeResultReceiver* Receiver)
 {
     Register(FCloseAll, Receiver);
 }
@@ -142,6 +159,27 @@ void TClientTrading::ClearTradeDlg(TTradeResultReceiver* Dlg)
         SetTradeDlg(nullptr);
     else if (FCloseAll == Dlg)
         SetCloseAllReceiver(nullptr);
+}
+
+void TClientTrading::GiveUpPosts(const TTradeResultReceiver* Receiver)
+{
+    std::erase_if(FWaitingPosts, [Receiver](const TWaitingPost& Post) { return Post.Receiver == Receiver; });
+}
+
+void TClientTrading::AwaitAnswer(uint16_t Cmd, TTradeResultReceiver* Receiver)
+{
+    if (Receiver)
+        FWaitingPosts.push_back({ Cmd, Receiver });
+}
+
+void TClientTrading::Answered(uint16_t ResultCmd, const TTradeResultReceiver* Receiver)
+{
+    const uint16_t Post = PostOfResult(ResultCmd);
+    const auto It = std::find_if(FWaitingPosts.begin(), FWaitingPosts.end(),
+                                 [&](const TWaitingPost& P) { return P.Cmd == Post && P.Receiver == Receiver; });
+    // The posts before it will not be answered any more: the desk answers in order.
+    if (It != FWaitingPosts.end())
+        FWaitingPosts.erase(FWaitingPosts.begin(), It + 1);
 }
 
 std::string TClientTrading::GetErrorText(int Code, const std::string& Default) const
@@ -481,17 +519,26 @@ bool TClientTrading::PostCustomerRefresh(const std::string& CustId)
 
 bool TClientTrading::SendNewBill(const TCustBillItem* Bill, std::string& ErrMsg)
 {
-    return PostRecord(TradeCmd::NewBill, Bill, ErrMsg);
+    if (!PostRecord(TradeCmd::NewBill, Bill, ErrMsg))
+        return false;
+    AwaitAnswer(TradeCmd::NewBill, FTradeDlg);
+    return true;
 }
 
 bool TClientTrading::SendCloseBill(const TCustBillItem* Bill, std::string& ErrMsg)
 {
-    return PostRecord(TradeCmd::CloseBill, Bill, ErrMsg);
+    if (!PostRecord(TradeCmd::CloseBill, Bill, ErrMsg))
+        return false;
+    AwaitAnswer(TradeCmd::CloseBill, FTradeDlg);
+    return true;
 }
 
 bool TClientTrading::CloseAll(const std::string& CustId)
 {
-    return PostText(TradeCmd::CloseAll, CustId);
+    if (!PostText(TradeCmd::CloseAll, CustId))
+        return false;
+    AwaitAnswer(TradeCmd::CloseAll, FCloseAll);
+    return true;
 }
 
 bool TClientTrading::NotifyClientReady()
@@ -605,44 +652,55 @@ bool TClientTrading::TradeResultReceived(uint16_t Cmd, const char* Data, size_t 
     std::memcpy(&Result, Data, sizeof(Result));
     // Each to the one who asked: a close of all to the close-all, an order's or a close's to the dialog.
     TTradeResultReceiver* Receiver = Cmd == TradeCmd::ResultCloseAll ? FCloseAll : FTradeDlg;
-    if (Receiver)
+    if (Receiver) {
+        Answered(Cmd, Receiver);
         Receiver->DoTradeResult(Cmd, Result);
-    else
+    } else
         USysDebugLog::LogFmt("Trade result %u %s (status %u, code %u) dropped: nobody waits for it",
                              static_cast<unsigned>(Cmd), Result.TicketText().c_str(), Result.Status, Result.ErrorCode);
     return true;
 }
 
-bool TClientTrading::PostRefused(const char* Data, size_t Len)
+bool TClientTrading::ErrorReceived(uint32_t Id, const char* Data, size_t Len)
 {
     const int Code = ReplyCode(std::string(Data, Len));
-    if (FCloseAll)
-        FCloseAll->DoPostRefused(Code);
-    else
-        USysDebugLog::LogFmt("Error %d that answers no request dropped", Code);
+    // A request's error carries its id: one that comes after its request gave up refuses no post.
+    if (Id != 0) {
+        USysDebugLog::LogFmt("Error %d of a request that no longer waits dropped", Code);
+        return true;
+    }
+    // A post's refusal carries no id; posts are answered in their order, so it answers the oldest waiting one.
+    if (FWaitingPosts.empty()) {
+        USysDebugLog::LogFmt("Error %d that answers no waiting post dropped", Code);
+        return true;
+    }
+    const TWaitingPost Post = FWaitingPosts.front();
+    FWaitingPosts.pop_front();
+    USysDebugLog::LogFmt("Post %u refused with code %d", static_cast<unsigned>(Post.Cmd), Code);
+    Post.Receiver->DoPostRefused(Code);
     return true;
 }
 
-void TClientTrading::ClientRecvMessage(uint16_t Cmd, const char* Data, size_t Len)
+void TClientTrading::ClientRecvMessage(uint32_t Id, uint16_t Cmd, const char* Data, size_t Len)
 {
     // Pushes arrive from the event loop: nothing thrown here may reach Qt.
-    CallGuarded("TClientTrading.ClientRecvMessage", [&] { DispatchPush(Cmd, Data, Len); });
+    CallGuarded("TClientTrading.ClientRecvMessage", [&] { DispatchPush(Id, Cmd, Data, Len); });
 }
 
-void TClientTrading::DispatchPush(uint16_t Cmd, const char* Data, size_t Len)
+void TClientTrading::DispatchPush(uint32_t Id, uint16_t Cmd, const char* Data, size_t Len)
 {
-    if (!ReadPush(Cmd, Data, Len))
+    if (!ReadPush(Id, Cmd, Data, Len))
         USysDebugLog::LogFmt("TClientTrading.ClientRecvMessage unreadable push %u of %zu bytes dropped",
                              static_cast<unsigned>(Cmd), Len);
 }
 
-bool TClientTrading::ReadPush(uint16_t Cmd, const char* Data, size_t Len)
+bool TClientTrading::ReadPush(uint32_t Id, uint16_t Cmd, const char* Data, size_t Len)
 {
     if (IsTradeResultPush(Cmd))
         return TradeResultReceived(Cmd, Data, Len);
     switch (Cmd) {
     case TradeCmd::Error:
-        return PostRefused(Data, Len);
+        return ErrorReceived(Id, Data, Len);
     case TradeCmd::ForcedLogout:
         if (MainWindow)
             QMetaObject::invokeMethod(MainWindow, QuitRequestSlot, Qt::QueuedConnection);

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,18 +48,12 @@ public:
     // Cmd is the push that carried the result (5302 a new order, 5303 a close, 5305 a pending order, 5306 a
     // close of all).
     virtual void DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result) = 0;
+    // The desk refused a post of this receiver with an error frame (102) and its code.
+    virtual void DoPostRefused(int32_t Code) = 0;
 
 private:
     friend class TClientTrading;
     TClientTrading* FSession = nullptr;
-};
-
-// The close-all's receiver: its close results, and the desk's refusal of the close-all itself.
-class TCloseAllReceiver : public TTradeResultReceiver
-{
-public:
-    // An error frame (102) that answers no request: the refusal of a post, with the desk's code.
-    virtual void DoPostRefused(int32_t Code) = 0;
 };
 
 class TClientTrading : public QObject
@@ -117,13 +112,15 @@ public:
     // The dialog that receives the results of orders and closes (5302, 5303, 5305); registering another
     // replaces it.
     void SetTradeDlg(TTradeResultReceiver* Dlg);
-    // The close-all that receives the results of a close of all (5306) and the refusals of posts; registering
-    // another replaces it. Neither receiver ever gets the other's results.
-    void SetCloseAllReceiver(TCloseAllReceiver* Receiver);
-    // Unregisters Dlg from whichever of the two it is registered as.
+    // The close-all that receives the results of a close of all (5306); registering another replaces it. Neither
+    // receiver ever gets the other's results.
+    void SetCloseAllReceiver(TTradeResultReceiver* Receiver);
+    // Unregisters Dlg from whichever of the two it is registered as; it waits for no post any more.
     void ClearTradeDlg(TTradeResultReceiver* Dlg);
     TTradeResultReceiver* TradeDlg() const { return FTradeDlg; }
-    TCloseAllReceiver* CloseAllReceiver() const { return FCloseAll; }
+    TTradeResultReceiver* CloseAllReceiver() const { return FCloseAll; }
+    // Receiver gives up waiting for the answers of its posts: a later refusal is not taken for one of them.
+    void GiveUpPosts(const TTradeResultReceiver* Receiver);
 
     // The language text of Code (a missing key is learned with Default), or Default without texts.
     std::string GetErrorText(int Code, const std::string& Default) const;
@@ -180,7 +177,8 @@ public:
 
     // --- The link's events (bound at creation; a drop needs nothing here: the link reconnects itself). ---
 
-    void ClientRecvMessage(uint16_t Cmd, const char* Data, size_t Len);
+    // Id 0: a push or the answer to a post; any other: a reply whose request no longer waits.
+    void ClientRecvMessage(uint32_t Id, uint16_t Cmd, const char* Data, size_t Len);
     // Signs in again (307) when the account is online, once per established connection.
     void ClientConnected();
 
@@ -190,11 +188,22 @@ private:
         uint16_t Cmd = 0;
         std::string Data;
     };
+    // A post of a registered receiver that waits for its first answer: a trade result or the desk's refusal.
+    struct TWaitingPost
+    {
+        uint16_t Cmd = 0;
+        TTradeResultReceiver* Receiver = nullptr;
+    };
 
     // Sends one request; false when no reply came (not connected, no slot, send error, time-out).
     bool DoRequest(uint16_t Cmd, const std::string& Data, TReply& Reply);
     bool PostText(uint16_t Cmd, const std::string& Data);
     bool PostRecord(uint16_t Cmd, const TRecordObject* Obj, std::string& ErrMsg);
+    // A post of Receiver (when registered) now waits for its answer.
+    void AwaitAnswer(uint16_t Cmd, TTradeResultReceiver* Receiver);
+    // The result pushed as ResultCmd answers Receiver's oldest waiting post of its kind; the posts before that
+    // one are given up.
+    void Answered(uint16_t ResultCmd, const TTradeResultReceiver* Receiver);
     bool TradeRequest(uint16_t Cmd, const TCustBillItem* Bill, std::string& ErrMsg);
     void RaiseEvent(const TNotifyEvent& Event);
 
@@ -207,15 +216,17 @@ private:
     bool HistorysReceived(uint16_t Cmd, const char* Data, size_t Len);
     bool MailsReceived(const char* Data, size_t Len);
     bool TradeResultReceived(uint16_t Cmd, const char* Data, size_t Len);
-    bool PostRefused(const char* Data, size_t Len);
-    bool ReadPush(uint16_t Cmd, const char* Data, size_t Len);
+    bool ErrorReceived(uint32_t Id, const char* Data, size_t Len);
+    bool ReadPush(uint32_t Id, uint16_t Cmd, const char* Data, size_t Len);
     // A push that does not read is logged.
-    void DispatchPush(uint16_t Cmd, const char* Data, size_t Len);
+    void DispatchPush(uint32_t Id, uint16_t Cmd, const char* Data, size_t Len);
     // Receiver takes Slot's place; the one it replaces is told it has no session any more.
-    template <class TReceiver> void Register(TReceiver*& Slot, TReceiver* Receiver);
+    void Register(TTradeResultReceiver*& Slot, TTradeResultReceiver* Receiver);
 
     std::unique_ptr<TIPClientTrading> FClient;
     uint8_t FLoginMode = 0;
     TTradeResultReceiver* FTradeDlg = nullptr;
-    TCloseAllReceiver* FCloseAll = nullptr;
+    TTradeResultReceiver* FCloseAll = nullptr;
+    // In the order they were posted: the desk answers a link's posts in that order.
+    std::deque<TWaitingPost> FWaitingPosts;
 };

@@ -171,12 +171,12 @@ void TIPClientTrading::DoClientRevData(const char* Data, size_t Len)
         Slot.Reply.assign(Data, Len);
         Slot.Replied = true;
     } else
-        Deliver(Cmd, Data + HeaderSize, Len - HeaderSize);
+        Deliver(Id, Cmd, Data + HeaderSize, Len - HeaderSize);
     TIPClientBase::DoClientRevData(Data, Len);
 }
 
-void TIPClientTrading::Deliver(uint16_t Cmd, const char* Data, size_t Len)
+void TIPClientTrading::Deliver(uint32_t Id, uint16_t Cmd, const char* Data, size_t Len)
 {
     if (OnRecvMessage)
-        OnRecvMessage(this, Cmd, Data, Len);
+        OnRecvMessage(this, Id, Cmd, Data, Len);
 }

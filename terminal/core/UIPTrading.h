@@ -45,7 +45,9 @@ public:
     void SetHalted(bool Value);
     bool Halted() const { return FHalted; }
 
-    std::function<void(TIPClientTrading* Sender, uint16_t Cmd, const char* Data, size_t Len)> OnRecvMessage;
+    // Id is 0 for a push (or the answer to a post), else the id of a reply whose request no longer waits.
+    std::function<void(TIPClientTrading* Sender, uint32_t Id, uint16_t Cmd, const char* Data, size_t Len)>
+        OnRecvMessage;
 
     int LastSlot() const { return FLastSlot; }
     // The slot a request id belongs to, or -1.
@@ -58,7 +60,7 @@ private:
     int GetFreeSlot();
     bool EnsureConnected();
     void BuildPayload(uint32_t Id, uint16_t Cmd, const void* Data, size_t Len);
-    void Deliver(uint16_t Cmd, const char* Data, size_t Len);
+    void Deliver(uint32_t Id, uint16_t Cmd, const char* Data, size_t Len);
 
     std::array<TMessageSlot, SlotCount> FSlots;
     int FLastSlot = 0;

@@ -53,6 +53,8 @@ void TfrmBaseDlgEx::DoTickUpdate(TTickUpdateObserver*, const TTickRec&) { }
 
 void TfrmBaseDlgEx::DoTradeResult(uint16_t, const TTradeResultRec&) { }
 
+void TfrmBaseDlgEx::DoPostRefused(int32_t) { }
+
 std::string TfrmBaseDlgEx::GetRes(const std::string& Key, const std::string& Default) const
 {
     if (!FDM || !FDM->Resources)

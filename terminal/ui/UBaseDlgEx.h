@@ -31,6 +31,7 @@ public:
     // Each tick the quote store hands to the dialog once its observer is attached.
     virtual void DoTickUpdate(TTickUpdateObserver* Sender, const TTickRec& Tick);
     void DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result) override;
+    void DoPostRefused(int32_t Code) override;
 
     // The text of Key in the global section, or Default when there are no language texts.
     std::string GetRes(const std::string& Key, const std::string& Default) const;

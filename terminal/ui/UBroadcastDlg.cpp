@@ -6,6 +6,8 @@
 #include "UOrderDlgParts.h"
 #include "UTextCodec.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +25,42 @@ TfrmBroadcastDlg::TfrmBroadcastDlg(TAppDM* DM, QWidget* Parent)
     resize(480, 360);
     BuildComponents();
     FormCreate();
+    // A window is told when a modal window blocks or frees it: the viewer follows that for itself, and while
+    // held (it may have no window of its own yet) it looks out for any modal window going.
+    qApp->installEventFilter(this);
+}
+
+bool TfrmBroadcastDlg::eventFilter(QObject* Watched, QEvent* Event)
+{
+    const QEvent::Type Type = Event->type();
+    if (Type == QEvent::WindowBlocked && Watched == this && isVisible()) {
+        FHeld = true;
+        hide();
+    } else if (FHeld
+               && (Type == QEvent::WindowUnblocked
+                   || (Type == QEvent::Hide && Watched->isWidgetType() && static_cast<QWidget*>(Watched)->isModal())))
+        // Once the modal window has gone: it may not have been the last one up.
+        QMetaObject::invokeMethod(
+            this, [this] { Guarded([this] { ShowIfHeld(); }); }, Qt::QueuedConnection);
+    return TfrmBaseDlgEx::eventFilter(Watched, Event);
+}
+
+void TfrmBroadcastDlg::ShowIfHeld()
+{
+    if (FHeld)
+        ShowOrHold();
+}
+
+void TfrmBroadcastDlg::ShowOrHold()
+{
+    const QWidget* Modal = QApplication::activeModalWidget();
+    FHeld = Modal && Modal != this;
+    if (FHeld) {
+        hide();
+        return;
+    }
+    show();
+    raise();
 }
 
 void TfrmBroadcastDlg::BuildComponents()
@@ -61,8 +99,7 @@ void TfrmBroadcastDlg::ShowMessages()
 {
     FIndex = FMails ? FMails->GetCount() - 1 : -1;
     ShowMessageAt(FIndex);
-    show();
-    raise();
+    ShowOrHold();
 }
 
 void TfrmBroadcastDlg::ShowMessageAt(int Index)

@@ -1,6 +1,7 @@
 #pragma once
 // The broadcast-message viewer: a window that stays on top, shows one message of the data module's mail list
-// and steps to the previous and next one. It is created once and hidden when closed.
+// and steps to the previous and next one. It is created once and hidden when closed. A modal window would block
+// it and lie under it, so while one is up the viewer is held back, and shown again once none is.
 
 #include "UBaseDlgEx.h"
 
@@ -19,8 +20,10 @@ public:
     void SetMails(TMails* Mails) { FMails = Mails; }
     int Index() const { return FIndex; }
 
-    // Shows the newest message and the window (not modally).
+    // Shows the newest message and the window (not modally), or holds the window back while a modal one is up.
     void ShowMessages();
+    // Waits for the end of the modal windows, to be shown then.
+    bool Held() const { return FHeld; }
 
     QLineEdit* Edit1;
     QLineEdit* Edit2;
@@ -33,10 +36,17 @@ public:
     void Button2Click();
     void Button3Click();
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
     void BuildComponents();
     void ShowMessageAt(int Index);
+    // Shows the window unless a modal window is up; then holds it.
+    void ShowOrHold();
+    void ShowIfHeld();
 
     TMails* FMails = nullptr;
     int FIndex = -1;
+    bool FHeld = false;
 };

@@ -34,11 +34,20 @@ void TCloseAllResults::Start()
     for (int I = 0; I < FDM->OpenBills->GetCount(); ++I)
         if (SameText(FDM->OpenBills->GetItem(I)->CustId, FDM->Customer->CustId))
             Tickets.push_back(FDM->OpenBills->GetItem(I)->BillId);
-    if (!FDM->ClientTrading->CloseAll(FDM->Customer->CustId) || Tickets.empty())
+    TClientTrading& Session = *FDM->ClientTrading;
+    if (Tickets.empty()) {
+        Session.CloseAll(FDM->Customer->CustId);
         return;
+    }
+    // Registered before the post, so that the desk's refusal of this post finds its receiver.
+    Session.SetCloseAllReceiver(this);
+    if (!Session.CloseAll(FDM->Customer->CustId)) {
+        if (!Waiting())
+            Session.ClearTradeDlg(this);
+        return;
+    }
     USysDebugLog::LogFmt("Close-all posted for %zu positions", Tickets.size());
     FTally = OrderRules::TCloseAllTally(std::move(Tickets));
-    FDM->ClientTrading->SetCloseAllReceiver(this);
     FTimer.start(FDM->RequestTimeout);
 }
 

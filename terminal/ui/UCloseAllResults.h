@@ -14,7 +14,7 @@
 class TAppDM;
 class QWidget;
 
-class TCloseAllResults : public TCloseAllReceiver
+class TCloseAllResults : public TTradeResultReceiver
 {
 public:
     TCloseAllResults(TAppDM* DM, QWidget* Owner);

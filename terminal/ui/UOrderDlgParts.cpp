@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -226,10 +227,16 @@ bool TLevelRows::ShowRefusedLevel(const OrderRules::TRefusal& Refusal) const
     return ::ShowRefused({ { edtStop2, lblStop2Reason }, { edtLimit2, lblLimit2Reason } }, Edit, Refusal);
 }
 
-void TOrderPages::AddResultPages(QStackedWidget* PageControl1, QWidget* Header)
+void TOrderPages::AddResultPages(QStackedWidget* PageControl1, QWidget* Header, TfrmBaseDlgEx* Dlg, TAppDM* DM)
 {
     FPageControl1 = PageControl1;
     FHeader = Header;
+    FDlg = Dlg;
+    FDM = DM;
+    FWaitTimer = new QTimer(PageControl1);
+    FWaitTimer->setSingleShot(true);
+    QObject::connect(FWaitTimer, &QTimer::timeout, PageControl1,
+                     [this] { TfrmBaseDlgEx::Guarded([this] { GiveUpWaiting(); }); });
     auto* tbsWaiting = MakeNamed<QWidget>(PageControl1, "tbsWaiting");
     auto* W = new QVBoxLayout(tbsWaiting);
     auto* Label25 = MakeNamed<QLabel>(tbsWaiting, "Label25", "请等待,订单正在处理...");
@@ -266,6 +273,10 @@ void TOrderPages::ShowPage(int Page)
     static constexpr int Index[] = { 0, 1, 2, 4, 3 };
     FPage = Page;
     FPageControl1->setCurrentIndex(Page >= 0 && Page < 5 ? Index[Page] : 0);
+    if (Page != pgWaiting)
+        FWaitTimer->stop();
+    else if (FDM)
+        FWaitTimer->start(FDM->RequestTimeout);
     // While an order waits only the waiting page's cancel answers: no other type, product or second order.
     if (FHeader)
         FHeader->setEnabled(Page != pgWaiting);
@@ -281,7 +292,7 @@ void TOrderPages::ShowPosted(bool Posted, const std::string& ErrMsg)
     ShowPage(pgFailed);
 }
 
-void TOrderPages::ShowTradeResult(const TTradeResultRec& Result, bool Ours, const TfrmBaseDlgEx& Dlg, const char* What,
+void TOrderPages::ShowTradeResult(const TTradeResultRec& Result, bool Ours, const char* What,
                                   const std::function<std::string(const TTradeResultRec& Result)>& Confirm)
 {
     const TTradeResultRec R = Result;
@@ -296,7 +307,34 @@ void TOrderPages::ShowTradeResult(const TTradeResultRec& Result, bool Ours, cons
         ShowPage(pgOK);
         return;
     }
-    Label27->setText(ToQString(Dlg.GetRes(std::to_string(R.ErrorCode), FromUtf8("交易发生未知错误."))));
+    ShowFailedCode(R.ErrorCode);
+}
+
+void TOrderPages::ShowPostRefused(int32_t Code)
+{
+    if (!Waiting()) {
+        USysDebugLog::LogFmt("Refusal %d dropped: nothing of this dialog waits for an answer", Code);
+        return;
+    }
+    ShowFailedCode(Code);
+}
+
+void TOrderPages::ShowFailedCode(int32_t Code)
+{
+    const std::string Default = FromUtf8("交易发生未知错误.");
+    Label27->setText(ToQString(FDlg ? FDlg->GetRes(std::to_string(Code), Default) : Default));
+    ShowPage(pgFailed);
+}
+
+void TOrderPages::GiveUpWaiting()
+{
+    if (!Waiting())
+        return;
+    USysDebugLog::LogFmt("No answer within %d ms: the dialog waits no more", FDM->RequestTimeout);
+    if (FDM->ClientTrading)
+        FDM->ClientTrading->GiveUpPosts(FDlg);
+    Label27->setText(
+        QString::fromUtf8("服务器没有及时回复,无法确定订单是否执行.\n请查看持仓和挂单列表,再决定是否重新下单."));
     ShowPage(pgFailed);
 }
 

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 class QVBoxLayout;
 class QWidget;
 class TAppDM;
@@ -134,8 +135,9 @@ public:
 
 protected:
     // Adds tbsWaiting, tbsOK and tbsFailed, in this order, to the page control after its two entry pages;
-    // Header (the product and type combos) takes no input while the waiting page shows.
-    void AddResultPages(QStackedWidget* PageControl1, QWidget* Header);
+    // Header (the product and type combos) takes no input while the waiting page shows. Dlg is the dialog the
+    // pages belong to; the waiting page gives up after DM's request timeout.
+    void AddResultPages(QStackedWidget* PageControl1, QWidget* Header, TfrmBaseDlgEx* Dlg, TAppDM* DM);
     bool Waiting() const { return FPage == pgWaiting; }
     QWidget* HeaderPanel() const { return FHeader; }
     void ShowPage(int Page);
@@ -146,12 +148,22 @@ protected:
     // The result of the request that waits: done, the confirmation that Confirm builds on the OK page; otherwise
     // the language text of its error code on the failed page. A result while nothing waits, or one Ours does not
     // take for its request (What: the kind of request), is logged and dropped.
-    void ShowTradeResult(const TTradeResultRec& Result, bool Ours, const TfrmBaseDlgEx& Dlg, const char* What,
+    void ShowTradeResult(const TTradeResultRec& Result, bool Ours, const char* What,
                          const std::function<std::string(const TTradeResultRec& Result)>& Confirm);
+    // The desk refused the post that waits: the language text of its code on the failed page.
+    void ShowPostRefused(int32_t Code);
 
 private:
+    // The text of an error code on the failed page.
+    void ShowFailedCode(int32_t Code);
+    // No answer within the request timeout: the failed page says so, and no later refusal is taken for the post.
+    void GiveUpWaiting();
+
     QStackedWidget* FPageControl1 = nullptr;
     QWidget* FHeader = nullptr;
+    TfrmBaseDlgEx* FDlg = nullptr;
+    TAppDM* FDM = nullptr;
+    QTimer* FWaitTimer = nullptr;
     int FPage = 0;
 };
 

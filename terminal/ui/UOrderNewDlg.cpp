@@ -168,7 +168,7 @@ void TfrmOrderNewDlg::BuildComponents()
     P->addWidget(RzButton3, 10, 4);
     PageControl1->addWidget(tbsPend);
 
-    AddResultPages(PageControl1, Header.RzPanel2);
+    AddResultPages(PageControl1, Header.RzPanel2, this, DM());
 
     // User actions only: a control changed by code runs no handler unless the code calls it.
     connect(cmbPro, &QComboBox::activated, this, [this] { Guarded([this] { cmbProChange(); }); });
@@ -470,7 +470,7 @@ void TfrmOrderNewDlg::DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result)
 {
     // An order's result, never a close's.
     const bool Ours = Cmd == TradeCmd::ResultNew || Cmd == TradeCmd::ResultPending;
-    ShowTradeResult(Result, Ours, *this, "order", [this](const TTradeResultRec& R) {
+    ShowTradeResult(Result, Ours, "order", [this](const TTradeResultRec& R) {
         return TradeConfirmText(FSent.Market, R.TicketText(), GetRes(FSent.SideKey, ""),
                                 LotsText(FSent.Amount, FSent.DAmount), FSent.ProductName, R.Price);
     });

@@ -116,7 +116,7 @@ void TfrmOrderSellDlg::BuildComponents()
     U->addWidget(RzButton3, 8, 2);
     PageControl1->addWidget(tbsUpdate);
 
-    AddResultPages(PageControl1, Header.RzPanel2);
+    AddResultPages(PageControl1, Header.RzPanel2, this, DM());
 
     connect(cmbType, &QComboBox::activated, this, [this] { Guarded([this] { cmbTypeChange(); }); });
     OnLotEdited(cmbQty, [this] { Guarded([this] { cmbQtyChange(); }); });
@@ -334,7 +334,7 @@ void TfrmOrderSellDlg::DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result
     const std::string Ticket = Result.TicketText();
     const bool Ours
         = AnswersClose(Cmd, Ticket, FBillId, FindBill(DM() ? DM()->OpenBills.get() : nullptr, Ticket) != nullptr);
-    ShowTradeResult(Result, Ours, *this, "close", [this](const TTradeResultRec& R) {
+    ShowTradeResult(Result, Ours, "close", [this](const TTradeResultRec& R) {
         return CloseConfirmText(R.TicketText(), GetRes(FSent.SideKey, ""),
                                 LotsText(FSent.PositionAmount, FSent.DAmount), FSent.ProductName, FSent.OpenPrice,
                                 LotsText(FSent.CloseAmount, FSent.DAmount), R.Price);

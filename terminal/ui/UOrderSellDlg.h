@@ -27,6 +27,7 @@ public:
     void InitDialog() override;
     void DoTickUpdate(TTickUpdateObserver* Sender, const TTickRec& Tick) override;
     void DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result) override;
+    void DoPostRefused(int32_t Code) override { ShowPostRefused(Code); }
 
     const TCustBillItem& CloseBill() const { return *FCloseBill; }
 

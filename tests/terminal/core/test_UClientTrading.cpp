@@ -39,18 +39,6 @@ public:
         Cmds.push_back(Cmd);
         Results.push_back(Result);
     }
-    std::vector<uint16_t> Cmds;
-    std::vector<TTradeResultRec> Results;
-};
-
-class TTestCloseAll : public TCloseAllReceiver
-{
-public:
-    void DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result) override
-    {
-        Cmds.push_back(Cmd);
-        Results.push_back(Result);
-    }
     void DoPostRefused(int32_t Code) override { Refusals.push_back(Code); }
     std::vector<uint16_t> Cmds;
     std::vector<TTradeResultRec> Results;
@@ -343,7 +331,7 @@ TEST_F(ClientTradingTest, TradeResultsReachTheOneRegisteredDialogAndCloseAllsThe
 {
     SignIn();
     TTestReceiver First, Second;
-    TTestCloseAll CloseAll;
+    TTestReceiver CloseAll;
     Desk.Desk->Push(5302, TradeResult("T0", 1.0, 5001, 0)); // nobody registered: dropped
     Desk.Desk->Push(102, std::string("\x41\x9c\x00\x00", 4)); // no close-all registered: dropped
     UWaitPump::Pump(50);
@@ -353,13 +341,14 @@ TEST_F(ClientTradingTest, TradeResultsReachTheOneRegisteredDialogAndCloseAllsThe
     for (uint16_t Cmd : { 5302, 5306, 5303, 5305, 5306 })
         Desk.Desk->Push(Cmd, TradeResult("T1", 1.25, 5001, 0));
     Desk.Desk->Push(5302, TradeResult("T2", 0, 0, 30008).substr(0, 23)); // wrong length: ignored
-    Desk.Desk->Push(102, std::string("\x41\x9c\x00\x00", 4)); // a post refused with 40001
-    ASSERT_TRUE(WaitFor([&] { return Second.Results.size() == 3 && CloseAll.Refusals.size() == 1; }));
+    Desk.Desk->Push(102, std::string("\x41\x9c\x00\x00", 4)); // refuses no post of theirs: dropped
+    ASSERT_TRUE(WaitFor([&] { return Second.Results.size() == 3; }));
     UWaitPump::Pump(50);
     EXPECT_TRUE(First.Results.empty());
     EXPECT_EQ(Second.Cmds, (std::vector<uint16_t> { 5302, 5303, 5305 })) << "never a close-all's result";
     EXPECT_EQ(CloseAll.Cmds, (std::vector<uint16_t> { 5306, 5306 })) << "never an order's result";
-    EXPECT_EQ(CloseAll.Refusals, (std::vector<int32_t> { 40001 }));
+    EXPECT_TRUE(CloseAll.Refusals.empty());
+    EXPECT_TRUE(Second.Refusals.empty());
     EXPECT_EQ(Second.Results[0].TicketText(), "T1");
     EXPECT_DOUBLE_EQ(Second.Results[2].Price, 1.25);
     Session.ClearTradeDlg(&CloseAll);
@@ -424,7 +413,7 @@ TEST_F(ClientTradingTest, CloseAllClosesEveryPositionAndTheHistoryHoldsThem)
         ASSERT_TRUE(Session.SendNewBill(&Order, ErrMsg));
     }
     ASSERT_TRUE(WaitFor([&] { return OpenBills.GetCount() == 2; }));
-    TTestCloseAll CloseAll;
+    TTestReceiver CloseAll;
     Session.SetCloseAllReceiver(&CloseAll);
     ASSERT_TRUE(Session.CloseAll(PracticeId));
     ASSERT_TRUE(WaitFor([&] { return OpenBills.GetCount() == 0 && CloseAll.Results.size() == 2; }));
@@ -442,6 +431,86 @@ TEST_F(ClientTradingTest, CloseAllClosesEveryPositionAndTheHistoryHoldsThem)
     EXPECT_EQ(Period.GetCount(), 2);
     ASSERT_TRUE(Session.QueryHistory(PracticeId, 0, NowDateTime() + 1, NowDateTime() + 2, &Period));
     EXPECT_EQ(Period.GetCount(), 0) << "nothing closed in a later period";
+}
+
+TEST_F(ClientTradingTest, ARefusedPostReachesTheOneWhoPostedItAndNoOtherError)
+{
+    SignIn();
+    TTestReceiver Dlg, CloseAll;
+    Session.SetTradeDlg(&Dlg);
+    Session.SetCloseAllReceiver(&CloseAll);
+    TCustBillItem Order;
+    SetBill(Order, "", PracticeId, 1, 1.08502);
+    std::string ErrMsg;
+    ASSERT_TRUE(Session.SendNewBill(&Order, ErrMsg)) << ErrMsg;
+    ASSERT_TRUE(WaitFor([&] { return Dlg.Results.size() == 1 && OpenBills.GetCount() == 1; }));
+    TCustBillItem Close;
+    SetBill(Close, "", PracticeId, 1, 0);
+    Close.stype = "CT";
+    Close.RefBillId = Dlg.Results[0].TicketText();
+
+    struct TCase
+    {
+        const char* Name;
+        uint16_t Refused;
+        bool ByCloseAll;
+    };
+    const TCase Cases[] = {
+        { "an order", 5301, false },
+        { "a close", 5304, false },
+        { "a close of all", 5307, true },
+    };
+    for (const TCase& C : Cases) {
+        Dlg.Refusals.clear();
+        CloseAll.Refusals.clear();
+        Desk.Trading->FailNext(C.Refused, 1, TDeskFailMode::ErrorReply);
+        if (C.Refused == 5301)
+            ASSERT_TRUE(Session.SendNewBill(&Order, ErrMsg)) << C.Name;
+        else if (C.Refused == 5304)
+            ASSERT_TRUE(Session.SendCloseBill(&Close, ErrMsg)) << C.Name;
+        else
+            ASSERT_TRUE(Session.CloseAll(PracticeId)) << C.Name;
+        ASSERT_TRUE(WaitFor([&] { return Dlg.Refusals.size() + CloseAll.Refusals.size() == 1; })) << C.Name;
+        UWaitPump::Pump(50);
+        const std::vector<int32_t> Refusal { TDeskTrading::ErrSystem };
+        EXPECT_EQ(CloseAll.Refusals, C.ByCloseAll ? Refusal : std::vector<int32_t> {}) << C.Name;
+        EXPECT_EQ(Dlg.Refusals, C.ByCloseAll ? std::vector<int32_t> {} : Refusal) << C.Name;
+    }
+    EXPECT_EQ(OpenBills.GetCount(), 1);
+
+    // A close-all the desk does not answer waits; an error that answers a request which gave up refuses it not.
+    Dlg.Refusals.clear();
+    CloseAll.Refusals.clear();
+    Desk.Trading->FailNext(5307, 1, TDeskFailMode::Silent);
+    ASSERT_TRUE(Session.CloseAll(PracticeId));
+    Desk.Desk->SetHandler(
+        2501, [](TDeskSim& D, const TDeskRequest& R) { D.Reply(R, 102, std::string("\x42\x9c\x00\x00", 4)); });
+    Desk.Desk->Config().Faults.ReplyDelayMs = 2 * ShortTimeout;
+    TCompParams Params;
+    EXPECT_FALSE(Session.GetCompParams("C1", &Params, ErrMsg));
+    UWaitPump::Pump(3 * ShortTimeout);
+    Desk.Desk->Config().Faults.ReplyDelayMs = 0;
+    EXPECT_TRUE(CloseAll.Refusals.empty()) << "a late error of a request is no post's refusal";
+
+    // An answer to a later post means the close-all will get none: the next refusal is the dialog's.
+    const size_t Before = Dlg.Results.size();
+    ASSERT_TRUE(Session.SendNewBill(&Order, ErrMsg));
+    ASSERT_TRUE(WaitFor([&] { return Dlg.Results.size() == Before + 1; }));
+    Desk.Trading->FailNext(5301, 1, TDeskFailMode::ErrorReply);
+    ASSERT_TRUE(Session.SendNewBill(&Order, ErrMsg));
+    ASSERT_TRUE(WaitFor([&] { return Dlg.Refusals.size() + CloseAll.Refusals.size() == 1; }));
+    EXPECT_EQ(Dlg.Refusals, (std::vector<int32_t> { TDeskTrading::ErrSystem }));
+    EXPECT_TRUE(CloseAll.Refusals.empty());
+    Dlg.Refusals.clear();
+
+    // A post given up, an error frame with no post waiting for it refuses nothing.
+    Desk.Trading->FailNext(5307, 1, TDeskFailMode::Silent);
+    ASSERT_TRUE(Session.CloseAll(PracticeId));
+    Session.GiveUpPosts(&CloseAll);
+    Desk.Desk->Push(102, std::string("\x43\x9c\x00\x00", 4));
+    UWaitPump::Pump(100);
+    EXPECT_TRUE(CloseAll.Refusals.empty());
+    EXPECT_TRUE(Dlg.Refusals.empty());
 }
 
 TEST_F(ClientTradingTest, PushedProductsCompanyAndParametersReplaceTheirs)

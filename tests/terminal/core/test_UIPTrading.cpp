@@ -19,6 +19,7 @@ constexpr uint16_t EchoReply = 101;
 
 struct TMessage
 {
+    uint32_t Id;
     uint16_t Cmd;
     std::string Data;
 };
@@ -36,8 +37,8 @@ protected:
         Client.Packed = true;
         Client.RemoteHost = "127.0.0.1";
         Client.RemotePort = Desk.Port(TDeskPort::Trade);
-        Client.OnRecvMessage = [this](TIPClientTrading*, uint16_t Cmd, const char* Data, size_t Len) {
-            Messages.push_back({ Cmd, std::string(Data, Len) });
+        Client.OnRecvMessage = [this](TIPClientTrading*, uint32_t Id, uint16_t Cmd, const char* Data, size_t Len) {
+            Messages.push_back({ Id, Cmd, std::string(Data, Len) });
         };
     }
 
@@ -114,6 +115,8 @@ TEST_F(TTradingTest, LateReplyReachesOnRecvMessage)
     ASSERT_TRUE(UWaitPump::WaitFor([&] { return !Messages.empty(); }, 2000));
     EXPECT_EQ(Messages[0].Cmd, EchoReply);
     EXPECT_EQ(Messages[0].Data, "too slow");
+    EXPECT_EQ(Messages[0].Id, Requests.at(0).first) << "passed on with the id of the request that gave up";
+    EXPECT_NE(Messages[0].Id, 0u);
     // The slot is free again and the link still works.
     Desk.Config().Faults.ReplyDelayMs = 0;
     Client.Timeout = TIPClientTrading::DefaultTimeout;
@@ -129,6 +132,7 @@ TEST_F(TTradingTest, PushesAndPostsCarryIdZero)
     ASSERT_TRUE(UWaitPump::WaitFor([&] { return !Messages.empty(); }, 2000));
     EXPECT_EQ(Messages[0].Cmd, 5105);
     EXPECT_EQ(Messages[0].Data, "changed bills");
+    EXPECT_EQ(Messages[0].Id, 0u);
 }
 
 TEST_F(TTradingTest, RequestAndPostFailWhenNoServerAnswers)
@@ -215,8 +219,8 @@ TEST(TTradingWire, LateReplyIsNotTakenForTheNextRequestOfItsSlot)
     Client.RemoteHost = "127.0.0.1";
     Client.RemotePort = Peer.Port();
     std::vector<TMessage> Messages;
-    Client.OnRecvMessage = [&](TIPClientTrading*, uint16_t Cmd, const char* Data, size_t Len) {
-        Messages.push_back({ Cmd, std::string(Data, Len) });
+    Client.OnRecvMessage = [&](TIPClientTrading*, uint32_t Id, uint16_t Cmd, const char* Data, size_t Len) {
+        Messages.push_back({ Id, Cmd, std::string(Data, Len) });
     };
     uint16_t ReplyCmd;
     const char* ReplyData;
@@ -236,6 +240,7 @@ TEST(TTradingWire, LateReplyIsNotTakenForTheNextRequestOfItsSlot)
     EXPECT_EQ(ReplyCmd, 8);
     EXPECT_EQ(std::string(ReplyData, ReplyLen), "new");
     ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Id, 0x102u);
     EXPECT_EQ(Messages[0].Cmd, 7);
     EXPECT_EQ(Messages[0].Data, "old");
     EXPECT_TRUE(Peer.Received.ends_with(Bytes({ 0x02, 0x02, 0x00, 0x00, 0x08, 0x00 }) + "SendOK"));

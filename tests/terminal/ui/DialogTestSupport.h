@@ -40,6 +40,12 @@ inline bool WaitFor(const std::function<bool()>& Done, int Ms = 3000)
     return UWaitPump::WaitFor(Done, Ms);
 }
 
+// What an order dialog's waiting page says when it gives up.
+inline QString NoAnswerText()
+{
+    return QString::fromUtf8("服务器没有及时回复,无法确定订单是否执行.\n请查看持仓和挂单列表,再决定是否重新下单.");
+}
+
 // Clears an edit (or a spin edit's or combo's line) and types Text as the user would.
 inline void Type(QWidget* Widget, const QString& Text)
 {

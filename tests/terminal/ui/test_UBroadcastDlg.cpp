@@ -4,8 +4,11 @@
 #include "DialogTestSupport.h"
 #include "UBroadcastDlg.h"
 #include "UMails.h"
+#include "UOrderNewDlg.h"
 #include "UTextCodec.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -84,4 +87,56 @@ TEST_F(Broadcasts, WithoutMessagesTheViewerShowsNoneAndOffersNoStep)
     EXPECT_TRUE(Dlg.Memo2->isHidden());
     ExpectButtons(Dlg, false, false);
     Dlg.Button3->click();
+}
+
+TEST_F(Broadcasts, ANoticeNeverLiesOverAModalOrderDialogAndCanAlwaysBeClosed)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool OpenBefore; // a notice is open when the dialog opens; else one comes while the order waits
+    };
+    const TCase Cases[] = { { "a notice left open, then an order dialog", true },
+                            { "a notice while the order waits for its result", false } };
+    for (const TCase& C : Cases) {
+        TfrmBroadcastDlg Viewer(FDM.get());
+        Viewer.SetMails(FDM->Mails.get());
+        FDM->ClientTrading->OnMailsChanged = [&](TClientTrading*) { Viewer.ShowMessages(); };
+        if (C.OpenBefore) {
+            Mail("Stop-loss executed", "#1");
+            ASSERT_TRUE(Viewer.isVisible()) << C.Name;
+        }
+        // Whenever the viewer shows, no modal window blocks its buttons or lies under it.
+        bool ShownOverModal = false;
+        QTimer Watch;
+        QObject::connect(&Watch, &QTimer::timeout, [&] {
+            ShownOverModal = ShownOverModal || (Viewer.isVisible() && QApplication::activeModalWidget());
+        });
+        Watch.start(5);
+        FDesk.Trading->ResultDelayMs = 300;
+        TfrmOrderNewDlg Dlg(FDM.get());
+        const bool Ok = RunModal(
+            Dlg, [&] { return Dlg.ExecuteMarket("EURUSD", TTradeType::ttBuy); },
+            [&] {
+                Dlg.btnOK->click();
+                ASSERT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgWaiting) << C.Name;
+                if (!C.OpenBefore)
+                    Mail("Take-profit executed", "#2");
+                ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgOK; })) << C.Name;
+                UWaitPump::Pump(50);
+                EXPECT_TRUE(Dlg.Label26->isVisible()) << C.Name;
+                EXPECT_FALSE(Viewer.isVisible()) << C.Name << ": held while the dialog is up";
+                EXPECT_TRUE(Viewer.Held()) << C.Name;
+                Dlg.RzButton5->click();
+            });
+        EXPECT_TRUE(Ok) << C.Name;
+        ASSERT_TRUE(WaitFor([&] { return Viewer.isVisible(); })) << C.Name << ": shown once the dialog is gone";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(Viewer.Edit1->text(), C.OpenBefore ? "Stop-loss executed" : "Take-profit executed") << C.Name;
+        QTest::mouseClick(Viewer.Button3, Qt::LeftButton);
+        EXPECT_FALSE(Viewer.isVisible()) << C.Name << ": its 退出 closes it";
+        Watch.stop();
+        EXPECT_FALSE(ShownOverModal) << C.Name;
+        FDM->ClientTrading->OnMailsChanged = nullptr;
+    }
 }

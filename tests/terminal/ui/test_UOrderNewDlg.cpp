@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -247,6 +248,54 @@ TEST_F(OrderNewDialog, ARefusalShowsTheTextOfItsCodeAndLeadsBackToTheEntryPage)
             EXPECT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgPending);
             EXPECT_NEAR(Dlg.edtStopLimit->Value(), 1.086, 1e-9) << "the entry as it was";
         }));
+}
+
+TEST_F(OrderNewDialog, AnOrderTheDeskRefusesWithAnErrorFrameOrNeverAnswersEndsItsWaitWithTheReason)
+{
+    const QString NoAnswer = NoAnswerText();
+    struct TCase
+    {
+        const char* Name;
+        bool Pending;
+        TDeskFailMode Mode;
+        int Timeout;
+    };
+    const TCase Cases[] = {
+        { "a market order refused", false, TDeskFailMode::ErrorReply, 20000 },
+        { "a pending order refused", true, TDeskFailMode::ErrorReply, 20000 },
+        { "a market order never answered", false, TDeskFailMode::Silent, 300 },
+    };
+    for (const TCase& C : Cases) {
+        FDM->RequestTimeout = C.Timeout;
+        FDesk.Trading->FailNext(5301, 1, C.Mode);
+        TfrmOrderNewDlg Dlg(FDM.get());
+        QElapsedTimer Clock;
+        EXPECT_FALSE(RunModal(
+            Dlg,
+            [&] {
+                return C.Pending ? Dlg.ExecutePending("EURUSD", TTradeType::ttSell)
+                                 : Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell);
+            },
+            [&] {
+                if (C.Pending)
+                    Type(Dlg.edtStopLimit, "1.086");
+                Clock.start();
+                (C.Pending ? Dlg.RzButton1 : Dlg.btnOK)->click();
+                ASSERT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgWaiting) << C.Name;
+                ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgFailed; }, 5000)) << C.Name;
+                const bool Refused = C.Mode == TDeskFailMode::ErrorReply;
+                EXPECT_EQ(Dlg.Label27->text(), Refused ? ErrorText(TDeskTrading::ErrSystem) : NoAnswer) << C.Name;
+                EXPECT_GE(Clock.elapsed(), Refused ? 0 : C.Timeout) << C.Name;
+                // A late refusal finds no waiting post of a dialog that gave up.
+                FDesk.Desk->Push(102, std::string("\x41\x9c\x00\x00", 4));
+                UWaitPump::Pump(100);
+                EXPECT_EQ(Dlg.Label27->text(), Refused ? ErrorText(TDeskTrading::ErrSystem) : NoAnswer) << C.Name;
+                Dlg.RzButton6->click();
+                EXPECT_EQ(Dlg.Page(), C.Pending ? TfrmOrderNewDlg::pgPending : TfrmOrderNewDlg::pgMarket) << C.Name;
+            }))
+            << C.Name;
+    }
+    EXPECT_EQ(FDM->OpenBills->GetCount(), 0);
 }
 
 TEST_F(OrderNewDialog, TheWaitingPageHoldsUntilTheDelayedResultAndSendsNoSecondOrder)

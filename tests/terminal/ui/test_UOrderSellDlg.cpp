@@ -96,18 +96,39 @@ TEST_F(OrderDialogs, ClosingOneOfThreeLotsSendsTheCloseRequestAndLeavesTwo)
 TEST_F(OrderDialogs, ARefusedCloseShowsItsTextAndLeadsBackToTheClosePage)
 {
     const std::string Ticket = Place(false, true, "1");
-    FDesk.Trading->FaultNextTrade(5304, TDeskTradeFault::Refuse, 30010);
-    TfrmOrderSellDlg Dlg(FDM.get());
-    EXPECT_FALSE(RunModal(
-        Dlg, [&] { return Dlg.ExecuteClose(Ticket, false); },
-        [&] {
-            Dlg.btnOK->click();
-            ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderSellDlg::pgFailed; }));
-            EXPECT_EQ(Dlg.Label27->text(), ErrorText(30010));
-            Dlg.RzButton6->click();
-            EXPECT_EQ(Dlg.Page(), TfrmOrderSellDlg::pgClose);
-        }));
-    EXPECT_EQ(FDesk.Trading->OpenCount(SessionTest::PracticeId), 1);
+    struct TCase
+    {
+        const char* Name;
+        std::function<void()> Refuse;
+        QString Text;
+    };
+    const TCase Cases[] = {
+        { "in its trade result", [&] { FDesk.Trading->FaultNextTrade(5304, TDeskTradeFault::Refuse, 30010); },
+          ErrorText(30010) },
+        { "with an error frame", [&] { FDesk.Trading->FailNext(5304, 1, TDeskFailMode::ErrorReply); },
+          ErrorText(TDeskTrading::ErrSystem) },
+        { "by no answer within the request timeout",
+          [&] {
+              FDM->RequestTimeout = 300;
+              FDesk.Trading->FailNext(5304, 1, TDeskFailMode::Silent);
+          },
+          NoAnswerText() },
+    };
+    for (const TCase& C : Cases) {
+        C.Refuse();
+        TfrmOrderSellDlg Dlg(FDM.get());
+        EXPECT_FALSE(RunModal(
+            Dlg, [&] { return Dlg.ExecuteClose(Ticket, false); },
+            [&] {
+                Dlg.btnOK->click();
+                ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderSellDlg::pgFailed; })) << C.Name;
+                EXPECT_EQ(Dlg.Label27->text(), C.Text) << C.Name;
+                Dlg.RzButton6->click();
+                EXPECT_EQ(Dlg.Page(), TfrmOrderSellDlg::pgClose) << C.Name;
+            }))
+            << C.Name;
+        EXPECT_EQ(FDesk.Trading->OpenCount(SessionTest::PracticeId), 1) << C.Name;
+    }
 }
 
 TEST_F(OrderDialogs, ModifyingAPositionChecksChangedLevelsAndWaitsForTheReply)
