@@ -51,6 +51,19 @@ inline void Type(QWidget* Widget, const QString& Text)
     QTest::keyClicks(Line, Text);
 }
 
+// Selects all of an edit's text, takes it away with Backspace and types Text (nothing for ""), as a trader does.
+inline void Retype(QWidget* Widget, const QString& Text)
+{
+    QLineEdit* Line = qobject_cast<QLineEdit*>(Widget);
+    if (!Line)
+        Line = Widget->findChild<QLineEdit*>();
+    ASSERT_NE(Line, nullptr);
+    Line->selectAll();
+    QTest::keyClick(Line, Qt::Key_Backspace);
+    ASSERT_TRUE(Line->text().isEmpty());
+    QTest::keyClicks(Line, Text);
+}
+
 // A click into a date picker's text right before its character At, as a user clicks between digits.
 inline void ClickBefore(QWidget* Picker, int At)
 {
