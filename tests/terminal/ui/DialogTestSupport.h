@@ -40,12 +40,17 @@ inline bool WaitFor(const std::function<bool()>& Done, int Ms = 3000)
     return UWaitPump::WaitFor(Done, Ms);
 }
 
+// An edit, or a spin edit's or combo's line.
+inline QLineEdit* LineOf(QWidget* Widget)
+{
+    QLineEdit* Line = qobject_cast<QLineEdit*>(Widget);
+    return Line ? Line : Widget->findChild<QLineEdit*>();
+}
+
 // Clears an edit (or a spin edit's or combo's line) and types Text as the user would.
 inline void Type(QWidget* Widget, const QString& Text)
 {
-    QLineEdit* Line = qobject_cast<QLineEdit*>(Widget);
-    if (!Line)
-        Line = Widget->findChild<QLineEdit*>();
+    QLineEdit* Line = LineOf(Widget);
     ASSERT_NE(Line, nullptr);
     Line->clear();
     QTest::keyClicks(Line, Text);
@@ -54,9 +59,7 @@ inline void Type(QWidget* Widget, const QString& Text)
 // Selects all of an edit's text, takes it away with Backspace and types Text (nothing for ""), as a trader does.
 inline void Retype(QWidget* Widget, const QString& Text)
 {
-    QLineEdit* Line = qobject_cast<QLineEdit*>(Widget);
-    if (!Line)
-        Line = Widget->findChild<QLineEdit*>();
+    QLineEdit* Line = LineOf(Widget);
     ASSERT_NE(Line, nullptr);
     Line->selectAll();
     QTest::keyClick(Line, Qt::Key_Backspace);

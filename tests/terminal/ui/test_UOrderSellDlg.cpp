@@ -46,6 +46,20 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return List.GetCount() == Before + 1; }));
         return List.GetCount() > Before ? List.GetItem(List.GetCount() - 1)->BillId : std::string();
     }
+    // Script drives the level rows of the pending-order dialog (Pending) or of a position's modify page, with
+    // the rows' submit button; true when the dialog closed with the OK result.
+    bool ChangeLevels(bool Pending, const std::string& Ticket,
+                      const std::function<void(QDialog& Dlg, TLevelRows& Rows, QPushButton* Ok)>& Script)
+    {
+        if (Pending) {
+            TfrmOrderPendDlg Dlg(FDM.get());
+            return RunModal(
+                Dlg, [&] { return Dlg.Execute(Ticket); }, [&] { Script(Dlg, Dlg, Dlg.btnOk2); });
+        }
+        TfrmOrderSellDlg Dlg(FDM.get());
+        return RunModal(
+            Dlg, [&] { return Dlg.ExecuteModify(Ticket); }, [&] { Script(Dlg, Dlg, Dlg.btnOk2); });
+    }
     QString Text(const std::string& Key) const { return ToQString(FDM->Resources->GetRes("", Key, "")); }
     QString ErrorText(int Code) const
     {
@@ -422,16 +436,7 @@ TEST_F(OrderDialogsPrices, ATypedLevelOfAPositionOrAPendingOrderIsSentAsShownOrR
                           QString::fromUtf8(C.Refusal) + PriceText(C.Bound(P, Bill->OpenPrice), P.Digit))
                     << Name;
             };
-            bool Changed = false;
-            if (C.Pending) {
-                TfrmOrderPendDlg Dlg(FDM.get());
-                Changed = RunModal(
-                    Dlg, [&] { return Dlg.Execute(Ticket); }, [&] { Script(Dlg, Dlg, Dlg.btnOk2); });
-            } else {
-                TfrmOrderSellDlg Dlg(FDM.get());
-                Changed = RunModal(
-                    Dlg, [&] { return Dlg.ExecuteModify(Ticket); }, [&] { Script(Dlg, Dlg, Dlg.btnOk2); });
-            }
+            const bool Changed = ChangeLevels(C.Pending, Ticket, Script);
             if (C.Refusal) {
                 EXPECT_FALSE(Changed) << Name;
                 EXPECT_EQ(FDesk.Trading->Requests(5205), Before) << Name << ": nothing is sent";
@@ -491,16 +496,7 @@ TEST_F(OrderDialogs, ACheckedLevelWhoseTextIsNoPriceIsRefusedAndTakesNoLevelOff)
             EXPECT_FALSE(Reason->isHidden()) << C.Name;
             EXPECT_EQ(Reason->text(), QString::fromUtf8(C.Reason)) << C.Name;
         };
-        bool Changed = false;
-        if (C.Pending) {
-            TfrmOrderPendDlg Dlg(FDM.get());
-            Changed = RunModal(
-                Dlg, [&] { return Dlg.Execute(Ticket); }, [&] { Script(Dlg, Dlg, Dlg.btnOk2); });
-        } else {
-            TfrmOrderSellDlg Dlg(FDM.get());
-            Changed = RunModal(
-                Dlg, [&] { return Dlg.ExecuteModify(Ticket); }, [&] { Script(Dlg, Dlg, Dlg.btnOk2); });
-        }
+        const bool Changed = ChangeLevels(C.Pending, Ticket, Script);
         if (C.Reason) {
             EXPECT_FALSE(Changed) << C.Name;
             EXPECT_EQ(FDesk.Trading->Requests(5205), Before) << C.Name << ": nothing is sent";
