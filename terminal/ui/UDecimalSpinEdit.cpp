@@ -88,14 +88,18 @@ QValidator::State TDecimalSpinEdit::validate(QString& Input, int& /*Pos*/) const
     // stays, so the edit never shows another number than the one typed, and TextCheck says why.
     Input.replace(u',', u'.');
     double V = 0;
-    return ReadTypedNumber(Input.toStdString(), FDecimalPlaces, V) == TTypedNumber::Ok ? QValidator::Acceptable
-                                                                                       : QValidator::Intermediate;
+    return ReadText(Input, V) == TTypedNumber::Ok ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+TTypedNumber TDecimalSpinEdit::ReadText(const QString& Text, double& Value) const
+{
+    return ReadTypedNumber(Text.toStdString(), FDecimalPlaces, Value);
 }
 
 TTypedNumber TDecimalSpinEdit::TextCheck() const
 {
     double V = 0;
-    return ReadTypedNumber(lineEdit()->text().toStdString(), FDecimalPlaces, V);
+    return ReadText(lineEdit()->text(), V);
 }
 
 QSize TDecimalSpinEdit::sizeHint() const
@@ -169,7 +173,7 @@ void ShowReadOnly(QWidget* Edit, bool ReadOnly)
 void TDecimalSpinEdit::TextEdited(const QString& Text)
 {
     double V = 0;
-    FValue = ReadTypedNumber(Text.toStdString(), FDecimalPlaces, V) == TTypedNumber::Ok ? V : 0;
+    FValue = ReadText(Text, V) == TTypedNumber::Ok ? V : 0;
     FTyping = true;
     UpdateWidth();
 }

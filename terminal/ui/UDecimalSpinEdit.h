@@ -56,6 +56,8 @@ protected:
 
 private:
     QString ValueText(double Value) const;
+    // Text as a number of the edit's decimals; Value set when Ok.
+    TTypedNumber ReadText(const QString& Text, double& Value) const;
     void ShowValue();
     void TextEdited(const QString& Text);
     void EditingFinished();
