@@ -194,13 +194,14 @@ std::string FormatDecimal(int Decimals, bool BlankForZero, std::string_view Pref
         return std::string(Prefix) + "NAN";
     if (std::isinf(Value))
         return std::string(Prefix) + (Value > 0 ? "INF" : "-INF");
+    Decimals = std::clamp(Decimals, 0, MaxPriceDigits);
     uint64_t Scaled = 0;
-    if (Value != 0 && RoundDecimalFast(Value, std::clamp(Decimals, 0, 7), Scaled)) {
+    if (Value != 0 && RoundDecimalFast(Value, Decimals, Scaled)) {
         std::string Out(Prefix);
-        WriteScaled(Scaled, std::clamp(Decimals, 0, 7), Value < 0, Grouped, Out);
+        WriteScaled(Scaled, Decimals, Value < 0, Grouped, Out);
         return Out;
     }
-    const TDecimal D = RoundDecimal(Value, std::clamp(Decimals, 0, 7), false);
+    const TDecimal D = RoundDecimal(Value, Decimals, false);
     std::string Out(Prefix);
     if (D.Negative)
         Out += '-';

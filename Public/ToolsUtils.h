@@ -58,9 +58,11 @@ int LotFactorDecimals(double Factor);
 double RoundHalfAway(double Value, int Digits);
 // Ties to even (prices and pips).
 double RoundPrice(double Value, int Digits);
-// The most decimals a price can show: a double holds 15 significant decimal digits.
-inline constexpr int MaxPriceDigits = 15;
-// Prefix + value with thousands separators and exactly Decimals (0..7) decimals, half away from zero;
+// The significant decimal digits a double keeps: a typed number of more would not be the number held.
+inline constexpr int MaxSignificantDigits = 15;
+// The most decimals a price has, one limit for products, price boxes and texts: a text shows at most 7.
+inline constexpr int MaxPriceDigits = 7;
+// Prefix + value with thousands separators and exactly Decimals (0..MaxPriceDigits) decimals, half away from zero;
 // empty for 0 when BlankForZero.
 std::string FormatAmount(int Decimals, bool BlankForZero, std::string_view Prefix, double Value);
 // The same without grouping.

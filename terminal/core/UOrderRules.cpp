@@ -30,10 +30,12 @@ int Digits(const TProductItem& Product)
 
 // The counts of Factor a lot text gives, range-checked before the cast. Quotients of decimal texts carry
 // binary noise (0.3 / 0.1 = 2.9999999999999996): cut it before asking whether the count is whole.
-TLotCheck LotCount(std::string_view LotText, double Factor, int32_t& Qty)
+TLotCheck LotCount(std::string_view LotText, double Factor, int32_t& Qty, TTypedNumber& Text)
 {
     double Lots = 0;
-    if (!(Factor > 0) || !std::isfinite(Factor) || !TryStrToFloat(LotText, Lots) || !std::isfinite(Lots))
+    // A plain decimal only: "1e3" is no lot, however a float reader takes it.
+    Text = ReadTypedNumber(LotText, -1, Lots);
+    if (!(Factor > 0) || !std::isfinite(Factor) || Text != TTypedNumber::Ok)
         return TLotCheck::NotANumber;
     const long double Quotient = static_cast<long double>(Lots) / Factor;
     if (!std::isfinite(Quotient) || Quotient > std::numeric_limits<int32_t>::max())
@@ -49,9 +51,9 @@ TLotCheck LotCount(std::string_view LotText, double Factor, int32_t& Qty)
     return TLotCheck::Ok;
 }
 
-TLot Refused(TLotCheck Check)
+TLot Refused(TLotCheck Check, TTypedNumber Text = TTypedNumber::Ok)
 {
-    return { Check, 0, 0 };
+    return { Check, 0, 0, Text };
 }
 
 bool SameLevel(double A, double B)
@@ -97,22 +99,24 @@ int32_t MaxLotQty(int32_t UnitSize)
 TLot NewOrderLot(std::string_view LotText, double Factor, int32_t UnitSize)
 {
     int32_t Qty = 0;
-    const TLotCheck Check = LotCount(LotText, Factor, Qty);
+    TTypedNumber Text = TTypedNumber::Ok;
+    const TLotCheck Check = LotCount(LotText, Factor, Qty, Text);
     if (Check != TLotCheck::Ok)
-        return Refused(Check);
+        return Refused(Check, Text);
     if (UnitSize < 1)
         return Refused(TLotCheck::BelowOne);
     if (Qty > MaxLotQty(UnitSize))
         return Refused(TLotCheck::TooLarge);
-    return { TLotCheck::Ok, Qty, Qty * UnitSize };
+    return { TLotCheck::Ok, Qty, Qty * UnitSize, TTypedNumber::Ok };
 }
 
 TLot CloseLot(std::string_view LotText, double Factor, const TCustBillItem& Position)
 {
     int32_t Qty = 0;
-    const TLotCheck Check = LotCount(LotText, Factor, Qty);
+    TTypedNumber Text = TTypedNumber::Ok;
+    const TLotCheck Check = LotCount(LotText, Factor, Qty, Text);
     if (Check != TLotCheck::Ok)
-        return Refused(Check);
+        return Refused(Check, Text);
     const int64_t OpenQty = static_cast<int64_t>(Position.Qty) - Position.CloseQty;
     const int64_t OpenAmount = static_cast<int64_t>(Position.Amount) - Position.CloseAmount;
     if (Qty > OpenQty)
@@ -120,14 +124,14 @@ TLot CloseLot(std::string_view LotText, double Factor, const TCustBillItem& Posi
     // All that is open closes exactly what is open, whatever its unit size made of the counts.
     if (Qty == OpenQty)
         return OpenAmount >= 1 && OpenAmount <= std::numeric_limits<int32_t>::max()
-            ? TLot { TLotCheck::Ok, Qty, static_cast<int32_t>(OpenAmount) }
+            ? TLot { TLotCheck::Ok, Qty, static_cast<int32_t>(OpenAmount), TTypedNumber::Ok }
             : Refused(TLotCheck::BelowOne);
     const int64_t Amount = static_cast<int64_t>(Qty) * Position.UnitSize;
     if (Amount < 1)
         return Refused(TLotCheck::BelowOne);
     if (Amount >= OpenAmount)
         return Refused(TLotCheck::TooLarge);
-    return { TLotCheck::Ok, Qty, static_cast<int32_t>(Amount) };
+    return { TLotCheck::Ok, Qty, static_cast<int32_t>(Amount), TTypedNumber::Ok };
 }
 
 std::string LotHint(double Factor, int32_t MaxQty)
@@ -135,6 +139,13 @@ std::string LotHint(double Factor, int32_t MaxQty)
     const int Decimals = LotFactorDecimals(Factor);
     return FromUtf8("数量须为 ") + FormatAmountPlain(Decimals, false, "", Factor) + FromUtf8(" 的整数倍, 最多 ")
         + FormatAmountPlain(Decimals, false, "", static_cast<long double>(MaxQty) * Factor);
+}
+
+std::string LotReason(const TLot& Lot, const std::string& Hint)
+{
+    if (Lot.Check != TLotCheck::NotANumber || Lot.Text == TTypedNumber::Ok)
+        return Hint;
+    return TypedNumberReason(Lot.Text, -1) + (Hint.empty() ? std::string() : FromUtf8("; ") + Hint);
 }
 
 void FillLotList(const std::string& QtyList, double Factor, int32_t Maximum, TStringList& List)
@@ -367,9 +378,18 @@ double PositionLevelDefault(const TCustBillItem& Position, const TProductItem& P
 
 std::string RefusalText(const TRefusal& Refusal, int Digits)
 {
+    if (Refusal.Text != TTypedNumber::Ok)
+        return TypedNumberReason(Refusal.Text, Digits);
     static const char* const Texts[] = { "不得低于 ", "不得高于 ", "须高于 ", "须低于 " };
     return FromUtf8(Texts[static_cast<int>(Refusal.Side)])
         + FormatAmountPlain(std::clamp(Digits, 0, MaxPriceDigits), false, "", Refusal.Bound);
+}
+
+TRefusal TextRefusal(TOrderField Field, TTypedNumber Check)
+{
+    if (Check == TTypedNumber::Ok)
+        return {};
+    return { Field, TBoundSide::NotBelow, 0, Check };
 }
 
 std::string SideKey(const std::string& SType, int32_t IType)

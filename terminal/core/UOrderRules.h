@@ -3,6 +3,7 @@
 // their tolerance, the spin step, the order, close and modification records, and the confirmation texts.
 
 #include "SysUtils.h"
+#include "UTypedNumber.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,8 @@ struct TLot
     TLotCheck Check = TLotCheck::NotANumber;
     int32_t Qty = 0;
     int32_t Amount = 0;
+    // Why a lot that is NotANumber is none.
+    TTypedNumber Text = TTypedNumber::Empty;
     bool Ok() const { return Check == TLotCheck::Ok; }
 };
 
@@ -48,6 +51,8 @@ TLot NewOrderLot(std::string_view LotText, double Factor, int32_t UnitSize);
 TLot CloseLot(std::string_view LotText, double Factor, const TCustBillItem& Position);
 // The hint of a refused lot: its step (Factor) and the most lots of MaxQty counts.
 std::string LotHint(double Factor, int32_t MaxQty);
+// Why Lot is refused: what is wrong with a text that is no plain number, then Hint.
+std::string LotReason(const TLot& Lot, const std::string& Hint);
 
 // The lot texts of a company's ";"-separated QtyList (the built-in counts when it gives no item or holds a part
 // that is not a number, which is logged), each count times Factor; with Maximum not 0 the list stops at the
@@ -110,17 +115,22 @@ enum class TOrderField { None, Stop, Limit, EntryPrice, Stop2, Limit2 };
 // How a refused price stands to the bound it had to keep to.
 enum class TBoundSide { NotBelow, NotAbove, Above, Below };
 
-// The input a check refused (None: nothing refused) and the bound it crossed, as the trader can type it.
+// The input a check refused (None: nothing refused) and the bound it crossed, as the trader can type it; or,
+// when Text is not Ok, why its text is no price at all.
 struct TRefusal
 {
     TOrderField Field = TOrderField::None;
     TBoundSide Side = TBoundSide::NotBelow;
     double Bound = 0;
+    TTypedNumber Text = TTypedNumber::Ok;
     bool Refused() const { return Field != TOrderField::None; }
 };
 
-// The reason shown beside a refused price, the bound with Digits decimals: "不得低于 1.08602".
+// The reason shown beside a refused price, the bound with Digits decimals: "不得低于 1.08602"; for a text that is
+// no price, why (Digits the decimals the box takes).
 std::string RefusalText(const TRefusal& Refusal, int Digits);
+// The refusal of a price to be sent whose text (Check) is not a number: a checked level box always carries one.
+TRefusal TextRefusal(TOrderField Field, TTypedNumber Check);
 
 // The checks of a filled order, in their order; no field when it may be sent. Every price must also lie in its
 // edit's range (a level not below 0 and not above the ceiling). A pending order's entry price must give the

@@ -53,7 +53,7 @@ void TVeskRateRows::Reload(TProducts& Products, int Page)
         Row.Name = P->sName;
         Row.Ref3 = StrToFloatDef(P->reserved_3, 0);
         Row.Ref4 = StrToFloatDef(P->reserved_4, 0);
-        Row.Digits = static_cast<uint8_t>(std::clamp(P->Digit, 0, 8));
+        Row.Digits = static_cast<uint8_t>(std::clamp(P->Digit, 0, MaxPriceDigits));
         Row.Tradable = static_cast<uint8_t>(P->State);
         FIndex.try_emplace(Key(Row.Symbol), Count());
         FRows.push_back(std::move(Row));

@@ -5,19 +5,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// Digits before the point a price may have: more than any bound of the dialogs, few enough to show.
-constexpr int MaxWholeDigits = 12;
-
-} // namespace
 
 TDecimalSpinEdit::TDecimalSpinEdit(QWidget* Parent)
     : QAbstractSpinBox(Parent)
@@ -35,9 +27,16 @@ void TDecimalSpinEdit::SetValue(double Value)
 {
     if (!std::isfinite(Value))
         Value = 0;
-    if (FMinValue < FMaxValue)
+    const bool Bounded = FMinValue < FMaxValue;
+    if (Bounded)
         Value = std::clamp(Value, FMinValue, FMaxValue);
     FValue = RoundPrice(Value, FDecimalPlaces);
+    // A bound finer than the edit's decimals: the nearest value shown that still keeps to it.
+    const double Step = std::pow(10.0, -FDecimalPlaces);
+    if (Bounded && FValue < FMinValue)
+        FValue = RoundPrice(FValue + Step, FDecimalPlaces);
+    else if (Bounded && FValue > FMaxValue)
+        FValue = RoundPrice(FValue - Step, FDecimalPlaces);
     FTyping = false;
     ShowValue();
 }
@@ -51,7 +50,7 @@ void TDecimalSpinEdit::SetRange(double Min, double Max)
 
 void TDecimalSpinEdit::SetDecimalPlaces(int Value)
 {
-    FDecimalPlaces = std::clamp(Value, 0, 7);
+    FDecimalPlaces = std::clamp(Value, 0, MaxPriceDigits);
     FValue = RoundPrice(FValue, FDecimalPlaces);
     FTyping = false;
     ShowValue();
@@ -85,16 +84,22 @@ void TDecimalSpinEdit::stepBy(int Steps)
 
 QValidator::State TDecimalSpinEdit::validate(QString& Input, int& /*Pos*/) const
 {
-    // A plain decimal number with no more decimals than the edit shows, so what is typed is what is sent.
-    const QString Pattern = QStringLiteral("-?\\d{0,%1}").arg(MaxWholeDigits)
-        + (FDecimalPlaces > 0 ? QStringLiteral("(\\.\\d{0,%1})?").arg(FDecimalPlaces) : QString());
-    const QRegularExpression Plain(QRegularExpression::anchoredPattern(Pattern));
-    const QString T = Input.trimmed();
-    if (!Plain.match(T).hasMatch())
-        return QValidator::Invalid;
-    bool Ok = false;
-    T.toDouble(&Ok);
-    return Ok ? QValidator::Acceptable : QValidator::Intermediate;
+    // A keypad in many locales gives a comma for the point. Nothing typed is dropped: a text that is no number
+    // stays, so the edit never shows another number than the one typed, and TextCheck says why.
+    Input.replace(u',', u'.');
+    double V = 0;
+    return ReadText(Input, V) == TTypedNumber::Ok ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+TTypedNumber TDecimalSpinEdit::ReadText(const QString& Text, double& Value) const
+{
+    return ReadTypedNumber(Text.toStdString(), FDecimalPlaces, Value);
+}
+
+TTypedNumber TDecimalSpinEdit::TextCheck() const
+{
+    double V = 0;
+    return ReadText(lineEdit()->text(), V);
 }
 
 QSize TDecimalSpinEdit::sizeHint() const
@@ -167,9 +172,8 @@ void ShowReadOnly(QWidget* Edit, bool ReadOnly)
 
 void TDecimalSpinEdit::TextEdited(const QString& Text)
 {
-    bool Ok = false;
-    const double V = Text.trimmed().toDouble(&Ok);
-    FValue = Ok && std::isfinite(V) ? V : 0;
+    double V = 0;
+    FValue = ReadText(Text, V) == TTypedNumber::Ok ? V : 0;
     FTyping = true;
     UpdateWidth();
 }
@@ -178,7 +182,9 @@ void TDecimalSpinEdit::EditingFinished()
 {
     if (!FTyping)
         return;
-    // The typed value stays as it is (no clamp); an unfinished text ("", "-") shows the 0 it stands for.
+    // The typed value stays as it is (no clamp), shown with the edit's decimals; a text that is no number stays
+    // as typed, for the check to refuse with its reason.
     FTyping = false;
-    ShowValue();
+    if (TextCheck() == TTypedNumber::Ok)
+        ShowValue();
 }

@@ -1,10 +1,14 @@
 #pragma once
 // The order dialogs' decimal spin edit: a value with bounds, decimals and an increment. Setting the value
-// clamps it while MinValue is below MaxValue; setting the bounds leaves the value as it is, and so does typing:
-// a typed value stays as typed, for the dialog's checks to judge. The value always is what the edit shows,
-// rounded to its decimals with ties to even, as prices are rounded everywhere; no more decimals can be typed.
+// clamps it while MinValue is below MaxValue, rounded onto the allowed side of the bound it was clamped to;
+// setting the bounds leaves the value as it is, and so does typing: a typed value stays as typed, for the
+// dialog's checks to judge. The value always is what the edit shows, rounded to its decimals with ties to even,
+// as prices are rounded everywhere. A typed comma is the decimal point; a text that is no plain number of the
+// edit's decimals and a double's digits stays as typed, holds no value (0) and says why (TextCheck).
 // A read-only edit does not step (it beeps) and looks read-only; the up and down events, when set, replace the
 // edit's own step. The edit is wide enough for the widest of its bounds and its value.
+
+#include "UTypedNumber.h"
 
 #include <QAbstractSpinBox>
 #include <QColor>
@@ -30,6 +34,8 @@ public:
     void SetIncrement(double Value) { FIncrement = Value; }
     // True from the user's first keystroke until the edit is left (or the program sets the value).
     bool Typing() const { return FTyping; }
+    // Whether the text shown is a number the edit holds, and if not why.
+    TTypedNumber TextCheck() const;
 
     // The colour of the value's text (red marks a refused value).
     void SetFontColor(const QColor& Color);
@@ -50,6 +56,8 @@ protected:
 
 private:
     QString ValueText(double Value) const;
+    // Text as a number of the edit's decimals; Value set when Ok.
+    TTypedNumber ReadText(const QString& Text, double& Value) const;
     void ShowValue();
     void TextEdited(const QString& Text);
     void EditingFinished();

@@ -143,12 +143,25 @@ void ShowReason(QLabel* Label, const QString& Reason)
     Label->setVisible(!Reason.isEmpty());
 }
 
-void ClearRefusalWhenEdited(TDecimalSpinEdit* Edit, QLabel* Reason)
+void FollowTypedPrice(TDecimalSpinEdit* Edit, QLabel* Reason)
 {
     QObject::connect(Edit->findChild<QLineEdit*>(), &QLineEdit::textEdited, Reason, [Edit, Reason] {
-        Edit->SetFontColor(WindowTextColor());
-        ShowReason(Reason, QString());
+        // An empty or unfinished text is on its way to a number: the submission judges it.
+        const TTypedNumber Check = Edit->TextCheck();
+        const bool Refused
+            = Check != TTypedNumber::Ok && Check != TTypedNumber::Empty && Check != TTypedNumber::Unfinished;
+        Edit->SetFontColor(Refused ? RefusedColor() : WindowTextColor());
+        ShowReason(Reason, Refused ? ToQString(TypedNumberReason(Check, Edit->DecimalPlaces())) : QString());
     });
+}
+
+OrderRules::TRefusal UnreadablePrice(std::initializer_list<TTypedPrice> Prices)
+{
+    for (const TTypedPrice& P : Prices)
+        if (!P.Box || P.Box->isChecked())
+            if (const OrderRules::TRefusal R = OrderRules::TextRefusal(P.Field, P.Edit->TextCheck()); R.Refused())
+                return R;
+    return {};
 }
 
 void AddLevelRow(QGridLayout* Grid, int Row, const TLevelRowNames& Names, int HintColumns, QCheckBox*& Box,
@@ -159,7 +172,7 @@ void AddLevelRow(QGridLayout* Grid, int Row, const TLevelRowNames& Names, int Hi
     Edit = MakeNamed<TDecimalSpinEdit>(Page, Names.Edit);
     Hint = MakeReadOnlyEdit(Page, Names.Hint);
     Reason = MakeReasonLabel(Page, Names.Reason);
-    ClearRefusalWhenEdited(Edit, Reason);
+    FollowTypedPrice(Edit, Reason);
     Grid->addWidget(Box, Row, 0);
     Grid->addWidget(Edit, Row, 1);
     Grid->addWidget(MakeNamed<QLabel>(Page, Names.Label, "参考："), Row, 2);
@@ -216,6 +229,13 @@ double TLevelRows::StopToSend() const
 double TLevelRows::LimitToSend() const
 {
     return chbLimit2->isChecked() ? edtLimit2->Value() : 0;
+}
+
+OrderRules::TRefusal TLevelRows::UnreadableLevel() const
+{
+    using OrderRules::TOrderField;
+    return UnreadablePrice(
+        { { TOrderField::Stop2, chbStop2, edtStop2 }, { TOrderField::Limit2, chbLimit2, edtLimit2 } });
 }
 
 bool TLevelRows::ShowRefusedLevel(const OrderRules::TRefusal& Refusal) const
@@ -400,8 +420,11 @@ bool ConfirmLeaveWaiting(QWidget* Owner)
 void OnLotEdited(QComboBox* Combo, const std::function<void()>& Handler)
 {
     // An inline completion would show (and send) a lot the trader never typed: "0" completed to "0.1".
-    if (Combo->isEditable())
+    // Nor is a typed text ever added to the offered lots (Return would insert it).
+    if (Combo->isEditable()) {
         Combo->setCompleter(nullptr);
+        Combo->setInsertPolicy(QComboBox::NoInsert);
+    }
     QObject::connect(Combo, &QComboBox::editTextChanged, Combo, [Handler] { Handler(); });
     QObject::connect(Combo, &QComboBox::activated, Combo, [Handler] { Handler(); });
 }
@@ -453,7 +476,7 @@ bool ShowLot(QComboBox* Qty, QLineEdit* Amount, QLabel* Reason, const OrderRules
         P.setColor(QPalette::Text, Lot.Ok() ? WindowTextColor() : RefusedColor());
         Line->setPalette(P);
     }
-    const QString Why = Lot.Ok() ? QString() : ToQString(Hint);
+    const QString Why = Lot.Ok() ? QString() : ToQString(OrderRules::LotReason(Lot, Hint));
     Qty->setToolTip(Why);
     ShowReason(Reason, Why);
     return Lot.Ok();

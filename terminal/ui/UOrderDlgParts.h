@@ -49,8 +49,9 @@ QLineEdit* MakeReadOnlyEdit(QWidget* Parent, const char* Name);
 QLabel* MakeReasonLabel(QWidget* Parent, const char* Name);
 // Reason into Label, shown exactly when it is not empty.
 void ShowReason(QLabel* Label, const QString& Reason);
-// A refused price's mark and reason go once the trader types into its edit again (the next submission checks it).
-void ClearRefusalWhenEdited(TDecimalSpinEdit* Edit, QLabel* Reason);
+// A refused price's mark and reason go once the trader types into its edit again (the next submission checks it);
+// a text that typing on cannot make a number ("1e5", a seventh decimal) is refused at once.
+void FollowTypedPrice(TDecimalSpinEdit* Edit, QLabel* Reason);
 
 struct TLevelRowNames
 {
@@ -77,6 +78,16 @@ struct TCheckedEdit
 bool ShowRefused(std::initializer_list<TCheckedEdit> Edits, TDecimalSpinEdit* Refused,
                  const OrderRules::TRefusal& Refusal);
 
+// A price an order would carry: always (Box null) or while its box is checked.
+struct TTypedPrice
+{
+    OrderRules::TOrderField Field;
+    const QCheckBox* Box;
+    const TDecimalSpinEdit* Edit;
+};
+// The first price to be sent whose text is no number ("", "-", "1e5"): a checked box never sends "no level".
+OrderRules::TRefusal UnreadablePrice(std::initializer_list<TTypedPrice> Prices);
+
 // The stop-loss and take-profit rows of the page that changes an order's levels, a part of the close and the
 // pending-order dialogs.
 class TLevelRows
@@ -102,6 +113,8 @@ protected:
     // The levels to send: 0 for an unchecked box.
     double StopToSend() const;
     double LimitToSend() const;
+    // The refusal of a checked level whose text is no number.
+    OrderRules::TRefusal UnreadableLevel() const;
     // The edit of a refused level (Stop2 or Limit2) turns red with its bound; true when none is refused.
     bool ShowRefusedLevel(const OrderRules::TRefusal& Refusal) const;
 };
@@ -203,8 +216,9 @@ void FillLotCombos(TAppDM* DM, double Factor, int32_t Maximum, QComboBox* First,
 // The lot list up to a bill's open units, which are preselected (none when nothing is open); Second may be null.
 void FillOpenLotCombos(TAppDM* DM, const TCustBillItem& Bill, QComboBox* First, QComboBox* Second);
 void SetEditRange(TDecimalSpinEdit* Edit, const OrderRules::TLevelRange& Range);
-// The amount a checked lot sends into Amount ("0" when refused); a refused lot turns Qty's text red with Hint
-// (its step and most) in Reason (when given) and as Qty's tip. True when the lot may be sent.
+// The amount a checked lot sends into Amount ("0" when refused); a refused lot turns Qty's text red with its
+// reason (LotReason with Hint, its step and most) in Reason (when given) and as Qty's tip. True when the lot
+// may be sent.
 bool ShowLot(QComboBox* Qty, QLineEdit* Amount, QLabel* Reason, const OrderRules::TLot& Lot, const std::string& Hint);
 
 // Runs Request, which waits for its reply with the event loop running: meanwhile Busy is set and Locked take no

@@ -156,7 +156,7 @@ void TfrmOrderNewDlg::BuildComponents()
     P->addWidget(MakeNamed<QLabel>(tbsPend, "Label17", "参考："), 4, 2);
     P->addWidget(edtStopLimitHint, 4, 3, 1, 2);
     lblStopLimitReason = MakeReasonLabel(tbsPend, "lblStopLimitReason");
-    ClearRefusalWhenEdited(edtStopLimit, lblStopLimitReason);
+    FollowTypedPrice(edtStopLimit, lblStopLimitReason);
     P->addWidget(lblStopLimitReason, 5, 1, 1, 4);
     AddLevelRow(P, 6, { "chbStop2", "止损", "edtStop2", "Label15", "edtStopHint2", "lblStop2Reason" }, 2, chbStop2,
                 edtStop2, edtStopHint2, lblStop2Reason);
@@ -302,8 +302,9 @@ void TfrmOrderNewDlg::HintsAndBounds(const TProductItem& P)
         SetEditRange(Stop ? edtStop : edtLimit, LevelRange(ProposedLevel(Level, AtOrAbove, P), AtOrAbove));
     }
     ShowEntryRange(P);
-    // Not while the trader types a price: an emptied edit holds 0 until the new price is in.
-    if (edtStopLimit->Value() == 0 && !edtStopLimit->Typing())
+    // Not while the trader types a price, nor over a text that is no price: an emptied edit holds 0 until the
+    // new price is in, and is refused when it is sent so.
+    if (edtStopLimit->Value() == 0 && !edtStopLimit->Typing() && edtStopLimit->TextCheck() == TTypedNumber::Ok)
         edtStopLimit->SetValue(PendingEntryPrice(rbSell->isChecked(), cmbPendType->currentIndex(), 0, P));
 }
 
@@ -452,7 +453,13 @@ void TfrmOrderNewDlg::btnOKClick()
     if (!ShowLot(Qty, Pending ? edtAmount2 : edtAmount, Pending ? lblQty2Reason : lblQtyReason,
                  FillNewOrder(*FBill, *P, *Customer, Input), LotHint()))
         return;
-    const TRefusal Refusal = ValidateNewOrder(*FBill, *P, Input.PendType);
+    TRefusal Refusal = Pending
+        ? UnreadablePrice({ { TOrderField::EntryPrice, nullptr, edtStopLimit },
+                            { TOrderField::Stop2, chbStop2, edtStop2 },
+                            { TOrderField::Limit2, chbLimit2, edtLimit2 } })
+        : UnreadablePrice({ { TOrderField::Stop, chbStop, edtStop }, { TOrderField::Limit, chbLimit, edtLimit } });
+    if (!Refusal.Refused())
+        Refusal = ValidateNewOrder(*FBill, *P, Input.PendType);
     if (!ShowRefused({ { edtStop, lblStopReason },
                        { edtLimit, lblLimitReason },
                        { edtStop2, lblStop2Reason },

@@ -175,7 +175,8 @@ void TfrmOrderPendDlg::btnOk2Click()
         return;
     const TCustBillItem& Bill = *Order();
     const TProductItem* P = Product();
-    if (!P)
+    // A checked box whose text is no level is refused, not sent as "no level" (nor as nothing changed).
+    if (!P || !ShowRefusedLevel(UnreadableLevel()))
         return;
     // Sent as shown: rounded to the product's digits.
     const double Stop = RoundLevel(StopToSend(), *P);

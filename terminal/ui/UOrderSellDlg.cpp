@@ -347,7 +347,8 @@ void TfrmOrderSellDlg::btnOk2Click()
         return;
     const TCustBillItem& Bill = *Position();
     const TProductItem* P = Product();
-    if (!P)
+    // A checked box whose text is no level is refused, not sent as "no level" (nor as nothing changed).
+    if (!P || !ShowRefusedLevel(UnreadableLevel()))
         return;
     // Sent as shown: rounded to the product's digits.
     const double Stop = RoundLevel(StopToSend(), *P);

@@ -90,10 +90,10 @@ TEST(OrderRules, ALotIsAWholeNumberOfCountsOfTheFactorAndItsAmountFitsTheRecord)
         { "21474", 1, 100000, TLotCheck::Ok, 21474, 2147400000 },
         { "21475", 1, 100000, TLotCheck::TooLarge, 0, 0 },
         { "30000", 1, 100000, TLotCheck::TooLarge, 0, 0 },
-        { "1e12", 0.00001, 1, TLotCheck::TooLarge, 0, 0 },
-        { "1e300", 1e-300, 1, TLotCheck::TooLarge, 0, 0 },
+        { "1000000000000", 0.00001, 1, TLotCheck::TooLarge, 0, 0 },
+        { "999999999999999", 1e-300, 1, TLotCheck::TooLarge, 0, 0 },
         { "2147483647", 1, 1, TLotCheck::Ok, 2147483647, 2147483647 },
-        { "2147483647.9999999999", 1, 1, TLotCheck::TooLarge, 0, 0 },
+        { "2147483647.99999", 1, 1, TLotCheck::TooLarge, 0, 0 },
         { "0.5", 1, 100000, TLotCheck::BelowOne, 0, 0 },
         { "0", 1, 100000, TLotCheck::BelowOne, 0, 0 },
         { "-1", 1, 100000, TLotCheck::BelowOne, 0, 0 },
@@ -106,6 +106,12 @@ TEST(OrderRules, ALotIsAWholeNumberOfCountsOfTheFactorAndItsAmountFitsTheRecord)
         { "nan", 1, 100000, TLotCheck::NotANumber, 0, 0 },
         { "inf", 1, 100000, TLotCheck::NotANumber, 0, 0 },
         { "1", 0, 100000, TLotCheck::NotANumber, 0, 0 },
+        { "1e1", 1, 100000, TLotCheck::NotANumber, 0, 0 }, // a float reader's 10
+        { "1e3", 0.1, 10000, TLotCheck::NotANumber, 0, 0 },
+        { "1E3", 1, 100000, TLotCheck::NotANumber, 0, 0 },
+        { "0x1A", 1, 100000, TLotCheck::NotANumber, 0, 0 },
+        { "+2", 1, 100000, TLotCheck::NotANumber, 0, 0 },
+        { "1.0000000000000001", 1, 100000, TLotCheck::NotANumber, 0, 0 }, // more digits than a double keeps
     };
     for (const TCase& C : Cases) {
         const TLot Lot = NewOrderLot(C.Text, C.Factor, C.UnitSize);
@@ -120,6 +126,14 @@ TEST(OrderRules, ALotIsAWholeNumberOfCountsOfTheFactorAndItsAmountFitsTheRecord)
     EXPECT_EQ(MaxLotQty(100000), 21474);
     EXPECT_EQ(MaxLotQty(0), 0);
     EXPECT_EQ(ToQString(LotHint(0.1, 214748)), QString::fromUtf8("数量须为 0.1 的整数倍, 最多 21474.8"));
+    // A text that is no plain number says so before the step; a number off the step gives the step alone.
+    const std::string Hint = LotHint(1, 21474);
+    EXPECT_EQ(ToQString(LotReason(NewOrderLot("1e3", 1, 100000), Hint)),
+              QString::fromUtf8("只能输入数字和小数点; 数量须为 1 的整数倍, 最多 21474"));
+    EXPECT_EQ(ToQString(LotReason(NewOrderLot("", 1, 100000), Hint)),
+              QString::fromUtf8("须填写数字; 数量须为 1 的整数倍, 最多 21474"));
+    EXPECT_EQ(ToQString(LotReason(NewOrderLot("2.5", 1, 100000), Hint)), ToQString(Hint));
+    EXPECT_EQ(ToQString(LotReason(CloseLot("1e1", 1, TCustBillItem()), "")), QString::fromUtf8("只能输入数字和小数点"));
 }
 
 TEST(OrderRules, ALotClosingAPositionIsAtMostItsOpenCountsAndAllOfThemCloseItsOpenAmount)
@@ -650,6 +664,13 @@ TEST(OrderRules, ARefusedPriceNamesTheBoundItCrossedAsItCanBeTyped)
     EXPECT_EQ(ToQString(RefusalText(Pending, 4)), QString::fromUtf8("不得高于 1.1970"));
     const TRefusal Ceiling = ValidatePendingLevels(Buy, P, 0, 20000000);
     EXPECT_EQ(ToQString(RefusalText(Ceiling, 4)), QString::fromUtf8("不得高于 10000000.0000"));
+    // A price whose text is no number is refused for its text, naming no bound.
+    EXPECT_FALSE(TextRefusal(TOrderField::Stop, TTypedNumber::Ok).Refused());
+    const TRefusal Empty = TextRefusal(TOrderField::Stop2, TTypedNumber::Empty);
+    EXPECT_EQ(Empty.Field, TOrderField::Stop2);
+    EXPECT_EQ(ToQString(RefusalText(Empty, 4)), QString::fromUtf8("须填写数字"));
+    EXPECT_EQ(ToQString(RefusalText(TextRefusal(TOrderField::Stop, TTypedNumber::TooManyDecimals), 4)),
+              QString::fromUtf8("最多 4 位小数"));
 }
 
 TEST(OrderRules, APendingLevelRangeNeverRunsBackwards)

@@ -180,6 +180,8 @@ TEST(ProductItem, TheServersDigitsAreBoundedWhenRead)
         { 400000000, MaxPriceDigits },
         { MaxPriceDigits + 1, MaxPriceDigits },
         { MaxPriceDigits, MaxPriceDigits },
+        { 8, 7 }, // as many as a price box and a text show
+        { 15, 7 },
         { 5, 5 },
         { 0, 0 },
         { -1, 0 },

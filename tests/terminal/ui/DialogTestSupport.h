@@ -46,14 +46,30 @@ inline QString NoAnswerText()
     return QString::fromUtf8("服务器没有及时回复,无法确定订单是否执行.\n请查看持仓和挂单列表,再决定是否重新下单.");
 }
 
+// An edit, or a spin edit's or combo's line.
+inline QLineEdit* LineOf(QWidget* Widget)
+{
+    QLineEdit* Line = qobject_cast<QLineEdit*>(Widget);
+    return Line ? Line : Widget->findChild<QLineEdit*>();
+}
+
 // Clears an edit (or a spin edit's or combo's line) and types Text as the user would.
 inline void Type(QWidget* Widget, const QString& Text)
 {
-    QLineEdit* Line = qobject_cast<QLineEdit*>(Widget);
-    if (!Line)
-        Line = Widget->findChild<QLineEdit*>();
+    QLineEdit* Line = LineOf(Widget);
     ASSERT_NE(Line, nullptr);
     Line->clear();
+    QTest::keyClicks(Line, Text);
+}
+
+// Selects all of an edit's text, takes it away with Backspace and types Text (nothing for ""), as a trader does.
+inline void Retype(QWidget* Widget, const QString& Text)
+{
+    QLineEdit* Line = LineOf(Widget);
+    ASSERT_NE(Line, nullptr);
+    Line->selectAll();
+    QTest::keyClick(Line, Qt::Key_Backspace);
+    ASSERT_TRUE(Line->text().isEmpty());
     QTest::keyClicks(Line, Text);
 }
 

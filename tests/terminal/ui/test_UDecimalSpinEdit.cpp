@@ -54,7 +54,7 @@ TEST_F(DecimalSpinEdit, StepsByItsIncrementUnlessReadOnlyOrAnEventReplacesTheSte
     EXPECT_DOUBLE_EQ(E.Value(), 1.26);
 }
 
-TEST_F(DecimalSpinEdit, TypedTextStaysAsTypedWithNoMoreDecimalsThanShownAndTheFontColourMarksIt)
+TEST_F(DecimalSpinEdit, TypedTextStaysAsTypedAndATextThatIsNoNumberHoldsNoValueAndSaysWhy)
 {
     E.show();
     E.SetDecimalPlaces(4);
@@ -65,32 +65,64 @@ TEST_F(DecimalSpinEdit, TypedTextStaysAsTypedWithNoMoreDecimalsThanShownAndTheFo
         const char* Shown; // while typing
         double Value;
         const char* Left; // once the edit is left
+        TTypedNumber Check;
     };
     const TCase Cases[] = {
-        { "1.2377", "1.2377", 1.2377, "1.2377" },
-        { "1.23771", "1.2377", 1.2377, "1.2377" }, // a fifth decimal cannot be typed
-        { "5", "5", 5, "5.0000" }, // above the range: not clamped
-        { "-1", "-1", -1, "-1.0000" },
-        { "99999", "99999", 99999, "99999.0000" },
-        { "1e5", "15", 15, "15.0000" }, // no exponents
-        { "abc", "", 0, "0.0000" },
-        { "-", "-", 0, "0.0000" },
+        { "1.2377", "1.2377", 1.2377, "1.2377", TTypedNumber::Ok },
+        { "1,2377", "1.2377", 1.2377, "1.2377", TTypedNumber::Ok }, // a keypad's comma is the point
+        { "5", "5", 5, "5.0000", TTypedNumber::Ok }, // above the range: not clamped
+        { "-1", "-1", -1, "-1.0000", TTypedNumber::Ok },
+        { "99999", "99999", 99999, "99999.0000", TTypedNumber::Ok },
+        // Nothing typed is dropped: the edit never shows another number than the one typed.
+        { "1.23771", "1.23771", 0, "1.23771", TTypedNumber::TooManyDecimals },
+        { "1e5", "1e5", 0, "1e5", TTypedNumber::NotANumber },
+        { "abc", "abc", 0, "abc", TTypedNumber::NotANumber },
+        { "123456789012.2345", "123456789012.2345", 0, "123456789012.2345", TTypedNumber::TooManyDigits },
+        { "-", "-", 0, "-", TTypedNumber::Unfinished },
+        { ".", ".", 0, ".", TTypedNumber::Unfinished },
     };
     for (const TCase& C : Cases) {
         E.findChild<QLineEdit*>()->clear();
         QTest::keyClicks(&E, C.Typed);
         EXPECT_EQ(Text(), C.Shown) << C.Typed;
         EXPECT_DOUBLE_EQ(E.Value(), C.Value) << C.Typed;
+        EXPECT_EQ(E.TextCheck(), C.Check) << C.Typed;
         EXPECT_TRUE(E.Typing());
         emit E.editingFinished();
         EXPECT_EQ(Text(), C.Left) << C.Typed;
         EXPECT_DOUBLE_EQ(E.Value(), C.Value) << C.Typed;
+        EXPECT_EQ(E.TextCheck(), C.Check) << C.Typed;
         EXPECT_FALSE(E.Typing());
     }
+    E.findChild<QLineEdit*>()->clear();
+    EXPECT_EQ(E.TextCheck(), TTypedNumber::Empty);
+    EXPECT_EQ(E.Value(), 0);
     E.SetValue(5);
     EXPECT_EQ(Text(), "1.3000") << "the program's own value is clamped";
+    EXPECT_EQ(E.TextCheck(), TTypedNumber::Ok);
     E.SetFontColor(QColor(255, 0, 0));
     EXPECT_EQ(E.FontColor(), QColor(255, 0, 0));
+}
+
+TEST_F(DecimalSpinEdit, AValueSetIsRoundedOntoTheAllowedSideOfABoundFinerThanItsDecimals)
+{
+    E.SetDecimalPlaces(2);
+    struct TCase
+    {
+        double Min, Max, Set, Held;
+    };
+    const TCase Cases[] = {
+        { 1.231, 5, 0, 1.24 }, // clamped to the lower bound, which 1.23 would cross
+        { 1.231, 5, 1.2312, 1.24 },
+        { 0, 1.239, 7, 1.23 }, // clamped to the upper bound, which 1.24 would cross
+        { 1.2, 1.3, 1.254, 1.25 }, // inside: the nearest
+    };
+    for (const TCase& C : Cases) {
+        E.SetRange(C.Min, C.Max);
+        E.SetValue(C.Set);
+        EXPECT_DOUBLE_EQ(E.Value(), C.Held) << C.Min << ".." << C.Max << " " << C.Set;
+        EXPECT_EQ(Text(), QString::number(C.Held, 'f', 2));
+    }
 }
 
 TEST_F(DecimalSpinEdit, ItIsWideEnoughForTheWidestValueItsRangeAllows)

@@ -72,7 +72,53 @@ protected:
     }
 };
 
+// A desk quoting EURUSD with 8 digits (bid 1.23456781, ask 1.23456783), one digit more than a price shows.
+std::vector<TDeskProduct> EightDigits()
+{
+    TDeskProduct P("EURUSD", 8, 1.23456781, 2);
+    P.Unit = 0.0001;
+    return { P };
+}
+
+class OrderNewDialogEightDigits : public OrderNewDialog
+{
+protected:
+    OrderNewDialogEightDigits()
+        : OrderNewDialog(SessionTest::DealingConfig(), EightDigits())
+    {
+    }
+};
+
 } // namespace
+
+TEST_F(OrderNewDialogEightDigits, AProductOfMoreDigitsThanAPriceShowsGetsProposalsThatAreSentAsShown)
+{
+    ASSERT_EQ(FDM->Products->GetBySymbol("EURUSD")->Digit, 7) << "the digits a price box and a text show";
+    for (const bool Sell : { true, false })
+        for (const char* BoxName : { "chbStop", "chbLimit" }) {
+            const std::string Name = std::string(Sell ? "sell " : "buy ") + BoxName;
+            const int Before = Orders();
+            TfrmOrderNewDlg Dlg(FDM.get());
+            QString Shown;
+            RunModal(
+                Dlg, [&] { return Dlg.ExecuteMarket("EURUSD", Sell ? TTradeType::ttSell : TTradeType::ttBuy); },
+                [&] {
+                    Dlg.findChild<QCheckBox*>(BoxName)->click();
+                    TDecimalSpinEdit* Edit = QString(BoxName) == "chbStop" ? Dlg.edtStop : Dlg.edtLimit;
+                    Shown = Edit->text();
+                    EXPECT_EQ(Shown.size(), 9) << Name << ": " << Shown.toStdString();
+                    Dlg.btnOK->click();
+                    ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgOK; }))
+                        << Name << ": " << Shown.toStdString() << " refused: "
+                        << Dlg.findChild<QLabel*>(QString(BoxName) == "chbStop" ? "lblStopReason" : "lblLimitReason")
+                               ->text()
+                               .toStdString();
+                });
+            ASSERT_EQ(Orders(), Before + 1) << Name;
+            EXPECT_EQ(SentValue(LastOrder(5301), QString(BoxName) == "chbStop" ? "Stop" : "Limit"), Shown.toDouble())
+                << Name << ": " << LastOrder(5301);
+        }
+}
 
 TEST_F(OrderNewDialog, AMarketOrderIsSentAtItsSidesPriceAndConfirmedWithTheDeal)
 {
@@ -526,10 +572,13 @@ TEST_F(OrderNewDialog, ALotThatGivesNoWholeCountOrNoAmountTurnsItsBoxRedWithItsS
     {
         const char* Lot;
         bool Pending;
+        const char* Why = ""; // before the step and the largest lot
     };
-    // 30,000 lots would need 3,000,000,000 units; 0.5 is below the lot factor 1; 2.5 is off its step.
-    for (const TCase& C : { TCase { "30000", false }, TCase { "-1", false }, TCase { "1e12", false },
-                            TCase { "0.5", false }, TCase { "2.5", false }, TCase { "30000", true } }) {
+    // 30,000 lots would need 3,000,000,000 units; 0.5 is below the lot factor 1; 2.5 is off its step; a lot is
+    // a plain decimal.
+    for (const TCase& C :
+         { TCase { "30000", false }, TCase { "-1", false }, TCase { "1e12", false, "只能输入数字和小数点; " },
+           TCase { "0.5", false }, TCase { "2.5", false }, TCase { "30000", true } }) {
         TfrmOrderNewDlg Dlg(FDM.get());
         RunModal(
             Dlg,
@@ -542,7 +591,9 @@ TEST_F(OrderNewDialog, ALotThatGivesNoWholeCountOrNoAmountTurnsItsBoxRedWithItsS
                 Type(Qty, C.Lot);
                 EXPECT_EQ((C.Pending ? Dlg.edtAmount2 : Dlg.edtAmount)->text(), "0") << C.Lot;
                 EXPECT_EQ(Qty->lineEdit()->palette().color(QPalette::Text), Red) << C.Lot;
-                EXPECT_EQ(Qty->toolTip(), QString::fromUtf8("数量须为 1 的整数倍, 最多 21474")) << C.Lot;
+                EXPECT_EQ(Qty->toolTip(),
+                          QString::fromUtf8(C.Why) + QString::fromUtf8("数量须为 1 的整数倍, 最多 21474"))
+                    << C.Lot;
                 (C.Pending ? Dlg.RzButton1 : Dlg.btnOK)->click();
                 UWaitPump::Pump(50);
                 EXPECT_EQ(Dlg.Page(), C.Pending ? TfrmOrderNewDlg::pgPending : TfrmOrderNewDlg::pgMarket) << C.Lot;
@@ -568,7 +619,7 @@ TEST_F(OrderNewDialogTenths, HalfALotOpensFiveUnitsOfTheLotFactor)
     EXPECT_NE(LastOrder(5301).find("Qty=5 Amount=50000 UnitSize=10000"), std::string::npos) << LastOrder(5301);
 }
 
-TEST_F(OrderNewDialog, ATypedLevelIsSentRoundedToTheProductsDigitsAsItIsShown)
+TEST_F(OrderNewDialog, ATypedLevelIsSentAsItIsShownWithTheProductsDigitsAndMoreDecimalsAreRefused)
 {
     TfrmOrderNewDlg Dlg(FDM.get());
     RunModal(
@@ -576,6 +627,14 @@ TEST_F(OrderNewDialog, ATypedLevelIsSentRoundedToTheProductsDigitsAsItIsShown)
         [&] {
             Dlg.chbStop->click();
             Type(Dlg.edtStop, "1.0870049");
+            Dlg.edtStop->editingFinished();
+            EXPECT_EQ(Dlg.edtStop->text(), "1.0870049") << "not cut to another number";
+            EXPECT_EQ(Dlg.lblStopReason->text(), QString::fromUtf8("最多 5 位小数"));
+            Dlg.btnOK->click();
+            UWaitPump::Pump(30);
+            EXPECT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgMarket);
+            EXPECT_EQ(Orders(), 0);
+            Type(Dlg.edtStop, "1.087");
             Dlg.edtStop->editingFinished();
             EXPECT_EQ(Dlg.edtStop->text(), "1.08700");
             Dlg.btnOK->click();
@@ -789,6 +848,93 @@ TEST_F(OrderNewDialogPricesTenths, ATypedPriceIsSentAsShownOrRefusedWithItsBound
     TypedPricesAreSentAsShownOrRefusedWithTheirBound("0.3", 3);
 }
 
+// EURUSD as above, on an account whose margin takes every order of the table.
+TEST_F(OrderNewDialogPrices, ACheckedBoxWhoseTextIsNoPriceIsRefusedWithItsReasonOnlyUntickingSendsNoLevel)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool Pending;
+        TTradeType Side;
+        const char* Box; // checked first (it proposes a level), or null for the entry price
+        const char* Edit;
+        const char* Typed; // after select all and Backspace
+        const char* Shown; // what the edit shows once left
+        const char* Reason; // null: sent
+        const char* Field; // where the desk finds it
+        double Sent;
+    };
+    const TCase Cases[] = {
+        { "emptied sell stop", false, TTradeType::ttSell, "chbStop", "edtStop", "", "", "须填写数字", nullptr, 0 },
+        { "emptied buy stop", false, TTradeType::ttBuy, "chbStop", "edtStop", "", "", "须填写数字", nullptr, 0 },
+        { "buy limit left as -", false, TTradeType::ttBuy, "chbLimit", "edtLimit", "-", "-", "数字不完整", nullptr, 0 },
+        { "sell limit left as .", false, TTradeType::ttSell, "chbLimit", "edtLimit", ".", ".", "数字不完整", nullptr,
+          0 },
+        { "sell stop in exponent notation", false, TTradeType::ttSell, "chbStop", "edtStop", "1e5", "1e5",
+          "只能输入数字和小数点", nullptr, 0 },
+        { "sell stop of 17 digits", false, TTradeType::ttSell, "chbStop", "edtStop", "123456789012.12345",
+          "123456789012.12345", "最多 15 位数字", nullptr, 0 },
+        { "sell stop of six decimals", false, TTradeType::ttSell, "chbStop", "edtStop", "1.090001", "1.090001",
+          "最多 5 位小数", nullptr, 0 },
+        { "emptied pending stop-loss", true, TTradeType::ttSell, "chbStop2", "edtStop2", "", "", "须填写数字", nullptr,
+          0 },
+        { "emptied entry price", true, TTradeType::ttSell, nullptr, "edtStopLimit", "", "", "须填写数字", nullptr, 0 },
+        { "sell stop with a comma", false, TTradeType::ttSell, "chbStop", "edtStop", "1,0900", "1.09000", nullptr,
+          "Stop", 1.09 },
+        { "pending take-profit with a comma", true, TTradeType::ttSell, "chbLimit2", "edtLimit2", "1,0800", "1.08000",
+          nullptr, "Limit", 1.08 },
+    };
+    for (const TCase& C : Cases) {
+        const int Before = Orders();
+        TfrmOrderNewDlg Dlg(FDM.get());
+        RunModal(
+            Dlg, [&] { return C.Pending ? Dlg.ExecutePending("EURUSD", C.Side) : Dlg.ExecuteMarket("EURUSD", C.Side); },
+            [&] {
+                QPushButton* Submit = C.Pending ? Dlg.RzButton1 : Dlg.btnOK;
+                if (C.Pending && C.Box)
+                    Type(Dlg.edtStopLimit, "1.086"); // a sell limit entry, valid
+                auto* Box = C.Box ? Dlg.findChild<QCheckBox*>(C.Box) : nullptr;
+                if (Box)
+                    Box->click();
+                auto* Edit = Dlg.findChild<TDecimalSpinEdit*>(C.Edit);
+                auto* Reason = Dlg.findChild<QLabel*>(QStringLiteral("lbl%1Reason").arg(QString(C.Edit).mid(3)));
+                ASSERT_NE(Reason, nullptr) << C.Name;
+                Retype(Edit, C.Typed);
+                emit Edit->editingFinished(); // the trader leaves the box for the submit button
+                Submit->click();
+                UWaitPump::Pump(30);
+                EXPECT_EQ(Edit->text(), C.Shown) << C.Name << ": the box shows what was typed";
+                if (!C.Reason) {
+                    ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgOK; }))
+                        << C.Name << ": " << Reason->text().toStdString();
+                    return;
+                }
+                EXPECT_EQ(Dlg.Page(), C.Pending ? TfrmOrderNewDlg::pgPending : TfrmOrderNewDlg::pgMarket) << C.Name;
+                EXPECT_EQ(Edit->FontColor(), Red) << C.Name;
+                EXPECT_FALSE(Reason->isHidden()) << C.Name;
+                EXPECT_EQ(Reason->text(), QString::fromUtf8(C.Reason)) << C.Name;
+                EXPECT_EQ(Orders(), Before) << C.Name << ": nothing is sent";
+                if (!Box)
+                    return;
+                EXPECT_TRUE(Box->isChecked()) << C.Name;
+                // Only unticking takes the level away.
+                Box->click();
+                Submit->click();
+                ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgOK; })) << C.Name;
+                EXPECT_EQ(SentValue(LastOrder(5301), QString(C.Box).contains("Stop") ? "Stop" : "Limit"), 0)
+                    << LastOrder(5301);
+            });
+        if (C.Reason && !C.Box) {
+            EXPECT_EQ(Orders(), Before) << C.Name;
+            continue;
+        }
+        ASSERT_EQ(Orders(), Before + 1) << C.Name;
+        if (!C.Reason) {
+            EXPECT_EQ(SentValue(LastOrder(5301), C.Field), C.Sent) << LastOrder(5301);
+        }
+    }
+}
+
 TEST_F(OrderNewDialogPricesTenths, TheLotBoxSendsTheTextItShowsAndNothingItCompletedByItself)
 {
     for (const bool Pending : { false, true }) {
@@ -815,11 +961,22 @@ TEST_F(OrderNewDialogPricesTenths, TheLotBoxSendsTheTextItShowsAndNothingItCompl
                 (Pending ? Dlg.RzButton1 : Dlg.btnOK)->click();
                 UWaitPump::Pump(30);
                 EXPECT_EQ(Dlg.Page(), Pending ? TfrmOrderNewDlg::pgPending : TfrmOrderNewDlg::pgMarket);
-                for (const char* Refused : { "-1", "30000000", "0.05", "abc" }) {
+                for (const char* Refused : { "-1", "30000000", "0.05", "abc", "1e1", "1e3" }) {
                     Type(Qty, Refused);
                     EXPECT_EQ(Amount->text(), "0") << Refused;
                     EXPECT_FALSE(Reason->isHidden()) << Refused << ": the step and the largest lot beside the box";
                 }
+                // A lot is a plain decimal: exponent notation is refused, saying so.
+                EXPECT_EQ(Reason->text(),
+                          QString::fromUtf8("只能输入数字和小数点; 数量须为 0.1 的整数倍, 最多 21474.8"));
+                (Pending ? Dlg.RzButton1 : Dlg.btnOK)->click();
+                UWaitPump::Pump(30);
+                EXPECT_EQ(Dlg.Page(), Pending ? TfrmOrderNewDlg::pgPending : TfrmOrderNewDlg::pgMarket);
+                // Return never makes a typed text one of the lots offered.
+                const int Offered = Qty->count();
+                QTest::keyClick(Qty->lineEdit(), Qt::Key_Return);
+                EXPECT_EQ(Qty->count(), Offered);
+                EXPECT_EQ(Qty->findText("1e3"), -1);
                 Qty->setCurrentIndex(1); // picked from the list
                 EXPECT_EQ(Amount->text(), "20000");
                 EXPECT_TRUE(Reason->isHidden());

@@ -32,18 +32,33 @@ protected:
     using DialogFixture::DialogFixture;
 
     // Places an order through the session and gives the ticket of the bill the desk pushed back.
-    std::string Place(bool Pending, bool Sell, const char* Lots, double Entry = 0, const char* Symbol = "EURUSD")
+    std::string Place(bool Pending, bool Sell, const char* Lots, double Entry = 0, const char* Symbol = "EURUSD",
+                      double Stop = 0)
     {
         TCustBills& List = Pending ? *FDM->PendBills : *FDM->OpenBills;
         const int Before = List.GetCount();
         TCustBillItem Order;
         EXPECT_TRUE(OrderRules::FillNewOrder(Order, *FDM->Products->GetBySymbol(Symbol), *FDM->Customer,
-                                             { Pending, Sell, Lots, false, 0, false, 0, Entry })
+                                             { Pending, Sell, Lots, Stop != 0, Stop, false, 0, Entry })
                         .Ok());
         std::string ErrMsg;
         EXPECT_TRUE(FDM->ClientTrading->SendNewBill(&Order, ErrMsg)) << ErrMsg;
         EXPECT_TRUE(WaitFor([&] { return List.GetCount() == Before + 1; }));
         return List.GetCount() > Before ? List.GetItem(List.GetCount() - 1)->BillId : std::string();
+    }
+    // Script drives the level rows of the pending-order dialog (Pending) or of a position's modify page, with
+    // the rows' submit button; true when the dialog closed with the OK result.
+    bool ChangeLevels(bool Pending, const std::string& Ticket,
+                      const std::function<void(QDialog& Dlg, TLevelRows& Rows, QPushButton* Ok)>& Script)
+    {
+        if (Pending) {
+            TfrmOrderPendDlg Dlg(FDM.get());
+            return RunModal(
+                Dlg, [&] { return Dlg.Execute(Ticket); }, [&] { Script(Dlg, Dlg, Dlg.btnOk2); });
+        }
+        TfrmOrderSellDlg Dlg(FDM.get());
+        return RunModal(
+            Dlg, [&] { return Dlg.ExecuteModify(Ticket); }, [&] { Script(Dlg, Dlg, Dlg.btnOk2); });
     }
     QString Text(const std::string& Key) const { return ToQString(FDM->Resources->GetRes("", Key, "")); }
     QString ErrorText(int Code) const
@@ -214,8 +229,13 @@ TEST_F(OrderDialogs, APendingOrdersLevelsChangeOrItIsCancelledEachWaitingForItsR
                 Type(Dlg.edtStop2, "1.08303");
                 Dlg.btnOk2->click();
                 EXPECT_EQ(Dlg.edtStop2->FontColor(), Red) << "one digit inside its bound";
-                // More decimals than the product shows: sent as the edit shows it.
+                // More decimals than the product shows: refused, not cut to another level.
                 Type(Dlg.edtStop2, "1.0830249");
+                Dlg.btnOk2->click();
+                EXPECT_EQ(Dlg.edtStop2->text(), "1.0830249");
+                EXPECT_EQ(Dlg.lblStop2Reason->text(), QString::fromUtf8("最多 5 位小数"));
+                EXPECT_EQ(FDesk.Trading->Requests(5205), 0);
+                Type(Dlg.edtStop2, "1.08302");
                 Dlg.btnOk2->click();
             }));
     }
@@ -437,16 +457,7 @@ TEST_F(OrderDialogsPrices, ATypedLevelOfAPositionOrAPendingOrderIsSentAsShownOrR
                           QString::fromUtf8(C.Refusal) + PriceText(C.Bound(P, Bill->OpenPrice), P.Digit))
                     << Name;
             };
-            bool Changed = false;
-            if (C.Pending) {
-                TfrmOrderPendDlg Dlg(FDM.get());
-                Changed = RunModal(
-                    Dlg, [&] { return Dlg.Execute(Ticket); }, [&] { Script(Dlg, Dlg, Dlg.btnOk2); });
-            } else {
-                TfrmOrderSellDlg Dlg(FDM.get());
-                Changed = RunModal(
-                    Dlg, [&] { return Dlg.ExecuteModify(Ticket); }, [&] { Script(Dlg, Dlg, Dlg.btnOk2); });
-            }
+            const bool Changed = ChangeLevels(C.Pending, Ticket, Script);
             if (C.Refusal) {
                 EXPECT_FALSE(Changed) << Name;
                 EXPECT_EQ(FDesk.Trading->Requests(5205), Before) << Name << ": nothing is sent";
@@ -456,4 +467,66 @@ TEST_F(OrderDialogsPrices, ATypedLevelOfAPositionOrAPendingOrderIsSentAsShownOrR
             ASSERT_EQ(FDesk.Trading->Requests(5205), Before + 1) << Name;
             EXPECT_EQ(SentValue(LastOrder(5205), C.Stop ? "Stop" : "Limit"), Typed.toDouble()) << LastOrder(5205);
         }
+}
+
+TEST_F(OrderDialogs, ACheckedLevelWhoseTextIsNoPriceIsRefusedAndTakesNoLevelOff)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool Pending, Sell;
+        double Stop; // the order's stop-loss, 0 for none
+        bool StopBox; // the stop-loss box, else the take-profit box
+        const char* Typed; // after select all and Backspace
+        const char* Reason; // null: sent
+        double Sent;
+    };
+    // EURUSD: bid 1.08500, ask 1.08502; a buy limit entry at 1.08402, a sell limit entry at 1.08600.
+    const TCase Cases[] = {
+        { "buy position with a stop, emptied", false, false, 1.084, true, "", "须填写数字", 0 },
+        { "buy position without a stop, emptied", false, false, 0, true, "", "须填写数字", 0 },
+        { "sell position's take-profit left as -", false, true, 0, false, "-", "数字不完整", 0 },
+        { "sell position's stop in exponent notation", false, true, 0, true, "1e5", "只能输入数字和小数点", 0 },
+        { "pending buy with a stop, emptied", true, false, 1.08302, true, "", "须填写数字", 0 },
+        { "pending buy without a stop, left as .", true, false, 0, true, ".", "数字不完整", 0 },
+        { "sell position's stop with a comma", false, true, 0, true, "1,0900", nullptr, 1.09 },
+        { "pending sell's stop with a comma", true, true, 0, true, "1,0900", nullptr, 1.09 },
+    };
+    for (const TCase& C : Cases) {
+        const double Entry = C.Pending ? (C.Sell ? 1.086 : 1.08402) : 0;
+        const std::string Ticket = Place(C.Pending, C.Sell, "1", Entry, "EURUSD", C.Stop);
+        TCustBills* List = C.Pending ? FDM->PendBills.get() : FDM->OpenBills.get();
+        ASSERT_NE(FindBill(List, Ticket), nullptr) << C.Name;
+        ASSERT_NEAR(FindBill(List, Ticket)->Stop, C.Stop, 1e-9) << C.Name;
+        const int Before = FDesk.Trading->Requests(5205);
+        const auto Script = [&](QDialog& Dlg, TLevelRows& Rows, QPushButton* Ok) {
+            QCheckBox* Box = C.StopBox ? Rows.chbStop2 : Rows.chbLimit2;
+            TDecimalSpinEdit* Edit = C.StopBox ? Rows.edtStop2 : Rows.edtLimit2;
+            QLabel* Reason = C.StopBox ? Rows.lblStop2Reason : Rows.lblLimit2Reason;
+            if (!Box->isChecked())
+                Box->click();
+            Retype(Edit, C.Typed);
+            emit Edit->editingFinished();
+            Ok->click();
+            if (!C.Reason)
+                return;
+            EXPECT_TRUE(Dlg.isVisible()) << C.Name << ": neither sent nor closed as nothing changed";
+            EXPECT_TRUE(Box->isChecked()) << C.Name;
+            EXPECT_EQ(Edit->text(), C.Typed) << C.Name;
+            EXPECT_EQ(Edit->FontColor(), Red) << C.Name;
+            EXPECT_FALSE(Reason->isHidden()) << C.Name;
+            EXPECT_EQ(Reason->text(), QString::fromUtf8(C.Reason)) << C.Name;
+        };
+        const bool Changed = ChangeLevels(C.Pending, Ticket, Script);
+        if (C.Reason) {
+            EXPECT_FALSE(Changed) << C.Name;
+            EXPECT_EQ(FDesk.Trading->Requests(5205), Before) << C.Name << ": nothing is sent";
+            ASSERT_NE(FindBill(List, Ticket), nullptr) << C.Name;
+            EXPECT_NEAR(FindBill(List, Ticket)->Stop, C.Stop, 1e-9) << C.Name << ": the stop stays";
+            continue;
+        }
+        EXPECT_TRUE(Changed) << C.Name;
+        ASSERT_EQ(FDesk.Trading->Requests(5205), Before + 1) << C.Name;
+        EXPECT_EQ(SentValue(LastOrder(5205), "Stop"), C.Sent) << LastOrder(5205);
+    }
 }
