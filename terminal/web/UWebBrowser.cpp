@@ -43,8 +43,9 @@ void EnsureGlobalShareContext()
 // into the head for a moment makes the document require the types. Where the page's own policy forbids a
 // default one, the types are required all the same: the renderer then refuses the address itself, and the
 // guard tells the view of the violation (the page's own untyped HTML and script texts are refused too, the price
-// of a page that names its own policies). A link to one that opens another window meets no policy, so a click
-// on any javascript: link is refused before it acts.
+// of a page that names its own policies). A link to one that opens another window, and a new window opened
+// without its opener, meet no policy: a click on any javascript: link, and a new window asked for one, are
+// refused before they act.
 constexpr const char* GuardName = "zubweb-guard";
 constexpr const char* GuardSource = "userscript:zubweb-guard"; // the engine's name of its source
 constexpr const char* RefusedScriptMark = "zubweb: a javascript address was refused";
@@ -65,6 +66,18 @@ constexpr const char* GuardScript = R"JS((function () {
     };
     addEventListener('click', refuseLink, true);
     addEventListener('auxclick', refuseLink, true);
+    var open = window.open;
+    window.open = function (url) {
+        var script = false;
+        try {
+            script = url !== undefined && url !== '' && new URL(String(url), document.baseURI).protocol === 'javascript:';
+        } catch (e) {
+        }
+        if (!script)
+            return open.apply(this, arguments);
+        tell(mark);
+        return null;
+    };
     if (!window.trustedTypes || trustedTypes.defaultPolicy)
         return;
     var pass = function (text) { return text; };

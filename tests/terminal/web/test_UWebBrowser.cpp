@@ -247,6 +247,9 @@ TEST_F(DepositWindow, ANewWindowThatDoesNotNavigateGoes)
         { "a new window to a javascript address",
           "window.open('javascript:document.title = \"ran\"'); document.title = 'Done';", "Done", 1,
           "The deposit page refused an address that is not an http or https page (scheme \"javascript\")" },
+        { "a new window without its opener to a javascript address",
+          "window.open('javascript:document.title = \"ran\"', '_blank', 'noopener'); document.title = 'Done';", "Done",
+          1, "The deposit page refused an address that is not an http or https page (scheme \"javascript\")" },
         { "a new window without an address sent to a web page", "var w = window.open(); w.location = '" + Second + "';",
           "Second page", 1 },
     };
