@@ -70,7 +70,7 @@ constexpr const char* GuardScript = R"JS((function () {
     window.open = function (url) {
         var script = false;
         try {
-            script = url !== undefined && url !== '' && new URL(String(url), document.baseURI).protocol === 'javascript:';
+            script = new URL(String(url), document.baseURI).protocol === 'javascript:';
         } catch (e) {
         }
         if (!script)
