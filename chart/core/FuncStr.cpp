@@ -174,6 +174,12 @@ template <class TEach> void EachLine(const std::string& Text, TEach Each)
     }
 }
 
+// A line end inside a value splits its parameter's line in two; Compact would hide it.
+bool HasLineEnd(std::string_view Line)
+{
+    return Line.find_first_of("\r\n") != std::string_view::npos;
+}
+
 // A parameter line as the compiler reads it: no blanks (no byte up to 32 is part of a double-byte
 // character), ended by one ";".
 std::string Compact(std::string_view Line)
@@ -232,7 +238,7 @@ void TIndPara::ParseInputLine(const std::string& Line)
 bool TIndPara::ReadsBack(const std::string& Line)
 {
     // A line that holds a header word reads as that header, not as a parameter.
-    if (Classify(Line) != TLineKind::Input)
+    if (HasLineEnd(Line) || Classify(Line) != TLineKind::Input)
         return false;
     TIndPara Para;
     Para.ParseInputLine(Line);
@@ -348,8 +354,14 @@ std::string TIndicator::ParameterLineError(const std::string& Line)
 {
     if (TIndPara::ReadsBack(Line))
         return {};
-    return FromUtf8("参数行不能保存: ") + Line + "\r\n"
-        + FromUtf8("参数行的格式为 名称:=INPUT(最小值,最大值,缺省值,当前值);");
+    // A line end is shown as a blank: the message names the line on one line.
+    std::string Shown = Line;
+    for (char& C : Shown)
+        if (C == '\r' || C == '\n')
+            C = ' ';
+    const char* Reason
+        = HasLineEnd(Line) ? "参数值不能含有换行。" : "参数行的格式为 名称:=INPUT(最小值,最大值,缺省值,当前值);";
+    return FromUtf8("参数行不能保存: ") + Shown + CRLF + FromUtf8(Reason);
 }
 
 // --- TIndicators ---

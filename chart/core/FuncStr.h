@@ -25,7 +25,8 @@ public:
     // "NAME:=INPUT(min,max,default,value);"
     std::string ToInputLine() const;
     void ParseInputLine(const std::string& Line);
-    // Whether Line reads as a parameter whose line is Line again (blanks and a missing last ";" aside).
+    // Whether Line reads as a parameter whose line is Line again (blanks and a missing last ";" aside); a line
+    // holding CR or LF never does, since the break makes it two lines.
     static bool ReadsBack(const std::string& Line);
 };
 
@@ -88,7 +89,8 @@ public:
     // False, with a message naming the line, when SetText would take a line of Text as a parameter that
     // does not write back as typed (its values changed or lost).
     static bool CheckText(const std::string& Text, std::string& Error);
-    // The message for a parameter's line that would not read back as that parameter; empty when it does.
+    // The message for a parameter's line that would not read back as that parameter, with the reason; empty
+    // when it does.
     static std::string ParameterLineError(const std::string& Line);
 };
 

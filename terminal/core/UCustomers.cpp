@@ -147,7 +147,7 @@ void TCustomerItem::BillsChanged(bool IncludePending)
 
 double TCustomerItem::GetMarginLevel() const
 {
-    if (usedMrg == 0)
+    if (!MarginInUse())
         return 0;
     return RoundPrice(RoundPrice(Equity, 2) / usedMrg * 100, 2);
 }

@@ -85,6 +85,8 @@ public:
     void Recalc(bool IncludePending);
     // Recomputes after a tick or merge that repriced one of the two lists.
     void BillsChanged(bool IncludePending);
+    // Whether any margin is used; without it the margin level is 0 by definition, not by equity.
+    bool MarginInUse() const { return usedMrg != 0; }
     // Equity over used margin in percent, 2 decimals; 0 without used margin.
     virtual double GetMarginLevel() const;
     // The lot factor: UnitSize / 100000.

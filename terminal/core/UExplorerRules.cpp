@@ -26,9 +26,9 @@ std::string Money(double Value)
 
 } // namespace
 
-bool StatusLineRed(double Level, int32_t ForceSell)
+bool StatusLineRed(bool MarginInUse, double Level, int32_t ForceSell)
 {
-    return Level != 0 && Level < static_cast<double>(ForceSell) + StatusRedMargin;
+    return MarginInUse && Level < static_cast<double>(ForceSell) + StatusRedMargin;
 }
 
 std::string StatusLineText(const TCustomerItem& Customer, int32_t ForceSell)
@@ -39,7 +39,7 @@ std::string StatusLineText(const TCustomerItem& Customer, int32_t ForceSell)
     const std::string Line = FillText(Template,
                                       { Money(Customer.Balance), Money(Customer.Equity), Money(Customer.MTMpl),
                                         Money(Customer.usblMrg), Money(Customer.usedMrg), Money(Level) + "%" });
-    if (StatusLineRed(Level, ForceSell))
+    if (StatusLineRed(Customer.MarginInUse(), Level, ForceSell))
         return "<font color=\"#FF0000\">" + Line + "</font>";
     return Line;
 }

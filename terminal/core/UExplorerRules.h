@@ -20,8 +20,9 @@ namespace ExplorerRules {
 // The status line is red below the forced-sell level plus this margin.
 inline constexpr int32_t StatusRedMargin = 20;
 
-// Level not 0 and below ForceSell + 20.
-bool StatusLineRed(double Level, int32_t ForceSell);
+// Margin in use and Level below ForceSell + 20. The margin decides, not the level: a level rounded to 0 with
+// margin in use is an equity about zero, the most urgent case.
+bool StatusLineRed(bool MarginInUse, double Level, int32_t ForceSell);
 // The fixed HTML line of the six account figures (code page bytes), wrapped in red when StatusLineRed.
 std::string StatusLineText(const TCustomerItem& Customer, int32_t ForceSell);
 

@@ -40,15 +40,46 @@ void EnsureGlobalShareContext()
 // every frame before the page's scripts, this makes the renderer ask first: under Trusted Types it asks the
 // default policy for the script of one before it runs it, and this policy gives one that does nothing (and
 // tells the view through the console) while it hands every other text through as it is. A policy element put
-// into the head for a moment makes the document require the types; where the page's own policy forbids a
-// default one, nothing changes.
+// into the head for a moment makes the document require the types. Where the page's own policy forbids a
+// default one, the types are required all the same: the renderer then refuses the address itself, and the
+// guard tells the view of the violation (the page's own untyped HTML and script texts are refused too, the price
+// of a page that names its own policies). A link to one that opens another window, and a new window opened
+// without its opener, meet no policy: a click on any javascript: link, and a new window asked for one, are
+// refused before they act.
 constexpr const char* GuardName = "zubweb-guard";
 constexpr const char* GuardSource = "userscript:zubweb-guard"; // the engine's name of its source
 constexpr const char* RefusedScriptMark = "zubweb: a javascript address was refused";
 constexpr const char* GuardScript = R"JS((function () {
+    var tell = console.info.bind(console), mark = '%1';
+    var refuseLink = function (e) {
+        var path = e.composedPath();
+        for (var i = 0; i < path.length; ++i) {
+            var node = path[i];
+            if (!(node instanceof HTMLAnchorElement || node instanceof HTMLAreaElement) || !node.hasAttribute('href'))
+                continue;
+            if (node.protocol === 'javascript:') {
+                e.preventDefault();
+                tell(mark);
+            }
+            return;
+        }
+    };
+    addEventListener('click', refuseLink, true);
+    addEventListener('auxclick', refuseLink, true);
+    var open = window.open;
+    window.open = function (url) {
+        var script = false;
+        try {
+            script = new URL(String(url), document.baseURI).protocol === 'javascript:';
+        } catch (e) {
+        }
+        if (!script)
+            return open.apply(this, arguments);
+        tell(mark);
+        return null;
+    };
     if (!window.trustedTypes || trustedTypes.defaultPolicy)
         return;
-    var tell = console.info.bind(console), mark = '%1';
     var pass = function (text) { return text; };
     try {
         trustedTypes.createPolicy('default', {
@@ -62,7 +93,10 @@ constexpr const char* GuardScript = R"JS((function () {
             }
         });
     } catch (e) {
-        return;
+        document.addEventListener('securitypolicyviolation', function (v) {
+            if (v.violatedDirective === 'require-trusted-types-for' && v.sample.indexOf('Location href|') === 0)
+                tell(mark);
+        }, true);
     }
     // The parser makes the head later; its first script waits for this observer's turn.
     var require = function (head) {

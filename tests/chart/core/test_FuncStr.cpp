@@ -2,6 +2,7 @@
 // look-ups by name.
 
 #include "FuncStr.h"
+#include "UTextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,43 @@ TEST(TIndicator, SetTextClassifiesEachTrimmedLine)
     EXPECT_EQ(I.Serieses.GetCount(), 0);
     // The words are case-sensitive: the lower-case line is program.
     EXPECT_EQ(I.SProgram, "A:=C+1;\r\ntechname:=lower;\r\n");
+}
+
+// A value holding a line end passes the blank-blind comparison but splits its line: the next read of the
+// text loses the value, so the line is refused and the message says why.
+TEST(TIndicator, AParameterValueHoldingALineEndIsRefusedWithTheReason)
+{
+    const struct
+    {
+        const char* Value;
+        const char* Shown; // the line in the message; empty when accepted
+        const char* Reason;
+    } Cases[] = {
+        { "5\n6", "N:=INPUT(1,2,3,5 6);", "参数值不能含有换行。" },
+        { "5\r6", "N:=INPUT(1,2,3,5 6);", "参数值不能含有换行。" },
+        { "5\r\n", "N:=INPUT(1,2,3,5  );", "参数值不能含有换行。" },
+        { "\n5", "N:=INPUT(1,2,3, 5);", "参数值不能含有换行。" },
+        { "5)", "N:=INPUT(1,2,3,5));", "参数行的格式为 名称:=INPUT(最小值,最大值,缺省值,当前值);" },
+        { "6", "", "" },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Value);
+        TIndPara P;
+        P.SName = "N";
+        P.VRangeS = "1";
+        P.VRangeE = "2";
+        P.VDefault = "3";
+        P.Value = C.Value;
+        const std::string Line = P.ToInputLine();
+        const bool Ok = *C.Shown == 0;
+        EXPECT_EQ(TIndPara::ReadsBack(Line), Ok);
+        const std::string Error = TIndicator::ParameterLineError(Line);
+        if (Ok) {
+            EXPECT_EQ(Error, "");
+        } else {
+            EXPECT_EQ(Error, FromUtf8("参数行不能保存: ") + C.Shown + "\r\n" + FromUtf8(C.Reason));
+        }
+    }
 }
 
 TEST(TIndicator, CheckTextRefusesAParameterLineThatWouldNotReadBackAsTyped)

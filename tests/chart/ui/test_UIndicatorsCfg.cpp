@@ -276,8 +276,19 @@ TEST_F(IndicatorsCfg, AParameterLineThatWouldNotReadBackIsRefusedWithAMessageWhe
         ASSERT_EQ(Boxes.Texts.size(), 3u);
         EXPECT_TRUE(Boxes.Texts[2].contains("N:=INPUT(1,2,3,TECHNAME);")) << Boxes.Texts[2].toStdString();
         EXPECT_EQ(Cell(Dialog.grdParms, 0, 1), "4");
+        // A pasted line break would split the line in two, losing the value on the next load.
+        for (const char* Broken : { "5\n6", "5\r6", "5\r\n6" }) {
+            SCOPED_TRACE(Broken);
+            const size_t Before = Boxes.Texts.size();
+            Dialog.grdParms->item(0, 1)->setText(Broken);
+            EXPECT_EQ(Boxes.Texts.size(), Before + 1);
+            EXPECT_TRUE(Boxes.Texts.back().contains("N:=INPUT(1,2,3,5 ") && Boxes.Texts.back().contains("换行"))
+                << Boxes.Texts.back().toStdString();
+            EXPECT_EQ(Cell(Dialog.grdParms, 0, 1), "4");
+        }
+        const size_t Shown = Boxes.Texts.size();
         Dialog.grdParms->item(0, 1)->setText("6");
-        EXPECT_EQ(Boxes.Texts.size(), 3u);
+        EXPECT_EQ(Boxes.Texts.size(), Shown);
         QTest::mouseClick(Dialog.Button5, Qt::LeftButton);
     });
     EXPECT_TRUE(Dialog.Execute(List, true));

@@ -27,17 +27,46 @@ TEST(ExplorerRules, TheStatusLineTurnsRedOnlyBelowTheForcedSellLevelPlusTwenty)
 {
     struct TCase
     {
+        bool MarginInUse;
         double Level;
         int32_t ForceSell;
         bool Red;
     };
     const TCase Cases[] = {
-        { 0, 70, false }, // no margin in use
-        { 89.99, 70, true }, { 90, 70, false },  { 150, 70, false },
-        { 5, 70, true },     { 49.5, 30, true }, { 50, 30, false },
+        { false, 0, 70, false }, // no margin in use
+        { true, 0, 70, true }, // margin in use, equity about zero
+        { true, -0.0, 70, true }, // just below zero, rounded
+        { true, -12.5, 70, true }, // negative equity
+        { true, 89.99, 70, true }, { true, 90, 70, false },  { true, 150, 70, false },
+        { true, 5, 70, true },     { true, 49.5, 30, true }, { true, 50, 30, false },
     };
     for (const TCase& C : Cases)
-        EXPECT_EQ(StatusLineRed(C.Level, C.ForceSell), C.Red) << C.Level << " / " << C.ForceSell;
+        EXPECT_EQ(StatusLineRed(C.MarginInUse, C.Level, C.ForceSell), C.Red)
+            << C.MarginInUse << " " << C.Level << " / " << C.ForceSell;
+}
+
+// Within half a cent per 100 of margin of zero the rate shows 0.00 as without margin; only the margin tells.
+TEST(ExplorerRules, TheStatusLineIsRedWithMarginInUseAndAnEquityAboutZero)
+{
+    struct TCase
+    {
+        double Equity;
+        double UsedMargin;
+        bool Red;
+    };
+    const TCase Cases[] = {
+        { 0.004, 100, true }, { -0.004, 100, true }, { 0, 1000, true },
+        { 0, 0, false },      { 500, 0, false },     { 0.4, 10000, true },
+    };
+    for (const TCase& C : Cases) {
+        TCustomerItem Customer;
+        Customer.Equity = C.Equity;
+        Customer.usedMrg = C.UsedMargin;
+        ASSERT_EQ(Customer.GetMarginLevel(), 0) << C.Equity << " / " << C.UsedMargin;
+        const std::string Line = StatusLineText(Customer, 70);
+        EXPECT_EQ(Line.starts_with("<font color=\"#FF0000\">"), C.Red) << C.Equity << " / " << C.UsedMargin;
+        EXPECT_NE(Line.find("0.00%"), std::string::npos) << Line;
+    }
 }
 
 TEST(ExplorerRules, TheStatusLineShowsTheSixFiguresGroupedWithTwoDecimals)

@@ -57,14 +57,15 @@ public:
             + QByteArray::number(Body.size()) + "\r\nConnection: close\r\n" + Headers + "\r\n" + Body;
     }
 
-    // An HTML page titled Title whose script runs Script once it has loaded.
-    void Page(const QByteArray& Path, const QByteArray& Title, const QByteArray& Script)
+    // An HTML page titled Title whose script runs Script once it has loaded, served with Headers.
+    void Page(const QByteArray& Path, const QByteArray& Title, const QByteArray& Script, const QByteArray& Headers = {})
     {
         FPages[Path] = Reply("200 OK", "text/html",
                              "<html><head><title>" + Title
                                  + "</title></head><body>"
                                    "<a id=\"link\" href=\"#\">link</a><script>window.onload = function () {"
-                                 + Script + "};</script></body></html>");
+                                 + Script + "};</script></body></html>",
+                             Headers);
     }
 
     void Raw(const QByteArray& Path, const QByteArray& Whole) { FPages[Path] = Whole; }
@@ -154,7 +155,12 @@ TEST_F(DepositWindow, APageThatTriesToLeaveTheWebStaysWhereItIs)
         QByteArray Script; // run once the page has loaded
         const char* Logged; // the log line it leaves; empty: none
         const char* FinalTitle; // the page shown in the end; null: an error page
+        QByteArray Headers = {}; // of the page that runs Script
     };
+    // A page may name its own Trusted Types policies, which leaves no room for the guard's default one.
+    const QByteArray OwnPolicies = "Content-Security-Policy: trusted-types mine\r\n";
+    const char* const RefusedScript
+        = "The deposit page refused an address that is not an http or https page (scheme \"javascript\")";
     const TCase Cases[] = {
         { "a link to a local file",
           "var a = document.getElementById('link'); a.href = 'file:///etc/hostname'; a.click();",
@@ -165,9 +171,18 @@ TEST_F(DepositWindow, APageThatTriesToLeaveTheWebStaysWhereItIs)
         // The renderer runs these itself; the window refuses them all the same.
         { "a link to a javascript address",
           "var a = document.getElementById('link'); a.href = 'javascript:document.title = \"ran\"'; a.click();",
-          "The deposit page refused an address that is not an http or https page (scheme \"javascript\")", "Start" },
-        { "a script going to a javascript address", "location = 'javascript:document.title = \"ran\"';",
-          "The deposit page refused an address that is not an http or https page (scheme \"javascript\")", "Start" },
+          RefusedScript, "Start" },
+        { "a script going to a javascript address", "location = 'javascript:document.title = \"ran\"';", RefusedScript,
+          "Start" },
+        { "a link to a javascript address in a new window",
+          "var a = document.getElementById('link'); a.href = 'javascript:document.title = \"ran\"';"
+          "a.target = '_blank'; a.click();",
+          RefusedScript, "Start" },
+        { "a script going to a javascript address on a page with its own policies",
+          "location = 'javascript:document.title = \"ran\"';", RefusedScript, "Start", OwnPolicies },
+        { "a link to a javascript address on a page with its own policies",
+          "var a = document.getElementById('link'); a.href = 'javascript:document.title = \"ran\"'; a.click();",
+          RefusedScript, "Start", OwnPolicies },
         { "a redirect to a local file", "location.href = '/to-file';", "", nullptr },
         { "a new window to a local file", "window.open('file:///etc/hostname');", "Not allowed to load local resource",
           "Start" },
@@ -184,7 +199,7 @@ TEST_F(DepositWindow, APageThatTriesToLeaveTheWebStaysWhereItIs)
     int Index = 0;
     for (const TCase& C : Cases) {
         const QByteArray Path = "/start" + QByteArray::number(Index++);
-        Host.Page(Path, "Start", C.Script);
+        Host.Page(Path, "Start", C.Script, C.Headers);
         const size_t LogBefore = LogText().size();
         TfrmCustFundInOut Dlg(FDM.get());
         QString Title;
@@ -232,6 +247,9 @@ TEST_F(DepositWindow, ANewWindowThatDoesNotNavigateGoes)
         { "a new window to a javascript address",
           "window.open('javascript:document.title = \"ran\"'); document.title = 'Done';", "Done", 1,
           "The deposit page refused an address that is not an http or https page (scheme \"javascript\")" },
+        { "a new window without its opener to a javascript address",
+          "window.open('javascript:document.title = \"ran\"', '_blank', 'noopener'); document.title = 'Done';", "Done",
+          1, "The deposit page refused an address that is not an http or https page (scheme \"javascript\")" },
         { "a new window without an address sent to a web page", "var w = window.open(); w.location = '" + Second + "';",
           "Second page", 1 },
     };
