@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -180,6 +181,21 @@ bool HasLineEnd(std::string_view Line)
     return Line.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// A blank between a value's characters: the compiler drops it, so "5 6" would be read as 56.
+bool HasInnerBlank(std::string_view Value)
+{
+    const auto Blank = [](char C) { return static_cast<unsigned char>(C) <= ' '; };
+    const auto First = std::find_if_not(Value.begin(), Value.end(), Blank);
+    const auto Last = std::find_if_not(Value.rbegin(), Value.rend(), Blank).base();
+    return First < Last && std::find_if(First, Last, Blank) != Last;
+}
+
+bool HasInnerBlank(const TIndPara& Para)
+{
+    return HasInnerBlank(Para.VRangeS) || HasInnerBlank(Para.VRangeE) || HasInnerBlank(Para.VDefault)
+        || HasInnerBlank(Para.Value);
+}
+
 // A parameter line as the compiler reads it: no blanks (no byte up to 32 is part of a double-byte
 // character), ended by one ";".
 std::string Compact(std::string_view Line)
@@ -242,7 +258,7 @@ bool TIndPara::ReadsBack(const std::string& Line)
         return false;
     TIndPara Para;
     Para.ParseInputLine(Line);
-    return Compact(Line) == Compact(Para.ToInputLine());
+    return !HasInnerBlank(Para) && Compact(Line) == Compact(Para.ToInputLine());
 }
 
 TIndPara* TIndParas::Find(std::string_view Name) const
@@ -359,8 +375,11 @@ std::string TIndicator::ParameterLineError(const std::string& Line)
     for (char& C : Shown)
         if (C == '\r' || C == '\n')
             C = ' ';
-    const char* Reason
-        = HasLineEnd(Line) ? "参数值不能含有换行。" : "参数行的格式为 名称:=INPUT(最小值,最大值,缺省值,当前值);";
+    TIndPara Para;
+    Para.ParseInputLine(Line);
+    const char* Reason = HasLineEnd(Line) ? "参数值不能含有换行。"
+        : HasInnerBlank(Para)             ? "参数值不能含有空格。"
+                              : "参数行的格式为 名称:=INPUT(最小值,最大值,缺省值,当前值);";
     return FromUtf8("参数行不能保存: ") + Shown + CRLF + FromUtf8(Reason);
 }
 

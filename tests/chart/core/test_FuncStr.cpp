@@ -153,6 +153,10 @@ TEST(TIndicator, AParameterValueHoldingALineEndIsRefusedWithTheReason)
         { "5\r\n", "N:=INPUT(1,2,3,5  );", "参数值不能含有换行。" },
         { "\n5", "N:=INPUT(1,2,3, 5);", "参数值不能含有换行。" },
         { "5)", "N:=INPUT(1,2,3,5));", "参数行的格式为 名称:=INPUT(最小值,最大值,缺省值,当前值);" },
+        // The compiler would read 56.
+        { "5 6", "N:=INPUT(1,2,3,5 6);", "参数值不能含有空格。" },
+        { "5\t6", "N:=INPUT(1,2,3,5\t6);", "参数值不能含有空格。" },
+        { " 6 ", "", "" },
         { "6", "", "" },
     };
     for (const auto& C : Cases) {
@@ -185,6 +189,7 @@ TEST(TIndicator, CheckTextRefusesAParameterLineThatWouldNotReadBackAsTyped)
         { "N:=INPUT(1,250,5,10);", true },
         // Blanks and the last ";" the compiler ignores too.
         { "  LONG := INPUT( 2 , 200 , 26 , 26 ) ", true },
+        { "N:=INPUT(1,2 50,5,10);", false },
         { "*a remark about INPUT", true },
         { "X:MA(C,5);", true },
         // The name would take the whole line, which then grows with every save.
