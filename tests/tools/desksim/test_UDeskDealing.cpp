@@ -196,6 +196,23 @@ protected:
         return SignIn("F1");
     }
 
+    // Moves the market to Bid: with the product's spread when Ask is 0, else a tick of that bid and ask as the
+    // control line places it (more decimals than the product has, or no number at all).
+    void MoveTo(const std::string& Symbol, double Bid, double Ask)
+    {
+        if (Ask == 0) {
+            ASSERT_TRUE(Desk->MoveQuote(Symbol, Bid));
+            return;
+        }
+        TTickRec Tick {};
+        std::memcpy(Tick.Symbol, Symbol.data(), std::min(Symbol.size(), sizeof(Tick.Symbol)));
+        Tick.Bid = Bid;
+        Tick.High = Bid;
+        Tick.Low = Bid;
+        Tick.Ask = Ask;
+        Desk->MoveQuote(Tick);
+    }
+
     // The first pushed record of Cmd that Match accepts.
     template <class T, class TMatch> static bool Pushed(const TClient& C, uint16_t Cmd, T& Item, TMatch Match)
     {
@@ -508,6 +525,7 @@ TEST_F(DeskDealingTest, StopLossAndTakeProfitCloseAtTheMarketOfTheTickThatReache
         bool Closes;
         double Price;
         const char* Subject;
+        double Ask = 0; // not 0: the ask of a tick placed as given
     } Cases[] = {
         { "buy stop-loss reached", 1, 1.08300, 0, 1.08300, true, 1.08300, "止损平仓" },
         { "buy stop-loss gapped", 1, 1.08300, 0, 1.08000, true, 1.08000, "止损平仓" },
@@ -519,12 +537,18 @@ TEST_F(DeskDealingTest, StopLossAndTakeProfitCloseAtTheMarketOfTheTickThatReache
         { "sell stop-loss short of it", 0, 1.08700, 0, 1.08697, false, 0, "" },
         { "sell take-profit reached by the ask", 0, 0, 1.08300, 1.08298, true, 1.08300, "止盈平仓" },
         { "sell take-profit gapped", 0, 1.08700, 1.08300, 1.08000, true, 1.08002, "止盈平仓" },
+        // The desk deals on the tick as it placed it, at the product's digits.
+        { "buy stop-loss reached by a bid of more decimals", 1, 1.08300, 0, 1.083004, true, 1.08300, "止损平仓",
+          1.083024 },
+        { "sell stop-loss reached by an ask of more decimals", 0, 1.08700, 0, 1.086976, true, 1.08700, "止损平仓",
+          1.086996 },
+        { "a tick of no number closes nothing", 1, 1.08300, 1.08700, std::nan(""), false, 0, "", 1.08300 },
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         const double Open = Case.Side == 1 ? 1.08400 : 1.08600;
         TClient& C = Restart({ { "900001", "F1", "EURUSD", Case.Side, "MO", 100000, 0, Open, Case.Stop, Case.Limit } });
-        ASSERT_TRUE(Desk->MoveQuote("EURUSD", Case.Bid));
+        MoveTo("EURUSD", Case.Bid, Case.Ask);
         if (!Case.Closes) {
             UWaitPump::Pump(50);
             EXPECT_NE(Trading->FindOpen("900001"), nullptr);
@@ -553,6 +577,7 @@ TEST_F(DeskDealingTest, PendingEntriesFillAtTheMarketWithTheMarginOfTheFill)
         double Bid;
         bool Fills;
         double Price;
+        double Ask = 0; // not 0: the ask of a tick placed as given (Bid rounds to the product's digits)
     } Cases[] = {
         { "buy stop jumped past", 1, "ES", 1.08600, 1.09000, true, 1.09002 },
         { "buy stop reached", 1, "ES", 1.08600, 1.08598, true, 1.08600 },
@@ -560,11 +585,14 @@ TEST_F(DeskDealingTest, PendingEntriesFillAtTheMarketWithTheMarginOfTheFill)
         { "buy limit short of it", 1, "EL", 1.08300, 1.08299, false, 0 },
         { "sell stop jumped past", 0, "ES", 1.08300, 1.08000, true, 1.08000 },
         { "sell limit better", 0, "EL", 1.08700, 1.09000, true, 1.09000 },
+        { "buy limit reached by an ask of more decimals", 1, "EL", 1.08300, 1.082976, true, 1.08300, 1.082996 },
+        { "sell stop reached by a bid of more decimals", 0, "ES", 1.08300, 1.083004, true, 1.08300, 1.083024 },
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TClient& C = Restart({ { "900001", "F1", "EURUSD", Case.Side, Case.Kind, 100000, 0, Case.Entry } });
-        ASSERT_TRUE(Desk->MoveQuote("EURUSD", Case.Bid));
+        MoveTo("EURUSD", Case.Bid, Case.Ask);
+        const double Bid = RoundPrice(Case.Bid, 5);
         UWaitPump::Pump(50);
         if (!Case.Fills) {
             EXPECT_NE(Trading->FindPending("900001"), nullptr);
@@ -580,10 +608,10 @@ TEST_F(DeskDealingTest, PendingEntriesFillAtTheMarketWithTheMarginOfTheFill)
         EXPECT_EQ(Opened.State, 1);
         EXPECT_NEAR(Opened.OpenPrice, Case.Price, 1e-9);
         // One lot at leverage 100 and the mid price of the filling tick.
-        const double Margin = 1000 * (Case.Bid + 0.00001);
+        const double Margin = 1000 * (Bid + 0.00001);
         EXPECT_NEAR(Opened.usedMrg, Margin, 1e-6);
         EXPECT_FALSE(C.Frames(TradeCmd::Customer).empty());
-        const double Floating = (Case.Side == 1 ? Case.Bid - Case.Price : Case.Price - Case.Bid - 0.00002) * 100000;
+        const double Floating = (Case.Side == 1 ? Bid - Case.Price : Case.Price - Bid - 0.00002) * 100000;
         EXPECT_NEAR(Trading->FreeMargin("F1"), 10000 + Floating - Margin, 1e-6);
         EXPECT_TRUE(C.Frames(TradeCmd::Mails).empty()) << "a fill is no close";
     }
