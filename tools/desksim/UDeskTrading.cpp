@@ -147,6 +147,30 @@ double MarginRate(const TDeskProduct& Product, double Bid, double Ask)
     return ConversionKind(Product.Symbol) == 2 ? 1.0 : RoundPrice((Ask + Bid) / 2, Product.Digits);
 }
 
+// The product's name as the terminal's grids show it (its sName): the display name, else the symbol (UTF-8).
+std::string DisplayName(const TDeskProduct& Product)
+{
+    return Product.Name.empty() ? Product.Symbol : Product.Name;
+}
+
+// Money is booked in cents, by the program's one rounding of amounts.
+double Cents(double Amount)
+{
+    return RoundHalfAway(Amount, 2);
+}
+
+// What a fill is worth at once: valued at the other side of the quote, it has lost its spread.
+double SpreadValue(const std::string& Symbol, int32_t Amount, double Bid, double Ask)
+{
+    return (Bid - Ask) * Amount * ProfitRate(Symbol, Ask);
+}
+
+// Whether the free margin after a fill covers it: nothing left is enough, the doubles' noise is no shortfall.
+bool Covers(double FreeAfter)
+{
+    return FreeAfter >= -1e-9;
+}
+
 double MarginOf(int32_t Amount, int32_t Leverage, double Rate)
 {
     return Leverage == 0 ? 0 : static_cast<double>(Amount) / Leverage * Rate;
@@ -307,7 +331,7 @@ TDeskAccount TDeskTradingConfig::MakeAccount(const std::string& CustId, int32_t 
     Account.Kind = Kind;
     Account.PasswordDigest = GetPasswordHash(Password);
     Account.CompId = CompId;
-    Account.Balance = Balance;
+    Account.Balance = Cents(Balance);
     Account.Name = Name.empty() ? CustId : Name;
     return Account;
 }
@@ -504,7 +528,7 @@ void TDeskTrading::SeedTrade(const TDeskSeedTrade& Seed, const std::string& Clos
     Trade->CompId = Account->CompId;
     Trade->LEVERAGE = Account->Leverage;
     // The configured balance already holds it.
-    BookProfit(*Account, *Trade, Account->Balance);
+    BookProfit(*Account, *Trade);
 }
 
 void TDeskTrading::SeedStatements()
@@ -930,7 +954,7 @@ std::string TDeskTrading::ProductRecords(const TDeskSim& Desk) const
         TProductItem Product;
         Product.Symbol = Desked.Symbol;
         Product.DSymbol = Desked.Symbol;
-        Product.sName = Desked.Name.empty() ? Desked.Symbol : FromUtf8(Desked.Name);
+        Product.sName = FromUtf8(DisplayName(Desked));
         Product.Digit = Desked.Digits;
         Product.dUnit = ProductUnit(Desked);
         Product.Pips = Desked.Pips;
@@ -1159,30 +1183,37 @@ double TDeskTrading::FreeMargin(const std::string& CustId) const
     return Figures.Equity - Figures.Used;
 }
 
-void TDeskTrading::BookProfit(const TDeskAccount& Account, const TCustHistoryItem& Closed, double BalanceAfter)
+TCustFundItem& TDeskTrading::BookFund(const TDeskAccount& Account, const char* Kind, double Amount, TDateTime When)
 {
     TCustFundItem* Fund = FFunds->Add();
     Fund->FID = FNextFund++;
     Fund->CUSTID = Account.CustId;
     Fund->CustName = Account.Name;
     Fund->CompId = Account.CompId;
-    Fund->FUNDTYPE = "PL";
-    Fund->STYPE = "CT";
-    Fund->BILLID = Closed.CLOSEBILLID;
-    Fund->BILLTYPE = "CT";
-    Fund->SYMBOL = Closed.SYMBOL;
-    Fund->ITYPE = Closed.ITYPE;
-    Fund->QTY = Closed.QTY;
-    Fund->OPENPRICE = Closed.OPENPRICE;
-    Fund->CLOSEPRICE = Closed.CLOSEPRICE;
-    Fund->DTOPEN = Closed.OPENDT;
-    Fund->DTCLOSE = Closed.CLOSEDT;
-    Fund->DTLOG = Closed.CLOSEDT;
-    Fund->AMOUNT = Closed.MTMPL;
-    Fund->BEFAMOUNT = BalanceAfter - Closed.MTMPL;
-    Fund->LASTAMOUNT = BalanceAfter;
+    Fund->FUNDTYPE = Kind;
+    Fund->STYPE = Kind;
+    Fund->DTLOG = When;
+    Fund->AMOUNT = Amount;
+    Fund->BEFAMOUNT = Cents(Account.Balance - Amount);
+    Fund->LASTAMOUNT = Account.Balance;
     Fund->AUTODO = 1;
     Fund->ACTIVE = 1;
+    return *Fund;
+}
+
+void TDeskTrading::BookProfit(const TDeskAccount& Account, const TCustHistoryItem& Closed)
+{
+    TCustFundItem& Fund = BookFund(Account, "PL", Closed.MTMPL, Closed.CLOSEDT);
+    Fund.STYPE = "CT";
+    Fund.BILLID = Closed.CLOSEBILLID;
+    Fund.BILLTYPE = "CT";
+    Fund.SYMBOL = Closed.SYMBOL;
+    Fund.ITYPE = Closed.ITYPE;
+    Fund.QTY = Closed.QTY;
+    Fund.OPENPRICE = Closed.OPENPRICE;
+    Fund.CLOSEPRICE = Closed.CLOSEPRICE;
+    Fund.DTOPEN = Closed.OPENDT;
+    Fund.DTCLOSE = Closed.CLOSEDT;
 }
 
 std::string TDeskTrading::NextTicket()
@@ -1300,7 +1331,7 @@ void TDeskTrading::NewBill(TDeskSim& Desk, const TDeskRequest& Request)
         return;
     }
     const double Margin = MarginOf(static_cast<int32_t>(Amount), Account->Leverage, MarginRate(*Product, Bid, Ask));
-    if (Margin > FreeMargin(Account->CustId)) {
+    if (!Covers(FreeAfterFill(Account->CustId, Product->Symbol, static_cast<int32_t>(Amount), Bid, Ask, Margin, 0))) {
         PushTradeResult(Account->CustId, ResultCmd, "", 0, ErrNoMargin);
         return;
     }
@@ -1359,8 +1390,8 @@ const TCustHistoryItem* TDeskTrading::ClosePosition(TDeskAccount& Account, const
     Quote(Bill->Symbol, Bid, Ask);
     const double ClosePrice = Bill->itype == 1 ? Bid : Ask;
     const int32_t ClosedAmount = Whole ? OpenAmount : static_cast<int32_t>(Part);
-    const double Profit = ProfitOf(*Bill, ClosePrice, ClosedAmount, ProfitRate(Bill->Symbol, Ask));
-    Account.Balance += Profit;
+    const double Profit = Cents(ProfitOf(*Bill, ClosePrice, ClosedAmount, ProfitRate(Bill->Symbol, Ask)));
+    Account.Balance = Cents(Account.Balance + Profit);
 
     TCustHistoryItem* Closed = FHistory->Add();
     Closed->OPENBILLID = Bill->BillId;
@@ -1384,7 +1415,7 @@ const TCustHistoryItem* TDeskTrading::ClosePosition(TDeskAccount& Account, const
     Closed->Netpl = Profit;
     Closed->LEVERAGE = Bill->Leverage;
     Closed->STATE = StateClosed;
-    BookProfit(Account, *Closed, Account.Balance);
+    BookProfit(Account, *Closed);
     if (Whole) {
         Bill->State = StateClosed;
     } else {
@@ -1500,6 +1531,8 @@ void TDeskTrading::DealOnTick(const TTickRec& Tick)
 {
     ExecuteLevels(Tick);
     FillPending(Tick);
+    // A position this tick filled is dealt on by it too: its own levels may lie past its fill.
+    ExecuteLevels(Tick);
     ForcedSell(Tick.SymbolText());
 }
 
@@ -1573,9 +1606,10 @@ void TDeskTrading::FillPending(const TTickRec& Tick)
         const double Fill = P->itype == 1 ? Tick.Ask : Tick.Bid;
         const double Margin = MarginOf(P->Amount, Account->Leverage, MarginRate(*Product, Tick.Bid, Tick.Ask));
         // The order's own margin, counted while it waited, is free for its fill.
-        const double Free = FreeMargin(P->CustId) + (PendingMargin ? P->usedMrg : 0);
-        if (Margin > Free + PriceEps) {
-            CancelUncovered(*P, Fill, Margin, Free);
+        const double After
+            = FreeAfterFill(P->CustId, Symbol, P->Amount, Tick.Bid, Tick.Ask, Margin, PendingMargin ? P->usedMrg : 0);
+        if (!Covers(After)) {
+            CancelUncovered(*P, Fill, Margin, After);
             continue;
         }
         TCustBillItem* Open = FOpen->AddBill(Ticket);
@@ -1593,15 +1627,26 @@ void TDeskTrading::FillPending(const TTickRec& Tick)
         const std::string PendingRecord = RecordBytes(*P);
         const std::string OpenRecord = RecordBytes(*Open);
         FPending->RemoveBillId(Ticket);
-        Log(Format("desk fill %s: %s %s at %s (entry %s), margin %.2f", Ticket.c_str(), Open->stype.c_str(),
-                   Symbol.c_str(), PriceText(Symbol, Fill).c_str(), PriceText(Symbol, Open->Price).c_str(), Margin));
         PushTo(CustId, TradeCmd::PendBillsChanged, PendingRecord);
         PushTo(CustId, TradeCmd::BillsChanged, OpenRecord);
         PushAccount(CustId);
+        TellDeskFill(*Open);
     }
 }
 
-void TDeskTrading::CancelUncovered(TCustBillItem& Order, double Fill, double Margin, double Free)
+void TDeskTrading::TellDeskFill(const TCustBillItem& Open)
+{
+    const std::string Entry = PriceText(Open.Symbol, Open.Price);
+    const std::string Fill = PriceText(Open.Symbol, Open.OpenPrice);
+    Log(Format("desk fill %s: %s %s at %s (entry %s), margin %.2f", Open.BillId.c_str(), Open.stype.c_str(),
+               Open.Symbol.c_str(), Fill.c_str(), Entry.c_str(), Open.usedMrg));
+    PushMail(Open.CustId, FromUtf8(Format("挂单成交 #%s", Open.BillId.c_str())),
+             FromUtf8(Format("挂单 %s\r\n挂单价 %s 已到达，已于 %s 成交\r\n保证金 %.2f",
+                             BillText(Open.BillId, Open.Symbol, Open.itype, Open.Amount).c_str(), Entry.c_str(),
+                             Fill.c_str(), Open.usedMrg)));
+}
+
+void TDeskTrading::CancelUncovered(TCustBillItem& Order, double Fill, double Margin, double After)
 {
     // Cancelled rather than kept: kept, it would fill on some later tick far from the price it was placed at.
     Order.State = StateCancelled;
@@ -1609,11 +1654,12 @@ void TDeskTrading::CancelUncovered(TCustBillItem& Order, double Fill, double Mar
     const std::string Ticket = Order.BillId;
     const std::string Price = PriceText(Order.Symbol, Fill);
     const std::string Why
-        = Format("挂单 %s\r\n于 %s 成交需保证金 %.2f，可用保证金 %.2f\r\n挂单已取消：",
-                 BillText(Ticket, Order.Symbol, Order.itype, Order.Amount).c_str(), Price.c_str(), Margin, Free);
+        = Format("挂单 %s\r\n于 %s 成交需保证金 %.2f，成交后可用保证金 %.2f\r\n挂单已取消：",
+                 BillText(Ticket, Order.Symbol, Order.itype, Order.Amount).c_str(), Price.c_str(), Margin, After);
     const std::string Record = RecordBytes(Order);
     FPending->RemoveBillId(Ticket);
-    Log(Format("desk cancel %s: margin %.2f at %s, free margin %.2f", Ticket.c_str(), Margin, Price.c_str(), Free));
+    Log(Format("desk cancel %s: margin %.2f at %s, free margin after the fill %.2f", Ticket.c_str(), Margin,
+               Price.c_str(), After));
     PushTo(CustId, TradeCmd::PendBillsChanged, Record);
     PushAccount(CustId);
     TSYSResources Texts;
@@ -1632,8 +1678,10 @@ void TDeskTrading::ForcedSell(const std::string& Symbol)
         if (!Holds)
             continue;
         for (;;) {
+            // The rounded rate is 0 also at about zero equity or below it: only an account with no margin in use
+            // is safe.
             const double Rate = MarginLevel(Account.CustId);
-            if (Rate == 0 || Rate > Level)
+            if (AccountFigures(Account).Used == 0 || Rate > Level)
                 break;
             const std::string Worst = LargestLoss(Account);
             const TCustHistoryItem* Closed = Worst.empty() ? nullptr : ClosePosition(Account, Worst, 0, 0);
@@ -1684,7 +1732,8 @@ std::string TDeskTrading::BillText(const std::string& Ticket, const std::string&
 {
     const TDeskProduct* Product = FindProduct(Symbol);
     const double Lots = Product && Product->DAmount > 0 ? static_cast<double>(Amount) / Product->DAmount : 0;
-    return Format("#%s %s %s %.2f 手", Ticket.c_str(), Symbol.c_str(), Side == 1 ? "买入" : "卖出", Lots);
+    const std::string Name = Product ? DisplayName(*Product) : Symbol;
+    return Format("#%s %s %s %.2f 手", Ticket.c_str(), Name.c_str(), Side == 1 ? "买入" : "卖出", Lots);
 }
 
 std::string TDeskTrading::PriceText(const std::string& Symbol, double Price) const
@@ -1738,12 +1787,23 @@ void TDeskTrading::PushBillList(const std::string& CustId, bool Pending)
 
 bool TDeskTrading::SetBalance(const std::string& CustId, double Balance)
 {
-    for (TDeskAccount& Account : FConfig.Accounts)
-        if (SameText(Account.CustId, CustId)) {
-            Account.Balance = Balance;
-            return true;
-        }
-    return false;
+    TDeskAccount* Account = AccountOf(CustId);
+    if (!Account)
+        return false;
+    // The change is an adjustment the statement shows, not a new opening balance.
+    const double Change = Cents(Balance - Account->Balance);
+    if (Change == 0)
+        return true;
+    Account->Balance = Cents(Account->Balance + Change);
+    BookFund(*Account, "AD", Change, ServerNow());
+    Log(Format("desk adjustment %s: %.2f, balance %.2f", Account->CustId.c_str(), Change, Account->Balance));
+    return true;
+}
+
+double TDeskTrading::FreeAfterFill(const std::string& CustId, const std::string& Symbol, int32_t Amount, double Bid,
+                                   double Ask, double Margin, double Held) const
+{
+    return FreeMargin(CustId) + Held + SpreadValue(Symbol, Amount, Bid, Ask) - Margin;
 }
 
 void TDeskTrading::AddBill(const TCustBillItem& Bill)

@@ -174,7 +174,8 @@ public:
     void PushProducts();
     // The whole open (6030) or pending (6031) list of CustId.
     void PushBillList(const std::string& CustId, bool Pending);
-    // False when there is no such account.
+    // Sets the balance (in cents) by an adjustment fund movement of the change; false when there is no such
+    // account.
     bool SetBalance(const std::string& CustId, double Balance);
     // Records the desk holds from the start: a position (State 1) or pending order (State 2), a closed trade,
     // a fund movement.
@@ -237,19 +238,28 @@ private:
     const TCustHistoryItem* ClosePosition(TDeskAccount& Account, const std::string& BillId, int32_t Qty,
                                           uint16_t ResultCmd);
     // What the desk does on its own on a tick, in this order: the stop-loss and take-profit levels it reached,
-    // the pending orders it reached, the forced sell of the accounts holding the product.
+    // the pending orders it reached, the levels of the positions it filled, the forced sell of the accounts
+    // holding the product.
     void DealOnTick(const TTickRec& Tick);
     void ExecuteLevels(const TTickRec& Tick);
     void FillPending(const TTickRec& Tick);
     void ForcedSell(const std::string& Symbol);
-    // A pending order whose fill the free margin does not cover is cancelled.
-    void CancelUncovered(TCustBillItem& Order, double Fill, double Margin, double Free);
+    // The free margin after a fill of Amount of Symbol at the quote, which uses Margin: the new position valued at
+    // the quote, so its spread is lost already. Held is margin the order holds while it waits. The one rule of
+    // market orders and pending fills: a fill is made only when this is not negative.
+    double FreeAfterFill(const std::string& CustId, const std::string& Symbol, int32_t Amount, double Bid, double Ask,
+                         double Margin, double Held) const;
+    // A pending order whose fill the free margin does not cover is cancelled, told by a message.
+    void CancelUncovered(TCustBillItem& Order, double Fill, double Margin, double After);
+    // A pending fill the desk made, told by a message.
+    void TellDeskFill(const TCustBillItem& Open);
     // The open position of the account with the largest loss (the smallest profit), or empty.
     std::string LargestLoss(const TDeskAccount& Account) const;
     // A desk's close on its own: the log line and the broadcast message "<Kind>平仓 #ticket" that tells the
     // customer Why, followed by the close's price and profit.
     void TellDeskClose(const TCustHistoryItem& Closed, const char* Kind, const std::string& Why);
-    // "#ticket SYMBOL side lots" of a bill, for the broadcast messages (UTF-8).
+    // "#ticket name side lots" of a bill, for the broadcast messages (UTF-8), the product named as the terminal's
+    // grids name it.
     std::string BillText(const std::string& Ticket, const std::string& Symbol, int32_t Side, int32_t Amount) const;
     std::string BillText(const TCustHistoryItem& Closed) const;
     std::string PriceText(const std::string& Symbol, double Price) const;
@@ -281,8 +291,10 @@ private:
     TDeskFigures AccountFigures(const TDeskAccount& Account) const;
     // The amount of one lot unit of the account in a product: the lot factor times the product's contract.
     int32_t LotUnit(const TDeskAccount& Account, const std::string& Symbol) const;
-    // The fund movement of a closed trade's profit or loss, after which the balance is BalanceAfter.
-    void BookProfit(const TDeskAccount& Account, const TCustHistoryItem& Closed, double BalanceAfter);
+    // A fund movement of Kind and Amount (in cents) that the account's balance already holds.
+    TCustFundItem& BookFund(const TDeskAccount& Account, const char* Kind, double Amount, TDateTime When);
+    // The fund movement of a closed trade's profit or loss.
+    void BookProfit(const TDeskAccount& Account, const TCustHistoryItem& Closed);
     std::string NextTicket();
     void SeedBills();
     // A closed trade the desk holds from the start, with its profit's fund movement.

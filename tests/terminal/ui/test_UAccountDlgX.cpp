@@ -49,9 +49,10 @@ TEST_F(AccountInfo, ShowsTheAccountsFiguresAndFollowsItsRecalculationOnTheNextTi
 
     Dlg.Timer1->start(0);
     ASSERT_TRUE(WaitFor([&] { return Dlg.TicksAttached(); }));
+    // The desk books a balance in cents.
     ASSERT_TRUE(FDesk.Trading->SetBalance(SessionTest::PracticeId, 12345.678));
     FDesk.Trading->PushAccount(SessionTest::PracticeId);
-    ASSERT_TRUE(WaitFor([&] { return FDM->Customer->Balance == 12345.678; }));
+    ASSERT_TRUE(WaitFor([&] { return FDM->Customer->Balance == 12345.68; }));
     ASSERT_TRUE(FDM->Customer->Recalculated());
     EXPECT_EQ(Dlg.edtBalance->text(), "10,000.00") << "the box changes with a tick, not with the push";
     SendTick(1.08510, 1.08512);

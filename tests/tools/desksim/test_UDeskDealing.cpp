@@ -74,6 +74,9 @@ protected:
         Config.Products[2].DAmount = 100;
         Config.Products[2].Unit = 0.1;
         Config.Products[3].State = 0; // a reference product
+        // Named as the shipped desk names them; the yen has no name and is shown by its symbol.
+        Config.Products[0].Name = "欧元美元";
+        Config.Products[2].Name = "黄金";
         Desk = std::make_unique<TDeskSim>(Config);
         std::string Error;
         Started = Desk->Start(Error);
@@ -184,16 +187,33 @@ protected:
         return PeriodList<TCustFund_Query>(C, TradeCmd::FundSummary, Id, Start, End, List) && List.GetCount() == 1;
     }
 
-    // A fresh dealing with Bills on the desk's starting quotes, F1 signed in.
-    TClient& Restart(std::vector<TDeskSeedBill> Bills)
+    // A fresh dealing with Bills on the desk's starting quotes, Id signed in.
+    TClient& Restart(std::vector<TDeskSeedBill> Bills, const std::string& Id = "F1")
     {
         Clients.clear();
         Trading.reset();
         Desk->MoveQuote("EURUSD", 1.08500);
+        Desk->MoveQuote("USDJPY", 151.200);
         Desk->MoveQuote("XAUUSD", 2350.00);
         Dealing.Bills = std::move(Bills);
         Open();
-        return SignIn("F1");
+        return SignIn(Id);
+    }
+
+    // The product as the terminal's grids name it (UTF-8).
+    static std::string GridName(const std::string& Symbol)
+    {
+        return Symbol == "EURUSD" ? "欧元美元" : Symbol == "XAUUSD" ? "黄金" : Symbol;
+    }
+
+    // A message of the desk on a bill names its product as the grids do, not by a symbol they do not show.
+    static void ExpectNamed(const TMailItem& Mail, const std::string& Symbol)
+    {
+        const QString Content = ToQString(Mail.content);
+        EXPECT_TRUE(Content.contains(QString::fromUtf8(GridName(Symbol)))) << Printable(Mail.content);
+        if (GridName(Symbol) != Symbol) {
+            EXPECT_FALSE(Content.contains(QString::fromStdString(Symbol))) << Printable(Mail.content);
+        }
     }
 
     // Moves the market to Bid: with the product's spread when Ask is 0, else a tick of that bid and ask as the
@@ -243,6 +263,7 @@ protected:
                            [&](const TMailItem& M) { return M.subject == FromUtf8(Subject + " #" + Ticket); }));
         EXPECT_TRUE(ToQString(Mail.content).contains(QString::fromStdString(Ticket))) << Printable(Mail.content);
         EXPECT_EQ(ToQString(Mail.content).split("\r\n").size(), 3) << "the bill, what the desk did, the profit";
+        ExpectNamed(Mail, Closed.SYMBOL);
         for (const uint16_t Result :
              { TradeCmd::ResultNew, TradeCmd::ResultClose, TradeCmd::ResultPending, TradeCmd::ResultCloseAll })
             EXPECT_TRUE(C.Frames(Result).empty()) << Result;
@@ -250,12 +271,13 @@ protected:
 
     // After the desk's own closes of Profits: the balance the last account push carries, the history, and a
     // statement from the first balance whose lines add up to it.
-    void ExpectBooked(TClient& C, double FirstBalance, const std::vector<std::pair<std::string, double>>& Profits)
+    void ExpectBooked(TClient& C, double FirstBalance, const std::vector<std::pair<std::string, double>>& Profits,
+                      const std::string& Id = "F1")
     {
         double Booked = 0;
         for (const auto& [Ticket, Profit] : Profits)
             Booked += Profit;
-        const double Balance = Trading->FindAccount("F1")->Balance;
+        const double Balance = Trading->FindAccount(Id)->Balance;
         EXPECT_NEAR(Balance, FirstBalance + Booked, 1e-6);
         if (!Profits.empty()) {
             ASSERT_FALSE(C.Frames(TradeCmd::Customer).empty());
@@ -264,7 +286,7 @@ protected:
             EXPECT_NEAR(Pushed.Balance, Balance, 1e-6);
         }
         TCustHistorys Trades;
-        ASSERT_TRUE(PeriodList<TCustBill_Query>(C, TradeCmd::Historys, "F1", 0, 0, Trades));
+        ASSERT_TRUE(PeriodList<TCustBill_Query>(C, TradeCmd::Historys, Id, 0, 0, Trades));
         for (const auto& [Ticket, Profit] : Profits) {
             bool Found = false;
             for (int I = 0; I < Trades.GetCount(); ++I)
@@ -272,7 +294,7 @@ protected:
             EXPECT_TRUE(Found) << Ticket;
         }
         TCustFundSumms List;
-        ASSERT_TRUE(Summary(C, "F1", 0, 0, List));
+        ASSERT_TRUE(Summary(C, Id, 0, 0, List));
         const TCustFundSummItem& S = *List.GetItem(0);
         EXPECT_NEAR(S.Balance_Start, FirstBalance, 1e-6);
         EXPECT_NEAR(S.Amount_PL, Booked, 1e-6);
@@ -337,6 +359,35 @@ TEST_F(DeskDealingTest, AnOrderWhoseMarginExceedsTheFreeMarginIsRefused)
     EXPECT_EQ(Refused.ErrorCode, TDeskTrading::ErrNoMargin);
     EXPECT_NE(Refused.Status, TTradeResultRec::StatusDone);
     EXPECT_EQ(Trading->OpenCount("T1"), 1);
+}
+
+// The free margin after the fill counts the new position at the quote: 9.20 lots need 9,982.09 of 10,000 but lose
+// 18.40 of spread at once (-0.49 left), 9.19 lots leave 10.38.
+TEST_F(DeskDealingTest, AMarketOrderWhoseSpreadLeavesTheFreeMarginNegativeIsRefused)
+{
+    ASSERT_TRUE(Started);
+    Dealing.Accounts = { Account("H1", 10000, 1000) };
+    Open();
+    TClient& C = SignIn("H1");
+    const struct
+    {
+        int32_t Side;
+        int32_t Qty;
+        bool Done;
+    } Cases[] = {
+        { 1, 920, false },
+        { 0, 920, false },
+        { 1, 919, true },
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::to_string(Case.Side) + " " + std::to_string(Case.Qty));
+        const TTradeResultRec R = Order(C, "EURUSD", Case.Side, Case.Qty);
+        EXPECT_EQ(R.Status == TTradeResultRec::StatusDone, Case.Done);
+        EXPECT_EQ(R.ErrorCode, Case.Done ? 0 : TDeskTrading::ErrNoMargin);
+    }
+    EXPECT_EQ(Trading->OpenCount("H1"), 1);
+    EXPECT_NEAR(Trading->FreeMargin("H1"), 10000 - 9190 * 1.08501 - 18.38, 1e-6);
+    EXPECT_GE(Trading->FreeMargin("H1"), 0);
 }
 
 TEST_F(DeskDealingTest, OnlyATradableProductOpensPositionsAndAClosedOnlyOneStillCloses)
@@ -511,8 +562,65 @@ TEST_F(DeskDealingTest, ClosesBookTheirProfitAndTheSummaryOfASeededAccountAddsUp
     }
 }
 
+// A balance set on the desk (its control line's "account ID balance=N") is booked as an adjustment in cents, so
+// the statement shows it and its opening balance stays the one before; setting the same balance books nothing.
+TEST_F(DeskDealingTest, ABalanceSetOnTheDeskIsBookedAsAnAdjustmentTheStatementShows)
+{
+    ASSERT_TRUE(Started);
+    Open();
+    TClient& C = SignIn("T1");
+    const struct
+    {
+        double Set;
+        double Booked; // the movement, 0 for none
+        double Balance;
+    } Steps[] = {
+        { 12345.678, 2345.68, 12345.68 },
+        { 12345.68, 0, 12345.68 },
+        { 9000, -3345.68, 9000 },
+    };
+    double Adjusted = 0;
+    int Moves = 0;
+    for (const auto& Step : Steps) {
+        SCOPED_TRACE(Step.Set);
+        C.Received.clear();
+        ASSERT_TRUE(Trading->SetBalance("T1", Step.Set));
+        EXPECT_DOUBLE_EQ(Trading->FindAccount("T1")->Balance, Step.Balance);
+        // As the control line pushes it after the change.
+        Trading->PushAccount("T1");
+        ASSERT_TRUE(C.WaitFrames(TradeCmd::Customer, 1));
+        TCustomerItem Pushed;
+        ASSERT_TRUE(ReadRecord(C.Frames(TradeCmd::Customer).front(), Pushed));
+        EXPECT_DOUBLE_EQ(Pushed.Balance, Step.Balance);
+        Adjusted += Step.Booked;
+        Moves += Step.Booked != 0 ? 1 : 0;
+        TCustFund_Query Funds;
+        Funds.CustId = "T1";
+        Funds.stype = "AD";
+        TCustFunds List;
+        ASSERT_TRUE(ReadList(Query(C, TradeCmd::Funds, Funds), List));
+        ASSERT_EQ(List.GetCount(), Moves);
+        if (Step.Booked != 0) {
+            const TCustFundItem& Last = *List.GetItem(List.GetCount() - 1);
+            EXPECT_DOUBLE_EQ(Last.AMOUNT, Step.Booked);
+            EXPECT_DOUBLE_EQ(Last.LASTAMOUNT, Step.Balance);
+            EXPECT_DOUBLE_EQ(Last.BEFAMOUNT, Step.Balance - Step.Booked);
+            EXPECT_NEAR(Last.DTLOG, Trading->ServerNow(), 5 * Second);
+        }
+        TCustFundSumms Summaries;
+        ASSERT_TRUE(Summary(C, "T1", 0, 0, Summaries));
+        const TCustFundSummItem& S = *Summaries.GetItem(0);
+        EXPECT_NEAR(S.Balance_Start, 10000, 1e-6);
+        EXPECT_NEAR(S.Amount_AD, Adjusted, 1e-6);
+        EXPECT_NEAR(S.Balance_Start + S.Amount_AD, S.Balance_End, 1e-6);
+        EXPECT_NEAR(S.Balance_End, Step.Balance, 1e-6);
+    }
+    EXPECT_FALSE(Trading->SetBalance("NOBODY", 1));
+}
+
 // A stop-loss and a take-profit on each side, reached exactly and jumped past: each closes at the tick's market
 // (a gapped stop-loss worse than its level, a take-profit at its level or better); short of it nothing happens.
+// A pending entry the tick fills past its own level is closed by that tick; a profit is booked in cents.
 TEST_F(DeskDealingTest, StopLossAndTakeProfitCloseAtTheMarketOfTheTickThatReachedThem)
 {
     ASSERT_TRUE(Started);
@@ -524,31 +632,47 @@ TEST_F(DeskDealingTest, StopLossAndTakeProfitCloseAtTheMarketOfTheTickThatReache
         double Bid; // the tick's bid; the ask is two points above
         bool Closes;
         double Price;
+        double Profit;
         const char* Subject;
+        const char* Kind = "MO";
+        double Entry = 0; // 0: 1.08400 for a buy, 1.08600 for a sell
+        const char* Symbol = "EURUSD";
+        const char* Account = "F1";
+        int32_t Amount = 100000;
         double Ask = 0; // not 0: the ask of a tick placed as given
     } Cases[] = {
-        { "buy stop-loss reached", 1, 1.08300, 0, 1.08300, true, 1.08300, "止损平仓" },
-        { "buy stop-loss gapped", 1, 1.08300, 0, 1.08000, true, 1.08000, "止损平仓" },
-        { "buy stop-loss short of it", 1, 1.08300, 1.08700, 1.08301, false, 0, "" },
-        { "buy take-profit reached", 1, 1.08300, 1.08700, 1.08700, true, 1.08700, "止盈平仓" },
-        { "buy take-profit gapped", 1, 0, 1.08700, 1.09000, true, 1.09000, "止盈平仓" },
-        { "sell stop-loss reached by the ask", 0, 1.08700, 0, 1.08698, true, 1.08700, "止损平仓" },
-        { "sell stop-loss gapped", 0, 1.08700, 1.08300, 1.09000, true, 1.09002, "止损平仓" },
-        { "sell stop-loss short of it", 0, 1.08700, 0, 1.08697, false, 0, "" },
-        { "sell take-profit reached by the ask", 0, 0, 1.08300, 1.08298, true, 1.08300, "止盈平仓" },
-        { "sell take-profit gapped", 0, 1.08700, 1.08300, 1.08000, true, 1.08002, "止盈平仓" },
+        { "buy stop-loss reached", 1, 1.08300, 0, 1.08300, true, 1.08300, -100, "止损平仓" },
+        { "buy stop-loss gapped", 1, 1.08300, 0, 1.08000, true, 1.08000, -400, "止损平仓" },
+        { "buy stop-loss short of it", 1, 1.08300, 1.08700, 1.08301, false, 0, 0, "" },
+        { "buy take-profit reached", 1, 1.08300, 1.08700, 1.08700, true, 1.08700, 300, "止盈平仓" },
+        { "buy take-profit gapped", 1, 0, 1.08700, 1.09000, true, 1.09000, 600, "止盈平仓" },
+        { "sell stop-loss reached by the ask", 0, 1.08700, 0, 1.08698, true, 1.08700, -100, "止损平仓" },
+        { "sell stop-loss gapped", 0, 1.08700, 1.08300, 1.09000, true, 1.09002, -402, "止损平仓" },
+        { "sell stop-loss short of it", 0, 1.08700, 0, 1.08697, false, 0, 0, "" },
+        { "sell take-profit reached by the ask", 0, 0, 1.08300, 1.08298, true, 1.08300, 300, "止盈平仓" },
+        { "sell take-profit gapped", 0, 1.08700, 1.08300, 1.08000, true, 1.08002, 598, "止盈平仓" },
+        { "buy limit filled past its stop-loss", 1, 1.08250, 0, 1.08000, true, 1.08000, -2, "止损平仓", "EL", 1.08300 },
+        { "buy stop filled past its take-profit", 1, 0, 1.08800, 1.09000, true, 1.09000, -2, "止盈平仓", "ES",
+          1.08600 },
+        { "sell limit filled past its stop-loss", 0, 1.08750, 0, 1.09000, true, 1.09002, -2, "止损平仓", "EL",
+          1.08700 },
+        { "yen take-profit of 0.3 lot", 1, 0, 151.217, 151.217, true, 151.217, 3.37, "止盈平仓", "MO", 151.200,
+          "USDJPY", "T1", 30000 },
         // The desk deals on the tick as it placed it, at the product's digits.
-        { "buy stop-loss reached by a bid of more decimals", 1, 1.08300, 0, 1.083004, true, 1.08300, "止损平仓",
-          1.083024 },
-        { "sell stop-loss reached by an ask of more decimals", 0, 1.08700, 0, 1.086976, true, 1.08700, "止损平仓",
-          1.086996 },
-        { "a tick of no number closes nothing", 1, 1.08300, 1.08700, std::nan(""), false, 0, "", 1.08300 },
+        { "buy stop-loss reached by a bid of more decimals", 1, 1.08300, 0, 1.083004, true, 1.08300, -100, "止损平仓",
+          "MO", 0, "EURUSD", "F1", 100000, 1.083024 },
+        { "sell stop-loss reached by an ask of more decimals", 0, 1.08700, 0, 1.086976, true, 1.08700, -100,
+          "止损平仓", "MO", 0, "EURUSD", "F1", 100000, 1.086996 },
+        { "a tick of no number closes nothing", 1, 1.08300, 1.08700, std::nan(""), false, 0, 0, "", "MO", 0, "EURUSD",
+          "F1", 100000, 1.08300 },
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        const double Open = Case.Side == 1 ? 1.08400 : 1.08600;
-        TClient& C = Restart({ { "900001", "F1", "EURUSD", Case.Side, "MO", 100000, 0, Open, Case.Stop, Case.Limit } });
-        MoveTo("EURUSD", Case.Bid, Case.Ask);
+        const double Open = Case.Entry != 0 ? Case.Entry : Case.Side == 1 ? 1.08400 : 1.08600;
+        TClient& C = Restart({ { "900001", Case.Account, Case.Symbol, Case.Side, Case.Kind, Case.Amount, 0, Open,
+                                 Case.Stop, Case.Limit } },
+                             Case.Account);
+        MoveTo(Case.Symbol, Case.Bid, Case.Ask);
         if (!Case.Closes) {
             UWaitPump::Pump(50);
             EXPECT_NE(Trading->FindOpen("900001"), nullptr);
@@ -556,10 +680,11 @@ TEST_F(DeskDealingTest, StopLossAndTakeProfitCloseAtTheMarketOfTheTickThatReache
             EXPECT_TRUE(C.Frames(TradeCmd::Mails).empty());
             continue;
         }
-        ASSERT_TRUE(C.WaitFrames(TradeCmd::Mails, 1));
-        const double Profit = (Case.Side == 1 ? 1 : -1) * (Case.Price - Open) * 100000;
-        ExpectDeskClose(C, "900001", Case.Price, Profit, Case.Subject);
-        ExpectBooked(C, 10000, { { "900001", Profit } });
+        ASSERT_TRUE(C.WaitFrames(TradeCmd::HistorysAdded, 1));
+        ASSERT_TRUE(C.WaitFrames(TradeCmd::Mails, Case.Kind == std::string("MO") ? 1 : 2)) << "the fill, the close";
+        EXPECT_EQ(Trading->FindPending("900001"), nullptr);
+        ExpectDeskClose(C, "900001", Case.Price, Case.Profit, Case.Subject);
+        ExpectBooked(C, 10000, { { "900001", Case.Profit } }, Case.Account);
     }
 }
 
@@ -613,42 +738,68 @@ TEST_F(DeskDealingTest, PendingEntriesFillAtTheMarketWithTheMarginOfTheFill)
         EXPECT_FALSE(C.Frames(TradeCmd::Customer).empty());
         const double Floating = (Case.Side == 1 ? Bid - Case.Price : Case.Price - Bid - 0.00002) * 100000;
         EXPECT_NEAR(Trading->FreeMargin("F1"), 10000 + Floating - Margin, 1e-6);
-        EXPECT_TRUE(C.Frames(TradeCmd::Mails).empty()) << "a fill is no close";
+        // Told by a message as the desk's closes are, the fill price on the line of what it did.
+        ASSERT_TRUE(C.WaitFrames(TradeCmd::Mails, 1));
+        TMailItem Mail;
+        ASSERT_TRUE(ReadRecord(C.Frames(TradeCmd::Mails).front(), Mail));
+        EXPECT_EQ(Mail.subject, FromUtf8("挂单成交 #900001"));
+        const QStringList Lines = ToQString(Mail.content).split("\r\n");
+        ASSERT_GE(Lines.size(), 2) << Printable(Mail.content);
+        EXPECT_TRUE(Lines[0].contains("#900001")) << Printable(Mail.content);
+        EXPECT_TRUE(Lines[1].contains(QString::number(Case.Price, 'f', 5))) << Printable(Mail.content);
+        ExpectNamed(Mail, "EURUSD");
+        EXPECT_TRUE(C.Frames(TradeCmd::HistorysAdded).empty()) << "a fill is no close";
     }
 }
 
 // 60-lot limits on a balance of 100,000 reached by one tick. Three without pending margin: the first fills, the
 // two its margin leaves uncovered are cancelled with the margin error's text. One with pending margin (accepted
-// with its 64,980 of margin counted): its own margin is free for its fill.
+// with its 64,980 of margin counted): its own margin is free for its fill. A 9.22-lot limit on 10,000 whose margin
+// of 9,994.57 fits but whose spread of 18.44 would leave -13.01.
 TEST_F(DeskDealingTest, APendingFillTheFreeMarginDoesNotCoverIsCancelledWithTheMarginErrorsText)
 {
     ASSERT_TRUE(Started);
     const struct
     {
         const char* PendingMargin;
+        double Balance;
+        int32_t Amount;
+        double Entry, Bid;
         std::vector<std::string> Orders;
         std::vector<std::string> Cancelled;
+        const char* FreeAfter; // the cancelled fills' free margin, as their message tells it
+        double Margin; // of the one that fills, at the mid price of the tick
     } Cases[] = {
-        { "0", { "900001", "900002", "900003" }, { "900002", "900003" } },
-        { "1", { "900001" }, {} },
+        { "0",
+          100000,
+          6000000,
+          1.08300,
+          1.08200,
+          { "900001", "900002", "900003" },
+          { "900002", "900003" },
+          "-30081.20",
+          64920.6 },
+        { "1", 100000, 6000000, 1.08300, 1.08200, { "900001" }, {}, "", 64920.6 },
+        { "0", 10000, 922000, 1.08450, 1.08400, { "900001" }, { "900001" }, "-13.01", 0 },
     };
     for (const auto& Case : Cases) {
-        SCOPED_TRACE(std::string("PendBillUseMrg ") + Case.PendingMargin);
-        Dealing.Accounts = { Account("F1", 100000, 100000) };
+        SCOPED_TRACE(std::string("PendBillUseMrg ") + Case.PendingMargin + " amount " + std::to_string(Case.Amount));
+        Dealing.Accounts = { Account("F1", Case.Balance, 1000) };
         Dealing.SysParams = { { "ServerTimeZone", "-5" }, { "PendBillUseMrg", Case.PendingMargin } };
         std::vector<TDeskSeedBill> Limits;
         for (const std::string& Ticket : Case.Orders)
-            Limits.push_back({ Ticket, "F1", "EURUSD", 1, "EL", 6000000, 0, 1.08300 });
+            Limits.push_back({ Ticket, "F1", "EURUSD", 1, "EL", Case.Amount, 0, Case.Entry });
         TClient& C = Restart(Limits);
-        ASSERT_TRUE(Desk->MoveQuote("EURUSD", 1.08200));
-        ASSERT_TRUE(C.WaitFrames(TradeCmd::BillsChanged, 1));
-        ASSERT_TRUE(C.WaitFrames(TradeCmd::Mails, Case.Cancelled.size()));
-        EXPECT_EQ(Trading->OpenCount("F1"), 1);
+        ASSERT_TRUE(Desk->MoveQuote("EURUSD", Case.Bid));
+        // Every order is told: a fill as a cancellation.
+        ASSERT_TRUE(C.WaitFrames(TradeCmd::Mails, Case.Orders.size()));
+        const int Filled = static_cast<int>(Case.Orders.size() - Case.Cancelled.size());
+        EXPECT_EQ(Trading->OpenCount("F1"), Filled);
         EXPECT_EQ(Trading->PendingCount("F1"), 0);
-        EXPECT_NE(Trading->FindOpen("900001"), nullptr);
-        // 60 lots at the mid price of 1.08201.
-        EXPECT_NEAR(Trading->FreeMargin("F1"), 100000 - 64920.6 - 6000000 * 0.00002, 1e-6);
-        EXPECT_EQ(C.Frames(TradeCmd::Mails).size(), Case.Cancelled.size());
+        EXPECT_EQ(Trading->FindOpen("900001") != nullptr, Filled == 1);
+        EXPECT_NEAR(Trading->FreeMargin("F1"), Case.Balance - Filled * (Case.Margin + Case.Amount * 0.00002), 1e-6);
+        EXPECT_GE(Trading->FreeMargin("F1"), 0);
+        EXPECT_EQ(C.Frames(TradeCmd::Mails).size(), Case.Orders.size());
         for (const std::string& Ticket : Case.Cancelled) {
             TCustBillItem Cancelled;
             EXPECT_TRUE(Pushed(C, TradeCmd::PendBillsChanged, Cancelled, [&](const TCustBillItem& B) {
@@ -661,30 +812,37 @@ TEST_F(DeskDealingTest, APendingFillTheFreeMarginDoesNotCoverIsCancelledWithTheM
             })) << Ticket;
             EXPECT_TRUE(ToQString(Mail.content).endsWith(QString::fromUtf8("交易保证金不足，交易失败.")))
                 << Printable(Mail.content);
+            EXPECT_TRUE(ToQString(Mail.content).contains(Case.FreeAfter)) << Printable(Mail.content);
+            ExpectNamed(Mail, "EURUSD");
         }
         EXPECT_TRUE(C.Frames(TradeCmd::HistorysAdded).empty()) << "a cancelled order books nothing";
-        EXPECT_NEAR(Trading->FindAccount("F1")->Balance, 100000, 1e-9);
+        EXPECT_NEAR(Trading->FindAccount("F1")->Balance, Case.Balance, 1e-9);
     }
 }
 
 // Three positions; the risk rate falls to the forced-sell level of 70%: the desk closes the largest loss first
-// until the rate is above the level again, or every position when it never is.
+// until the rate is above the level again, or every position when it never is, at an equity about zero (a rate
+// that rounds to 0.00) or below it too.
 TEST_F(DeskDealingTest, TheForcedSellClosesTheLargestLossFirstUntilTheRiskRateIsAboveItsLevel)
 {
     ASSERT_TRUE(Started);
     Dealing.SysParams = { { "ServerTimeZone", "-5" }, { "Account_ForceSell", "70" } };
     const struct
     {
+        double Balance;
         double EuroBid;
         std::vector<std::string> Closed; // in the order the desk closes them
     } Cases[] = {
-        { 1.07500, {} }, // 88.67%: red on the terminal, not yet sold
-        { 1.07000, { "900002" } }, // 61.91%, then 101.02%
-        { 1.06500, { "900002", "900003" } }, // 35.15%, 57.35%, then 181.57%
-        { 1.05000, { "900002", "900001", "900003" } }, // below zero to the last position
+        { 10000, 1.07500, {} }, // 88.67%: red on the terminal, not yet sold
+        { 10000, 1.07000, { "900002" } }, // 61.91%, then 101.02%
+        { 10000, 1.06500, { "900002", "900003" } }, // 35.15%, 57.35%, then 181.57%
+        { 10000, 1.05000, { "900002", "900001", "900003" } }, // below zero to the last position
+        { 12530.20, 1.05000, { "900002", "900001", "900003" } }, // an equity of 0.20 on 5,605: 0.00%
+        { 12529.80, 1.05000, { "900002", "900001", "900003" } }, // -0.20: -0.00%
     };
     for (const auto& Case : Cases) {
-        SCOPED_TRACE(Case.EuroBid);
+        SCOPED_TRACE(std::to_string(Case.Balance) + " " + std::to_string(Case.EuroBid));
+        Dealing.Accounts = { Account("F1", Case.Balance, 100000) };
         // Margins 1,085, 2,170 and 2,350 on a balance of 10,000.
         TClient& C = Restart({ { "900001", "F1", "EURUSD", 1, "MO", 100000, 0, 1.08500 },
                                { "900002", "F1", "EURUSD", 1, "MO", 200000, 0, 1.08500 },
@@ -711,7 +869,7 @@ TEST_F(DeskDealingTest, TheForcedSellClosesTheLargestLossFirstUntilTheRiskRateIs
         EXPECT_EQ(Trading->OpenCount("F1"), static_cast<int>(3 - Case.Closed.size()));
         const double Rate = Trading->MarginLevel("F1");
         EXPECT_TRUE(Rate == 0 ? Trading->OpenCount("F1") == 0 : Rate > 70) << Rate;
-        ExpectBooked(C, 10000, Profits);
+        ExpectBooked(C, Case.Balance, Profits);
     }
 }
 
