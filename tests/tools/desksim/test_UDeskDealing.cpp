@@ -661,8 +661,8 @@ TEST_F(DeskDealingTest, StopLossAndTakeProfitCloseAtTheMarketOfTheTickThatReache
         // The desk deals on the tick as it placed it, at the product's digits.
         { "buy stop-loss reached by a bid of more decimals", 1, 1.08300, 0, 1.083004, true, 1.08300, -100, "止损平仓",
           "MO", 0, "EURUSD", "F1", 100000, 1.083024 },
-        { "sell stop-loss reached by an ask of more decimals", 0, 1.08700, 0, 1.086976, true, 1.08700, -100,
-          "止损平仓", "MO", 0, "EURUSD", "F1", 100000, 1.086996 },
+        { "sell stop-loss reached by an ask of more decimals", 0, 1.08700, 0, 1.086976, true, 1.08700, -100, "止损平仓",
+          "MO", 0, "EURUSD", "F1", 100000, 1.086996 },
         { "a tick of no number closes nothing", 1, 1.08300, 1.08700, std::nan(""), false, 0, 0, "", "MO", 0, "EURUSD",
           "F1", 100000, 1.08300 },
     };
