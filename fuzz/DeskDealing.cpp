@@ -19,8 +19,6 @@
 #include "UDeskTrading.h"
 #include "UTickRec.h"
 #include "UTradeCommands.h"
-#include "UTradeResultRec.h"
-#include "UWaitPump.h"
 
 #include "FuzzSupport.h"
 
