@@ -7,8 +7,10 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -61,6 +63,18 @@ inline std::string WriteInput(const std::string& Name, const uint8_t* Data, size
     std::ofstream(Path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(Data), static_cast<std::streamsize>(Size));
     return Path;
+}
+
+// The next value of an input's bytes (zero-filled where the input ends), which it consumes.
+template <class T> T Take(const uint8_t*& Data, size_t& Size)
+{
+    T Value {};
+    const size_t N = std::min(Size, sizeof(T));
+    if (N > 0)
+        std::memcpy(&Value, Data, N);
+    Data += N;
+    Size -= N;
+    return Value;
 }
 
 inline std::string_view Text(const uint8_t* Data, size_t Size)

@@ -20,6 +20,7 @@ int FuzzIndicatorTemplate(const uint8_t* Data, size_t Size);
 int FuzzReportTemplate(const uint8_t* Data, size_t Size);
 int FuzzFontNames(const uint8_t* Data, size_t Size);
 int FuzzGPFrame(const uint8_t* Data, size_t Size);
+int FuzzDeskDealing(const uint8_t* Data, size_t Size);
 
 struct TFuzzTarget
 {
@@ -44,4 +45,5 @@ inline constexpr TFuzzTarget FuzzTargets[] = {
     { "ReportTemplate", FuzzReportTemplate },
     { "FontNames", FuzzFontNames },
     { "GPFrame", FuzzGPFrame },
+    { "DeskDealing", FuzzDeskDealing },
 };

@@ -21,16 +21,7 @@ using namespace OrderRules;
 
 namespace {
 
-template <class T> T Take(const uint8_t*& Data, size_t& Size)
-{
-    T Value {};
-    const size_t N = std::min(Size, sizeof(T));
-    if (N > 0)
-        std::memcpy(&Value, Data, N);
-    Data += N;
-    Size -= N;
-    return Value;
-}
+using FuzzSupport::Take;
 
 void Check(bool Holds)
 {

@@ -1,5 +1,6 @@
 #include "UDeskControl.h"
 
+#include "ToolsUtils.h"
 #include "UDeskSim.h"
 #include "UDeskTrading.h"
 #include "UTextCodec.h"
@@ -14,6 +15,7 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -56,6 +58,13 @@ TDeskProduct* FindProduct(TDeskSim& Desk, const QString& Symbol)
         if (QString::fromStdString(Product.Symbol).compare(Symbol, Qt::CaseInsensitive) == 0)
             return &Product;
     return nullptr;
+}
+
+// A price at the digits of a product the desk quotes.
+std::string PriceText(TDeskSim& Desk, const QString& Symbol, double Price)
+{
+    const TDeskProduct* Product = FindProduct(Desk, Symbol);
+    return FormatAmountPlain(Product ? Product->Digits : 5, false, "", Price);
 }
 
 bool TradeByName(const QString& Name, uint16_t& Cmd)
@@ -226,8 +235,16 @@ void TDeskControl::AddBuiltins()
         Tick.Time = TDeskSim::LocalSeconds();
         Tick.Trend = static_cast<int8_t>(Trend);
         // The desk's own market moves with it, so its stop-loss, take-profit and pending orders follow the tick.
-        if (!FDesk.MoveQuote(Tick))
+        const TDeskSim::TPlacedTick Placed = FDesk.MoveQuote(Tick);
+        if (!Placed.Refused.empty()) {
+            Reply = Placed.Refused;
+            return false;
+        }
+        if (!Placed.Quoted)
             Reply = "sent; the desk does not quote " + Symbol.toStdString();
+        else if (Placed.Tick.Bid != Bid || Placed.Tick.Ask != Ask)
+            Reply = "placed at " + PriceText(FDesk, C.Words[1], Placed.Tick.Bid) + " "
+                + PriceText(FDesk, C.Words[1], Placed.Tick.Ask);
         return true;
     });
     AddCommand("rate", "rate FRAMES_PER_SECOND", [this](const TDeskCommandLine& C, std::string& Reply) {
@@ -298,7 +315,8 @@ void TDeskControl::AddBuiltins()
         }
         if (C.Words.size() > 2) {
             double Balance = 0;
-            if (!C.Words[2].startsWith("balance=", Qt::CaseInsensitive) || !ToNumber(C.Words[2].mid(8), Balance)) {
+            if (!C.Words[2].startsWith("balance=", Qt::CaseInsensitive) || !ToNumber(C.Words[2].mid(8), Balance)
+                || !std::isfinite(Balance)) {
                 Reply = "bad setting " + C.Words[2].toStdString();
                 return false;
             }

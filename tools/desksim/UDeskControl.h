@@ -4,7 +4,10 @@
 // terminal by hand (e.g. `nc 127.0.0.1 16004`). Commands:
 //   help                                    the command list
 //   tick SYMBOL BID ASK [TREND [HIGH LOW]]  one tick to every quote link (trend 1, -1 or 0; default 0); the
-//                                           desk's market of the product moves there and deals on it
+//                                           desk's market of the product moves there, at the product's digits
+//                                           ("OK placed at BID ASK" when that rounded it), and deals on it; a
+//                                           price that is not a finite number above 0, or an ask below the bid,
+//                                           is refused
 //   rate N                                  quote frames per second (0 stops the stream)
 //   mail CUSTID SUBJECT | CONTENT           a broadcast message to the account's links
 //   logout CUSTID                           the forced log-out

@@ -282,20 +282,22 @@ bool TDeskSim::CurrentQuote(const std::string& Symbol, double& Bid, double& Ask)
 bool TDeskSim::MoveQuote(const std::string& Symbol, double Bid)
 {
     TTickRec Tick;
-    if (!FWalk.MoveTo(Symbol, Bid, LocalSeconds(), Tick))
+    if (!FWalk.TickAt(Symbol, Bid, LocalSeconds(), Tick))
         return false;
-    SendQuotes(&Tick, 1);
-    TellQuoteListeners(Tick);
-    return true;
+    return MoveQuote(Tick).Quoted;
 }
 
-bool TDeskSim::MoveQuote(const TTickRec& Tick)
+TDeskSim::TPlacedTick TDeskSim::MoveQuote(const TTickRec& Tick)
 {
-    const bool Quoted = FWalk.Place(Tick);
-    SendQuotes(&Tick, 1);
-    if (Quoted)
-        TellQuoteListeners(Tick);
-    return Quoted;
+    TPlacedTick Placed;
+    Placed.Tick = Tick;
+    Placed.Quoted = FWalk.Place(Placed.Tick, Placed.Refused);
+    if (!Placed.Refused.empty())
+        return Placed;
+    SendQuotes(&Placed.Tick, 1);
+    if (Placed.Quoted)
+        TellQuoteListeners(Placed.Tick);
+    return Placed;
 }
 
 void TDeskSim::AddQuoteListener(QObject* Owner, std::function<void(const TTickRec& Tick)> Listener)

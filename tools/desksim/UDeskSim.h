@@ -84,11 +84,20 @@ public:
     void SetQuoteRate(int FramesPerSecond);
     // The present quote of a product; false when the desk does not quote it.
     bool CurrentQuote(const std::string& Symbol, double& Bid, double& Ask) const;
-    // Moves a product's market to Bid and sends its tick to every quote link.
+    // What became of a tick handed to the desk.
+    struct TPlacedTick
+    {
+        std::string Refused; // why it was refused ("" when it went out)
+        bool Quoted = false; // of a product the desk quotes: its market moved there and the listeners were told
+        TTickRec Tick {}; // the tick as it went out
+    };
+    // Moves a product's market to Bid with the product's spread and sends its tick to every quote link; false
+    // when refused (as the tick below) or the desk does not quote the product.
     bool MoveQuote(const std::string& Symbol, double Bid);
-    // Sends a tick as given (high, low, trend and time too); of a product the desk quotes, it moves that market
-    // to the tick's bid and ask first and tells the listeners after. False for a product the desk does not quote.
-    bool MoveQuote(const TTickRec& Tick);
+    // Sends a tick to every quote link (trend and time as given). Of a product the desk quotes, it moves that
+    // market to the tick rounded to the product's digits first (see TQuoteWalk::Place), sends that and tells the
+    // listeners after, so the desk deals on the prices it sent. A tick TQuoteWalk refuses goes nowhere.
+    TPlacedTick MoveQuote(const TTickRec& Tick);
     // Called with every tick the desk quotes (walked or moved), after it went out, while Owner lives.
     void AddQuoteListener(QObject* Owner, std::function<void(const TTickRec& Tick)> Listener);
 

@@ -1,5 +1,7 @@
 #include "UQuoteWalk.h"
 
+#include "ToolsUtils.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,9 +11,9 @@ namespace {
 
 constexpr int MaxStepPoints = 3;
 
-double RoundTo(double Value, double Point)
+int TrendOf(double From, double To)
 {
-    return std::round(Value / Point) * Point;
+    return To > From ? 1 : To < From ? -1 : 0;
 }
 
 } // namespace
@@ -20,9 +22,10 @@ TQuoteWalk::TQuoteWalk(const std::vector<TDeskProduct>& Products, unsigned Seed)
     : FRandom(Seed)
 {
     for (const TDeskProduct& P : Products) {
-        const double Point = std::pow(10.0, -P.Digits);
-        const double Bid = RoundTo(P.StartPrice, Point);
-        FStates.push_back({ P, Point, Bid, Bid, Bid });
+        const double Bid = RoundPrice(P.StartPrice, P.Digits);
+        TState S { P, std::pow(10.0, -P.Digits), Bid, Bid, Bid, Bid };
+        SetBid(S, Bid);
+        FStates.push_back(S);
     }
 }
 
@@ -33,61 +36,106 @@ TTickRec TQuoteWalk::Next(int32_t Time)
     TState& S = FStates[Pick(FRandom)];
     const int Points = Step(FRandom);
     SetBid(S, S.Bid + Points * S.Point);
-    return TickOf(S, Points, Time);
+    return TickOf(S, TrendOf(0, Points), Time);
 }
 
 void TQuoteWalk::SetBid(TState& S, double Bid)
 {
-    S.Bid = std::max(S.Point, RoundTo(Bid, S.Point));
-    S.High = std::max(S.High, S.Bid);
-    S.Low = std::min(S.Low, S.Bid);
+    const int Digits = S.Product.Digits;
+    S.Bid = std::max(RoundPrice(S.Point, Digits), RoundPrice(Bid, Digits));
+    S.Ask = RoundPrice(S.Bid + S.Product.SpreadPoints * S.Point, Digits);
+    Widen(S, S.Bid, S.Bid);
 }
 
-TTickRec TQuoteWalk::TickOf(const TState& S, int Points, int32_t Time) const
+void TQuoteWalk::Widen(TState& S, double Low, double High)
+{
+    S.High = std::max(S.High, High);
+    S.Low = std::min(S.Low, Low);
+}
+
+TTickRec TQuoteWalk::TickOf(const TState& S, int Trend, int32_t Time) const
 {
     TTickRec Tick;
     std::memset(&Tick, 0, sizeof(Tick));
     std::memcpy(Tick.Symbol, S.Product.Symbol.data(), std::min(S.Product.Symbol.size(), sizeof(Tick.Symbol)));
     Tick.Bid = S.Bid;
-    Tick.Ask = RoundTo(S.Bid + S.Product.SpreadPoints * S.Point, S.Point);
+    Tick.Ask = S.Ask;
     Tick.High = S.High;
     Tick.Low = S.Low;
     Tick.Time = Time;
-    Tick.Trend = static_cast<int8_t>(Points > 0 ? 1 : Points < 0 ? -1 : 0);
+    Tick.Trend = static_cast<int8_t>(Trend);
     return Tick;
+}
+
+TQuoteWalk::TState* TQuoteWalk::Find(const std::string& Symbol)
+{
+    for (TState& S : FStates)
+        if (strcasecmp(S.Product.Symbol.c_str(), Symbol.c_str()) == 0)
+            return &S;
+    return nullptr;
+}
+
+const TQuoteWalk::TState* TQuoteWalk::Find(const std::string& Symbol) const
+{
+    return const_cast<TQuoteWalk*>(this)->Find(Symbol);
 }
 
 bool TQuoteWalk::Quote(const std::string& Symbol, double& Bid, double& Ask) const
 {
-    for (const TState& S : FStates)
-        if (strcasecmp(S.Product.Symbol.c_str(), Symbol.c_str()) == 0) {
-            Bid = S.Bid;
-            Ask = RoundTo(S.Bid + S.Product.SpreadPoints * S.Point, S.Point);
-            return true;
-        }
-    return false;
+    const TState* S = Find(Symbol);
+    if (!S)
+        return false;
+    Bid = S->Bid;
+    Ask = S->Ask;
+    return true;
 }
 
-bool TQuoteWalk::MoveTo(const std::string& Symbol, double Bid, int32_t Time, TTickRec& Tick)
+bool TQuoteWalk::TickAt(const std::string& Symbol, double Bid, int32_t Time, TTickRec& Tick) const
 {
-    for (TState& S : FStates)
-        if (strcasecmp(S.Product.Symbol.c_str(), Symbol.c_str()) == 0) {
-            const double Old = S.Bid;
-            SetBid(S, Bid);
-            Tick = TickOf(S, S.Bid > Old ? 1 : S.Bid < Old ? -1 : 0, Time);
-            return true;
-        }
-    return false;
+    const TState* S = Find(Symbol);
+    if (!S)
+        return false;
+    Tick = TickOf(*S, TrendOf(S->Bid, Bid), Time);
+    Tick.Bid = Tick.High = Tick.Low = Bid;
+    Tick.Ask = Bid + S->Product.SpreadPoints * S->Point;
+    return true;
 }
 
-bool TQuoteWalk::Place(const TTickRec& Tick)
+std::string TQuoteWalk::TickFault(const TTickRec& Tick)
 {
-    const std::string Symbol = Tick.SymbolText();
-    for (TState& S : FStates)
-        if (strcasecmp(S.Product.Symbol.c_str(), Symbol.c_str()) == 0) {
-            SetBid(S, Tick.Bid);
-            S.Product.SpreadPoints = std::max(0, static_cast<int>(std::lround((Tick.Ask - S.Bid) / S.Point)));
-            return true;
-        }
-    return false;
+    // The record is packed: its prices are read by value.
+    const double Bid = Tick.Bid, Ask = Tick.Ask, High = Tick.High, Low = Tick.Low;
+    const std::pair<const char*, double> Prices[]
+        = { { "bid", Bid }, { "ask", Ask }, { "high", High }, { "low", Low } };
+    for (const auto& [Name, Price] : Prices)
+        if (!std::isfinite(Price) || Price <= 0)
+            return std::string(Name) + " is no price above 0";
+    return Ask < Bid ? "ask below the bid" : "";
+}
+
+bool TQuoteWalk::Place(TTickRec& Tick, std::string& Fault)
+{
+    Fault = TickFault(Tick);
+    TState* S = Fault.empty() ? Find(Tick.SymbolText()) : nullptr;
+    if (!S)
+        return false;
+    const int Digits = S->Product.Digits;
+    TTickRec Placed = Tick;
+    Placed.Bid = RoundPrice(Tick.Bid, Digits);
+    Placed.Ask = RoundPrice(Tick.Ask, Digits);
+    Placed.High = RoundPrice(Tick.High, Digits);
+    Placed.Low = RoundPrice(Tick.Low, Digits);
+    Fault = TickFault(Placed);
+    if (!Fault.empty()) {
+        Fault += " at " + std::to_string(Digits) + " decimals";
+        return false;
+    }
+    S->Bid = Placed.Bid;
+    S->Ask = Placed.Ask;
+    const double Low = Placed.Low, High = Placed.High;
+    Widen(*S, std::min(Low, S->Bid), std::max(High, S->Bid));
+    Placed.High = S->High;
+    Placed.Low = S->Low;
+    Tick = Placed;
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The desk's prices: a random walk of its products, a few points per tick, reproducible from a seed.
+// The desk's prices: a random walk of its products, a few points per tick, reproducible from a seed, and the
+// ticks placed on it, each rounded once to its product's digits where it enters.
 
 #include "UDeskConfig.h"
 #include "UTickRec.h"
@@ -19,26 +20,36 @@ public:
     TTickRec Next(int32_t Time);
     // The present bid and ask of a product; false when the walk has no such product.
     bool Quote(const std::string& Symbol, double& Bid, double& Ask) const;
-    // Moves a product's bid to Bid (tests place the market where they need it) and gives its tick.
-    bool MoveTo(const std::string& Symbol, double Bid, int32_t Time, TTickRec& Tick);
-    // Moves a product's market to a tick's bid and ask (the ask gives the spread from then on); false when the
-    // walk has no such product.
-    bool Place(const TTickRec& Tick);
+    // A tick of a product at Bid with its configured spread, its trend against the present bid (tests place the
+    // market where they need it); false when the walk has no such product.
+    bool TickAt(const std::string& Symbol, double Bid, int32_t Time, TTickRec& Tick) const;
+    // Why a tick cannot be placed, "" when it can: its bid, ask, high and low are finite prices above 0 and its
+    // ask is at or above its bid.
+    static std::string TickFault(const TTickRec& Tick);
+    // Moves a product's market to a tick rounded to the product's digits: its bid and ask (that spread holds
+    // until the walk's next step), the day's range widened by its bid, high and low. Tick becomes the tick as
+    // placed. False with Fault when the tick, as given or once rounded, cannot be placed; false with an empty
+    // Fault when the walk has no such product (Tick unchanged).
+    bool Place(TTickRec& Tick, std::string& Fault);
 
 private:
-    struct TState;
-    TTickRec TickOf(const TState& S, int Points, int32_t Time) const;
-    // The bid rounded to a point (a point at least), widening the day's range to it.
-    static void SetBid(TState& S, double Bid);
-
     struct TState
     {
         TDeskProduct Product;
         double Point;
         double Bid;
+        double Ask;
         double High;
         double Low;
     };
+    TTickRec TickOf(const TState& S, int Trend, int32_t Time) const;
+    // A step of the walk: the bid on the product's grid (a point at least) with the configured spread, widening
+    // the day's range to it.
+    static void SetBid(TState& S, double Bid);
+    static void Widen(TState& S, double Low, double High);
+    TState* Find(const std::string& Symbol);
+    const TState* Find(const std::string& Symbol) const;
+
     std::vector<TState> FStates;
     std::mt19937 FRandom;
 };

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace DeskTest {
@@ -50,20 +51,30 @@ public:
     {
         Write(ValueBytes(Id) + ValueBytes(Cmd) + Data + Marker);
     }
-    // The payloads of every frame of command Cmd received so far (trading header: id 4 bytes, command 2 bytes).
-    std::vector<std::string> Frames(uint16_t Cmd) const
+    // Every whole trading frame received so far, in order: its command and payload (trading header: id 4 bytes,
+    // command 2 bytes).
+    std::vector<std::pair<uint16_t, std::string>> AllFrames() const
     {
-        std::vector<std::string> Out;
+        std::vector<std::pair<uint16_t, std::string>> Out;
         size_t Start = 0, End;
         while ((End = Received.find(Marker, Start)) != std::string::npos) {
             const std::string Frame = Received.substr(Start, End - Start);
             Start = End + Marker.size();
             uint16_t Got = 0;
-            if (Frame.size() >= 6)
+            if (Frame.size() >= 6) {
                 std::memcpy(&Got, Frame.data() + 4, 2);
-            if (Frame.size() >= 6 && Got == Cmd)
-                Out.push_back(Frame.substr(6));
+                Out.emplace_back(Got, Frame.substr(6));
+            }
         }
+        return Out;
+    }
+    // The payloads of every frame of command Cmd received so far.
+    std::vector<std::string> Frames(uint16_t Cmd) const
+    {
+        std::vector<std::string> Out;
+        for (auto& [Got, Payload] : AllFrames())
+            if (Got == Cmd)
+                Out.push_back(std::move(Payload));
         return Out;
     }
     // Waits until Count frames of Cmd came.

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -106,24 +107,54 @@ protected:
     std::unique_ptr<TClient> Console;
 };
 
-TEST_F(DeskControlTest, ATickLineGoesToEveryQuoteLinkAsOneTick)
+// Each tick goes out as the desk placed it: at the product's digits, widening the day's range (high and low
+// given or not), and the desk's market is that tick.
+TEST_F(DeskControlTest, ATickLineGoesToEveryQuoteLinkAsOneTickAtTheProductsDigits)
 {
     TClient Quote(Desk->Port(TDeskPort::Quote));
     ASSERT_TRUE(Quote.Connected);
     ASSERT_TRUE(UWaitPump::WaitFor([&] { return Desk->LinkCount(TDeskPort::Quote) == 1; }, 2000));
-    EXPECT_EQ(Ask("tick EURUSD 1.08612 1.08634 -1 1.09 1.08"), "OK");
-    ASSERT_TRUE(UWaitPump::WaitFor([&] { return Quote.Received.size() >= 5 + 45 + Marker.size(); }, 2000));
-    ASSERT_EQ(Quote.Received.size(), 5 + 45 + Marker.size());
-    TTickRec Tick;
-    std::memcpy(&Tick, Quote.Received.data() + 5, sizeof(Tick));
-    EXPECT_EQ(Quote.Received.substr(0, 2), std::string("\x91\x01", 2));
-    EXPECT_EQ(Tick.SymbolText(), "EURUSD");
-    EXPECT_DOUBLE_EQ(Tick.Bid, 1.08612);
-    EXPECT_DOUBLE_EQ(Tick.Ask, 1.08634);
-    EXPECT_DOUBLE_EQ(Tick.High, 1.09);
-    EXPECT_DOUBLE_EQ(Tick.Low, 1.08);
-    EXPECT_EQ(Tick.Trend, -1);
-    EXPECT_NE(Tick.Time, 0);
+    const struct
+    {
+        const char* Line;
+        const char* Answer;
+        const char* Symbol;
+        double Bid, Ask, High, Low;
+        int Trend;
+    } Cases[] = {
+        { "tick EURUSD 1.08612 1.08634", "OK", "EURUSD", 1.08612, 1.08634, 1.08612, 1.08500, 0 },
+        { "tick EURUSD 1.08612 1.08634 -1 1.09 1.08", "OK", "EURUSD", 1.08612, 1.08634, 1.09, 1.08, -1 },
+        { "tick EURUSD 1.084123 1.084346 1", "OK placed at 1.08412 1.08435", "EURUSD", 1.08412, 1.08435, 1.09, 1.08,
+          1 },
+        { "tick XAUUSD 2351.234 2351.5", "OK placed at 2351.23 2351.50", "XAUUSD", 2351.23, 2351.50, 2351.23, 2350.00,
+          0 },
+        { "tick XAUUSD 2349.996 2350.2 0 2352 2349.991", "OK placed at 2350.00 2350.20", "XAUUSD", 2350.00, 2350.20,
+          2352.00, 2349.99, 0 },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Line);
+        Quote.Received.clear();
+        EXPECT_EQ(Ask(C.Line), C.Answer);
+        ASSERT_TRUE(UWaitPump::WaitFor([&] { return Quote.Received.size() >= 5 + 45 + Marker.size(); }, 2000));
+        ASSERT_EQ(Quote.Received.size(), 5 + 45 + Marker.size());
+        TTickRec Tick;
+        std::memcpy(&Tick, Quote.Received.data() + 5, sizeof(Tick));
+        EXPECT_EQ(Quote.Received.substr(0, 2), std::string("\x91\x01", 2));
+        EXPECT_EQ(Tick.SymbolText(), C.Symbol);
+        // The very doubles the decimal texts give, so the terminal's rounding keeps them (read by value: the
+        // record is packed).
+        const double Sent[] = { Tick.Bid, Tick.Ask, Tick.High, Tick.Low };
+        EXPECT_EQ(Sent[0], C.Bid);
+        EXPECT_EQ(Sent[1], C.Ask);
+        EXPECT_EQ(Sent[2], C.High);
+        EXPECT_EQ(Sent[3], C.Low);
+        EXPECT_EQ(Tick.Trend, C.Trend);
+        EXPECT_NE(Tick.Time, 0);
+        double Bid = 0, Offer = 0;
+        ASSERT_TRUE(Desk->CurrentQuote(C.Symbol, Bid, Offer));
+        EXPECT_EQ(Bid, C.Bid);
+        EXPECT_EQ(Offer, C.Ask);
+    }
 
     EXPECT_EQ(Ask("rate 25"), "OK 25");
     EXPECT_EQ(Desk->Config().QuoteRate, 25);
@@ -143,17 +174,46 @@ TEST_F(DeskControlTest, ABadLineIsAnsweredWithItsReasonAndChangesNothing)
         { "tick EURUSD one 1.2", "ERR bad symbol, price or trend" },
         { "tick LONGSYMBOL 1 1", "ERR bad symbol, price or trend" },
         { "tick EURUSD 1 1 5", "ERR bad symbol, price or trend" },
+        { "tick EURUSD nan 1.08", "ERR bid is no price above 0" },
+        { "tick EURUSD 1.08 inf", "ERR ask is no price above 0" },
+        { "tick EURUSD -1.08 1.08", "ERR bid is no price above 0" },
+        { "tick EURUSD 1.08612 1.08600", "ERR ask below the bid" },
+        { "tick EURUSD 0.000004 0.000004", "ERR bid is no price above 0 at 5 decimals" },
+        { "tick EURUSD 1.08 1.09 0 nan 1.07", "ERR high is no price above 0" },
+        { "tick EURUSD 1.08 1.09 0 1.1 0", "ERR low is no price above 0" },
+        { "tick GBPUSD nan nan", "ERR bid is no price above 0" },
         { "rate -3", "ERR usage: rate FRAMES_PER_SECOND" },
         { "product NOPE seq=1", "ERR no product NOPE" },
         { "product EURUSD seq=1000 state=7", "ERR bad setting state=7" },
         { "product EURUSD colour=red", "ERR bad setting colour=red" },
         { "account NOBODY", "ERR no account NOBODY" },
         { "account A1 balance=lots", "ERR bad setting balance=lots" },
+        { "account A1 balance=nan", "ERR bad setting balance=nan" },
+        { "account A1 balance=-inf", "ERR bad setting balance=-inf" },
         { "drop sideways", "ERR usage: drop trade|quote|chart" },
         { "requests many", "ERR usage: requests CMD" },
     };
+    TClient Quote(Desk->Port(TDeskPort::Quote));
+    ASSERT_TRUE(UWaitPump::WaitFor([&] { return Desk->LinkCount(TDeskPort::Quote) == 1; }, 2000));
     for (const auto& C : Cases)
         EXPECT_EQ(Ask(C.Line), C.Answer) << C.Line;
+    // The desk's own entry refuses such a tick by the same rule.
+    TTickRec Odd {};
+    std::memcpy(Odd.Symbol, "EURUSD", 6);
+    Odd.Bid = std::nan("");
+    Odd.High = 1.08;
+    Odd.Low = 1.08;
+    Odd.Ask = 1.08;
+    EXPECT_EQ(Desk->MoveQuote(Odd).Refused, "bid is no price above 0");
+    EXPECT_FALSE(Desk->MoveQuote("EURUSD", -1));
+    // No refused tick went out, nor moved the market.
+    UWaitPump::Pump(50);
+    EXPECT_EQ(Quote.Received, "");
+    double Bid = 0, Offer = 0;
+    ASSERT_TRUE(Desk->CurrentQuote("EURUSD", Bid, Offer));
+    EXPECT_EQ(Bid, 1.08500);
+    EXPECT_EQ(Offer, 1.08502);
+    EXPECT_EQ(Trading->FindAccount("A1")->Balance, 10000);
     // The refused product change kept the earlier settings, also those before the bad one.
     EXPECT_EQ(Desk->Config().Products[0].Seq, -1);
     EXPECT_EQ(Desk->Config().Products[0].State, 1);
@@ -271,6 +331,10 @@ TEST_F(DeskControlTest, ATickLineMovesTheDesksMarketWhichExecutesAStopLoss)
     ASSERT_TRUE(Desk->CurrentQuote("EURUSD", Bid, Offer));
     EXPECT_DOUBLE_EQ(Bid, 1.08000);
     EXPECT_NEAR(Offer, 1.08003, 1e-9) << "the tick's spread";
+    // The walk goes on with the product's own spread.
+    ASSERT_TRUE(Desk->MoveQuote("EURUSD", 1.08100));
+    ASSERT_TRUE(Desk->CurrentQuote("EURUSD", Bid, Offer));
+    EXPECT_EQ(Offer, 1.08102);
     EXPECT_EQ(Trading->OpenCount("A1"), 0);
     std::string Payload;
     ASSERT_TRUE(Trade->WaitFrame(TradeCmd::HistorysAdded, Payload));

@@ -216,6 +216,23 @@ protected:
         }
     }
 
+    // Moves the market to Bid: with the product's spread when Ask is 0, else a tick of that bid and ask as the
+    // control line places it (more decimals than the product has, or no number at all).
+    void MoveTo(const std::string& Symbol, double Bid, double Ask)
+    {
+        if (Ask == 0) {
+            ASSERT_TRUE(Desk->MoveQuote(Symbol, Bid));
+            return;
+        }
+        TTickRec Tick {};
+        std::memcpy(Tick.Symbol, Symbol.data(), std::min(Symbol.size(), sizeof(Tick.Symbol)));
+        Tick.Bid = Bid;
+        Tick.High = Bid;
+        Tick.Low = Bid;
+        Tick.Ask = Ask;
+        Desk->MoveQuote(Tick);
+    }
+
     // The first pushed record of Cmd that Match accepts.
     template <class T, class TMatch> static bool Pushed(const TClient& C, uint16_t Cmd, T& Item, TMatch Match)
     {
@@ -622,6 +639,7 @@ TEST_F(DeskDealingTest, StopLossAndTakeProfitCloseAtTheMarketOfTheTickThatReache
         const char* Symbol = "EURUSD";
         const char* Account = "F1";
         int32_t Amount = 100000;
+        double Ask = 0; // not 0: the ask of a tick placed as given
     } Cases[] = {
         { "buy stop-loss reached", 1, 1.08300, 0, 1.08300, true, 1.08300, -100, "止损平仓" },
         { "buy stop-loss gapped", 1, 1.08300, 0, 1.08000, true, 1.08000, -400, "止损平仓" },
@@ -640,6 +658,13 @@ TEST_F(DeskDealingTest, StopLossAndTakeProfitCloseAtTheMarketOfTheTickThatReache
           1.08700 },
         { "yen take-profit of 0.3 lot", 1, 0, 151.217, 151.217, true, 151.217, 3.37, "止盈平仓", "MO", 151.200,
           "USDJPY", "T1", 30000 },
+        // The desk deals on the tick as it placed it, at the product's digits.
+        { "buy stop-loss reached by a bid of more decimals", 1, 1.08300, 0, 1.083004, true, 1.08300, -100, "止损平仓",
+          "MO", 0, "EURUSD", "F1", 100000, 1.083024 },
+        { "sell stop-loss reached by an ask of more decimals", 0, 1.08700, 0, 1.086976, true, 1.08700, -100, "止损平仓",
+          "MO", 0, "EURUSD", "F1", 100000, 1.086996 },
+        { "a tick of no number closes nothing", 1, 1.08300, 1.08700, std::nan(""), false, 0, 0, "", "MO", 0, "EURUSD",
+          "F1", 100000, 1.08300 },
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -647,7 +672,7 @@ TEST_F(DeskDealingTest, StopLossAndTakeProfitCloseAtTheMarketOfTheTickThatReache
         TClient& C = Restart({ { "900001", Case.Account, Case.Symbol, Case.Side, Case.Kind, Case.Amount, 0, Open,
                                  Case.Stop, Case.Limit } },
                              Case.Account);
-        ASSERT_TRUE(Desk->MoveQuote(Case.Symbol, Case.Bid));
+        MoveTo(Case.Symbol, Case.Bid, Case.Ask);
         if (!Case.Closes) {
             UWaitPump::Pump(50);
             EXPECT_NE(Trading->FindOpen("900001"), nullptr);
@@ -677,6 +702,7 @@ TEST_F(DeskDealingTest, PendingEntriesFillAtTheMarketWithTheMarginOfTheFill)
         double Bid;
         bool Fills;
         double Price;
+        double Ask = 0; // not 0: the ask of a tick placed as given (Bid rounds to the product's digits)
     } Cases[] = {
         { "buy stop jumped past", 1, "ES", 1.08600, 1.09000, true, 1.09002 },
         { "buy stop reached", 1, "ES", 1.08600, 1.08598, true, 1.08600 },
@@ -684,11 +710,14 @@ TEST_F(DeskDealingTest, PendingEntriesFillAtTheMarketWithTheMarginOfTheFill)
         { "buy limit short of it", 1, "EL", 1.08300, 1.08299, false, 0 },
         { "sell stop jumped past", 0, "ES", 1.08300, 1.08000, true, 1.08000 },
         { "sell limit better", 0, "EL", 1.08700, 1.09000, true, 1.09000 },
+        { "buy limit reached by an ask of more decimals", 1, "EL", 1.08300, 1.082976, true, 1.08300, 1.082996 },
+        { "sell stop reached by a bid of more decimals", 0, "ES", 1.08300, 1.083004, true, 1.08300, 1.083024 },
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TClient& C = Restart({ { "900001", "F1", "EURUSD", Case.Side, Case.Kind, 100000, 0, Case.Entry } });
-        ASSERT_TRUE(Desk->MoveQuote("EURUSD", Case.Bid));
+        MoveTo("EURUSD", Case.Bid, Case.Ask);
+        const double Bid = RoundPrice(Case.Bid, 5);
         UWaitPump::Pump(50);
         if (!Case.Fills) {
             EXPECT_NE(Trading->FindPending("900001"), nullptr);
@@ -704,10 +733,10 @@ TEST_F(DeskDealingTest, PendingEntriesFillAtTheMarketWithTheMarginOfTheFill)
         EXPECT_EQ(Opened.State, 1);
         EXPECT_NEAR(Opened.OpenPrice, Case.Price, 1e-9);
         // One lot at leverage 100 and the mid price of the filling tick.
-        const double Margin = 1000 * (Case.Bid + 0.00001);
+        const double Margin = 1000 * (Bid + 0.00001);
         EXPECT_NEAR(Opened.usedMrg, Margin, 1e-6);
         EXPECT_FALSE(C.Frames(TradeCmd::Customer).empty());
-        const double Floating = (Case.Side == 1 ? Case.Bid - Case.Price : Case.Price - Case.Bid - 0.00002) * 100000;
+        const double Floating = (Case.Side == 1 ? Bid - Case.Price : Case.Price - Bid - 0.00002) * 100000;
         EXPECT_NEAR(Trading->FreeMargin("F1"), 10000 + Floating - Margin, 1e-6);
         // Told by a message as the desk's closes are, the fill price on the line of what it did.
         ASSERT_TRUE(C.WaitFrames(TradeCmd::Mails, 1));
