@@ -255,6 +255,8 @@ void TOrderPages::AddResultPages(QStackedWidget* PageControl1, QWidget* Header, 
     FDM = DM;
     FWaitTimer = new QTimer(PageControl1);
     FWaitTimer->setSingleShot(true);
+    // A coarse timer may fire a little early: the page gives up only once the whole request timeout has gone.
+    FWaitTimer->setTimerType(Qt::PreciseTimer);
     QObject::connect(FWaitTimer, &QTimer::timeout, PageControl1,
                      [this] { TfrmBaseDlgEx::Guarded([this] { GiveUpWaiting(); }); });
     auto* tbsWaiting = MakeNamed<QWidget>(PageControl1, "tbsWaiting");
