@@ -47,6 +47,8 @@ QGridLayout* MakePageGrid(QWidget* Page);
 QLabel* MakePriceLabel(QWidget* Parent, const char* Name, const QColor& Color);
 QLineEdit* MakeReadOnlyEdit(QWidget* Parent, const char* Name);
 
+// A refused lot says why and gives its step and its most: room for two lines of text.
+inline constexpr int LotReasonLines = 2;
 // The red line below an input that says why its value is refused; hidden while it has nothing to say, its room
 // (Lines lines of text) kept all the same.
 QLabel* MakeReasonLabel(QWidget* Parent, const char* Name, int Lines = 1);

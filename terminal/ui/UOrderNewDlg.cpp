@@ -79,7 +79,7 @@ void AddLotRow(QGridLayout* Grid, int Row, const TLotRowNames& Names, QComboBox*
     Grid->addWidget(MakeNamed<QLabel>(Page, Names.AmountLabel, "交易量："), Row, 2);
     Amount = MakeReadOnlyEdit(Page, Names.Amount);
     Grid->addWidget(Amount, Row, 3, 1, 2);
-    Reason = MakeReasonLabel(Page, Names.Reason);
+    Reason = MakeReasonLabel(Page, Names.Reason, LotReasonLines);
     Grid->addWidget(Reason, Row + 1, 1, 1, 4);
 }
 

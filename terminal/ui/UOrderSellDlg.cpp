@@ -86,7 +86,7 @@ void TfrmOrderSellDlg::BuildComponents()
     cmbQty = MakeNamed<QComboBox>(tbsClose, "cmbQty");
     cmbQty->setEditable(true);
     AddRow(C, 5, MakeNamed<QLabel>(tbsClose, "Label5", "数量："), cmbQty);
-    lblQtyReason = MakeReasonLabel(tbsClose, "lblQtyReason");
+    lblQtyReason = MakeReasonLabel(tbsClose, "lblQtyReason", LotReasonLines);
     C->addWidget(lblQtyReason, 6, 1, 1, 2);
     edtAmount = MakeReadOnlyEdit(tbsClose, "edtAmount");
     AddRow(C, 7, MakeNamed<QLabel>(tbsClose, "Label8", "交易量："), edtAmount);

@@ -361,12 +361,21 @@ TEST_F(OrderDialogsTenths, APositionsLotListStopsAtItsOpenLotsAndAllOfThemClose)
         EXPECT_TRUE(RunModal(
             Dlg, [&] { return Dlg.ExecuteClose(Ticket, false); },
             [&] {
+                const std::string Still = PlaceIn(Dlg, Dlg.btnOK);
                 EXPECT_EQ(Dlg.cmbQty->currentText(), Lots) << "all that is open is preselected";
                 EXPECT_EQ(Dlg.cmbQty->itemText(Dlg.cmbQty->count() - 1), Lots) << "and nothing more is offered";
                 Type(Dlg.cmbQty, std::string(Lots) == "0.3" ? "0.4" : "0.8");
                 EXPECT_EQ(Dlg.cmbQty->lineEdit()->palette().color(QPalette::Text), Red);
                 Dlg.btnOK->click();
                 EXPECT_EQ(Dlg.Page(), TfrmOrderSellDlg::pgClose) << "more than is open is not sent";
+                // The longest reason, all of it shown, and nothing moves for it.
+                Type(Dlg.cmbQty, "1e3");
+                UWaitPump::Pump(30);
+                EXPECT_EQ(Dlg.lblQtyReason->text(),
+                          QString::fromUtf8("只能输入数字和小数点; 数量须为 0.1 的整数倍, 最多 ") + Lots);
+                ExpectWhole(Dlg.lblQtyReason, Lots);
+                EXPECT_EQ(PlaceIn(Dlg, Dlg.btnOK), Still);
+                EXPECT_EQ(Dlg.size(), QSize(460, 384));
                 Type(Dlg.cmbQty, Lots);
                 EXPECT_EQ(Dlg.edtAmount->text(), std::string(Lots) == "0.3" ? "30000" : "70000");
                 Dlg.btnOK->click();
