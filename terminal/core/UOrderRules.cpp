@@ -380,6 +380,8 @@ std::string RefusalText(const TRefusal& Refusal, int Digits)
 {
     if (Refusal.Text != TTypedNumber::Ok)
         return TypedNumberReason(Refusal.Text, Digits);
+    if (Refusal.NoLevel)
+        return FromUtf8("须填写价位（不设请取消勾选）");
     static const char* const Texts[] = { "不得低于 ", "不得高于 ", "须高于 ", "须低于 " };
     return FromUtf8(Texts[static_cast<int>(Refusal.Side)])
         + FormatAmountPlain(std::clamp(Digits, 0, MaxPriceDigits), false, "", Refusal.Bound);
@@ -390,6 +392,18 @@ TRefusal TextRefusal(TOrderField Field, TTypedNumber Check)
     if (Check == TTypedNumber::Ok)
         return {};
     return { Field, TBoundSide::NotBelow, 0, Check };
+}
+
+TRefusal CheckedLevelRefusal(TOrderField Field, TTypedNumber Check, double Value)
+{
+    if (Check != TTypedNumber::Ok)
+        return TextRefusal(Field, Check);
+    if (Value != 0)
+        return {};
+    TRefusal Refusal;
+    Refusal.Field = Field;
+    Refusal.NoLevel = true;
+    return Refusal;
 }
 
 std::string SideKey(const std::string& SType, int32_t IType)

@@ -123,6 +123,8 @@ struct TRefusal
     TBoundSide Side = TBoundSide::NotBelow;
     double Bound = 0;
     TTypedNumber Text = TTypedNumber::Ok;
+    // A checked level box holding 0, which the desk takes for "no level".
+    bool NoLevel = false;
     bool Refused() const { return Field != TOrderField::None; }
 };
 
@@ -131,6 +133,9 @@ struct TRefusal
 std::string RefusalText(const TRefusal& Refusal, int Digits);
 // The refusal of a price to be sent whose text (Check) is not a number: a checked level box always carries one.
 TRefusal TextRefusal(TOrderField Field, TTypedNumber Check);
+// The refusal of a checked level box: its text is no number, or it holds 0 (Value), which would send "no level";
+// only unticking removes a level.
+TRefusal CheckedLevelRefusal(TOrderField Field, TTypedNumber Check, double Value);
 
 // The checks of a filled order, in their order; no field when it may be sent. Every price must also lie in its
 // edit's range (a level not below 0 and not above the ceiling). A pending order's entry price must give the

@@ -37,6 +37,16 @@ QColor FromWindowsColor(unsigned Value)
     return QColor(Value & 0xFF, (Value >> 8) & 0xFF, (Value >> 16) & 0xFF);
 }
 
+// The dialog's margins and the layouts' spacing keep the rows apart: no room above and below the rows of a strip
+// or a page, so the rows and the room of every reason line fit the dialog's size.
+template <typename TLayout> TLayout* MakeFlatLayout(QWidget* Parent)
+{
+    auto* L = new TLayout(Parent);
+    const QMargins M = L->contentsMargins();
+    L->setContentsMargins(M.left(), 0, M.right(), 0);
+    return L;
+}
+
 QLabel* MakeWrappedLabel(QWidget* Parent, const char* Name)
 {
     auto* L = MakeNamed<QLabel>(Parent, Name);
@@ -69,7 +79,7 @@ QColor WindowTextColor()
 QWidget* MakeAccountStrip(QWidget* Parent, QLabel*& Label20)
 {
     auto* RzPanel4 = MakeNamed<QWidget>(Parent, "RzPanel4");
-    auto* L = new QHBoxLayout(RzPanel4);
+    auto* L = MakeFlatLayout<QHBoxLayout>(RzPanel4);
     L->addWidget(MakeNamed<QLabel>(RzPanel4, "Label19", "当前账号："));
     Label20 = MakeNamed<QLabel>(RzPanel4, "Label20", "账户:");
     L->addWidget(Label20, 1);
@@ -81,7 +91,7 @@ TOrderHeader MakeOrderHeader(QWidget* Parent, QVBoxLayout* Root, const QStringLi
     TOrderHeader H;
     auto* RzPanel2 = MakeNamed<QWidget>(Parent, "RzPanel2");
     H.RzPanel2 = RzPanel2;
-    auto* Top = new QGridLayout(RzPanel2);
+    auto* Top = MakeFlatLayout<QGridLayout>(RzPanel2);
     Top->addWidget(MakeNamed<QLabel>(RzPanel2, "Label2", "交易商品："), 0, 0);
     H.cmbPro = MakeNamed<QComboBox>(RzPanel2, "cmbPro");
     Top->addWidget(H.cmbPro, 0, 1);
@@ -92,7 +102,7 @@ TOrderHeader MakeOrderHeader(QWidget* Parent, QVBoxLayout* Root, const QStringLi
     Root->addWidget(RzPanel2);
 
     auto* RzPanel3 = MakeNamed<QWidget>(Parent, "RzPanel3");
-    auto* Mid = new QVBoxLayout(RzPanel3);
+    auto* Mid = MakeFlatLayout<QVBoxLayout>(RzPanel3);
     H.lblTradeType = MakeNamed<QLabel>(RzPanel3, "lblTradeType");
     Mid->addWidget(H.lblTradeType);
     Root->addWidget(RzPanel3);
@@ -100,6 +110,11 @@ TOrderHeader MakeOrderHeader(QWidget* Parent, QVBoxLayout* Root, const QStringLi
     H.PageControl1 = MakeNamed<QStackedWidget>(Parent, "PageControl1");
     Root->addWidget(H.PageControl1, 1);
     return H;
+}
+
+QGridLayout* MakePageGrid(QWidget* Page)
+{
+    return MakeFlatLayout<QGridLayout>(Page);
 }
 
 QLabel* MakePriceLabel(QWidget* Parent, const char* Name, const QColor& Color)
@@ -122,7 +137,7 @@ QLineEdit* MakeReadOnlyEdit(QWidget* Parent, const char* Name)
     return E;
 }
 
-QLabel* MakeReasonLabel(QWidget* Parent, const char* Name)
+QLabel* MakeReasonLabel(QWidget* Parent, const char* Name, int Lines)
 {
     auto* L = MakeWrappedLabel(Parent, Name);
     L->setProperty("Tag", 99);
@@ -131,8 +146,25 @@ QLabel* MakeReasonLabel(QWidget* Parent, const char* Name)
     QPalette P = L->palette();
     P.setColor(QPalette::WindowText, RefusedColor());
     L->setPalette(P);
+    // Its room is kept while no reason shows: a reason that comes or goes never moves the rows and the submit
+    // button under the trader's mouse.
+    QSizePolicy Policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    Policy.setRetainSizeWhenHidden(true);
+    L->setSizePolicy(Policy);
+    // As high as Lines lines of its text, whose Chinese glyphs may come from a taller font than its own.
+    const QString Sample = QStringList(Lines, QString::fromUtf8("须填 0.1")).join(u'\n');
+    L->setFixedHeight(L->fontMetrics().boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft, Sample).height());
     L->hide();
     return L;
+}
+
+void AddButtonRow(QGridLayout* Grid, int Row, std::initializer_list<QPushButton*> Buttons)
+{
+    auto* Line = new QHBoxLayout;
+    Line->addStretch(1);
+    for (QPushButton* B : Buttons)
+        Line->addWidget(B);
+    Grid->addLayout(Line, Row, 0, 1, -1);
 }
 
 void ShowReason(QLabel* Label, const QString& Reason)
@@ -155,12 +187,15 @@ void FollowTypedPrice(TDecimalSpinEdit* Edit, QLabel* Reason)
     });
 }
 
-OrderRules::TRefusal UnreadablePrice(std::initializer_list<TTypedPrice> Prices)
+OrderRules::TRefusal UnsendablePrice(std::initializer_list<TTypedPrice> Prices)
 {
-    for (const TTypedPrice& P : Prices)
-        if (!P.Box || P.Box->isChecked())
-            if (const OrderRules::TRefusal R = OrderRules::TextRefusal(P.Field, P.Edit->TextCheck()); R.Refused())
-                return R;
+    for (const TTypedPrice& P : Prices) {
+        const OrderRules::TRefusal R = !P.Box ? OrderRules::TextRefusal(P.Field, P.Edit->TextCheck())
+            : P.Box->isChecked() ? OrderRules::CheckedLevelRefusal(P.Field, P.Edit->TextCheck(), P.Edit->Value())
+                                 : OrderRules::TRefusal();
+        if (R.Refused())
+            return R;
+    }
     return {};
 }
 
@@ -231,10 +266,10 @@ double TLevelRows::LimitToSend() const
     return chbLimit2->isChecked() ? edtLimit2->Value() : 0;
 }
 
-OrderRules::TRefusal TLevelRows::UnreadableLevel() const
+OrderRules::TRefusal TLevelRows::UnsendableLevel() const
 {
     using OrderRules::TOrderField;
-    return UnreadablePrice(
+    return UnsendablePrice(
         { { TOrderField::Stop2, chbStop2, edtStop2 }, { TOrderField::Limit2, chbLimit2, edtLimit2 } });
 }
 

@@ -42,11 +42,19 @@ QColor WindowTextColor();
 
 // RzPanel4 with Label19 "当前账号：" and Label20 (returned through Label20).
 QWidget* MakeAccountStrip(QWidget* Parent, QLabel*& Label20);
+// The grid of an order dialog's entry page: no room above its first row and below its last.
+QGridLayout* MakePageGrid(QWidget* Page);
 QLabel* MakePriceLabel(QWidget* Parent, const char* Name, const QColor& Color);
 QLineEdit* MakeReadOnlyEdit(QWidget* Parent, const char* Name);
 
-// The red line below an input that says why its value is refused; hidden while it has nothing to say.
-QLabel* MakeReasonLabel(QWidget* Parent, const char* Name);
+// A refused lot says why and gives its step and its most: room for two lines of text.
+inline constexpr int LotReasonLines = 2;
+// The red line below an input that says why its value is refused; hidden while it has nothing to say, its room
+// (Lines lines of text) kept all the same.
+QLabel* MakeReasonLabel(QWidget* Parent, const char* Name, int Lines = 1);
+// The buttons of a page at the right of its row Row: placed by the page's width alone, so a price edit that widens
+// for its text never moves them under the trader's mouse.
+void AddButtonRow(QGridLayout* Grid, int Row, std::initializer_list<QPushButton*> Buttons);
 // Reason into Label, shown exactly when it is not empty.
 void ShowReason(QLabel* Label, const QString& Reason);
 // A refused price's mark and reason go once the trader types into its edit again (the next submission checks it);
@@ -85,8 +93,9 @@ struct TTypedPrice
     const QCheckBox* Box;
     const TDecimalSpinEdit* Edit;
 };
-// The first price to be sent whose text is no number ("", "-", "1e5"): a checked box never sends "no level".
-OrderRules::TRefusal UnreadablePrice(std::initializer_list<TTypedPrice> Prices);
+// The first price to be sent whose text is no number ("", "-", "1e5") or, in a checked box, which is 0: a checked
+// box never sends "no level".
+OrderRules::TRefusal UnsendablePrice(std::initializer_list<TTypedPrice> Prices);
 
 // The stop-loss and take-profit rows of the page that changes an order's levels, a part of the close and the
 // pending-order dialogs.
@@ -113,8 +122,8 @@ protected:
     // The levels to send: 0 for an unchecked box.
     double StopToSend() const;
     double LimitToSend() const;
-    // The refusal of a checked level whose text is no number.
-    OrderRules::TRefusal UnreadableLevel() const;
+    // The refusal of a checked level whose text is no number or which is 0.
+    OrderRules::TRefusal UnsendableLevel() const;
     // The edit of a refused level (Stop2 or Limit2) turns red with its bound; true when none is refused.
     bool ShowRefusedLevel(const OrderRules::TRefusal& Refusal) const;
 };

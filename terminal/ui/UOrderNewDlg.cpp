@@ -79,7 +79,7 @@ void AddLotRow(QGridLayout* Grid, int Row, const TLotRowNames& Names, QComboBox*
     Grid->addWidget(MakeNamed<QLabel>(Page, Names.AmountLabel, "交易量："), Row, 2);
     Amount = MakeReadOnlyEdit(Page, Names.Amount);
     Grid->addWidget(Amount, Row, 3, 1, 2);
-    Reason = MakeReasonLabel(Page, Names.Reason);
+    Reason = MakeReasonLabel(Page, Names.Reason, LotReasonLines);
     Grid->addWidget(Reason, Row + 1, 1, 1, 4);
 }
 
@@ -123,7 +123,7 @@ void TfrmOrderNewDlg::BuildComponents()
 
     // Market entry.
     auto* tbsMO = MakeNamed<QWidget>(PageControl1, "tbsMO");
-    auto* G = new QGridLayout(tbsMO);
+    auto* G = MakePageGrid(tbsMO);
     AddSideRow(G, { "Label4", "rbSell0", "lblSell0", "rbBuy0", "lblBuy0" }, rbSell0, lblSell0, rbBuy0, lblBuy0);
     AddLotRow(G, 1, { "Label5", "数量：", "cmbQty", "Label8", "edtAmount", "lblQtyReason" }, cmbQty, edtAmount,
               lblQtyReason);
@@ -133,13 +133,12 @@ void TfrmOrderNewDlg::BuildComponents()
                 edtLimit, edtLimitHint, lblLimitReason);
     btnOK = MakeNamed<QPushButton>(tbsMO, "btnOK", "提交");
     RzButton2 = MakeNamed<QPushButton>(tbsMO, "RzButton2", "取消");
-    G->addWidget(btnOK, 7, 3);
-    G->addWidget(RzButton2, 7, 4);
+    AddButtonRow(G, 7, { btnOK, RzButton2 });
     PageControl1->addWidget(tbsMO);
 
     // Pending entry.
     auto* tbsPend = MakeNamed<QWidget>(PageControl1, "tbsPend");
-    auto* P = new QGridLayout(tbsPend);
+    auto* P = MakePageGrid(tbsPend);
     AddSideRow(P, { "Label24", "rbSell", "lblSell", "rbBuy", "lblBuy" }, rbSell, lblSell, rbBuy, lblBuy);
     auto* Label11 = MakeNamed<QLabel>(tbsPend, "Label11", "类别:");
     Label11->setProperty("Tag", 99);
@@ -164,8 +163,7 @@ void TfrmOrderNewDlg::BuildComponents()
                 edtLimit2, edtLimitHint2, lblLimit2Reason);
     RzButton1 = MakeNamed<QPushButton>(tbsPend, "RzButton1", "提交");
     RzButton3 = MakeNamed<QPushButton>(tbsPend, "RzButton3", "取消");
-    P->addWidget(RzButton1, 10, 3);
-    P->addWidget(RzButton3, 10, 4);
+    AddButtonRow(P, 10, { RzButton1, RzButton3 });
     PageControl1->addWidget(tbsPend);
 
     AddResultPages(PageControl1, Header.RzPanel2, this, DM());
@@ -454,10 +452,10 @@ void TfrmOrderNewDlg::btnOKClick()
                  FillNewOrder(*FBill, *P, *Customer, Input), LotHint()))
         return;
     TRefusal Refusal = Pending
-        ? UnreadablePrice({ { TOrderField::EntryPrice, nullptr, edtStopLimit },
+        ? UnsendablePrice({ { TOrderField::EntryPrice, nullptr, edtStopLimit },
                             { TOrderField::Stop2, chbStop2, edtStop2 },
                             { TOrderField::Limit2, chbLimit2, edtLimit2 } })
-        : UnreadablePrice({ { TOrderField::Stop, chbStop, edtStop }, { TOrderField::Limit, chbLimit, edtLimit } });
+        : UnsendablePrice({ { TOrderField::Stop, chbStop, edtStop }, { TOrderField::Limit, chbLimit, edtLimit } });
     if (!Refusal.Refused())
         Refusal = ValidateNewOrder(*FBill, *P, Input.PendType);
     if (!ShowRefused({ { edtStop, lblStopReason },

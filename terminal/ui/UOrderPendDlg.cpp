@@ -52,7 +52,7 @@ void TfrmOrderPendDlg::BuildComponents()
     lblTradeType = Header.lblTradeType;
     tbsUpdate = MakeNamed<QWidget>(Header.PageControl1, "tbsUpdate");
     Header.PageControl1->addWidget(tbsUpdate);
-    auto* U = new QGridLayout(tbsUpdate);
+    auto* U = MakePageGrid(tbsUpdate);
     auto AddRow = [&](int Row, const char* Name, const char* Text, QWidget* Field) {
         U->addWidget(MakeNamed<QLabel>(tbsUpdate, Name, Text), Row, 0);
         U->addWidget(Field, Row, 1, 1, 3);
@@ -73,9 +73,7 @@ void TfrmOrderPendDlg::BuildComponents()
     btnOk2 = MakeNamed<QPushButton>(tbsUpdate, "btnOk2", "修改委托");
     RzButton1 = MakeNamed<QPushButton>(tbsUpdate, "RzButton1", "取消委托");
     RzButton3 = MakeNamed<QPushButton>(tbsUpdate, "RzButton3", "取消");
-    U->addWidget(btnOk2, 8, 1);
-    U->addWidget(RzButton1, 8, 2);
-    U->addWidget(RzButton3, 8, 3);
+    AddButtonRow(U, 8, { btnOk2, RzButton1, RzButton3 });
 
     connect(chbStop2, &QCheckBox::clicked, this, [this] { Guarded([this] { chbStop2Click(chbStop2); }); });
     connect(chbLimit2, &QCheckBox::clicked, this, [this] { Guarded([this] { chbStop2Click(chbLimit2); }); });
@@ -175,8 +173,8 @@ void TfrmOrderPendDlg::btnOk2Click()
         return;
     const TCustBillItem& Bill = *Order();
     const TProductItem* P = Product();
-    // A checked box whose text is no level is refused, not sent as "no level" (nor as nothing changed).
-    if (!P || !ShowRefusedLevel(UnreadableLevel()))
+    // A checked box whose text is no level, or 0, is refused, not sent as "no level" (nor as nothing changed).
+    if (!P || !ShowRefusedLevel(UnsendableLevel()))
         return;
     // Sent as shown: rounded to the product's digits.
     const double Stop = RoundLevel(StopToSend(), *P);

@@ -62,7 +62,7 @@ void TfrmOrderSellDlg::BuildComponents()
     PageControl1 = Header.PageControl1;
 
     auto* tbsClose = MakeNamed<QWidget>(PageControl1, "tbsClose");
-    auto* C = new QGridLayout(tbsClose);
+    auto* C = MakePageGrid(tbsClose);
     auto AddRow = [](QGridLayout* G, int Row, QWidget* Label, QWidget* Field) {
         G->addWidget(Label, Row, 0);
         G->addWidget(Field, Row, 1, 1, 2);
@@ -86,18 +86,17 @@ void TfrmOrderSellDlg::BuildComponents()
     cmbQty = MakeNamed<QComboBox>(tbsClose, "cmbQty");
     cmbQty->setEditable(true);
     AddRow(C, 5, MakeNamed<QLabel>(tbsClose, "Label5", "数量："), cmbQty);
-    lblQtyReason = MakeReasonLabel(tbsClose, "lblQtyReason");
+    lblQtyReason = MakeReasonLabel(tbsClose, "lblQtyReason", LotReasonLines);
     C->addWidget(lblQtyReason, 6, 1, 1, 2);
     edtAmount = MakeReadOnlyEdit(tbsClose, "edtAmount");
     AddRow(C, 7, MakeNamed<QLabel>(tbsClose, "Label8", "交易量："), edtAmount);
     btnOK = MakeNamed<QPushButton>(tbsClose, "btnOK", "提交");
     RzButton2 = MakeNamed<QPushButton>(tbsClose, "RzButton2", "取消");
-    C->addWidget(btnOK, 8, 1);
-    C->addWidget(RzButton2, 8, 2);
+    AddButtonRow(C, 8, { btnOK, RzButton2 });
     PageControl1->addWidget(tbsClose);
 
     tbsUpdate = MakeNamed<QWidget>(PageControl1, "tbsUpdate");
-    auto* U = new QGridLayout(tbsUpdate);
+    auto* U = MakePageGrid(tbsUpdate);
     cmbBS2 = MakeNamed<QComboBox>(tbsUpdate, "cmbBS2");
     cmbBS2->addItems({ QString::fromUtf8("卖出"), QString::fromUtf8("买入") });
     cmbBS2->setEnabled(false);
@@ -112,8 +111,7 @@ void TfrmOrderSellDlg::BuildComponents()
     AddLevelRows(U, 4);
     btnOk2 = MakeNamed<QPushButton>(tbsUpdate, "btnOk2", "提交");
     RzButton3 = MakeNamed<QPushButton>(tbsUpdate, "RzButton3", "取消");
-    U->addWidget(btnOk2, 8, 1);
-    U->addWidget(RzButton3, 8, 2);
+    AddButtonRow(U, 8, { btnOk2, RzButton3 });
     PageControl1->addWidget(tbsUpdate);
 
     AddResultPages(PageControl1, Header.RzPanel2, this, DM());
@@ -347,8 +345,8 @@ void TfrmOrderSellDlg::btnOk2Click()
         return;
     const TCustBillItem& Bill = *Position();
     const TProductItem* P = Product();
-    // A checked box whose text is no level is refused, not sent as "no level" (nor as nothing changed).
-    if (!P || !ShowRefusedLevel(UnreadableLevel()))
+    // A checked box whose text is no level, or 0, is refused, not sent as "no level" (nor as nothing changed).
+    if (!P || !ShowRefusedLevel(UnsendableLevel()))
         return;
     // Sent as shown: rounded to the product's digits.
     const double Stop = RoundLevel(StopToSend(), *P);

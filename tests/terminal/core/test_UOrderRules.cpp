@@ -671,6 +671,29 @@ TEST(OrderRules, ARefusedPriceNamesTheBoundItCrossedAsItCanBeTyped)
     EXPECT_EQ(ToQString(RefusalText(Empty, 4)), QString::fromUtf8("须填写数字"));
     EXPECT_EQ(ToQString(RefusalText(TextRefusal(TOrderField::Stop, TTypedNumber::TooManyDecimals), 4)),
               QString::fromUtf8("最多 4 位小数"));
+    // A checked level box carries a level: 0 would reach the desk as "no level".
+    struct TChecked
+    {
+        TTypedNumber Check;
+        double Value;
+        const char* Reason; // null: left to the bound checks
+    };
+    const TChecked Checked[] = {
+        { TTypedNumber::Ok, 1.0845, nullptr },
+        { TTypedNumber::Ok, -1, nullptr }, // below its range: the bound check names the bound
+        { TTypedNumber::Ok, 0, "须填写价位（不设请取消勾选）" },
+        { TTypedNumber::Ok, -0.0, "须填写价位（不设请取消勾选）" },
+        { TTypedNumber::Empty, 0, "须填写数字" },
+        { TTypedNumber::Unfinished, 0, "数字不完整" },
+    };
+    for (const TChecked& C : Checked) {
+        const TRefusal R = CheckedLevelRefusal(TOrderField::Limit2, C.Check, C.Value);
+        EXPECT_EQ(R.Refused(), C.Reason != nullptr) << C.Value;
+        if (C.Reason) {
+            EXPECT_EQ(R.Field, TOrderField::Limit2);
+            EXPECT_EQ(ToQString(RefusalText(R, 5)), QString::fromUtf8(C.Reason)) << C.Value;
+        }
+    }
 }
 
 TEST(OrderRules, APendingLevelRangeNeverRunsBackwards)

@@ -17,6 +17,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -84,6 +85,35 @@ inline void ClickBefore(QWidget* Picker, int At)
     QTest::mouseClick(Edit, Qt::LeftButton, {}, Where);
     ASSERT_EQ(Edit->cursorPosition(), At);
     ASSERT_FALSE(Edit->hasSelectedText());
+}
+
+// The reason under a checked level box that holds 0.
+inline const char* const NoLevel = "须填写价位（不设请取消勾选）";
+
+// Where Widget sits in Dlg: a button that moves while the trader aims makes the second click miss.
+inline std::string PlaceIn(QWidget& Dlg, QWidget* Widget)
+{
+    const QPoint At = Widget->mapTo(&Dlg, QPoint(0, 0));
+    return QString("%1,%2 %3x%4 in %5x%6")
+        .arg(At.x())
+        .arg(At.y())
+        .arg(Widget->width())
+        .arg(Widget->height())
+        .arg(Dlg.width())
+        .arg(Dlg.height())
+        .toStdString();
+}
+
+// A reason line shows all of its text: inside its window and as high as its wrapped text needs.
+inline void ExpectWhole(QLabel* Label, const std::string& Name)
+{
+    QWidget* Window = Label->window();
+    EXPECT_TRUE(Window->rect().contains(QRect(Label->mapTo(Window, QPoint(0, 0)), Label->size())))
+        << Name << ": " << Label->text().toStdString();
+    EXPECT_GE(Label->height(), Label->wordWrap() ? Label->heightForWidth(Label->width()) : Label->sizeHint().height())
+        << Name << ": " << Label->text().toStdString();
+    EXPECT_GE(Label->width(), Label->wordWrap() ? Label->minimumSizeHint().width() : Label->sizeHint().width())
+        << Name << ": " << Label->text().toStdString();
 }
 
 inline std::string LogText()

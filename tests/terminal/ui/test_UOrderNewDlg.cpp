@@ -858,7 +858,7 @@ TEST_F(OrderNewDialogPrices, ACheckedBoxWhoseTextIsNoPriceIsRefusedWithItsReason
         TTradeType Side;
         const char* Box; // checked first (it proposes a level), or null for the entry price
         const char* Edit;
-        const char* Typed; // after select all and Backspace
+        const char* Typed; // after select all and Backspace; null: left as the ticked box shows it
         const char* Shown; // what the edit shows once left
         const char* Reason; // null: sent
         const char* Field; // where the desk finds it
@@ -883,6 +883,17 @@ TEST_F(OrderNewDialogPrices, ACheckedBoxWhoseTextIsNoPriceIsRefusedWithItsReason
           "Stop", 1.09 },
         { "pending take-profit with a comma", true, TTradeType::ttSell, "chbLimit2", "edtLimit2", "1,0800", "1.08000",
           nullptr, "Limit", 1.08 },
+        // 0 is "no level" on the wire: a ticked box holding it is refused, whether ticked so or typed.
+        { "pending stop-loss ticked at 0", true, TTradeType::ttSell, "chbStop2", "edtStop2", nullptr, "0.00000",
+          NoLevel, nullptr, 0 },
+        { "pending take-profit ticked at 0", true, TTradeType::ttSell, "chbLimit2", "edtLimit2", nullptr, "0.00000",
+          NoLevel, nullptr, 0 },
+        { "0 typed as a sell stop", false, TTradeType::ttSell, "chbStop", "edtStop", "0", "0.00000", NoLevel, nullptr,
+          0 },
+        { "0 typed as a buy take-profit", false, TTradeType::ttBuy, "chbLimit", "edtLimit", "0.0", "0.00000", NoLevel,
+          nullptr, 0 },
+        { "0 typed as a pending stop-loss", true, TTradeType::ttSell, "chbStop2", "edtStop2", "0", "0.00000", NoLevel,
+          nullptr, 0 },
     };
     for (const TCase& C : Cases) {
         const int Before = Orders();
@@ -899,11 +910,16 @@ TEST_F(OrderNewDialogPrices, ACheckedBoxWhoseTextIsNoPriceIsRefusedWithItsReason
                 auto* Edit = Dlg.findChild<TDecimalSpinEdit*>(C.Edit);
                 auto* Reason = Dlg.findChild<QLabel*>(QStringLiteral("lbl%1Reason").arg(QString(C.Edit).mid(3)));
                 ASSERT_NE(Reason, nullptr) << C.Name;
-                Retype(Edit, C.Typed);
+                const std::string Still = PlaceIn(Dlg, Submit);
+                if (C.Typed)
+                    Retype(Edit, C.Typed);
                 emit Edit->editingFinished(); // the trader leaves the box for the submit button
                 Submit->click();
                 UWaitPump::Pump(30);
                 EXPECT_EQ(Edit->text(), C.Shown) << C.Name << ": the box shows what was typed";
+                EXPECT_EQ(PlaceIn(Dlg, Submit), Still) << C.Name << ": a second click lands where the first did";
+                ExpectWhole(Reason, C.Name);
+                EXPECT_EQ(Dlg.size(), QSize(455, 394)) << C.Name << ": the dialog keeps its size";
                 if (!C.Reason) {
                     ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgOK; }))
                         << C.Name << ": " << Reason->text().toStdString();

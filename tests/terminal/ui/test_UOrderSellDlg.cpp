@@ -361,12 +361,21 @@ TEST_F(OrderDialogsTenths, APositionsLotListStopsAtItsOpenLotsAndAllOfThemClose)
         EXPECT_TRUE(RunModal(
             Dlg, [&] { return Dlg.ExecuteClose(Ticket, false); },
             [&] {
+                const std::string Still = PlaceIn(Dlg, Dlg.btnOK);
                 EXPECT_EQ(Dlg.cmbQty->currentText(), Lots) << "all that is open is preselected";
                 EXPECT_EQ(Dlg.cmbQty->itemText(Dlg.cmbQty->count() - 1), Lots) << "and nothing more is offered";
                 Type(Dlg.cmbQty, std::string(Lots) == "0.3" ? "0.4" : "0.8");
                 EXPECT_EQ(Dlg.cmbQty->lineEdit()->palette().color(QPalette::Text), Red);
                 Dlg.btnOK->click();
                 EXPECT_EQ(Dlg.Page(), TfrmOrderSellDlg::pgClose) << "more than is open is not sent";
+                // The longest reason, all of it shown, and nothing moves for it.
+                Type(Dlg.cmbQty, "1e3");
+                UWaitPump::Pump(30);
+                EXPECT_EQ(Dlg.lblQtyReason->text(),
+                          QString::fromUtf8("只能输入数字和小数点; 数量须为 0.1 的整数倍, 最多 ") + Lots);
+                ExpectWhole(Dlg.lblQtyReason, Lots);
+                EXPECT_EQ(PlaceIn(Dlg, Dlg.btnOK), Still);
+                EXPECT_EQ(Dlg.size(), QSize(460, 384));
                 Type(Dlg.cmbQty, Lots);
                 EXPECT_EQ(Dlg.edtAmount->text(), std::string(Lots) == "0.3" ? "30000" : "70000");
                 Dlg.btnOK->click();
@@ -491,7 +500,14 @@ TEST_F(OrderDialogs, ACheckedLevelWhoseTextIsNoPriceIsRefusedAndTakesNoLevelOff)
         { "pending buy without a stop, left as .", true, false, 0, true, ".", "数字不完整", 0 },
         { "sell position's stop with a comma", false, true, 0, true, "1,0900", nullptr, 1.09 },
         { "pending sell's stop with a comma", true, true, 0, true, "1,0900", nullptr, 1.09 },
+        // 0 is "no level" on the wire: it neither takes a level off nor counts as nothing changed.
+        { "buy position with a stop, 0 typed", false, false, 1.084, true, "0.00000", NoLevel, 0 },
+        { "sell position without a take-profit, 0 typed", false, true, 0, false, "0.00000", NoLevel, 0 },
+        { "pending buy with a stop, 0 typed", true, false, 1.08302, true, "0.00000", NoLevel, 0 },
+        { "pending sell without a take-profit, 0 typed", true, true, 0, false, "0.00000", NoLevel, 0 },
     };
+    // Margin for every row's order.
+    ASSERT_TRUE(FDesk.Trading->SetBalance(FDM->Customer->CustId, 1000000));
     for (const TCase& C : Cases) {
         const double Entry = C.Pending ? (C.Sell ? 1.086 : 1.08402) : 0;
         const std::string Ticket = Place(C.Pending, C.Sell, "1", Entry, "EURUSD", C.Stop);
@@ -505,11 +521,17 @@ TEST_F(OrderDialogs, ACheckedLevelWhoseTextIsNoPriceIsRefusedAndTakesNoLevelOff)
             QLabel* Reason = C.StopBox ? Rows.lblStop2Reason : Rows.lblLimit2Reason;
             if (!Box->isChecked())
                 Box->click();
+            const std::string Still = PlaceIn(Dlg, Ok);
             Retype(Edit, C.Typed);
             emit Edit->editingFinished();
             Ok->click();
             if (!C.Reason)
                 return;
+            UWaitPump::Pump(30);
+            EXPECT_EQ(PlaceIn(Dlg, Ok), Still) << C.Name << ": a second click lands where the first did";
+            ExpectWhole(Reason, C.Name);
+            EXPECT_EQ(Dlg.size(), C.Pending ? QSize(458, 390) : QSize(460, 384))
+                << C.Name << ": the dialog keeps its size";
             EXPECT_TRUE(Dlg.isVisible()) << C.Name << ": neither sent nor closed as nothing changed";
             EXPECT_TRUE(Box->isChecked()) << C.Name;
             EXPECT_EQ(Edit->text(), C.Typed) << C.Name;
