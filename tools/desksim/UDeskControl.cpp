@@ -1,6 +1,5 @@
 #include "UDeskControl.h"
 
-#include "ToolsUtils.h"
 #include "UDeskSim.h"
 #include "UDeskTrading.h"
 #include "UTextCodec.h"
@@ -58,13 +57,6 @@ TDeskProduct* FindProduct(TDeskSim& Desk, const QString& Symbol)
         if (QString::fromStdString(Product.Symbol).compare(Symbol, Qt::CaseInsensitive) == 0)
             return &Product;
     return nullptr;
-}
-
-// A price at the digits of a product the desk quotes.
-std::string PriceText(TDeskSim& Desk, const QString& Symbol, double Price)
-{
-    const TDeskProduct* Product = FindProduct(Desk, Symbol);
-    return FormatAmountPlain(Product ? Product->Digits : 5, false, "", Price);
 }
 
 bool TradeByName(const QString& Name, uint16_t& Cmd)
@@ -243,8 +235,8 @@ void TDeskControl::AddBuiltins()
         if (!Placed.Quoted)
             Reply = "sent; the desk does not quote " + Symbol.toStdString();
         else if (Placed.Tick.Bid != Bid || Placed.Tick.Ask != Ask)
-            Reply = "placed at " + PriceText(FDesk, C.Words[1], Placed.Tick.Bid) + " "
-                + PriceText(FDesk, C.Words[1], Placed.Tick.Ask);
+            Reply = "placed at " + FTrading.PriceText(Symbol.toStdString(), Placed.Tick.Bid) + " "
+                + FTrading.PriceText(Symbol.toStdString(), Placed.Tick.Ask);
         return true;
     });
     AddCommand("rate", "rate FRAMES_PER_SECOND", [this](const TDeskCommandLine& C, std::string& Reply) {

@@ -193,6 +193,8 @@ public:
     // The risk rate as the terminal computes it: equity in percent of the used margin, 0 when none is used.
     double MarginLevel(const std::string& CustId) const;
     TDateTime ServerNow() const { return FConfig.ServerNow(); }
+    // A price at the digits of the product (5 for one the desk does not deal in).
+    std::string PriceText(const std::string& Symbol, double Price) const;
 
 private:
     struct TSession
@@ -262,7 +264,6 @@ private:
     // grids name it.
     std::string BillText(const std::string& Ticket, const std::string& Symbol, int32_t Side, int32_t Amount) const;
     std::string BillText(const TCustHistoryItem& Closed) const;
-    std::string PriceText(const std::string& Symbol, double Price) const;
     TDeskAccount* AccountOf(const std::string& CustId);
     // Takes the fault set for the request's command: true when it has answered the request.
     bool TakeTradeFault(TDeskSim& Desk, const TDeskRequest& Request, const std::string& CustId, uint16_t ResultCmd,
