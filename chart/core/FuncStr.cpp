@@ -209,6 +209,21 @@ std::string Compact(std::string_view Line)
     return Out;
 }
 
+// Why a parameter line would not read back as the line typed (a UTF-8 text), or null when it would.
+const char* ParameterLineFault(const std::string& Line)
+{
+    if (HasLineEnd(Line))
+        return "参数值不能含有换行。";
+    TIndPara Para;
+    Para.ParseInputLine(Line);
+    if (HasInnerBlank(Para))
+        return "参数值不能含有空格。";
+    // A line that holds a header word reads as that header, not as a parameter.
+    if (Classify(Line) != TLineKind::Input || Compact(Line) != Compact(Para.ToInputLine()))
+        return "参数行的格式为 名称:=INPUT(最小值,最大值,缺省值,当前值);";
+    return nullptr;
+}
+
 void LogLoadFailure(const std::string& FileName, const std::string& Why, int Kept)
 {
     USysDebugLog::LogMsg("TIndicators.LoadFromFile " + FileName + ": " + Why + "; "
@@ -253,12 +268,7 @@ void TIndPara::ParseInputLine(const std::string& Line)
 
 bool TIndPara::ReadsBack(const std::string& Line)
 {
-    // A line that holds a header word reads as that header, not as a parameter.
-    if (HasLineEnd(Line) || Classify(Line) != TLineKind::Input)
-        return false;
-    TIndPara Para;
-    Para.ParseInputLine(Line);
-    return !HasInnerBlank(Para) && Compact(Line) == Compact(Para.ToInputLine());
+    return ParameterLineFault(Line) == nullptr;
 }
 
 TIndPara* TIndParas::Find(std::string_view Name) const
@@ -368,19 +378,15 @@ bool TIndicator::CheckText(const std::string& Text, std::string& Error)
 
 std::string TIndicator::ParameterLineError(const std::string& Line)
 {
-    if (TIndPara::ReadsBack(Line))
+    const char* Fault = ParameterLineFault(Line);
+    if (!Fault)
         return {};
     // A line end is shown as a blank: the message names the line on one line.
     std::string Shown = Line;
     for (char& C : Shown)
         if (C == '\r' || C == '\n')
             C = ' ';
-    TIndPara Para;
-    Para.ParseInputLine(Line);
-    const char* Reason = HasLineEnd(Line) ? "参数值不能含有换行。"
-        : HasInnerBlank(Para)             ? "参数值不能含有空格。"
-                              : "参数行的格式为 名称:=INPUT(最小值,最大值,缺省值,当前值);";
-    return FromUtf8("参数行不能保存: ") + Shown + CRLF + FromUtf8(Reason);
+    return FromUtf8("参数行不能保存: ") + Shown + CRLF + FromUtf8(Fault);
 }
 
 // --- TIndicators ---
