@@ -31,6 +31,7 @@ const char* const TextSerialize = "对象序列化错误";
 const char* const TextRegisterFailed = "新建账户未知错误.";
 const char* const TextLoginFailed = "帐号或密码错误，登录失败.";
 const char* const TextTradeFailed = "交易发生未知错误.";
+const char* const TextPostWaiting = "上一笔交易请求还没有得到服务器的回复,请稍后再试.\n请查看持仓和挂单列表.";
 
 constexpr size_t PasswordRecordSize = 41;
 constexpr size_t PasswordFieldSize = 20;
@@ -39,20 +40,6 @@ bool IsTradeResultPush(uint16_t Cmd)
 {
     return Cmd == TradeCmd::ResultNew || Cmd == TradeCmd::ResultClose || Cmd == TradeCmd::ResultPending
         || Cmd == TradeCmd::ResultCloseAll;
-}
-
-// The post a trade-result push answers.
-uint16_t PostOfResult(uint16_t ResultCmd)
-{
-    switch (ResultCmd) {
-    case TradeCmd::ResultNew:
-    case TradeCmd::ResultPending:
-        return TradeCmd::NewBill;
-    case TradeCmd::ResultClose:
-        return TradeCmd::CloseBill;
-    default:
-        return TradeCmd::CloseAll;
-    }
 }
 
 // The server's code: the first int32 of a reply's data; a reply too short to carry one is unreadable.
@@ -134,7 +121,7 @@ void TClientTrading::Register(TTradeResultReceiver*& Slot, TTradeResultReceiver*
 {
     if (Slot && Slot != Receiver) {
         Slot->FSession = nullptr;
-        GiveUpPosts(Slot);
+        FPosts.Forget(Slot);
     }
     Slot = Receiver;
     if (Receiver)
@@ -159,27 +146,6 @@ void TClientTrading::ClearTradeDlg(TTradeResultReceiver* Dlg)
         SetTradeDlg(nullptr);
     else if (FCloseAll == Dlg)
         SetCloseAllReceiver(nullptr);
-}
-
-void TClientTrading::GiveUpPosts(const TTradeResultReceiver* Receiver)
-{
-    std::erase_if(FWaitingPosts, [Receiver](const TWaitingPost& Post) { return Post.Receiver == Receiver; });
-}
-
-void TClientTrading::AwaitAnswer(uint16_t Cmd, TTradeResultReceiver* Receiver)
-{
-    if (Receiver)
-        FWaitingPosts.push_back({ Cmd, Receiver });
-}
-
-void TClientTrading::Answered(uint16_t ResultCmd, const TTradeResultReceiver* Receiver)
-{
-    const uint16_t Post = PostOfResult(ResultCmd);
-    const auto It = std::find_if(FWaitingPosts.begin(), FWaitingPosts.end(),
-                                 [&](const TWaitingPost& P) { return P.Cmd == Post && P.Receiver == Receiver; });
-    // The posts before it will not be answered any more: the desk answers in order.
-    if (It != FWaitingPosts.end())
-        FWaitingPosts.erase(FWaitingPosts.begin(), It + 1);
 }
 
 std::string TClientTrading::GetErrorText(int Code, const std::string& Default) const
@@ -217,30 +183,55 @@ bool TClientTrading::DoRequest(uint16_t Cmd, const std::string& Data, TReply& Re
     uint16_t ReplyCmd = 0;
     const char* ReplyData = nullptr;
     size_t ReplyLen = 0;
+    const uint64_t Mark = FPosts.SendMark();
     if (!FClient->Request(Cmd, Data.data(), Data.size(), ReplyCmd, ReplyData, ReplyLen))
         return false;
     Reply.Cmd = ReplyCmd;
     Reply.Data.assign(ReplyData, ReplyLen);
+    FPosts.Passed(Mark);
     return true;
 }
 
-bool TClientTrading::PostText(uint16_t Cmd, const std::string& Data)
+bool TClientTrading::SettleEarlierPosts(uint64_t Id)
 {
-    return FClient->PostData(Cmd, Data.data(), Data.size());
+    // Each probe's reply passes the posts sent before it; one sent meanwhile (the wait runs the event loop) needs
+    // another.
+    while (FPosts.OtherMayBeRefused(Id)) {
+        TReply Reply;
+        if (!DoRequest(TIPClientTrading::ProbeCmd, TIPClientTrading::ProbeData(), Reply))
+            return false;
+    }
+    return true;
 }
 
-bool TClientTrading::PostRecord(uint16_t Cmd, const TRecordObject* Obj, std::string& ErrMsg)
+bool TClientTrading::Post(uint16_t Cmd, const std::string& Data, TTradeResultReceiver* Receiver,
+                          std::shared_ptr<const TCustBillItem> Bill, std::string& ErrMsg)
 {
-    std::string Data;
-    if (!Obj || !RequestRecord(Obj, Data)) {
-        ErrMsg = GetErrorText(ErrSerialize, FromUtf8(TextSerialize));
+    if (FPosts.Waiting(Cmd)) {
+        USysDebugLog::LogFmt("Post %u not sent: the one before it has no answer yet", static_cast<unsigned>(Cmd));
+        ErrMsg = GetErrorText(ErrPostWaiting, FromUtf8(TextPostWaiting));
         return false;
     }
-    if (!PostText(Cmd, Data)) {
+    const uint64_t Id = FPosts.Reserve(Cmd, Receiver, std::move(Bill));
+    if (!SettleEarlierPosts(Id) || !FClient->PostData(Cmd, Data.data(), Data.size())) {
+        FPosts.Cancel(Id);
         ErrMsg = GetErrorText(ErrNoReply, "");
         return false;
     }
+    FPosts.MarkSent(Id);
     return true;
+}
+
+bool TClientTrading::PostBill(uint16_t Cmd, const TCustBillItem* Bill, std::string& ErrMsg)
+{
+    std::string Data;
+    if (!Bill || !RequestRecord(Bill, Data)) {
+        ErrMsg = GetErrorText(ErrSerialize, FromUtf8(TextSerialize));
+        return false;
+    }
+    auto Sent = std::make_shared<TCustBillItem>();
+    Sent->Assign(*Bill);
+    return Post(Cmd, Data, FTradeDlg, std::move(Sent), ErrMsg);
 }
 
 void TClientTrading::RaiseEvent(const TNotifyEvent& Event)
@@ -514,36 +505,30 @@ bool TClientTrading::QueryHistory(const std::string& CustId, int32_t State, TDat
 
 bool TClientTrading::PostCustomerRefresh(const std::string& CustId)
 {
-    return PostText(TradeCmd::CustomerRefresh, CustId);
+    std::string Ignored;
+    return Post(TradeCmd::CustomerRefresh, CustId, nullptr, nullptr, Ignored);
 }
 
 bool TClientTrading::SendNewBill(const TCustBillItem* Bill, std::string& ErrMsg)
 {
-    if (!PostRecord(TradeCmd::NewBill, Bill, ErrMsg))
-        return false;
-    AwaitAnswer(TradeCmd::NewBill, FTradeDlg);
-    return true;
+    return PostBill(TradeCmd::NewBill, Bill, ErrMsg);
 }
 
 bool TClientTrading::SendCloseBill(const TCustBillItem* Bill, std::string& ErrMsg)
 {
-    if (!PostRecord(TradeCmd::CloseBill, Bill, ErrMsg))
-        return false;
-    AwaitAnswer(TradeCmd::CloseBill, FTradeDlg);
-    return true;
+    return PostBill(TradeCmd::CloseBill, Bill, ErrMsg);
 }
 
 bool TClientTrading::CloseAll(const std::string& CustId)
 {
-    if (!PostText(TradeCmd::CloseAll, CustId))
-        return false;
-    AwaitAnswer(TradeCmd::CloseAll, FCloseAll);
-    return true;
+    std::string Ignored;
+    return Post(TradeCmd::CloseAll, CustId, FCloseAll, nullptr, Ignored);
 }
 
 bool TClientTrading::NotifyClientReady()
 {
-    return PostText(TradeCmd::ClientReady, "");
+    std::string Ignored;
+    return Post(TradeCmd::ClientReady, "", nullptr, nullptr, Ignored);
 }
 
 bool TClientTrading::CustomerReceived(const char* Data, size_t Len, TCustomerItem* Target)
@@ -650,15 +635,37 @@ bool TClientTrading::TradeResultReceived(uint16_t Cmd, const char* Data, size_t 
         return false;
     TTradeResultRec Result;
     std::memcpy(&Result, Data, sizeof(Result));
-    // Each to the one who asked: a close of all to the close-all, an order's or a close's to the dialog.
-    TTradeResultReceiver* Receiver = Cmd == TradeCmd::ResultCloseAll ? FCloseAll : FTradeDlg;
-    if (Receiver) {
-        Answered(Cmd, Receiver);
+    const auto Post = FPosts.TakeAnswered(Cmd, Result.TicketText(), [this](const std::string& Ticket) {
+        TCustBillItem* Bill = nullptr;
+        return OpenBills && OpenBills->FindBillId(Ticket, Bill);
+    });
+    // A close of all answers with a result for each position it closes, all to the close-all, which counts them.
+    TTradeResultReceiver* Receiver = Cmd == TradeCmd::ResultCloseAll ? FCloseAll : Post ? Post->Receiver : nullptr;
+    if (Receiver)
         Receiver->DoTradeResult(Cmd, Result);
-    } else
+    else if (Post && Post->Watched && TTradePosts::AwaitsResult(Post->Cmd))
+        RaiseLateAnswer(*Post, false, 0, Cmd, Result);
+    else
         USysDebugLog::LogFmt("Trade result %u %s (status %u, code %u) dropped: nobody waits for it",
                              static_cast<unsigned>(Cmd), Result.TicketText().c_str(), Result.Status, Result.ErrorCode);
     return true;
+}
+
+void TClientTrading::RaiseLateAnswer(const TTradePost& Post, bool Refused, int32_t Code, uint16_t ResultCmd,
+                                     const TTradeResultRec& Result)
+{
+    USysDebugLog::LogFmt("Post %u answered after its dialog closed: %s %d", static_cast<unsigned>(Post.Cmd),
+                         Refused ? "refused with code" : "result status", Refused ? Code : Result.Status);
+    if (!OnLateAnswer)
+        return;
+    TLateAnswer Answer;
+    Answer.PostCmd = Post.Cmd;
+    Answer.Bill = Post.Bill;
+    Answer.Refused = Refused;
+    Answer.Code = Code;
+    Answer.ResultCmd = ResultCmd;
+    Answer.Result = Result;
+    OnLateAnswer(Answer);
 }
 
 bool TClientTrading::ErrorReceived(uint32_t Id, const char* Data, size_t Len)
@@ -669,15 +676,17 @@ bool TClientTrading::ErrorReceived(uint32_t Id, const char* Data, size_t Len)
         USysDebugLog::LogFmt("Error %d of a request that no longer waits dropped", Code);
         return true;
     }
-    // A post's refusal carries no id; posts are answered in their order, so it answers the oldest waiting one.
-    if (FWaitingPosts.empty()) {
+    // A post's refusal carries no id: it refuses the one post the desk may still refuse.
+    const auto Post = FPosts.TakeRefused();
+    if (!Post) {
         USysDebugLog::LogFmt("Error %d that answers no waiting post dropped", Code);
         return true;
     }
-    const TWaitingPost Post = FWaitingPosts.front();
-    FWaitingPosts.pop_front();
-    USysDebugLog::LogFmt("Post %u refused with code %d", static_cast<unsigned>(Post.Cmd), Code);
-    Post.Receiver->DoPostRefused(Code);
+    USysDebugLog::LogFmt("Post %u refused with code %d", static_cast<unsigned>(Post->Cmd), Code);
+    if (Post->Receiver)
+        Post->Receiver->DoPostRefused(Code);
+    else if (Post->Watched && TTradePosts::AwaitsResult(Post->Cmd))
+        RaiseLateAnswer(*Post, true, Code, 0, {});
     return true;
 }
 
@@ -696,6 +705,12 @@ void TClientTrading::DispatchPush(uint32_t Id, uint16_t Cmd, const char* Data, s
 
 bool TClientTrading::ReadPush(uint32_t Id, uint16_t Cmd, const char* Data, size_t Len)
 {
+    // A late reply answered a request that gave up, perhaps into a list of its own: it is no push. An account
+    // is the account all the same.
+    if (Id != 0 && Cmd != TradeCmd::Error && Cmd != TradeCmd::Customer) {
+        USysDebugLog::LogFmt("Reply %u of a request that no longer waits dropped", static_cast<unsigned>(Cmd));
+        return true;
+    }
     if (IsTradeResultPush(Cmd))
         return TradeResultReceived(Cmd, Data, Len);
     switch (Cmd) {

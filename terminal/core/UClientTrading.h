@@ -4,6 +4,7 @@
 // and a new sign-in after the link comes back.
 
 #include "TDateTime.h"
+#include "UTradePosts.h"
 #include "UTradeResultRec.h"
 
 #include <QObject>
@@ -11,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,7 +30,6 @@ class TCustomerItem;
 class TIPClientTrading;
 class TMails;
 class TProducts;
-class TRecordObject;
 class TSYSParams;
 class TSYSResources;
 class TTickContainer;
@@ -64,6 +63,8 @@ public:
     static constexpr int ErrReplyUnreadable = 10001;
     static constexpr int ErrNoReply = 10002;
     static constexpr int ErrSerialize = 10003;
+    // An order or a close is not posted while the desk has not answered the one before it.
+    static constexpr int ErrPostWaiting = 10004;
     static constexpr int ErrBadTradeReply = 30000;
     // A request's data is at most this long.
     static constexpr size_t MaxRequestSize = 8187;
@@ -86,6 +87,20 @@ public:
     TNotifyEvent OnHistorysChanged;
     TNotifyEvent OnMailsChanged;
     std::function<void(const char* Data, size_t Len)> OnMsg6600;
+
+    // The answer of an order or a close whose receiver is gone (its dialog closed while it waited).
+    struct TLateAnswer
+    {
+        uint16_t PostCmd = 0;
+        // What was posted.
+        std::shared_ptr<const TCustBillItem> Bill;
+        // An error frame and its code, or the trade result pushed as ResultCmd.
+        bool Refused = false;
+        int32_t Code = 0;
+        uint16_t ResultCmd = 0;
+        TTradeResultRec Result {};
+    };
+    std::function<void(const TLateAnswer& Answer)> OnLateAnswer;
 
     // Request timeout in ms, given to the link at every connect (the data module sets 25000).
     int Timeout = 5000;
@@ -115,12 +130,12 @@ public:
     // The close-all that receives the results of a close of all (5306); registering another replaces it. Neither
     // receiver ever gets the other's results.
     void SetCloseAllReceiver(TTradeResultReceiver* Receiver);
-    // Unregisters Dlg from whichever of the two it is registered as; it waits for no post any more.
+    // Unregisters Dlg from whichever of the two it is registered as; the answers of its posts go to nobody.
     void ClearTradeDlg(TTradeResultReceiver* Dlg);
     TTradeResultReceiver* TradeDlg() const { return FTradeDlg; }
     TTradeResultReceiver* CloseAllReceiver() const { return FCloseAll; }
-    // Receiver gives up waiting for the answers of its posts: a later refusal is not taken for one of them.
-    void GiveUpPosts(const TTradeResultReceiver* Receiver);
+    // The posts the desk has not answered yet.
+    const TTradePosts& Posts() const { return FPosts; }
 
     // The language text of Code (a missing key is learned with Default), or Default without texts.
     std::string GetErrorText(int Code, const std::string& Default) const;
@@ -165,7 +180,9 @@ public:
     bool QueryHistory(const std::string& CustId, int32_t State, TDateTime DtStart, TDateTime DtEnd,
                       TCustHistorys* List);
 
-    // --- Posts: True when the frame was handed to the link. ---
+    // --- Posts: True when the frame was handed to the link. A post is sent only once the desk is seen past every
+    // earlier one (a probe asks it when nothing else showed it), so that a refusal is never taken for another's;
+    // an order or a close is not posted while one of its kind awaits its result (ErrPostWaiting). ---
 
     bool PostCustomerRefresh(const std::string& CustId);
     // Command 5301; the result comes later as a trade-result push.
@@ -177,7 +194,8 @@ public:
 
     // --- The link's events (bound at creation; a drop needs nothing here: the link reconnects itself). ---
 
-    // Id 0: a push or the answer to a post; any other: a reply whose request no longer waits.
+    // Id 0: a push or the answer to a post; any other: a reply whose request no longer waits, dropped but for an
+    // account, which is still the account's.
     void ClientRecvMessage(uint32_t Id, uint16_t Cmd, const char* Data, size_t Len);
     // Signs in again (307) when the account is online, once per established connection.
     void ClientConnected();
@@ -188,22 +206,18 @@ private:
         uint16_t Cmd = 0;
         std::string Data;
     };
-    // A post of a registered receiver that waits for its first answer: a trade result or the desk's refusal.
-    struct TWaitingPost
-    {
-        uint16_t Cmd = 0;
-        TTradeResultReceiver* Receiver = nullptr;
-    };
-
     // Sends one request; false when no reply came (not connected, no slot, send error, time-out).
     bool DoRequest(uint16_t Cmd, const std::string& Data, TReply& Reply);
-    bool PostText(uint16_t Cmd, const std::string& Data);
-    bool PostRecord(uint16_t Cmd, const TRecordObject* Obj, std::string& ErrMsg);
-    // A post of Receiver (when registered) now waits for its answer.
-    void AwaitAnswer(uint16_t Cmd, TTradeResultReceiver* Receiver);
-    // The result pushed as ResultCmd answers Receiver's oldest waiting post of its kind; the posts before that
-    // one are given up.
-    void Answered(uint16_t ResultCmd, const TTradeResultReceiver* Receiver);
+    // Posts Data as Cmd for Receiver (may be null); false with ErrMsg when it was not sent.
+    bool Post(uint16_t Cmd, const std::string& Data, TTradeResultReceiver* Receiver,
+              std::shared_ptr<const TCustBillItem> Bill, std::string& ErrMsg);
+    // An order's or a close's record, posted.
+    bool PostBill(uint16_t Cmd, const TCustBillItem* Bill, std::string& ErrMsg);
+    // Probes the desk until no post but Id may still be refused; false when it did not answer.
+    bool SettleEarlierPosts(uint64_t Id);
+    // The answer of Post whose receiver is gone: the trader is told of an order or a close.
+    void RaiseLateAnswer(const TTradePost& Post, bool Refused, int32_t Code, uint16_t ResultCmd,
+                         const TTradeResultRec& Result);
     bool TradeRequest(uint16_t Cmd, const TCustBillItem* Bill, std::string& ErrMsg);
     void RaiseEvent(const TNotifyEvent& Event);
 
@@ -227,6 +241,5 @@ private:
     uint8_t FLoginMode = 0;
     TTradeResultReceiver* FTradeDlg = nullptr;
     TTradeResultReceiver* FCloseAll = nullptr;
-    // In the order they were posted: the desk answers a link's posts in that order.
-    std::deque<TWaitingPost> FWaitingPosts;
+    TTradePosts FPosts;
 };

@@ -29,6 +29,12 @@ TIPClientTrading::TIPClientTrading(QObject* Owner)
         FSlots[I].Id = static_cast<uint32_t>(I + 1); // use count 0 until the first request
 }
 
+const std::string& TIPClientTrading::ProbeData()
+{
+    static const std::string Zeros(ProbeSize, '\0');
+    return Zeros;
+}
+
 int TIPClientTrading::SlotOfId(uint32_t Id)
 {
     const int Index = static_cast<int>(Id & SlotMask) - 1;
@@ -133,11 +139,11 @@ bool TIPClientTrading::TestServer(const std::string& Host, int Port, int& Elapse
     QElapsedTimer Clock;
     Clock.start();
     try {
-        const std::string Zeros(ProbeSize, '\0');
         uint16_t ReplyCmd;
         const char* ReplyData;
         size_t ReplyLen;
-        Ok = Request(ProbeCmd, Zeros.data(), Zeros.size(), ReplyCmd, ReplyData, ReplyLen) && ReplyCmd == ProbeCmd;
+        Ok = Request(ProbeCmd, ProbeData().data(), ProbeData().size(), ReplyCmd, ReplyData, ReplyLen)
+            && ReplyCmd == ProbeCmd;
     } catch (...) {
         Ok = false;
     }

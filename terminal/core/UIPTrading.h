@@ -25,6 +25,8 @@ public:
     static constexpr uint16_t ProbeCmd = 0xFFFF;
     static constexpr size_t ProbeSize = 1024;
     static constexpr size_t HeaderSize = 6;
+    // A probe's data: the desk answers a probe with its echo, and with nothing else.
+    static const std::string& ProbeData();
 
     explicit TIPClientTrading(QObject* Owner = nullptr);
 

@@ -433,6 +433,18 @@ std::string CloseConfirmText(const std::string& Ticket, const std::string& SideT
         + FloatToStr(DealPrice);
 }
 
+std::string LateAnswerText(const TLateAnswerFacts& F)
+{
+    const std::string Heading = FromUtf8("服务器迟到的回复:") + "\n\n";
+    if (F.Done && !F.Close)
+        return Heading + TradeConfirmText(F.Market, F.Ticket, F.SideText, F.Lots, F.ProductName, F.DealPrice);
+    const std::string What = F.Close ? FromUtf8("平仓") + " #" + F.Ticket + " " + F.Lots + " " + F.ProductName
+                                     : F.SideText + " " + F.Lots + " " + F.ProductName;
+    if (F.Done)
+        return Heading + What + FromUtf8(" 于价位 ") + FloatToStr(F.DealPrice) + FromUtf8(" 成功");
+    return Heading + What + FromUtf8(" 没有执行:") + "\n\n" + F.Reason;
+}
+
 bool AnswersClose(uint16_t Cmd, const std::string& Ticket, const std::string& BillId, bool TicketOpen)
 {
     return Cmd == TradeCmd::ResultClose && (Ticket.empty() || SameText(Ticket, BillId) || !TicketOpen);

@@ -170,6 +170,23 @@ std::string CloseConfirmText(const std::string& Ticket, const std::string& SideT
                              const std::string& ProductName, double OpenPrice, const std::string& ClosedLots,
                              double DealPrice);
 
+// An order's or a close's answer that came after its dialog had closed, as the trader is told it.
+struct TLateAnswerFacts
+{
+    bool Close = false;
+    bool Market = false;
+    // The new order's ticket, or the position closed.
+    std::string Ticket;
+    std::string SideText;
+    std::string Lots;
+    std::string ProductName;
+    bool Done = false;
+    double DealPrice = 0;
+    // Why it was not done.
+    std::string Reason;
+};
+std::string LateAnswerText(const TLateAnswerFacts& Facts);
+
 // Whether a trade result (the push Cmd, naming the position Ticket or none) answers the close of the position
 // BillId: a close's result that names that position, none, or one that is not open (TicketOpen false). One that
 // names another open position answers another request.

@@ -30,6 +30,12 @@ void TCloseAllResults::Start()
 {
     if (!FDM || !FDM->ClientTrading || !FDM->Customer || !FDM->OpenBills)
         return;
+    // A second close-all now would be counted with the first's results: the trader is told the first still waits.
+    if (Waiting()) {
+        const std::string Default = FromUtf8("平仓所有还在等待服务器的回复,请稍后再试.");
+        ShowInfo(FOwner, FDM->Resources ? FDM->Resources->GetRes("", "CloseAllWaiting", Default) : Default);
+        return;
+    }
     std::vector<std::string> Tickets;
     for (int I = 0; I < FDM->OpenBills->GetCount(); ++I)
         if (SameText(FDM->OpenBills->GetItem(I)->CustId, FDM->Customer->CustId))

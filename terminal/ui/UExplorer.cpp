@@ -26,6 +26,7 @@
 #include "UMarketNews.h"
 #include "UOrderNewDlg.h"
 #include "UOrderPendDlg.h"
+#include "UOrderRules.h"
 #include "UOrderSellDlg.h"
 #include "UProducts.h"
 #include "UReportWindows.h"
@@ -37,6 +38,8 @@
 #include "UTextCodec.h"
 #include "UTickContainer.h"
 #include "UTickUpdateObserver.h"
+#include "UTradeCommands.h"
+#include "UTradeResultRec.h"
 #include "UVeskAccountInfoGrid.h"
 #include "UVeskChartXMng.h"
 #include "UVeskHistOrderGrid.h"
@@ -48,6 +51,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -511,6 +515,7 @@ void TfrmExplorer::BindSession()
     S.OnPendBillsChanged = [this](TClientTrading*) { Guarded([this] { PendingBillsChanged(); }); };
     S.OnHistorysChanged = [this](TClientTrading*) { Guarded([this] { HistoryChanged(); }); };
     S.OnMailsChanged = [this](TClientTrading*) { Guarded([this] { MailsChanged(); }); };
+    S.OnLateAnswer = [this](const TClientTrading::TLateAnswer& Answer) { Guarded([&] { LateAnswer(Answer); }); };
     S.MainWindow = this;
 }
 
@@ -525,6 +530,7 @@ void TfrmExplorer::UnbindSession()
     S.OnPendBillsChanged = nullptr;
     S.OnHistorysChanged = nullptr;
     S.OnMailsChanged = nullptr;
+    S.OnLateAnswer = nullptr;
     if (S.MainWindow == this)
         S.MainWindow = nullptr;
 }
@@ -681,6 +687,36 @@ void TfrmExplorer::MailsChanged()
 {
     if (FDM->Mails->GetCount() > 0)
         FBroadcastDlg->ShowMessages();
+}
+
+void TfrmExplorer::LateAnswer(const TClientTrading::TLateAnswer& Answer)
+{
+    const TCustBillItem* Bill = Answer.Bill.get();
+    if (!Bill)
+        return;
+    OrderRules::TLateAnswerFacts Facts;
+    Facts.Close = Answer.PostCmd == TradeCmd::CloseBill;
+    Facts.Market = Bill->stype == "MO";
+    Facts.Ticket = Facts.Close ? Bill->RefBillId : Answer.Result.TicketText();
+    Facts.SideText = FDM->Resources->GetRes("", OrderRules::SideKey(Bill->stype, Bill->itype), "");
+    const TProductItem* Product = FDM->Products->GetBySymbol(Bill->Symbol);
+    Facts.Lots = OrderRules::LotsText(Bill->Amount, Product ? Product->DAmount : 0);
+    Facts.ProductName = FDM->Products->GetSymbolName(Bill->Symbol);
+    Facts.Done = !Answer.Refused && Answer.Result.Status == TTradeResultRec::StatusDone;
+    Facts.DealPrice = Answer.Result.Price;
+    Facts.Reason = FDM->ClientTrading->GetErrorText(Answer.Refused ? Answer.Code : Answer.Result.ErrorCode,
+                                                    FromUtf8("交易发生未知错误."));
+    ShowNotice(OrderRules::LateAnswerText(Facts));
+}
+
+void TfrmExplorer::ShowNotice(const std::string& Text)
+{
+    // Never over a dialog that waits for its own answer: once the modal windows are gone.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(NoticeRetryMs, this, [this, Text] { Guarded([&] { ShowNotice(Text); }); });
+        return;
+    }
+    ShowInfo(this, Text);
 }
 
 void TfrmExplorer::RateGridSelect(QObject*, const std::string& Symbol)

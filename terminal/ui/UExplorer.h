@@ -5,6 +5,7 @@
 // follows the session's change events, asks before the program is closed and ends it when the server forces
 // a log-out.
 
+#include "UClientTrading.h"
 #include "UTradeTypes.h"
 
 #include <QMainWindow>
@@ -27,7 +28,6 @@ class THtmlLabel;
 class QToolBar;
 class QToolButton;
 class TAppDM;
-class TClientTrading;
 class TTabSheet;
 class TTickUpdateObserver;
 class TVeskChartXMng;
@@ -52,6 +52,8 @@ public:
     static constexpr int FramePaceMs = 8;
     // The period every chart opens with.
     static constexpr int ChartPeriod = 30;
+    // How often a notice held back by a modal window looks again.
+    static constexpr int NoticeRetryMs = 250;
 
     explicit TfrmExplorer(TAppDM* DM, QWidget* Parent = nullptr);
     ~TfrmExplorer() override;
@@ -164,6 +166,10 @@ public:
     void PendingBillsChanged();
     void HistoryChanged();
     void MailsChanged();
+    // The answer of an order or a close whose dialog had closed: a notice naming it.
+    void LateAnswer(const TClientTrading::TLateAnswer& Answer);
+    // Text as an information box, held back while a modal window is up.
+    void ShowNotice(const std::string& Text);
     void RateGridSelect(QObject* Sender, const std::string& Symbol);
     void OpenOrderDialog(QObject* Sender, const std::string& Symbol, TTradeType TradeType);
     void OpenChart(QObject* Sender, const std::string& Symbol);

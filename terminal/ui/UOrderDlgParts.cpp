@@ -329,6 +329,7 @@ void TOrderPages::ShowPage(int Page)
     // The page control holds the OK page before the failed one.
     static constexpr int Index[] = { 0, 1, 2, 4, 3 };
     FPage = Page;
+    FGaveUp = false;
     FPageControl1->setCurrentIndex(Page >= 0 && Page < 5 ? Index[Page] : 0);
     if (Page != pgWaiting)
         FWaitTimer->stop();
@@ -339,10 +340,18 @@ void TOrderPages::ShowPage(int Page)
         FHeader->setEnabled(Page != pgWaiting);
 }
 
-void TOrderPages::ShowPosted(bool Posted, const std::string& ErrMsg)
+void TOrderPages::PostAndWait(const std::function<bool(std::string& ErrMsg)>& Post)
 {
+    ShowPage(pgWaiting);
+    FWaitTimer->stop();
+    QPointer<QStackedWidget> Pages(FPageControl1);
+    std::string ErrMsg;
+    const bool Posted = Post(ErrMsg);
+    if (!Pages)
+        return;
     if (Posted) {
-        ShowPage(pgWaiting);
+        if (Waiting() && FDM)
+            FWaitTimer->start(FDM->RequestTimeout);
         return;
     }
     Label27->setText(ToQString(ErrMsg));
@@ -353,8 +362,8 @@ void TOrderPages::ShowTradeResult(const TTradeResultRec& Result, bool Ours, cons
                                   const std::function<std::string(const TTradeResultRec& Result)>& Confirm)
 {
     const TTradeResultRec R = Result;
-    // Only the result of the request this dialog waits for: a late result or another request's is dropped.
-    if (!Waiting() || !Ours) {
+    // Only the result of the request this dialog waits for: a stray result or another request's is dropped.
+    if (!Answerable() || !Ours) {
         USysDebugLog::LogFmt("Trade result %s (status %u, code %u) dropped: no %s of this dialog waits for it",
                              R.TicketText().c_str(), R.Status, R.ErrorCode, What);
         return;
@@ -369,7 +378,7 @@ void TOrderPages::ShowTradeResult(const TTradeResultRec& Result, bool Ours, cons
 
 void TOrderPages::ShowPostRefused(int32_t Code)
 {
-    if (!Waiting()) {
+    if (!Answerable()) {
         USysDebugLog::LogFmt("Refusal %d dropped: nothing of this dialog waits for an answer", Code);
         return;
     }
@@ -387,12 +396,12 @@ void TOrderPages::GiveUpWaiting()
 {
     if (!Waiting())
         return;
-    USysDebugLog::LogFmt("No answer within %d ms: the dialog waits no more", FDM->RequestTimeout);
-    if (FDM->ClientTrading)
-        FDM->ClientTrading->GiveUpPosts(FDlg);
-    Label27->setText(
-        QString::fromUtf8("服务器没有及时回复,无法确定订单是否执行.\n请查看持仓和挂单列表,再决定是否重新下单."));
+    USysDebugLog::LogFmt("No answer within %d ms: the dialog says so and still takes the answer", FDM->RequestTimeout);
+    const std::string Default
+        = FromUtf8("服务器没有及时回复,无法确定订单是否执行.\n请查看持仓和挂单列表,再决定是否重新下单.");
+    Label27->setText(ToQString(FDlg ? FDlg->GetRes("NoTradeAnswer", Default) : Default));
     ShowPage(pgFailed);
+    FGaveUp = true;
 }
 
 void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Symbols, TProductChoice Choice)

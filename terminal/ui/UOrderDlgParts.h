@@ -165,20 +165,27 @@ protected:
     void ShowPage(int Page);
     // The order type combo's entry page (0 or 1), its text into lblTradeType; nothing while an order waits.
     void ShowTradeTypePage(QComboBox* cmbType, QLabel* lblTradeType);
-    // Posted: the waiting page; otherwise the session's error text on the failed page.
-    void ShowPosted(bool Posted, const std::string& ErrMsg);
-    // The result of the request that waits: done, the confirmation that Confirm builds on the OK page; otherwise
-    // the language text of its error code on the failed page. A result while nothing waits, or one Ours does not
-    // take for its request (What: the kind of request), is logged and dropped.
+    // Posts through Post, which may first wait for the desk to answer what came before: the waiting page shows
+    // from the start, and its time runs once the post is sent. Not sent: the session's error text on the failed
+    // page.
+    void PostAndWait(const std::function<bool(std::string& ErrMsg)>& Post);
+    // The waiting page gave up: its post is still the desk's to answer, so the dialog still shows that answer,
+    // and leaving the page closes the dialog rather than offering a second order.
+    bool GaveUp() const { return FGaveUp; }
+    // The result of the request that waits (or was given up): done, the confirmation that Confirm builds on the
+    // OK page; otherwise the language text of its error code on the failed page. A result while nothing waits,
+    // or one Ours does not take for its request (What: the kind of request), is logged and dropped.
     void ShowTradeResult(const TTradeResultRec& Result, bool Ours, const char* What,
                          const std::function<std::string(const TTradeResultRec& Result)>& Confirm);
-    // The desk refused the post that waits: the language text of its code on the failed page.
+    // The desk refused the post that waits (or was given up): the language text of its code on the failed page.
     void ShowPostRefused(int32_t Code);
 
 private:
+    // Whether an answer now is this dialog's.
+    bool Answerable() const { return Waiting() || FGaveUp; }
     // The text of an error code on the failed page.
     void ShowFailedCode(int32_t Code);
-    // No answer within the request timeout: the failed page says so, and no later refusal is taken for the post.
+    // No answer within the request timeout: the failed page says so.
     void GiveUpWaiting();
 
     QStackedWidget* FPageControl1 = nullptr;
@@ -187,6 +194,7 @@ private:
     TAppDM* FDM = nullptr;
     QTimer* FWaitTimer = nullptr;
     int FPage = 0;
+    bool FGaveUp = false;
 };
 
 // Which products an order dialog lists: those that may be traded (State 1), or also the close-only ones (State

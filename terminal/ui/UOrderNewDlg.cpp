@@ -466,9 +466,9 @@ void TfrmOrderNewDlg::btnOKClick()
                      FieldEdit(Refusal.Field), Refusal))
         return;
     FSent = { FBill->stype == "MO", SideKey(FBill->stype, FBill->itype), FBill->Amount, P->DAmount, P->sName };
-    std::string ErrMsg;
-    const bool Posted = DM()->ClientTrading && DM()->ClientTrading->SendNewBill(FBill.get(), ErrMsg);
-    ShowPosted(Posted, ErrMsg);
+    PostAndWait([this](std::string& ErrMsg) {
+        return DM()->ClientTrading && DM()->ClientTrading->SendNewBill(FBill.get(), ErrMsg);
+    });
 }
 
 void TfrmOrderNewDlg::DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result)
@@ -489,5 +489,9 @@ void TfrmOrderNewDlg::RzButton4Click()
 
 void TfrmOrderNewDlg::RzButton6Click()
 {
-    ShowPage(FBill->stype != "MO" ? pgPending : pgMarket);
+    // An order given up on may still be carried out: this dialog posts no second one.
+    if (GaveUp())
+        TfrmBaseDlgEx::done(QDialog::Rejected);
+    else
+        ShowPage(FBill->stype != "MO" ? pgPending : pgMarket);
 }

@@ -321,9 +321,9 @@ void TfrmOrderSellDlg::btnOKClick()
               FCloseBill->Amount,
               P ? P->DAmount : 0,
               DM()->Products ? DM()->Products->GetSymbolName(Bill.Symbol) : Bill.Symbol };
-    std::string ErrMsg;
-    const bool Posted = DM()->ClientTrading && DM()->ClientTrading->SendCloseBill(FCloseBill.get(), ErrMsg);
-    ShowPosted(Posted, ErrMsg);
+    PostAndWait([this](std::string& ErrMsg) {
+        return DM()->ClientTrading && DM()->ClientTrading->SendCloseBill(FCloseBill.get(), ErrMsg);
+    });
 }
 
 void TfrmOrderSellDlg::DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result)
@@ -374,5 +374,9 @@ void TfrmOrderSellDlg::RzButton4Click()
 
 void TfrmOrderSellDlg::RzButton6Click()
 {
-    ShowPage(pgClose);
+    // A close given up on may still be carried out: this dialog posts no second one.
+    if (GaveUp())
+        TfrmBaseDlgEx::done(QDialog::Rejected);
+    else
+        ShowPage(pgClose);
 }

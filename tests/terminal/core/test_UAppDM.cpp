@@ -401,6 +401,8 @@ TEST_F(AccountLoadTest, TheNineStepsFillTheListsAndDropProductsTheCompanyMayNotT
     TCustBillItem Order;
     SetBill(Order, "", PracticeId, 2, 1.0700);
     ASSERT_TRUE(DM->ClientTrading->SendNewBill(&Position, OrderErr));
+    // One order at a time: the next once the first is answered.
+    ASSERT_TRUE(UWaitPump::WaitFor([&] { return DM->OpenBills->GetCount() == 1; }, 2000));
     ASSERT_TRUE(DM->ClientTrading->SendNewBill(&Order, OrderErr));
     ASSERT_TRUE(
         UWaitPump::WaitFor([&] { return DM->OpenBills->GetCount() == 1 && DM->PendBills->GetCount() == 1; }, 2000));

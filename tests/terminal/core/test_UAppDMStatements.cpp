@@ -166,6 +166,8 @@ TEST_F(StatementTest, TheSingleStatementShowsClosedTradesPositionsAndOrdersInThe
     SetBill(Order, "", PracticeId, 2, 1.0700).Amount = 300000;
     Order.Qty = 3;
     ASSERT_TRUE(FDM->ClientTrading->SendNewBill(&Position, Err)) << Err;
+    // One order at a time: the next once the first is answered.
+    ASSERT_TRUE(UWaitPump::WaitFor([&] { return FDM->OpenBills->GetCount() == 1; }, 2000));
     ASSERT_TRUE(FDM->ClientTrading->SendNewBill(&Order, Err)) << Err;
     ASSERT_TRUE(
         UWaitPump::WaitFor([&] { return FDM->OpenBills->GetCount() == 1 && FDM->PendBills->GetCount() == 1; }, 2000));

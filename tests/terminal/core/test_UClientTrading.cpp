@@ -327,30 +327,44 @@ TEST_F(ClientTradingTest, HistoryAndMailPushesAppend)
     EXPECT_EQ(Mails.GetItem(1)->content, "Body");
 }
 
-TEST_F(ClientTradingTest, TradeResultsReachTheOneRegisteredDialogAndCloseAllsTheCloseAll)
+TEST_F(ClientTradingTest, TradeResultsReachTheReceiverOfThePostTheyAnswerAndCloseAllsTheCloseAll)
 {
     SignIn();
     TTestReceiver First, Second;
     TTestReceiver CloseAll;
-    Desk.Desk->Push(5302, TradeResult("T0", 1.0, 5001, 0)); // nobody registered: dropped
-    Desk.Desk->Push(102, std::string("\x41\x9c\x00\x00", 4)); // no close-all registered: dropped
+    Desk.Desk->Push(5302, TradeResult("T0", 1.0, 5001, 0)); // no post waits: dropped
+    Desk.Desk->Push(102, std::string("\x41\x9c\x00\x00", 4)); // no post may be refused: dropped
     UWaitPump::Pump(50);
     Session.SetTradeDlg(&First);
     Session.SetTradeDlg(&Second); // replaces the first
     Session.SetCloseAllReceiver(&CloseAll);
-    for (uint16_t Cmd : { 5302, 5306, 5303, 5305, 5306 })
+    // The desk takes the orders and closes but answers none: the results come by hand, each for the post of its
+    // kind, whatever order they come in.
+    Desk.Trading->FailNext(5301, 1, TDeskFailMode::Silent);
+    Desk.Trading->FailNext(5304, 1, TDeskFailMode::Silent);
+    TCustBillItem Order, Close;
+    SetBill(Order, "", PracticeId, 1, 1.08502);
+    SetBill(Close, "", PracticeId, 1, 0);
+    Close.stype = "CT";
+    Close.RefBillId = "T1";
+    std::string ErrMsg;
+    ASSERT_TRUE(Session.SendNewBill(&Order, ErrMsg)) << ErrMsg;
+    ASSERT_TRUE(Session.SendCloseBill(&Close, ErrMsg)) << ErrMsg;
+    OpenBills.AddBill("T9");
+    Desk.Desk->Push(5303, TradeResult("T9", 1.25, 5001, 0)); // closed another open position: not this close's
+    for (uint16_t Cmd : { 5306, 5303, 5302, 5305, 5306 })
         Desk.Desk->Push(Cmd, TradeResult("T1", 1.25, 5001, 0));
     Desk.Desk->Push(5302, TradeResult("T2", 0, 0, 30008).substr(0, 23)); // wrong length: ignored
-    Desk.Desk->Push(102, std::string("\x41\x9c\x00\x00", 4)); // refuses no post of theirs: dropped
-    ASSERT_TRUE(WaitFor([&] { return Second.Results.size() == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return Second.Results.size() == 2 && CloseAll.Results.size() == 2; }));
     UWaitPump::Pump(50);
     EXPECT_TRUE(First.Results.empty());
-    EXPECT_EQ(Second.Cmds, (std::vector<uint16_t> { 5302, 5303, 5305 })) << "never a close-all's result";
+    EXPECT_EQ(Second.Cmds, (std::vector<uint16_t> { 5303, 5302 })) << "one result for each post, never a close-all's";
     EXPECT_EQ(CloseAll.Cmds, (std::vector<uint16_t> { 5306, 5306 })) << "never an order's result";
     EXPECT_TRUE(CloseAll.Refusals.empty());
     EXPECT_TRUE(Second.Refusals.empty());
     EXPECT_EQ(Second.Results[0].TicketText(), "T1");
-    EXPECT_DOUBLE_EQ(Second.Results[2].Price, 1.25);
+    EXPECT_DOUBLE_EQ(Second.Results[1].Price, 1.25);
+    EXPECT_EQ(Session.Posts().Count(), 0u);
     Session.ClearTradeDlg(&CloseAll);
     EXPECT_EQ(Session.CloseAllReceiver(), nullptr);
     EXPECT_EQ(Session.TradeDlg(), &Second) << "each is unregistered from its own place";
@@ -364,7 +378,7 @@ TEST_F(ClientTradingTest, TradeResultsReachTheOneRegisteredDialogAndCloseAllsThe
     EXPECT_EQ(Session.TradeDlg(), nullptr) << "a destroyed receiver unregisters itself";
     Desk.Desk->Push(5302, TradeResult("T3", 1.0, 5001, 0));
     UWaitPump::Pump(50);
-    EXPECT_EQ(Second.Results.size(), 3u);
+    EXPECT_EQ(Second.Results.size(), 2u);
 }
 
 TEST_F(ClientTradingTest, AMarketOrderAndItsCloseComeBackAsPushes)
@@ -410,7 +424,9 @@ TEST_F(ClientTradingTest, CloseAllClosesEveryPositionAndTheHistoryHoldsThem)
     for (double Price : { 1.0851, 1.0852 }) {
         TCustBillItem Order;
         SetBill(Order, "", PracticeId, 1, Price);
+        const size_t Before = Dlg.Results.size();
         ASSERT_TRUE(Session.SendNewBill(&Order, ErrMsg));
+        ASSERT_TRUE(WaitFor([&] { return Dlg.Results.size() == Before + 1; })) << "one order at a time";
     }
     ASSERT_TRUE(WaitFor([&] { return OpenBills.GetCount() == 2; }));
     TTestReceiver CloseAll;
@@ -478,7 +494,7 @@ TEST_F(ClientTradingTest, ARefusedPostReachesTheOneWhoPostedItAndNoOtherError)
     }
     EXPECT_EQ(OpenBills.GetCount(), 1);
 
-    // A close-all the desk does not answer waits; an error that answers a request which gave up refuses it not.
+    // An error that answers a request which gave up refuses no post.
     Dlg.Refusals.clear();
     CloseAll.Refusals.clear();
     Desk.Trading->FailNext(5307, 1, TDeskFailMode::Silent);
@@ -491,26 +507,166 @@ TEST_F(ClientTradingTest, ARefusedPostReachesTheOneWhoPostedItAndNoOtherError)
     UWaitPump::Pump(3 * ShortTimeout);
     Desk.Desk->Config().Faults.ReplyDelayMs = 0;
     EXPECT_TRUE(CloseAll.Refusals.empty()) << "a late error of a request is no post's refusal";
+}
 
-    // An answer to a later post means the close-all will get none: the next refusal is the dialog's.
-    const size_t Before = Dlg.Results.size();
-    ASSERT_TRUE(Session.SendNewBill(&Order, ErrMsg));
-    ASSERT_TRUE(WaitFor([&] { return Dlg.Results.size() == Before + 1; }));
-    Desk.Trading->FailNext(5301, 1, TDeskFailMode::ErrorReply);
-    ASSERT_TRUE(Session.SendNewBill(&Order, ErrMsg));
-    ASSERT_TRUE(WaitFor([&] { return Dlg.Refusals.size() + CloseAll.Refusals.size() == 1; }));
-    EXPECT_EQ(Dlg.Refusals, (std::vector<int32_t> { TDeskTrading::ErrSystem }));
-    EXPECT_TRUE(CloseAll.Refusals.empty());
-    Dlg.Refusals.clear();
+// What the desk does with the posts before an order, and the refusal that comes back.
+struct TEarlierPostCase
+{
+    const char* Name;
+    uint16_t Earlier; // 323, 6501 or 5307
+    bool CloseAllWaits; // a close-all receiver counts on the close-all's answer
+    TDeskFailMode EarlierFault;
+    bool EarlierFails;
+    int ResultDelayMs;
+    bool OrderRefused;
+};
 
-    // A post given up, an error frame with no post waiting for it refuses nothing.
-    Desk.Trading->FailNext(5307, 1, TDeskFailMode::Silent);
-    ASSERT_TRUE(Session.CloseAll(PracticeId));
-    Session.GiveUpPosts(&CloseAll);
-    Desk.Desk->Push(102, std::string("\x43\x9c\x00\x00", 4));
-    UWaitPump::Pump(100);
-    EXPECT_TRUE(CloseAll.Refusals.empty());
-    EXPECT_TRUE(Dlg.Refusals.empty());
+void PrintTo(const TEarlierPostCase& C, std::ostream* Out)
+{
+    *Out << C.Name;
+}
+
+class ClientTradingEarlierPosts : public ClientTradingTest, public ::testing::WithParamInterface<TEarlierPostCase>
+{
+};
+
+TEST_P(ClientTradingEarlierPosts, ARefusalIsTakenOnlyForThePostItAnswers)
+{
+    const TEarlierPostCase& C = GetParam();
+    SignIn();
+    TTestReceiver Dlg, CloseAll;
+    Session.SetTradeDlg(&Dlg);
+    TCustBillItem Order;
+    SetBill(Order, "", PracticeId, 1, 1.08502);
+    std::string ErrMsg;
+    if (C.Earlier == 5307) {
+        ASSERT_TRUE(Session.SendNewBill(&Order, ErrMsg)) << ErrMsg;
+        ASSERT_TRUE(WaitFor([&] { return Dlg.Results.size() == 1 && OpenBills.GetCount() == 1; }));
+        Dlg.Results.clear();
+        if (C.CloseAllWaits)
+            Session.SetCloseAllReceiver(&CloseAll);
+    }
+    if (C.EarlierFails)
+        Desk.Trading->FailNext(C.Earlier, 1, C.EarlierFault);
+    if (C.OrderRefused)
+        Desk.Trading->FailNext(5301, 1, TDeskFailMode::ErrorReply);
+    Desk.Trading->ResultDelayMs = C.ResultDelayMs;
+    switch (C.Earlier) {
+    case 323:
+        ASSERT_TRUE(Session.PostCustomerRefresh(PracticeId));
+        break;
+    case 6501:
+        ASSERT_TRUE(Session.NotifyClientReady());
+        break;
+    default:
+        ASSERT_TRUE(Session.CloseAll(PracticeId));
+    }
+    ASSERT_TRUE(Session.SendNewBill(&Order, ErrMsg)) << ErrMsg;
+    ASSERT_TRUE(WaitFor([&] { return Dlg.Results.size() + Dlg.Refusals.size() == 1; }));
+    UWaitPump::Pump(C.ResultDelayMs + 100);
+    if (C.OrderRefused) {
+        EXPECT_EQ(Dlg.Refusals, (std::vector<int32_t> { TDeskTrading::ErrSystem }));
+        EXPECT_TRUE(Dlg.Results.empty());
+    } else {
+        EXPECT_TRUE(Dlg.Refusals.empty()) << "the earlier post's refusal is not the order's";
+        ASSERT_EQ(Dlg.Results.size(), 1u);
+        EXPECT_EQ(Dlg.Results[0].Status, TTradeResultRec::StatusDone);
+    }
+    EXPECT_TRUE(CloseAll.Refusals.empty()) << "the order's refusal is not the close-all's";
+    const bool Closed = C.Earlier == 5307 && !C.EarlierFails;
+    EXPECT_EQ(CloseAll.Results.size(), Closed && C.CloseAllWaits ? 1u : 0u);
+    EXPECT_EQ(OpenBills.GetCount(), (C.Earlier == 5307 && !Closed ? 1 : 0) + (C.OrderRefused ? 0 : 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClientTradingEarlierPosts,
+    ::testing::Values(
+        TEarlierPostCase { "RefusedRefreshThenDoneOrder", 323, false, TDeskFailMode::ErrorReply, true, 0, false },
+        TEarlierPostCase { "RefreshThenRefusedOrder", 323, false, TDeskFailMode::ErrorReply, false, 0, true },
+        TEarlierPostCase { "RefusedReadyNoticeThenDoneOrder", 6501, false, TDeskFailMode::ErrorReply, true, 0, false },
+        TEarlierPostCase { "ReadyNoticeThenRefusedOrder", 6501, false, TDeskFailMode::ErrorReply, false, 0, true },
+        TEarlierPostCase { "SilentCloseAllThenRefusedOrder", 5307, true, TDeskFailMode::Silent, true, 0, true },
+        TEarlierPostCase { "LateCloseAllThenRefusedOrder", 5307, true, TDeskFailMode::Silent, false, 400, true },
+        TEarlierPostCase { "UnwatchedRefusedCloseAllThenDoneOrder", 5307, false, TDeskFailMode::ErrorReply, true, 0,
+                           false }),
+    [](const ::testing::TestParamInfo<TEarlierPostCase>& Info) { return std::string(Info.param.Name); });
+
+TEST_F(ClientTradingTest, AnOrderGivenUpOnStaysOutstandingUntilItsAnswerWhichIsToldAsItsOwn)
+{
+    SignIn();
+    std::vector<TClientTrading::TLateAnswer> Late;
+    Session.OnLateAnswer = [&](const TClientTrading::TLateAnswer& A) { Late.push_back(A); };
+    TCustBillItem Buy, Sell;
+    SetBill(Buy, "", PracticeId, 1, 1.08502);
+    SetBill(Sell, "", PracticeId, 1, 1.08500);
+    Sell.itype = 0;
+    std::string ErrMsg;
+    struct TCase
+    {
+        const char* Name;
+        bool Refused;
+    };
+    for (const TCase& C : { TCase { "a late result", false }, TCase { "a late refusal", true } }) {
+        Late.clear();
+        const int Before = Desk.Trading->Requests(5301);
+        {
+            TTestReceiver Dlg;
+            Session.SetTradeDlg(&Dlg);
+            if (C.Refused)
+                Desk.Trading->FailNext(5301, 1, TDeskFailMode::Silent);
+            else
+                Desk.Trading->ResultDelayMs = 2 * ShortTimeout;
+            ASSERT_TRUE(Session.SendNewBill(&Buy, ErrMsg)) << C.Name;
+        } // the dialog gave up and closed
+        TTestReceiver Next;
+        Session.SetTradeDlg(&Next);
+        ErrMsg.clear();
+        EXPECT_FALSE(Session.SendNewBill(&Sell, ErrMsg)) << C.Name << ": the buy has no answer yet";
+        EXPECT_EQ(ErrMsg, FromUtf8("上一笔交易请求还没有得到服务器的回复,请稍后再试.\n请查看持仓和挂单列表."))
+            << C.Name;
+        if (C.Refused)
+            Desk.Desk->Push(102, std::string("\x48\x75\x00\x00", 4)); // 30024, late
+        ASSERT_TRUE(WaitFor([&] { return Late.size() == 1; })) << C.Name;
+        Desk.Trading->ResultDelayMs = 0;
+        EXPECT_EQ(Late[0].PostCmd, 5301) << C.Name;
+        ASSERT_NE(Late[0].Bill, nullptr) << C.Name;
+        EXPECT_EQ(Late[0].Bill->itype, 1) << C.Name << ": told as the buy's";
+        EXPECT_EQ(Late[0].Refused, C.Refused) << C.Name;
+        EXPECT_EQ(Late[0].Code, C.Refused ? 30024 : 0) << C.Name;
+        if (!C.Refused) {
+            EXPECT_EQ(Late[0].Result.Status, TTradeResultRec::StatusDone) << C.Name;
+            EXPECT_DOUBLE_EQ(Late[0].Result.Price, 1.08502) << C.Name;
+        }
+        EXPECT_TRUE(Next.Results.empty() && Next.Refusals.empty()) << C.Name << ": never the next dialog's";
+        EXPECT_EQ(Desk.Trading->Requests(5301), Before + 1) << C.Name << ": the sell was not sent";
+        // Answered: the next order goes out and gets its own answer.
+        ASSERT_TRUE(Session.SendNewBill(&Sell, ErrMsg)) << C.Name << ": " << ErrMsg;
+        ASSERT_TRUE(WaitFor([&] { return Next.Results.size() == 1; })) << C.Name;
+        EXPECT_DOUBLE_EQ(Next.Results[0].Price, 1.08500) << C.Name;
+        Session.ClearTradeDlg(&Next);
+    }
+    EXPECT_EQ(Late.size(), 1u);
+}
+
+TEST_F(ClientTradingTest, ALateReplyOfAQueryIntoItsOwnListLeavesThePushedListAlone)
+{
+    SignIn();
+    Historys.Add()->OPENBILLID = "H1";
+    Historys.Add()->OPENBILLID = "H2";
+    Desk.Desk->SetHandler(6022, [](TDeskSim& D, const TDeskRequest& R) {
+        TCustHistorys Empty;
+        D.Reply(R, 6022, ModelTest::ListBytes(Empty));
+    });
+    Desk.Desk->Config().Faults.ReplyDelayMs = 2 * ShortTimeout;
+    TCustBill_Query Query;
+    Query.CustId = PracticeId;
+    TCustHistorys Own;
+    const int Events = HistoryEvents;
+    EXPECT_FALSE(Session.QueryHistoryBy(&Query, &Own));
+    UWaitPump::Pump(3 * ShortTimeout);
+    Desk.Desk->Config().Faults.ReplyDelayMs = 0;
+    EXPECT_EQ(Historys.GetCount(), 2) << "the late reply is no push of the full list";
+    EXPECT_EQ(HistoryEvents, Events);
 }
 
 TEST_F(ClientTradingTest, PushedProductsCompanyAndParametersReplaceTheirs)

@@ -493,6 +493,27 @@ TEST(OrderRules, ConfirmationTextsAreBuiltFromTheirParts)
               QString::fromUtf8("市价订单 #100009 \n\nBuy 3.00 Euro 于价位: 1.2 成功\n\n平仓 1.00 于价位 1.2345"));
 }
 
+TEST(OrderRules, ALateAnswerNamesWhatWasPostedAndSaysWhetherItWasDone)
+{
+    struct TCase
+    {
+        TLateAnswerFacts Facts;
+        const char* Text;
+    };
+    const TCase Cases[] = {
+        { { false, true, "100001", "Buy", "1.00", "Euro", true, 1.2347, "" },
+          "服务器迟到的回复:\n\n市价订单 #100001 \n\nBuy 1.00 Euro \n\n于价位: 1.2347 成功" },
+        { { false, false, "", "SellEL", "0.50", "Euro", false, 0, "No money" },
+          "服务器迟到的回复:\n\nSellEL 0.50 Euro 没有执行:\n\nNo money" },
+        { { true, true, "100009", "Buy", "3.00", "Euro", true, 1.2345, "" },
+          "服务器迟到的回复:\n\n平仓 #100009 3.00 Euro 于价位 1.2345 成功" },
+        { { true, true, "100009", "Buy", "3.00", "Euro", false, 0, "Closed" },
+          "服务器迟到的回复:\n\n平仓 #100009 3.00 Euro 没有执行:\n\nClosed" },
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(ToQString(LateAnswerText(C.Facts)), QString::fromUtf8(C.Text)) << C.Text;
+}
+
 TEST(OrderRules, ProposalsRangesAndChecksOfPendingOrdersUseOnePipTheProductsUnit)
 {
     // dUnit is ten of the last digit on 5- and 3-digit products, and 0.1 on gold's 2 digits.

@@ -758,6 +758,38 @@ TEST_F(MainWindow, CloseAllAndAnOrderDialogEachGetTheirOwnResultsFromASlowDesk)
     EXPECT_EQ(FMessages.size(), 1) << "told once";
 }
 
+TEST_F(MainWindow, AnOrderAnsweredAfterItsDialogClosedIsToldNamingItOnceNoDialogIsUp)
+{
+    TfrmExplorer& W = OpenLive();
+    const int Before = FDM->OpenBills->GetCount();
+    FDM->RequestTimeout = 300;
+    FDesk.Trading->ResultDelayMs = 900;
+    TfrmOrderNewDlg Buy(FDM.get(), &W);
+    RunModal(
+        Buy, [&] { return Buy.ExecuteMarket("EURUSD", TTradeType::ttBuy); },
+        [&] {
+            Buy.btnOK->click();
+            ASSERT_TRUE(WaitFor([&] { return Buy.Page() == TfrmOrderNewDlg::pgFailed; }));
+            Buy.RzButton6->click();
+        });
+    // The answer comes while another dialog is up: the notice waits until it has closed.
+    TfrmOrderNewDlg Other(FDM.get(), &W);
+    RunModal(
+        Other, [&] { return Other.ExecuteMarket("EURUSD", TTradeType::ttSell); },
+        [&] {
+            ASSERT_TRUE(WaitFor([&] { return !FDM->ClientTrading->Posts().Waiting(TradeCmd::NewBill); }, 3000));
+            EXPECT_EQ(FDM->OpenBills->GetCount(), Before + 1);
+            UWaitPump::Pump(2 * TfrmExplorer::NoticeRetryMs);
+            EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join("|").toStdString();
+            EXPECT_EQ(Other.Page(), TfrmOrderNewDlg::pgMarket) << "nor is it this dialog's";
+        });
+    ASSERT_TRUE(WaitFor([&] { return FMessages.size() == 1; }));
+    EXPECT_TRUE(FMessages[0].startsWith(QString::fromUtf8("服务器迟到的回复:\n\n市价订单 #")))
+        << FMessages[0].toStdString();
+    EXPECT_TRUE(FMessages[0].contains(QString::fromUtf8("买入 1.00 EURUSD \n\n于价位: 1.08502 成功")))
+        << FMessages[0].toStdString();
+}
+
 TEST_F(MainWindow, ARefusedCloseAllIsToldAtOnceWithTheDesksReason)
 {
     TfrmExplorer& W = OpenLive();
@@ -773,10 +805,18 @@ TEST_F(MainWindow, ARefusedCloseAllIsToldAtOnceWithTheDesksReason)
     EXPECT_EQ(FMessages[0], QString::fromUtf8("平仓所有: 1 个持仓未能平仓\n") + Reason);
     EXPECT_EQ(FDM->ClientTrading->CloseAllReceiver(), nullptr);
 
-    // The next close-all is answered: the position closes and nothing is told.
+    // The next close-all is answered: the position closes and nothing is told. One that waits is told as such
+    // to a second click.
     FMessages.clear();
+    FDesk.Trading->ResultDelayMs = 300;
+    const int Before = FDesk.Trading->Requests(TradeCmd::CloseAll);
     W.actTrade_CloseALL->trigger();
+    W.actTrade_CloseALL->trigger();
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(FMessages[0], QString::fromUtf8("平仓所有还在等待服务器的回复,请稍后再试."));
+    FMessages.clear();
     ASSERT_TRUE(WaitFor([&] { return FDM->OpenBills->GetCount() == 0; }));
+    EXPECT_EQ(FDesk.Trading->Requests(TradeCmd::CloseAll), Before + 1);
     UWaitPump::Pump(100);
     EXPECT_TRUE(FMessages.isEmpty());
 }

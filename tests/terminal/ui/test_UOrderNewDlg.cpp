@@ -332,16 +332,81 @@ TEST_F(OrderNewDialog, AnOrderTheDeskRefusesWithAnErrorFrameOrNeverAnswersEndsIt
                 const bool Refused = C.Mode == TDeskFailMode::ErrorReply;
                 EXPECT_EQ(Dlg.Label27->text(), Refused ? ErrorText(TDeskTrading::ErrSystem) : NoAnswer) << C.Name;
                 EXPECT_GE(Clock.elapsed(), Refused ? 0 : C.Timeout) << C.Name;
-                // A late refusal finds no waiting post of a dialog that gave up.
+                // A refusal after the give-up is the order's own, told on its page; after a refusal none is.
                 FDesk.Desk->Push(102, std::string("\x41\x9c\x00\x00", 4));
                 UWaitPump::Pump(100);
-                EXPECT_EQ(Dlg.Label27->text(), Refused ? ErrorText(TDeskTrading::ErrSystem) : NoAnswer) << C.Name;
+                EXPECT_EQ(Dlg.Label27->text(), ErrorText(Refused ? TDeskTrading::ErrSystem : 40001)) << C.Name;
                 Dlg.RzButton6->click();
                 EXPECT_EQ(Dlg.Page(), C.Pending ? TfrmOrderNewDlg::pgPending : TfrmOrderNewDlg::pgMarket) << C.Name;
             }))
             << C.Name;
     }
     EXPECT_EQ(FDM->OpenBills->GetCount(), 0);
+}
+
+TEST_F(OrderNewDialog, AnOrderGivenUpOnClosesItsDialogAndIsNeitherRepeatedNorTakenForTheNextOne)
+{
+    FDM->RequestTimeout = 300;
+    FDesk.Trading->ResultDelayMs = 900;
+    // The give-up's OK closes the dialog; nothing is sent a second time.
+    TfrmOrderNewDlg Buy(FDM.get());
+    EXPECT_FALSE(RunModal(
+        Buy, [&] { return Buy.ExecuteMarket("EURUSD", TTradeType::ttBuy); },
+        [&] {
+            Buy.btnOK->click();
+            ASSERT_TRUE(WaitFor([&] { return Buy.Page() == TfrmOrderNewDlg::pgFailed; }));
+            EXPECT_EQ(Buy.Label27->text(), NoAnswerText());
+            Buy.RzButton6->click();
+            EXPECT_FALSE(Buy.isVisible()) << "no way back to a filled form, whose 提交 a Return would send";
+        }));
+    EXPECT_EQ(Orders(), 1);
+
+    // The next order waits for the buy's answer: not sent, with the reason, and never shown the buy's result.
+    FDesk.Trading->FailNext(5301, 1, TDeskFailMode::ErrorReply);
+    TfrmOrderNewDlg Sell(FDM.get());
+    QString Confirmation;
+    RunModal(
+        Sell, [&] { return Sell.ExecuteMarket("EURUSD", TTradeType::ttSell); },
+        [&] {
+            Sell.btnOK->click();
+            ASSERT_TRUE(WaitFor([&] { return Sell.Page() == TfrmOrderNewDlg::pgFailed; }));
+            const QString Waits = Sell.Label27->text();
+            EXPECT_TRUE(Waits.startsWith(QString::fromUtf8("上一笔交易请求还没有得到服务器的回复")))
+                << Waits.toStdString();
+            ASSERT_TRUE(WaitFor([&] { return !FDM->ClientTrading->Posts().Waiting(5301); }, 3000))
+                << "the buy's result comes";
+            UWaitPump::Pump(100);
+            EXPECT_EQ(Sell.Page(), TfrmOrderNewDlg::pgFailed);
+            EXPECT_EQ(Sell.Label27->text(), Waits) << "the buy's result is not the sell's";
+            // Answered, the sell goes out; the desk's refusal is told as its own.
+            Sell.RzButton6->click();
+            ASSERT_EQ(Sell.Page(), TfrmOrderNewDlg::pgMarket);
+            Sell.btnOK->click();
+            ASSERT_TRUE(WaitFor([&] { return Sell.Page() == TfrmOrderNewDlg::pgFailed; }));
+            EXPECT_EQ(Sell.Label27->text(), ErrorText(TDeskTrading::ErrSystem));
+        });
+    EXPECT_EQ(Orders(), 2);
+    EXPECT_EQ(FDM->OpenBills->GetCount(), 1);
+    EXPECT_EQ(FDM->OpenBills->GetItem(0)->itype, 1) << "the buy alone";
+}
+
+TEST_F(OrderNewDialog, AResultThatComesAfterTheGiveUpIsShownOnThePageThatGaveUp)
+{
+    FDM->RequestTimeout = 300;
+    FDesk.Trading->ResultDelayMs = 600;
+    TfrmOrderNewDlg Dlg(FDM.get());
+    EXPECT_TRUE(RunModal(
+        Dlg, [&] { return Dlg.ExecuteMarket("EURUSD", TTradeType::ttBuy); },
+        [&] {
+            Dlg.btnOK->click();
+            ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgFailed; }));
+            EXPECT_EQ(Dlg.Label27->text(), NoAnswerText());
+            ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgOK; }));
+            EXPECT_TRUE(Dlg.Label26->text().contains(QString::fromUtf8("于价位: 1.08502 成功")))
+                << Dlg.Label26->text().toStdString();
+            Dlg.RzButton5->click();
+        }));
+    EXPECT_EQ(Orders(), 1);
 }
 
 TEST_F(OrderNewDialog, TheWaitingPageHoldsUntilTheDelayedResultAndSendsNoSecondOrder)
@@ -370,7 +435,7 @@ TEST_F(OrderNewDialog, StrayAndLateResultsAreDroppedNotShownAsThisOrdersConfirma
         Dlg, [&] { return Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell); },
         [&] {
             FDesk.Trading->PushStrayResult(SessionTest::PracticeId, "999999", 1.5);
-            ASSERT_TRUE(WaitFor([&] { return LogText().find("Trade result 999999") != std::string::npos; }));
+            ASSERT_TRUE(WaitFor([&] { return LogText().find("Trade result 5302 999999") != std::string::npos; }));
             EXPECT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgMarket);
         });
 

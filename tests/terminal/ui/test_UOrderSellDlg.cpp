@@ -108,7 +108,7 @@ TEST_F(OrderDialogs, ClosingOneOfThreeLotsSendsTheCloseRequestAndLeavesTwo)
     EXPECT_EQ(FDM->ClientTrading->TradeDlg(), nullptr);
 }
 
-TEST_F(OrderDialogs, ARefusedCloseShowsItsTextAndLeadsBackToTheClosePage)
+TEST_F(OrderDialogs, ARefusedCloseShowsItsTextAndLeadsBackToTheClosePageAndOneGivenUpOnClosesTheDialog)
 {
     const std::string Ticket = Place(false, true, "1");
     struct TCase
@@ -116,18 +116,19 @@ TEST_F(OrderDialogs, ARefusedCloseShowsItsTextAndLeadsBackToTheClosePage)
         const char* Name;
         std::function<void()> Refuse;
         QString Text;
+        bool GivenUp;
     };
     const TCase Cases[] = {
         { "in its trade result", [&] { FDesk.Trading->FaultNextTrade(5304, TDeskTradeFault::Refuse, 30010); },
-          ErrorText(30010) },
+          ErrorText(30010), false },
         { "with an error frame", [&] { FDesk.Trading->FailNext(5304, 1, TDeskFailMode::ErrorReply); },
-          ErrorText(TDeskTrading::ErrSystem) },
+          ErrorText(TDeskTrading::ErrSystem), false },
         { "by no answer within the request timeout",
           [&] {
               FDM->RequestTimeout = 300;
               FDesk.Trading->FailNext(5304, 1, TDeskFailMode::Silent);
           },
-          NoAnswerText() },
+          NoAnswerText(), true },
     };
     for (const TCase& C : Cases) {
         C.Refuse();
@@ -139,7 +140,10 @@ TEST_F(OrderDialogs, ARefusedCloseShowsItsTextAndLeadsBackToTheClosePage)
                 ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderSellDlg::pgFailed; })) << C.Name;
                 EXPECT_EQ(Dlg.Label27->text(), C.Text) << C.Name;
                 Dlg.RzButton6->click();
-                EXPECT_EQ(Dlg.Page(), TfrmOrderSellDlg::pgClose) << C.Name;
+                if (C.GivenUp)
+                    EXPECT_FALSE(Dlg.isVisible()) << C.Name << ": the close may still be carried out";
+                else
+                    EXPECT_EQ(Dlg.Page(), TfrmOrderSellDlg::pgClose) << C.Name;
             }))
             << C.Name;
         EXPECT_EQ(FDesk.Trading->OpenCount(SessionTest::PracticeId), 1) << C.Name;
