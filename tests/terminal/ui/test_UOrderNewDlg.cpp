@@ -394,13 +394,15 @@ TEST_F(OrderNewDialog, AResultThatComesAfterTheGiveUpIsShownOnThePageThatGaveUp)
 {
     FDM->RequestTimeout = 300;
     FDesk.Trading->ResultDelayMs = 600;
+    // The give-up says what the language texts say.
+    FDM->Resources->AddRes("", "NoTradeAnswer", FromUtf8("没有回复"), true);
     TfrmOrderNewDlg Dlg(FDM.get());
     EXPECT_TRUE(RunModal(
         Dlg, [&] { return Dlg.ExecuteMarket("EURUSD", TTradeType::ttBuy); },
         [&] {
             Dlg.btnOK->click();
             ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgFailed; }));
-            EXPECT_EQ(Dlg.Label27->text(), NoAnswerText());
+            EXPECT_EQ(Dlg.Label27->text(), QString::fromUtf8("没有回复"));
             ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgOK; }));
             EXPECT_TRUE(Dlg.Label26->text().contains(QString::fromUtf8("于价位: 1.08502 成功")))
                 << Dlg.Label26->text().toStdString();
