@@ -17,6 +17,13 @@ int32_t ToInt32(int64_t Value)
     return static_cast<int32_t>(std::clamp<int64_t>(Value, INT32_MIN, INT32_MAX));
 }
 
+// Every amount is shown to the cent: the figures are summed from the amounts as shown, so they add up as the
+// trader adds them. A sum of whole cents is taken to the cent again only to drop the noise of binary additions.
+double Cents(double Value)
+{
+    return RoundHalfAway(Value, 2);
+}
+
 } // namespace
 
 const TPropTable& TCustomerItem::GetPropTable() const
@@ -100,10 +107,10 @@ void TCustomerItem::Recalc(bool IncludePending)
                 continue;
             SumQty += int64_t(Bill.Qty) - Bill.CloseQty;
             SumAmount += int64_t(Bill.Amount) - Bill.CloseAmount;
-            Used += Bill.usedMrg;
-            SumComm += Bill.Comm;
-            SumPrms += Bill.Prms;
-            Mtm += Bill.MTMpl;
+            Used += Cents(Bill.usedMrg);
+            SumComm += Cents(Bill.Comm);
+            SumPrms += Cents(Bill.Prms);
+            Mtm += Cents(Bill.MTMpl);
             ++Count;
         }
     }
@@ -113,12 +120,17 @@ void TCustomerItem::Recalc(bool IncludePending)
             const TCustBillItem& Bill = *PendingBills->GetItem(I);
             if (!SameText(Bill.CustId, CustId))
                 continue;
-            Used += Bill.usedMrg;
+            Used += Cents(Bill.usedMrg);
             ++Count;
         }
     }
-    const double Net = Mtm + SumComm + SumPrms;
-    const double Eq = Balance + Net - MC;
+    Used = Cents(Used);
+    SumComm = Cents(SumComm);
+    SumPrms = Cents(SumPrms);
+    Mtm = Cents(Mtm);
+    // The bills and the desk's own balance stay as they came; only the account's sums are in cents.
+    const double Net = Cents(Mtm + SumComm + SumPrms);
+    const double Eq = Cents(Cents(Balance) + Net - Cents(MC));
     const double UsedScale = Eq == 0 ? 0 : RoundPrice(Used / Eq * 100, 2);
 
     Equity = Eq;
@@ -126,7 +138,7 @@ void TCustomerItem::Recalc(bool IncludePending)
     Amount = ToInt32(SumAmount);
     usedMrg = Used;
     usedMrgScale = UsedScale;
-    usblMrg = Eq - Used;
+    usblMrg = Cents(Eq - Used);
     usblMrgScale = 100 - UsedScale;
     MinMC = 0;
     Comm = SumComm;

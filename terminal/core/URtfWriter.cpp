@@ -4,7 +4,9 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -140,14 +142,19 @@ void TRtfWriter::Row(const std::vector<TRtfCell>& Cells, double PointSize, bool 
     FInTable = true;
     FOut += "\\trowd\\trgaph40\\trleft0";
     int Left = 0;
+    // The cells after this one, each of which needs an edge of its own.
+    int64_t After = static_cast<int64_t>(Cells.size());
     for (const TRtfCell& Cell : Cells) {
         if (Framed)
             FOut += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw"
                     "10";
         if (Shaded)
             FOut += "\\clcbpat1";
-        // Edges only grow: a cell is never narrower than nothing.
-        Left = std::max(Left + 1, Cell.Right);
+        // Edges only grow: a cell is never narrower than nothing, and the last edge is still a number the format
+        // holds, however far right a cell asks to end.
+        --After;
+        const int Last = static_cast<int>(std::max<int64_t>(INT_MAX - After, 0));
+        Left = std::max(Left + 1, std::min(Cell.Right, Last));
         FOut += "\\cellx" + std::to_string(Left);
     }
     FOut += "\n\\pard\\intbl";

@@ -359,6 +359,9 @@ void TfrmExplorer::BuildPanels()
     lblCustInfo = Named(new THtmlLabel(sPanel3), "lblCustInfo");
     // Its text is the status line, never a translated caption.
     lblCustInfo->setProperty("Tag", TagKeepText);
+    // Its figures are whatever the quotes make them: the line is cut at the window's edge rather than widening
+    // the window beyond the screen.
+    lblCustInfo->setSizePolicy(QSizePolicy::Ignored, lblCustInfo->sizePolicy().verticalPolicy());
     Filling(lblCustInfo, sPanel3);
     // It fills its own background (the window's colour), so its new text every frame repaints no panel under it.
     lblCustInfo->setAutoFillBackground(true);

@@ -115,11 +115,17 @@ void THtmlLabel::SetHtml(const QString& Html)
         return;
     const bool LookSimple = alignment() == (Qt::AlignLeft | Qt::AlignVCenter) && margin() == 0 && !wordWrap();
     std::vector<THtmlRun> Runs;
-    if (!LookSimple || !SimpleHtmlRuns(Html, Runs)) {
+    // An empty line is the label's own as well, so it asks for the size a fresh label asks for.
+    if (!LookSimple || !SimpleHtmlRuns(Html, Runs) || Runs.empty()) {
+        const bool WasSimple = std::exchange(FSimple, false);
         FHtml = Html;
-        FSimple = false;
         FRuns.clear();
         QLabel::setText(Html);
+        // The label's text may stay what it was (empty) while the size asked for is no longer the runs'.
+        if (WasSimple) {
+            updateGeometry();
+            update();
+        }
         return;
     }
     const QSize Before = sizeHint();

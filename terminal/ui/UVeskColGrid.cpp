@@ -78,6 +78,17 @@ public:
     }
     // The room a cell's text stands in, on each side, within its cell.
     int Margin() const { return FGrid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &FGrid) + 1; }
+    // The font a cell's text is drawn in.
+    QFont CellFont(const QModelIndex& Index) const
+    {
+        const QVariant FontValue = Index.data(Qt::FontRole);
+        return FontValue.isValid() ? FontValue.value<QFont>() : FGrid.font();
+    }
+    // The width Text needs in Font in a cell of Column, with the margins on both sides.
+    int TextWidthNeeded(int Column, const QString& Text, const QFont& Font) const
+    {
+        return Margin() + FTexts.Advance(Column, Text, Font) + Margin();
+    }
     // The width a cell needs so that paint shows it whole: its picture, its text in its font and the margins.
     int WidthNeeded(const QModelIndex& Index) const
     {
@@ -85,13 +96,12 @@ public:
         int Width = 0;
         const QVariant Decoration = Index.data(Qt::DecorationRole);
         if (Decoration.isValid())
-            Width = M + Decoration.value<QPixmap>().width() + M;
+            Width = M + Decoration.value<QPixmap>().width();
         const QString Text = Index.data(Qt::DisplayRole).toString();
-        if (!Text.isEmpty()) {
-            const QVariant FontValue = Index.data(Qt::FontRole);
-            const QFont Font = FontValue.isValid() ? FontValue.value<QFont>() : FGrid.font();
-            Width += (Width ? 0 : M) + FTexts.Advance(Index.column(), Text, Font) + M;
-        }
+        if (!Text.isEmpty())
+            Width += TextWidthNeeded(Index.column(), Text, CellFont(Index));
+        else if (Width)
+            Width += M;
         const QVariant Picture = Index.data(TVeskGridModel::CentredPictureRole);
         if (Picture.isValid())
             Width = std::max(Width, Picture.value<QPixmap>().width() + 2);
@@ -332,28 +342,67 @@ void TVeskColGrid::FitColumns()
     SetGridWidth();
 }
 
-void TVeskColGrid::WidenColumns(int FirstRow, int LastRow, int FirstCol, int LastCol, bool All)
+int TVeskColGrid::CellWidthNeeded(int Row, int Col) const
 {
     const auto* Delegate = static_cast<const TVeskGridDelegate*>(itemDelegate());
-    const auto* Header = static_cast<const TVeskGridHeader*>(horizontalHeader());
+    const QModelIndex Index = FModel->index(Row, Col);
     // A cell's text stands inside the grid line the view draws at its right.
     const int Line = showGrid() ? 1 : 0;
-    bool Widened = false;
-    for (int C = std::max(FirstCol, 0); C <= std::min(LastCol, FModel->columnCount() - 1); ++C) {
-        if (Header->sectionResizeMode(C) == QHeaderView::Fixed)
-            continue;
-        int Need = columnWidth(C);
-        if (FirstRow < 0)
-            Need = std::max(Need, Header->WidthNeeded(C));
-        for (int R = std::max(FirstRow, 0); R <= std::min(LastRow, FModel->rowCount() - 1); ++R)
-            if (FModel->TakeChanged(R, C) || All)
-                Need = std::max(Need, Delegate->WidthNeeded(FModel->index(R, C)) + Line);
-        if (Need > columnWidth(C)) {
-            setColumnWidth(C, Need);
-            Widened = true;
+    const int Need = Delegate->WidthNeeded(Index) + Line;
+    const size_t C = static_cast<size_t>(Col);
+    if (C >= FWidestTexts.size() || FWidestTexts[C].isEmpty())
+        return Need;
+    return std::min(Need, Delegate->TextWidthNeeded(Col, FWidestTexts[C], Delegate->CellFont(Index)) + Line);
+}
+
+int TVeskColGrid::ColumnWidthNeeded(int Col, int& WidestRow) const
+{
+    const auto* Header = static_cast<const TVeskGridHeader*>(horizontalHeader());
+    const size_t C = static_cast<size_t>(Col);
+    int Need = std::max(C < FMinWidths.size() ? FMinWidths[C] : 0, Header->WidthNeeded(Col));
+    WidestRow = -1;
+    for (int R = 0; R < FModel->rowCount(); ++R) {
+        FModel->TakeChanged(R, Col);
+        const int Cell = CellWidthNeeded(R, Col);
+        if (Cell > Need) {
+            Need = Cell;
+            WidestRow = R;
         }
     }
-    if (Widened)
+    return Need;
+}
+
+void TVeskColGrid::WidenColumns(int FirstRow, int LastRow, int FirstCol, int LastCol, bool All)
+{
+    FWidestRows.resize(static_cast<size_t>(FModel->columnCount()), -1);
+    bool Resized = false;
+    for (int C = std::max(FirstCol, 0); C <= std::min(LastCol, FModel->columnCount() - 1); ++C) {
+        if (horizontalHeader()->sectionResizeMode(C) == QHeaderView::Fixed)
+            continue;
+        int& WidestRow = FWidestRows[static_cast<size_t>(C)];
+        int Need = columnWidth(C);
+        // Measured whole with its title; otherwise only a wider text, or a narrower one where the widest stood,
+        // which has the column measured whole again: a column follows the texts it shows now, not those it showed.
+        bool Whole = FirstRow < 0;
+        for (int R = std::max(FirstRow, 0); !Whole && R <= std::min(LastRow, FModel->rowCount() - 1); ++R) {
+            if (!FModel->TakeChanged(R, C) && !All)
+                continue;
+            const int Cell = CellWidthNeeded(R, C);
+            if (Cell > Need) {
+                Need = Cell;
+                WidestRow = R;
+            } else if (Cell < Need && R == WidestRow) {
+                Whole = true;
+            }
+        }
+        if (Whole)
+            Need = ColumnWidthNeeded(C, WidestRow);
+        if (Need != columnWidth(C)) {
+            setColumnWidth(C, Need);
+            Resized = true;
+        }
+    }
+    if (Resized)
         SetGridWidth();
 }
 
@@ -424,6 +473,15 @@ void TVeskColGrid::LoadTitles(std::span<const TGridColumn> Columns, bool Centred
             FModel->Column(C + FixedCols).TitleAlignment = Qt::AlignCenter;
     }
     FModel->NotifyTitles();
+}
+
+void TVeskColGrid::SetColumnWidestText(int DataCol, const QString& Text)
+{
+    const size_t C = static_cast<size_t>(DataCol + FixedCols);
+    if (FWidestTexts.size() <= C)
+        FWidestTexts.resize(C + 1);
+    FWidestTexts[C] = Text;
+    WidenColumns(-1, FModel->rowCount() - 1, DataCol + FixedCols, DataCol + FixedCols, true);
 }
 
 void TVeskColGrid::SetColumns(std::span<const TGridColumn> Columns, int Extra)

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QString>
 #include <QTableView>
 
 #include <cstdint>
@@ -124,9 +125,12 @@ protected:
     // Drawn over a data cell after the cell itself.
     virtual void PaintCell(QPainter& Painter, const QRect& Rect, int DataRow, int DataCol) const;
     // The data columns of the table: their count, alignments and widths; the grid's width is their sum plus Extra.
-    // The table's widths are minimums: a column is as wide as the widest text it shows (title or cell) in its
-    // own font, measured when the grid is styled and whenever a wider text arrives.
+    // The table's widths are minimums: a column is as wide as the widest text it shows now (title or cell) in
+    // its own font, measured when the grid is styled, whenever a wider text arrives and whenever its widest text
+    // becomes narrower.
     void SetColumns(std::span<const TGridColumn> Columns, int Extra);
+    // The column widens for no text beyond what Text needs in the cell's font; a wider text is cut.
+    void SetColumnWidestText(int DataCol, const QString& Text);
     // Every column measured again (after a change of fonts).
     void FitColumns();
     // Titles from the language list ("<class>_GridTitle(c)", learned with the table's default when missing),
@@ -164,9 +168,14 @@ private:
     // A range of changed cells repaints only the rectangle they cover; the view's own handling repaints cells
     // beyond it, a third more of them under a quote feed.
     void dataChanged(const QModelIndex& TopLeft, const QModelIndex& BottomRight, const QList<int>& Roles) override;
-    // The columns FirstCol..LastCol widened to the texts of rows FirstRow..LastRow (-1: the titles too), of
-    // every cell there or (All false) of those that changed since they were last measured.
+    // The columns FirstCol..LastCol fitted to the texts of rows FirstRow..LastRow, of every cell there or (All
+    // false) of those that changed since they were last measured; FirstRow -1: each column measured whole.
     void WidenColumns(int FirstRow, int LastRow, int FirstCol, int LastCol, bool All);
+    // The width a cell's text needs, at most that of the column's widest text.
+    int CellWidthNeeded(int Row, int Col) const;
+    // The width the whole column needs (its table width, title and cells) and the row that needs it (-1: none);
+    // every cell of it counts as measured.
+    int ColumnWidthNeeded(int Col, int& WidestRow) const;
     void SetGridWidth();
     // Called by the paint when a text did not fit its cell.
     void TextCut(int Row, int Col, const QString& Text, int Room) const;
@@ -182,6 +191,8 @@ private:
     std::vector<bool> FTrendColored;
     bool FQuietRowChange = false;
     std::vector<int> FMinWidths; // per column of the model
+    std::vector<int> FWidestRows; // per column of the model, the row whose text set its width (-1: none)
+    std::vector<QString> FWidestTexts; // per column of the model, the widest text it widens for (empty: any)
     int FExtraWidth = 0;
     int FGridWidth = 0;
     mutable std::vector<int> FCutColumns;

@@ -1,5 +1,6 @@
 #include "UVeskRateGrid.h"
 
+#include "ToolsUtils.h"
 #include "UGridPictures.h"
 #include "UProducts.h"
 #include "UTextCodec.h"
@@ -28,6 +29,12 @@ TVeskRateGrid::TVeskRateGrid(QWidget* Parent)
     SetColumns(Columns, 2);
     horizontalHeader()->setSectionResizeMode(ColArrow, QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(ColChart, QHeaderView::Fixed);
+    // A quote widens its column as far as the widest number a price holds truly (its significant digits, a
+    // point and a sign), never beyond: the quotes grid cannot scroll sideways, so it would push the window off
+    // the screen. A wider quote is cut.
+    const QString WidestQuote = '-' + QString(MaxSignificantDigits, u'0') + '.';
+    for (const int Col : { ColBid, ColAsk, ColChange })
+        SetColumnWidestText(Col, WidestQuote);
     SetColumnTrendColored(ColBid, true);
     SetColumnTrendColored(ColAsk, true);
     LoadColumnTitles();

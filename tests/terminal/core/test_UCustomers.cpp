@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <gtest/gtest.h>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -169,6 +170,36 @@ TEST_F(TAccountFigures, PendingMarginCountsWhenAsked)
         EXPECT_EQ(Customer.usedMrgScale, 8.51);
         EXPECT_EQ(Customer.GetMarginLevel(), 1174.41);
     }
+}
+
+// The figures add up to the cent with the amounts the position grid shows: each bill's amount is taken as shown,
+// never the sum of the unrounded ones (1901.082 would show 1,901.08 over margins of 633.33, 633.33 and 634.41).
+TEST_F(TAccountFigures, TheFiguresAddUpToTheCentWithTheAmountsShown)
+{
+    Open.Clear();
+    Pending.Clear();
+    Customer.Balance = 100;
+    Customer.MC = 0;
+    const struct
+    {
+        double Margin, Profit, Comm;
+    } Bills[] = { { 633.334, -50.004, -0.333 }, { 633.334, -49.992, -0.333 }, { 634.414, 0, 0 } };
+    int Id = 0;
+    for (const auto& B : Bills) {
+        TCustBillItem* Bill = AddBill(Open, std::to_string(++Id).c_str(), "c1", B.Margin);
+        Bill->MTMpl = B.Profit;
+        Bill->Comm = B.Comm;
+    }
+    Customer.Recalc(false);
+    EXPECT_EQ(Customer.usedMrg, 1901.07);
+    EXPECT_EQ(Customer.MTMpl, -99.99);
+    EXPECT_EQ(Customer.Comm, -0.66);
+    EXPECT_EQ(Customer.Netpl, -100.65);
+    EXPECT_EQ(Customer.Equity, -0.65);
+    EXPECT_EQ(Customer.usblMrg, -1901.72);
+    EXPECT_EQ(Customer.GetMarginLevel(), -0.03);
+    // The bills keep what the desk sent.
+    EXPECT_EQ(Open.GetItem(0)->usedMrg, 633.334);
 }
 
 TEST_F(TAccountFigures, NoOpenBillsGiveNoMarginAndAFullFreeScale)

@@ -65,7 +65,8 @@ TEST(ExplorerRules, TheStatusLineIsRedWithMarginInUseAndAnEquityAboutZero)
         ASSERT_EQ(Customer.GetMarginLevel(), 0) << C.Equity << " / " << C.UsedMargin;
         const std::string Line = StatusLineText(Customer, 70);
         EXPECT_EQ(Line.starts_with("<font color=\"#FF0000\">"), C.Red) << C.Equity << " / " << C.UsedMargin;
-        EXPECT_NE(Line.find("0.00%"), std::string::npos) << Line;
+        const QString Rate = QString::fromUtf8("风险率 <B>0.00%</B>") + (C.Red ? "</font>" : "");
+        EXPECT_TRUE(ToQString(Line).endsWith(Rate)) << C.Equity << " / " << C.UsedMargin;
     }
 }
 

@@ -3,7 +3,10 @@
 #include "URtfReader.h"
 #include "URtfWriter.h"
 
+#include <climits>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +37,30 @@ TEST(RtfWriter, ParagraphsAndATableRowAsTheirBytes)
           "{\\pard\\plain\\f0\\fs16 end\\par}\n"
           "}\n";
     EXPECT_EQ(Writer.Finish(), Expected);
+}
+
+// A cell's right edge only grows, one twip at the least, and stays a number the format holds: a row asked to
+// end at the largest int still gives every cell an edge of its own.
+TEST(RtfWriter, CellEdgesGrowAndStayWithinTheFormatsNumbers)
+{
+    const struct
+    {
+        std::vector<int> Rights;
+        std::string Edges;
+    } Cases[] = {
+        { { INT_MAX, INT_MAX }, "\\cellx2147483646\\cellx2147483647" },
+        { { 1000, INT_MAX, 5 }, "\\cellx1000\\cellx2147483646\\cellx2147483647" },
+    };
+    for (const auto& C : Cases) {
+        TRtfWriter Writer("GBK", "Sans", "", 11906, 16838, 647);
+        std::vector<TRtfCell> Cells;
+        for (int Right : C.Rights)
+            Cells.push_back({ "x", Right });
+        Writer.Row(Cells, 10, false, false);
+        const std::string Rtf = Writer.Finish();
+        const std::string Row = "\\trowd\\trgaph40\\trleft0" + C.Edges + "\n";
+        EXPECT_NE(Rtf.find(Row), std::string::npos) << C.Edges << "\n" << Rtf;
+    }
 }
 
 TEST(RtfWriter, EveryCharacterIsEscapedSoThatItReadsBack)

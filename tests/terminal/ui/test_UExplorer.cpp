@@ -335,6 +335,39 @@ TEST_F(MainWindow, ABurstOfTicksIsShownOnceByTheNextPaintWithTheLatestPrices)
     EXPECT_EQ(Cell(W.OrderGrid(), TVeskOrderGridS::ColProfit, 0), "1,000.00");
 }
 
+// Whatever a quote holds, the window keeps to the screen (neither the quotes grid nor the status line with the
+// position's profit widens it), and a normal quote after it shows as before.
+TEST_F(MainWindow, AHugeQuoteLeavesTheWindowOnTheScreenAndANormalOneShowsAsBefore)
+{
+    TfrmExplorer& W = OpenLive();
+    const int Row = W.RateGrid()->IndexOfSymbol("EURUSD");
+    ASSERT_GE(Row, 0);
+    const auto Show = [&](double Bid, const QString& Text) {
+        TTickRec Tick;
+        std::memset(&Tick, 0, sizeof(TTickRec));
+        std::memcpy(Tick.Symbol, "EURUSD", 6);
+        Tick.Bid = Tick.High = Tick.Low = Tick.Ask = Bid;
+        Tick.Trend = 1;
+        FDesk.Desk->SendQuotes(&Tick, 1);
+        EXPECT_TRUE(WaitFor([&] { return Cell(W.RateGrid(), TVeskRateGrid::ColBid, Row).startsWith(Text); })) << Bid;
+        QTest::qWait(20);
+    };
+    Show(1.09400, "1.09400");
+    const int Width = W.width(), Grid = W.RateGrid()->width();
+    const QString Status = W.lblCustInfo->Html();
+    ASSERT_LE(Width, W.screen()->availableGeometry().width());
+    for (const double Huge : { 1e15, 1e308 }) {
+        Show(Huge, "1000000000000000");
+        EXPECT_EQ(W.width(), Width) << Huge;
+        EXPECT_LE(W.minimumSizeHint().width(), Width) << Huge;
+        EXPECT_LE(W.RateGrid()->geometry().right(), W.pgTicks->width()) << Huge;
+    }
+    Show(1.09400, "1.09400");
+    EXPECT_EQ(W.width(), Width);
+    EXPECT_EQ(W.RateGrid()->width(), Grid);
+    EXPECT_EQ(W.lblCustInfo->Html(), Status);
+}
+
 // The widgets that received a paint event since they were last taken.
 class TPaintedWidgets : public QObject
 {

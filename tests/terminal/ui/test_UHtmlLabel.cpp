@@ -89,6 +89,32 @@ TEST(HtmlLabel, ItIsDrawnAndSizedAsTheLabelsOwnRichText)
         }
 }
 
+// One size for one text: a line emptied after a text asks for what the label's own empty text asks for, as a
+// fresh status line does.
+TEST(HtmlLabel, AnEmptiedLineAsksForTheSizeOfAFreshOne)
+{
+    QWidget Window;
+    auto* Layout = new QVBoxLayout(&Window);
+    auto* Used = new THtmlLabel(&Window);
+    Layout->addWidget(Used);
+    Window.show();
+    for (const char* Empty : { "", " \n " }) {
+        QLabel Own;
+        Own.setTextFormat(Qt::RichText);
+        Own.setText(Empty);
+        THtmlLabel Fresh;
+        Fresh.SetHtml(Empty);
+        Used->SetHtml(QString::fromUtf8("余额 <B>10,000.00</B>"));
+        QCoreApplication::processEvents();
+        Used->SetHtml(Empty);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Fresh.sizeHint(), Own.sizeHint()) << '"' << Empty << '"';
+        EXPECT_EQ(Used->sizeHint(), Own.sizeHint()) << '"' << Empty << '"';
+        EXPECT_EQ(Used->minimumSizeHint(), Own.minimumSizeHint()) << '"' << Empty << '"';
+        EXPECT_EQ(Layout->sizeHint(), Own.sizeHint().grownBy(Layout->contentsMargins())) << "the window learns it";
+    }
+}
+
 // Counts the layout requests its widget receives.
 class TLayoutRequests : public QObject
 {

@@ -188,6 +188,36 @@ TEST_F(GridWidths, AWiderTextWidensItsColumnAndTheGrid)
     EXPECT_EQ(CutAfterPaint(Grid), std::vector<int>());
 }
 
+// A column follows the texts it shows now: a narrower price where the widest stood narrows it back. A quote
+// wider than any true price (15 significant digits) widens it no further and is cut, so the grid, which cannot
+// scroll sideways, keeps to its window.
+TEST_F(GridWidths, AColumnNarrowsBackAndAQuoteBeyondAnyTruePriceIsCut)
+{
+    const auto Quotes = Styled<TVeskRateGrid>();
+    TVeskRateGrid& Grid = *Quotes;
+    Quote(Grid);
+    const int Bid = Grid.columnWidth(TVeskRateGrid::ColBid), Width = Grid.GridWidth();
+    const auto Show = [&](double Price) {
+        Grid.UpdateTick(Tick("XAUUSD", Price, Price), 0, 2000);
+        Grid.ShowTicks();
+        return Grid.columnWidth(TVeskRateGrid::ColBid);
+    };
+    EXPECT_GT(Show(123456.78), Bid);
+    EXPECT_EQ(Show(2351.00), Bid);
+    EXPECT_EQ(Grid.GridWidth(), Width);
+
+    const int TruePrice = Show(1234567890123.45);
+    EXPECT_EQ(CutAfterPaint(Grid), std::vector<int>()) << "a true price shows whole";
+    const int Huge = Show(1e15);
+    EXPECT_GE(Huge, TruePrice);
+    EXPECT_EQ(Show(1e308), Huge);
+    EXPECT_EQ(Grid.GridWidth(), SumOfColumns(Grid) + 2);
+    using C = TVeskRateGrid;
+    EXPECT_EQ(CutAfterPaint(Grid), std::vector<int>({ C::ColBid, C::ColAsk, C::ColChange }));
+    EXPECT_EQ(Show(2351.00), Bid);
+    EXPECT_EQ(Grid.GridWidth(), Width);
+}
+
 using TestSupport::TPaintedRegion;
 
 // Each tick repaints only the cells of its row that it changed, nothing of the grid around them, and the screen
