@@ -1,11 +1,13 @@
 #include "FuncStr.h"
 
+#include "FormulaSyntax.h"
 #include "SysUtils.h"
 #include "ToolsUtils.h"
 #include "UDbcs.h"
 #include "USysDebugLog.h"
 #include "UTextCodec.h"
 #include "UXmlTree.h"
+#include "gongsi.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -175,19 +177,23 @@ template <class TEach> void EachLine(const std::string& Text, TEach Each)
     }
 }
 
-// A line end inside a value splits its parameter's line in two; Compact would hide it.
+// A line end inside a value splits its parameter's line in two.
 bool HasLineEnd(std::string_view Line)
 {
     return Line.find_first_of("\r\n") != std::string_view::npos;
 }
 
+bool IsBlank(char C)
+{
+    return static_cast<unsigned char>(C) <= ' ';
+}
+
 // A blank between a value's characters: the compiler drops it, so "5 6" would be read as 56.
 bool HasInnerBlank(std::string_view Value)
 {
-    const auto Blank = [](char C) { return static_cast<unsigned char>(C) <= ' '; };
-    const auto First = std::find_if_not(Value.begin(), Value.end(), Blank);
-    const auto Last = std::find_if_not(Value.rbegin(), Value.rend(), Blank).base();
-    return First < Last && std::find_if(First, Last, Blank) != Last;
+    const auto First = std::find_if_not(Value.begin(), Value.end(), IsBlank);
+    const auto Last = std::find_if_not(Value.rbegin(), Value.rend(), IsBlank).base();
+    return First < Last && std::find_if(First, Last, IsBlank) != Last;
 }
 
 bool HasInnerBlank(const TIndPara& Para)
@@ -196,21 +202,56 @@ bool HasInnerBlank(const TIndPara& Para)
         || HasInnerBlank(Para.Value);
 }
 
-// A parameter line as the compiler reads it: no blanks (no byte up to 32 is part of a double-byte
-// character), ended by one ";".
-std::string Compact(std::string_view Line)
+// Digits after an optional "-": the compiler takes a "+" for an operator, and the engine reads no exponent.
+bool IsWholeNumber(std::string_view Text)
 {
-    std::string Out;
-    for (const char C : Line)
-        if (static_cast<unsigned char>(C) > ' ')
-            Out += C;
-    if (Out.empty() || Out.back() != ';')
-        Out += ';';
-    return Out;
+    const std::string_view Digits = Text.starts_with('-') ? Text.substr(1) : Text;
+    return !Digits.empty() && std::all_of(Digits.begin(), Digits.end(), [](char C) { return C >= '0' && C <= '9'; });
 }
 
-// Why a parameter line would not read back as the line typed (a UTF-8 text), or null when it would.
-const char* ParameterLineFault(const std::string& Line)
+// A stored bound as INPUT gets it: the compiler drops its blanks.
+std::int32_t Bound(std::string_view Text)
+{
+    std::string Kept;
+    for (const char C : Text)
+        if (C != ' ' && C != '\t')
+            Kept += C;
+    return InputInteger(Kept);
+}
+
+// Why Value cannot be Para's value (a UTF-8 text), or empty: the program reads it by the parameter's name, so
+// only a plain whole number within the parameter's own bounds is one.
+std::string ParameterValueFault(const TIndPara& Para, std::string_view Value)
+{
+    if (HasLineEnd(Value))
+        return "参数值不能含有换行。";
+    if (std::any_of(Value.begin(), Value.end(), IsBlank))
+        return "参数值不能含有空格。";
+    if (!IsWholeNumber(Value))
+        return "参数值必须是整数。";
+    const std::int32_t Min = Bound(Para.VRangeS), Max = Bound(Para.VRangeE);
+    double Number = 0;
+    ParseDecimal(Value, Number);
+    if (Number < Min || Number > Max)
+        return "参数值必须在 " + std::to_string(Min) + " 到 " + std::to_string(Max) + " 之间。";
+    return {};
+}
+
+// Whether the compiler reads Line as one statement alone: the INPUT of Para's four texts, under Para's name.
+bool CompilesAsWritten(const std::string& Line, const TIndPara& Para)
+{
+    if (Para.SName.empty())
+        return false;
+    std::string Written = Para.ToInputLine();
+    Written.pop_back(); // the ";" the compiler drops
+    TGS Engine;
+    std::vector<std::string> Program;
+    return Engine.Compile({ Line }, Program) && Program.size() == 1 && Program[0] == AnsiUpperCase(Written);
+}
+
+// Why a parameter line would not read back as the line typed, or as the parameter the compiler reads (a UTF-8
+// text); empty when it would.
+std::string ParameterLineFault(const std::string& Line)
 {
     if (HasLineEnd(Line))
         return "参数值不能含有换行。";
@@ -219,9 +260,19 @@ const char* ParameterLineFault(const std::string& Line)
     if (HasInnerBlank(Para))
         return "参数值不能含有空格。";
     // A line that holds a header word reads as that header, not as a parameter.
-    if (Classify(Line) != TLineKind::Input || Compact(Line) != Compact(Para.ToInputLine()))
+    if (Classify(Line) != TLineKind::Input || !CompilesAsWritten(Line, Para))
         return "参数行的格式为 名称:=INPUT(最小值,最大值,缺省值,当前值);";
-    return nullptr;
+    if (!IsWholeNumber(Para.VRangeS) || !IsWholeNumber(Para.VRangeE) || !IsWholeNumber(Para.VDefault))
+        return "最小值、最大值和缺省值必须是整数。";
+    return ParameterValueFault(Para, Para.Value);
+}
+
+// A refusal naming what was typed, on one line (a line end shows as a blank), then the reason.
+std::string Refusal(const char* Head, std::string Typed, const std::string& Reason)
+{
+    const auto LineEnd = [](char C) { return C == '\r' || C == '\n'; };
+    std::replace_if(Typed.begin(), Typed.end(), LineEnd, ' ');
+    return FromUtf8(Head) + Typed + CRLF + FromUtf8(Reason);
 }
 
 void LogLoadFailure(const std::string& FileName, const std::string& Why, int Kept)
@@ -268,7 +319,13 @@ void TIndPara::ParseInputLine(const std::string& Line)
 
 bool TIndPara::ReadsBack(const std::string& Line)
 {
-    return ParameterLineFault(Line) == nullptr;
+    return ParameterLineFault(Line).empty();
+}
+
+std::string TIndPara::ValueError(const std::string& Typed) const
+{
+    const std::string Fault = ParameterValueFault(*this, Typed);
+    return Fault.empty() ? Fault : Refusal("参数值不能保存: ", Typed, Fault);
 }
 
 TIndPara* TIndParas::Find(std::string_view Name) const
@@ -378,15 +435,8 @@ bool TIndicator::CheckText(const std::string& Text, std::string& Error)
 
 std::string TIndicator::ParameterLineError(const std::string& Line)
 {
-    const char* Fault = ParameterLineFault(Line);
-    if (!Fault)
-        return {};
-    // A line end is shown as a blank: the message names the line on one line.
-    std::string Shown = Line;
-    for (char& C : Shown)
-        if (C == '\r' || C == '\n')
-            C = ' ';
-    return FromUtf8("参数行不能保存: ") + Shown + CRLF + FromUtf8(Fault);
+    const std::string Fault = ParameterLineFault(Line);
+    return Fault.empty() ? Fault : Refusal("参数行不能保存: ", Line, Fault);
 }
 
 // --- TIndicators ---

@@ -25,9 +25,13 @@ public:
     // "NAME:=INPUT(min,max,default,value);"
     std::string ToInputLine() const;
     void ParseInputLine(const std::string& Line);
-    // Whether Line reads as a parameter whose line is Line again (blanks and a missing last ";" aside); a line
+    // Whether Line reads as a parameter whose line is Line again (blanks and a missing last ";" aside), which the
+    // compiler reads as that one INPUT under that name, with whole numbers and a value ValueError takes; a line
     // holding CR or LF never does, since the break makes it two lines.
     static bool ReadsBack(const std::string& Line);
+    // The message refusing Typed as this parameter's value, with the reason, or empty when it is one: a plain
+    // whole number within the parameter's own minimum and maximum (as the compiler reads them).
+    std::string ValueError(const std::string& Typed) const;
 };
 
 class TIndParas : public TCollectionExT<TIndPara>
@@ -87,7 +91,8 @@ public:
     // Reads a text of the GetFullText form; name, title, group and placement keep their values unless set.
     void SetText(const std::string& Text);
     // False, with a message naming the line, when SetText would take a line of Text as a parameter that
-    // does not write back as typed (its values changed or lost).
+    // does not write back as typed (its values changed or lost) or that the compiler reads otherwise (under
+    // another name, without its value, as more than one statement).
     static bool CheckText(const std::string& Text, std::string& Error);
     // The message for a parameter's line that would not read back as that parameter, with the reason; empty
     // when it does.

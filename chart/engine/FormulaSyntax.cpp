@@ -2,6 +2,7 @@
 
 #include "UDbcs.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -145,6 +146,13 @@ bool ParseDecimal(std::string_view Text, double& Value)
     }
     Value = value;
     return true;
+}
+
+std::int32_t InputInteger(std::string_view Text)
+{
+    double value = 0;
+    ParseDecimal(Text, value);
+    return std::int32_t(std::clamp<std::int64_t>(SafeTrunc(value), INT32_MIN, INT32_MAX));
 }
 
 std::string FormatFixed(double Value, int Decimals)

@@ -28,5 +28,8 @@ std::string ReplaceAll(std::string_view Text, std::string_view From, std::string
 std::int64_t SafeTrunc(double Value);
 // A decimal number made of an optional "-", digits and at most one "."; anything else is false.
 bool ParseDecimal(std::string_view Text, double& Value);
+// An INPUT argument as the engine takes it: the decimal number truncated toward zero and held to 32 bits; 0 when
+// it is no number.
+std::int32_t InputInteger(std::string_view Text);
 // printf "%.<Decimals>f" of Value.
 std::string FormatFixed(double Value, int Decimals);

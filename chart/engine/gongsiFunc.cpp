@@ -793,16 +793,11 @@ bool TGS::Input(std::string& Name, TFuncArgs& Args)
     AddParam(Name, Args[3]);
     const auto slot = std::find_if(InputSlots.begin(), InputSlots.end(), [](const Param& p) { return p.Name.empty(); });
     if (slot != InputSlots.end()) {
-        auto integer = [](const std::string& Text) {
-            double value = 0;
-            ParseDecimal(Text, value);
-            return std::int32_t(std::clamp<std::int64_t>(SafeTrunc(value), INT32_MIN, INT32_MAX));
-        };
         slot->Name = Name;
-        slot->Min = integer(Args[0]);
-        slot->Max = integer(Args[1]);
-        slot->Default = integer(Args[2]);
-        slot->Current = integer(Args[3]);
+        slot->Min = InputInteger(Args[0]);
+        slot->Max = InputInteger(Args[1]);
+        slot->Default = InputInteger(Args[2]);
+        slot->Current = InputInteger(Args[3]);
     }
     return true;
 }

@@ -201,13 +201,11 @@ void TfrmIndicatorsCfg::grdParmsSetEditText(QTableWidgetItem* Item)
     TIndPara* Para = FCurrent->Parameters.Find(CellText(grdParms, Item->row(), 0));
     if (!Para)
         return;
-    TIndPara Edited;
-    Edited.Assign(*Para);
-    Edited.Value = FromQString(Item->text());
-    // Checked as the parameter's own line: a value holding a header word would turn it into that header.
-    const std::string Error = TIndicator::ParameterLineError(Edited.ToInputLine());
+    // Only the value typed is judged: what the library already holds is not the trader's to mend here.
+    const std::string Typed = FromQString(Item->text());
+    const std::string Error = Para->ValueError(Typed);
     if (!Error.empty()) {
-        // The value would change its line: the cell shows the value kept.
+        // The cell shows the value kept.
         const bool Was = FFilling;
         FFilling = true;
         Item->setText(ToQString(Para->Value));
@@ -215,7 +213,7 @@ void TfrmIndicatorsCfg::grdParmsSetEditText(QTableWidgetItem* Item)
         ShowMessage(this, Error);
         return;
     }
-    Para->Value = Edited.Value;
+    Para->Value = Typed;
 }
 
 void TfrmIndicatorsCfg::grdIndsDblClick(int Row)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -148,14 +149,14 @@ TEST(TIndicator, AParameterValueHoldingALineEndIsRefusedWithTheReason)
         const char* Shown; // the line in the message; empty when accepted
         const char* Reason;
     } Cases[] = {
-        { "5\n6", "N:=INPUT(1,2,3,5 6);", "参数值不能含有换行。" },
-        { "5\r6", "N:=INPUT(1,2,3,5 6);", "参数值不能含有换行。" },
-        { "5\r\n", "N:=INPUT(1,2,3,5  );", "参数值不能含有换行。" },
-        { "\n5", "N:=INPUT(1,2,3, 5);", "参数值不能含有换行。" },
-        { "5)", "N:=INPUT(1,2,3,5));", "参数行的格式为 名称:=INPUT(最小值,最大值,缺省值,当前值);" },
+        { "5\n6", "N:=INPUT(1,9,3,5 6);", "参数值不能含有换行。" },
+        { "5\r6", "N:=INPUT(1,9,3,5 6);", "参数值不能含有换行。" },
+        { "5\r\n", "N:=INPUT(1,9,3,5  );", "参数值不能含有换行。" },
+        { "\n5", "N:=INPUT(1,9,3, 5);", "参数值不能含有换行。" },
+        { "5)", "N:=INPUT(1,9,3,5));", "参数行的格式为 名称:=INPUT(最小值,最大值,缺省值,当前值);" },
         // The compiler would read 56.
-        { "5 6", "N:=INPUT(1,2,3,5 6);", "参数值不能含有空格。" },
-        { "5\t6", "N:=INPUT(1,2,3,5\t6);", "参数值不能含有空格。" },
+        { "5 6", "N:=INPUT(1,9,3,5 6);", "参数值不能含有空格。" },
+        { "5\t6", "N:=INPUT(1,9,3,5\t6);", "参数值不能含有空格。" },
         { " 6 ", "", "" },
         { "6", "", "" },
     };
@@ -164,7 +165,7 @@ TEST(TIndicator, AParameterValueHoldingALineEndIsRefusedWithTheReason)
         TIndPara P;
         P.SName = "N";
         P.VRangeS = "1";
-        P.VRangeE = "2";
+        P.VRangeE = "9";
         P.VDefault = "3";
         P.Value = C.Value;
         const std::string Line = P.ToInputLine();
@@ -176,6 +177,62 @@ TEST(TIndicator, AParameterValueHoldingALineEndIsRefusedWithTheReason)
         } else {
             EXPECT_EQ(Error, FromUtf8("参数行不能保存: ") + C.Shown + "\r\n" + FromUtf8(C.Reason));
         }
+    }
+}
+
+// The compiler takes a value as typed: only a plain whole number reads as the parameter's number, and the
+// bounds are read as the compiler reads them (blanks dropped).
+TEST(TIndPara, ATypedValueThatIsNoWholeNumberWithinItsOwnRangeIsRefusedWithTheReason)
+{
+    const char* const NoInteger = "参数值必须是整数。";
+    const char* const Range = "参数值必须在 2 到 200 之间。";
+    const struct
+    {
+        const char* Min;
+        const char* Max;
+        const char* Typed;
+        const char* Reason; // null when accepted
+    } Cases[] = {
+        { "2", "200", "abc", NoInteger },
+        { "2", "200", "0", Range },
+        { "2", "200", "500", Range },
+        { "2", "200", "-3", Range },
+        { "2", "200", "99999999999999999999", Range },
+        { "2", "200", "1e1", NoInteger },
+        { "2", "200", "5.5", NoInteger },
+        { "2", "200", "5.", NoInteger },
+        { "2", "200", "+5", NoInteger },
+        { "2", "200", "", NoInteger },
+        // These change the indicator's program.
+        { "2", "200", "5;6", NoInteger },
+        { "2", "200", "(5", NoInteger },
+        { "2", "200", "'5", NoInteger },
+        { "2", "200", "9+", NoInteger },
+        { "2", "200", "5:=6", NoInteger },
+        { "2", "200", "5 6", "参数值不能含有空格。" },
+        { "2", "200", "12 ", "参数值不能含有空格。" },
+        { "2", "200", "5\n6", "参数值不能含有换行。" },
+        { "2", "200", "2", nullptr },
+        { "2", "200", "200", nullptr },
+        { "-10", "10", "-3", nullptr },
+        { "-10", "10", "-11", "参数值必须在 -10 到 10 之间。" },
+        // A stored bound holding a blank is read as the compiler reads it.
+        { "1", "2 50", "250", nullptr },
+        { "1", "2 50", "251", "参数值必须在 1 到 250 之间。" },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Typed);
+        TIndPara P;
+        P.ParseInputLine(std::string("SHORT:=INPUT(") + C.Min + "," + C.Max + ",12,12);");
+        const std::string Error = P.ValueError(C.Typed);
+        if (!C.Reason) {
+            EXPECT_EQ(Error, "");
+        } else {
+            std::string Shown = C.Typed;
+            std::replace(Shown.begin(), Shown.end(), '\n', ' ');
+            EXPECT_EQ(Error, FromUtf8("参数值不能保存: ") + Shown + "\r\n" + FromUtf8(C.Reason));
+        }
+        EXPECT_EQ(P.Value, "12") << "judging a value changes nothing";
     }
 }
 
@@ -201,6 +258,20 @@ TEST(TIndicator, CheckTextRefusesAParameterLineThatWouldNotReadBackAsTyped)
         { "N:=INPUT(1,2,3,4);X:=C;", false },
         // A program line holding the word would become a parameter.
         { "X:=INPUTS;", false },
+        // The compiler reads the first one as INPUT(1), with no value; the second as two statements, the
+        // parameter under the name F1 where the line names it "X;F1".
+        { "F1:=INPUT(1,,=,5);", false },
+        { "X;F1:=INPUT(1,100,5,5);", false },
+        { "N:=INPUT(1,100,5,);", false },
+        { "N:=INPUT(1,100,5,9+);", false },
+        { "#N:=INPUT(1,100,5,9);", false },
+        { "N:=INPUT(1,100,5,'5');", false },
+        // The value and the bounds follow the grid's rule.
+        { "N:=INPUT(2,200,12,abc);", false },
+        { "N:=INPUT(2,200,12,500);", false },
+        { "N:=INPUT(2,200,12,5.5);", false },
+        { "N:=INPUT(2,2x,12,12);", false },
+        { "N:=INPUT(-10,10,0,-3);", true },
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Line);

@@ -8,6 +8,7 @@
 #include "UTextCodec.h"
 
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -260,29 +261,29 @@ TEST_F(IndicatorsCfg, AParameterLineThatWouldNotReadBackIsRefusedWithAMessageWhe
                 ASSERT_EQ(Boxes.Texts.size(), 1u);
                 EXPECT_TRUE(Boxes.Texts[0].contains(":=:=INPUT(1,2,3,4);")) << Boxes.Texts[0].toStdString();
                 EXPECT_EQ(QApplication::activeModalWidget(), Content) << "the text stays open to be mended";
-                Content->mmConent->setPlainText("TECHTITLE:=Average;\nN:=INPUT(1,2,3,4);\nX:C;");
+                Content->mmConent->setPlainText("TECHTITLE:=Average;\nN:=INPUT(1,9,3,4);\nX:C;");
                 QTest::mouseClick(Content->Button5, Qt::LeftButton);
             },
             &Dialog);
         emit Dialog.grdInds->cellDoubleClicked(1, 0);
         EXPECT_EQ(Cell(Dialog.grdParms, 0, 0), "N");
         // A value that would change its line is refused too; the cell shows the value kept.
-        Dialog.grdParms->item(0, 1)->setText("5)");
-        ASSERT_EQ(Boxes.Texts.size(), 2u);
-        EXPECT_TRUE(Boxes.Texts[1].contains("N:=INPUT(1,2,3,5));")) << Boxes.Texts[1].toStdString();
-        EXPECT_EQ(Cell(Dialog.grdParms, 0, 1), "4");
-        // A header word would make the line that header on the next load.
-        Dialog.grdParms->item(0, 1)->setText("TECHNAME");
-        ASSERT_EQ(Boxes.Texts.size(), 3u);
-        EXPECT_TRUE(Boxes.Texts[2].contains("N:=INPUT(1,2,3,TECHNAME);")) << Boxes.Texts[2].toStdString();
-        EXPECT_EQ(Cell(Dialog.grdParms, 0, 1), "4");
+        for (const char* Broken : { "5)", "TECHNAME" }) {
+            SCOPED_TRACE(Broken);
+            const size_t Before = Boxes.Texts.size();
+            Dialog.grdParms->item(0, 1)->setText(Broken);
+            EXPECT_EQ(Boxes.Texts.size(), Before + 1);
+            const QString Box = Boxes.Texts.size() > Before ? Boxes.Texts.back() : QString();
+            EXPECT_TRUE(Box.contains(Broken) && Box.contains("整数")) << Box.toStdString();
+            EXPECT_EQ(Cell(Dialog.grdParms, 0, 1), "4");
+        }
         // A pasted line break would split the line in two, losing the value on the next load.
         for (const char* Broken : { "5\n6", "5\r6", "5\r\n6" }) {
             SCOPED_TRACE(Broken);
             const size_t Before = Boxes.Texts.size();
             Dialog.grdParms->item(0, 1)->setText(Broken);
             EXPECT_EQ(Boxes.Texts.size(), Before + 1);
-            EXPECT_TRUE(Boxes.Texts.back().contains("N:=INPUT(1,2,3,5 ") && Boxes.Texts.back().contains("换行"))
+            EXPECT_TRUE(Boxes.Texts.back().contains("5 ") && Boxes.Texts.back().contains("换行"))
                 << Boxes.Texts.back().toStdString();
             EXPECT_EQ(Cell(Dialog.grdParms, 0, 1), "4");
         }
@@ -293,8 +294,72 @@ TEST_F(IndicatorsCfg, AParameterLineThatWouldNotReadBackIsRefusedWithAMessageWhe
     });
     EXPECT_TRUE(Dialog.Execute(List, true));
     ASSERT_EQ(List.GetItem(1)->Parameters.GetCount(), 1);
-    EXPECT_EQ(List.GetItem(1)->Parameters.GetItem(0)->ToInputLine(), "N:=INPUT(1,2,3,6);");
+    EXPECT_EQ(List.GetItem(1)->Parameters.GetItem(0)->ToInputLine(), "N:=INPUT(1,9,3,6);");
     EXPECT_EQ(List.GetItem(1)->SProgram, "X:C;\r\n");
+}
+
+// Typed into the cell's editor as a trader does: what is refused shows its reason and leaves the value as it
+// was; a stored bound holding a blank does not stand in the way of a valid value.
+TEST_F(IndicatorsCfg, ATypedParameterValueThatIsNoWholeNumberInItsRangeIsRefusedAndTheCellKeepsItsValue)
+{
+    TIndicators List;
+    List.AddIndicator("MACD", "SHORT:=INPUT(2,200,12,12);\r\nN:=INPUT(1,2 50,5,10);\r\nDIF:EMA(C,SHORT);");
+    TBoxes Boxes;
+    Boxes.Answer = QMessageBox::Ok;
+    TfrmIndicatorsCfg Dialog;
+    const auto Type = [&](int Row, const QString& Text) {
+        QTableWidget* Grid = Dialog.grdParms;
+        QTableWidgetItem* Item = Grid->item(Row, 1);
+        // Making the cell current opens its editor, unless it was current already.
+        Grid->setCurrentItem(Item);
+        if (!Grid->indexWidget(Grid->indexFromItem(Item)))
+            Grid->editItem(Item);
+        auto* Editor = qobject_cast<QLineEdit*>(Grid->indexWidget(Grid->indexFromItem(Item)));
+        ASSERT_NE(Editor, nullptr);
+        Editor->selectAll();
+        QTest::keyClicks(Editor, Text);
+        QTest::keyClick(Editor, Qt::Key_Return);
+        // The editor hands its text over in a queued call.
+        QCoreApplication::processEvents();
+    };
+    WhenModal([&](QWidget*) {
+        EXPECT_EQ(Cell(Dialog.grdParms, 0, 0), "SHORT");
+        const struct
+        {
+            const char* Typed;
+            const char* Reason;
+        } Refused[] = {
+            { "abc", "参数值必须是整数。" },
+            { "0", "参数值必须在 2 到 200 之间。" },
+            { "500", "参数值必须在 2 到 200 之间。" },
+            // It would change the indicator's program.
+            { "5;6", "参数值必须是整数。" },
+            { "5 6", "参数值不能含有空格。" },
+        };
+        for (const auto& C : Refused) {
+            SCOPED_TRACE(C.Typed);
+            Boxes.Texts.clear();
+            Type(0, C.Typed);
+            // No fatal assertion here: it would leave the dialog's modal loop running.
+            EXPECT_EQ(Boxes.Texts.size(), 1u);
+            const QString Box = Boxes.Texts.empty() ? QString() : Boxes.Texts.back();
+            EXPECT_TRUE(Box.contains(C.Typed)) << Box.toStdString();
+            EXPECT_TRUE(Box.endsWith(QString::fromUtf8(C.Reason))) << Box.toStdString();
+            EXPECT_EQ(Cell(Dialog.grdParms, 0, 1), "12");
+            EXPECT_EQ(Dialog.Working().GetItem(0)->Parameters.GetItem(0)->Value, "12");
+        }
+        Boxes.Texts.clear();
+        Type(0, "200");
+        Type(1, "20");
+        EXPECT_TRUE(Boxes.Texts.empty()) << Boxes.Texts.front().toStdString();
+        EXPECT_EQ(Cell(Dialog.grdParms, 0, 1), "200");
+        EXPECT_EQ(Cell(Dialog.grdParms, 1, 1), "20");
+        QTest::mouseClick(Dialog.Button5, Qt::LeftButton);
+    });
+    EXPECT_TRUE(Dialog.Execute(List, false));
+    EXPECT_EQ(List.GetItem(0)->Parameters.GetItem(0)->Value, "200");
+    EXPECT_EQ(List.GetItem(0)->Parameters.GetItem(1)->Value, "20");
+    EXPECT_EQ(List.GetItem(0)->Parameters.GetItem(1)->VRangeE, "2 50") << "the stored range is left as it was";
 }
 
 TEST_F(IndicatorsCfg, ContentDialogReturnsTheEditedTextOnOkOnly)
