@@ -579,6 +579,7 @@ void TOrderPages::ShowTradeTypePage(QComboBox* cmbType, QLabel* lblTradeType)
 void LevelBoxClicked(QCheckBox* Box, TDecimalSpinEdit* Edit, const std::function<void()>& OnEmpty)
 {
     Edit->setReadOnly(!Box->isChecked());
-    if (Box->isChecked() && Edit->Value() == 0 && OnEmpty)
+    // A 0 the trader typed is no empty level: it stays, to be refused as typed.
+    if (Box->isChecked() && Edit->Value() == 0 && !Edit->Typed() && OnEmpty)
         OnEmpty();
 }

@@ -199,7 +199,7 @@ void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Sy
 void PrepareOrderDialog(TAppDM* DM, QComboBox* cmbPro, std::vector<std::string>& Symbols, TProductChoice Choice,
                         QLabel* Label20, std::initializer_list<TDecimalSpinEdit*> LevelEdits);
 // A level box's edit is read-only exactly while the box is unchecked; OnEmpty (when given) proposes a level
-// for an edit checked while it holds 0.
+// for an edit checked while it holds 0 that the trader did not type.
 void LevelBoxClicked(QCheckBox* Box, TDecimalSpinEdit* Edit, const std::function<void()>& OnEmpty);
 // Selects the entry of Symbol in the product combo; false (and no entry shown) when the combo has none.
 bool SelectProductEntry(QComboBox* cmbPro, const std::vector<std::string>& Symbols, const std::string& Symbol);

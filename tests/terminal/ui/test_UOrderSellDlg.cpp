@@ -538,6 +538,10 @@ TEST_F(OrderDialogs, ACheckedLevelWhoseTextIsNoPriceIsRefusedAndTakesNoLevelOff)
             EXPECT_EQ(Edit->FontColor(), Red) << C.Name;
             EXPECT_FALSE(Reason->isHidden()) << C.Name;
             EXPECT_EQ(Reason->text(), QString::fromUtf8(C.Reason)) << C.Name;
+            // Ticked again, the box proposes nothing over what was typed.
+            Box->click();
+            Box->click();
+            EXPECT_EQ(Edit->text(), C.Typed) << C.Name << ": ticked again";
         };
         const bool Changed = ChangeLevels(C.Pending, Ticket, Script);
         if (C.Reason) {
