@@ -158,7 +158,8 @@ public:
 protected:
     // Adds tbsWaiting, tbsOK and tbsFailed, in this order, to the page control after its two entry pages;
     // Header (the product and type combos) takes no input while the waiting page shows. Dlg is the dialog the
-    // pages belong to; the waiting page gives up after DM's request timeout.
+    // pages belong to; the waiting page gives up after DM's request timeout. A page's button takes no click within
+    // the platform's double-click interval of the page coming up: that is the second click on the button before.
     void AddResultPages(QStackedWidget* PageControl1, QWidget* Header, TfrmBaseDlgEx* Dlg, TAppDM* DM);
     bool Waiting() const { return FPage == pgWaiting; }
     QWidget* HeaderPanel() const { return FHeader; }

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyleHints>
 
 #include <memory>
 
@@ -361,6 +362,56 @@ TEST_F(OrderNewDialog, TheWaitingPageHoldsUntilTheDelayedResultAndSendsNoSecondO
             Dlg.RzButton5->click();
         }));
     EXPECT_EQ(Orders(), 1);
+}
+
+TEST_F(OrderNewDialog, TheSecondClickOfADoubleClickOnSubmitAnswersNoPageAndTheResultIsSeen)
+{
+    // A late result comes after a click past the double-click interval.
+    const int Late = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 600;
+    struct TCase
+    {
+        const char* Name;
+        bool Pending;
+        TSecondClick How;
+        int Shown; // the page the second click finds
+        int Delay; // of the desk's result
+        bool Refused;
+    };
+    const TCase Cases[] = {
+        { "a double-click on a market order's 提交", false, TSecondClick::Double, TfrmOrderNewDlg::pgWaiting, Late,
+          false },
+        { "a double-click on a pending order's 提交", true, TSecondClick::Double, TfrmOrderNewDlg::pgWaiting, Late,
+          false },
+        { "two clicks within the interval", false, TSecondClick::Single, TfrmOrderNewDlg::pgWaiting, Late, false },
+        { "a double-click with the deal in first", false, TSecondClick::Double, TfrmOrderNewDlg::pgOK, 0, false },
+        { "a double-click with the refusal in first", true, TSecondClick::Double, TfrmOrderNewDlg::pgFailed, 0, true },
+    };
+    FAnswer = QMessageBox::No;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        FDesk.Trading->ResultDelayMs = C.Delay;
+        if (C.Refused)
+            FDesk.Trading->FaultNextTrade(5301, TDeskTradeFault::Refuse, 30007);
+        FMessages.clear();
+        const int Before = Orders();
+        TfrmOrderNewDlg Dlg(FDM.get());
+        RunModal(
+            Dlg,
+            [&] {
+                return C.Pending ? Dlg.ExecutePending("EURUSD", TTradeType::ttSell)
+                                 : Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell);
+            },
+            [&] {
+                if (C.Pending)
+                    Type(Dlg.edtStopLimit, "1.086");
+                ExpectSecondClickIgnored(Dlg, C.Pending ? Dlg.RzButton1 : Dlg.btnOK, C.Shown, C.How, FMessages);
+                if (C.Refused)
+                    EXPECT_EQ(Dlg.Label27->text(), ErrorText(30007));
+                else
+                    EXPECT_TRUE(Dlg.Label26->text().endsWith(QString::fromUtf8(" 成功"))) << "the confirmation";
+            });
+        EXPECT_EQ(Orders(), Before + 1);
+    }
 }
 
 TEST_F(OrderNewDialog, StrayAndLateResultsAreDroppedNotShownAsThisOrdersConfirmation)

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTimer>
 
 #include <stdexcept>
@@ -143,6 +144,42 @@ TEST_F(OrderDialogs, ARefusedCloseShowsItsTextAndLeadsBackToTheClosePage)
             }))
             << C.Name;
         EXPECT_EQ(FDesk.Trading->OpenCount(SessionTest::PracticeId), 1) << C.Name;
+    }
+}
+
+TEST_F(OrderDialogs, TheSecondClickOfADoubleClickOnSubmitAnswersNoPageAndTheCloseIsSeen)
+{
+    const int Late = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 600;
+    struct TCase
+    {
+        const char* Name;
+        TSecondClick How;
+        int Shown; // the page the second click finds
+        int Delay; // of the desk's result
+    };
+    const TCase Cases[] = {
+        { "a double-click on 提交", TSecondClick::Double, TfrmOrderSellDlg::pgWaiting, Late },
+        { "two clicks within the interval", TSecondClick::Single, TfrmOrderSellDlg::pgWaiting, Late },
+        { "a double-click with the close in first", TSecondClick::Double, TfrmOrderSellDlg::pgOK, 0 },
+    };
+    FAnswer = QMessageBox::No;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        FDesk.Trading->ResultDelayMs = 0;
+        const std::string Ticket = Place(false, true, "1");
+        FDesk.Trading->ResultDelayMs = C.Delay;
+        FMessages.clear();
+        const int Before = FDesk.Trading->Requests(5304);
+        TfrmOrderSellDlg Dlg(FDM.get());
+        RunModal(
+            Dlg, [&] { return Dlg.ExecuteClose(Ticket, false); },
+            [&] {
+                ExpectSecondClickIgnored(Dlg, Dlg.btnOK, C.Shown, C.How, FMessages);
+                EXPECT_TRUE(Dlg.Label26->text().contains(QString::fromUtf8(" 成功\n\n平仓 1.00")))
+                    << "the confirmation";
+            });
+        EXPECT_EQ(FDesk.Trading->Requests(5304), Before + 1);
+        EXPECT_TRUE(WaitFor([&] { return !FindBill(FDM->OpenBills.get(), Ticket); })) << "closed";
     }
 }
 
