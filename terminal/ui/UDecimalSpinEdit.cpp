@@ -38,6 +38,7 @@ void TDecimalSpinEdit::SetValue(double Value)
     else if (Bounded && FValue > FMaxValue)
         FValue = RoundPrice(FValue - Step, FDecimalPlaces);
     FTyping = false;
+    FTyped = false;
     ShowValue();
 }
 
@@ -175,6 +176,7 @@ void TDecimalSpinEdit::TextEdited(const QString& Text)
     double V = 0;
     FValue = ReadText(Text, V) == TTypedNumber::Ok ? V : 0;
     FTyping = true;
+    FTyped = true;
     UpdateWidth();
 }
 

@@ -32,8 +32,9 @@ public:
     void SetDecimalPlaces(int Value);
     double Increment() const { return FIncrement; }
     void SetIncrement(double Value) { FIncrement = Value; }
-    // True from the user's first keystroke until the edit is left (or the program sets the value).
-    bool Typing() const { return FTyping; }
+    // True once the user has typed into the edit, until the program sets its value: a proposal never replaces
+    // what the trader typed, 0 or no number included.
+    bool Typed() const { return FTyped; }
     // Whether the text shown is a number the edit holds, and if not why.
     TTypedNumber TextCheck() const;
 
@@ -70,6 +71,7 @@ private:
     int FDecimalPlaces = 2;
     double FIncrement = 1;
     bool FTyping = false;
+    bool FTyped = false;
     bool FShowing = false;
     int FWidestChars = 0;
 };

@@ -19,6 +19,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyleHints>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -53,6 +56,38 @@ QLabel* MakeWrappedLabel(QWidget* Parent, const char* Name)
     L->setWordWrap(true);
     return L;
 }
+
+// A result page comes up where the submit button was, so the second click of a double-click on that button lands
+// on the page's own (the waiting page's 取消操作 lies under 提交): it is no answer to the page. The page's button
+// takes no press within the platform's double-click interval of the page being shown.
+class TClickThroughGuard : public QObject
+{
+public:
+    TClickThroughGuard(QWidget* Page, QPushButton* Button)
+        : QObject(Page)
+        , FPage(Page)
+        , FButton(Button)
+    {
+        Page->installEventFilter(this);
+        Button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        const QEvent::Type Type = Event->type();
+        if (Watched == FPage && Type == QEvent::Show)
+            FShown.start();
+        else if (Watched == FButton && (Type == QEvent::MouseButtonPress || Type == QEvent::MouseButtonDblClick))
+            return FShown.isValid() && FShown.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        return false;
+    }
+
+private:
+    QObject* FPage;
+    QObject* FButton;
+    QElapsedTimer FShown;
+};
 
 } // namespace
 
@@ -303,6 +338,7 @@ void TOrderPages::AddResultPages(QStackedWidget* PageControl1, QWidget* Header, 
     W->addWidget(Label25);
     W->addWidget(Label18);
     RzButton4 = MakeNamed<QPushButton>(tbsWaiting, "RzButton4", "取消操作");
+    new TClickThroughGuard(tbsWaiting, RzButton4);
     W->addWidget(RzButton4);
     PageControl1->addWidget(tbsWaiting);
 
@@ -311,6 +347,7 @@ void TOrderPages::AddResultPages(QStackedWidget* PageControl1, QWidget* Header, 
     Label26 = MakeWrappedLabel(tbsOK, "Label26");
     O->addWidget(Label26, 1);
     RzButton5 = MakeNamed<QPushButton>(tbsOK, "RzButton5", "确定");
+    new TClickThroughGuard(tbsOK, RzButton5);
     O->addWidget(RzButton5);
     PageControl1->addWidget(tbsOK);
 
@@ -320,6 +357,7 @@ void TOrderPages::AddResultPages(QStackedWidget* PageControl1, QWidget* Header, 
     Label27->setProperty("Tag", 99);
     F->addWidget(Label27, 1);
     RzButton6 = MakeNamed<QPushButton>(tbsFailed, "RzButton6", "确定");
+    new TClickThroughGuard(tbsFailed, RzButton6);
     F->addWidget(RzButton6);
     PageControl1->addWidget(tbsFailed);
 }
@@ -588,6 +626,7 @@ void TOrderPages::ShowTradeTypePage(QComboBox* cmbType, QLabel* lblTradeType)
 void LevelBoxClicked(QCheckBox* Box, TDecimalSpinEdit* Edit, const std::function<void()>& OnEmpty)
 {
     Edit->setReadOnly(!Box->isChecked());
-    if (Box->isChecked() && Edit->Value() == 0 && OnEmpty)
+    // A 0 the trader typed is no empty level: it stays, to be refused as typed.
+    if (Box->isChecked() && Edit->Value() == 0 && !Edit->Typed() && OnEmpty)
         OnEmpty();
 }

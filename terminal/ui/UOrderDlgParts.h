@@ -158,7 +158,8 @@ public:
 protected:
     // Adds tbsWaiting, tbsOK and tbsFailed, in this order, to the page control after its two entry pages;
     // Header (the product and type combos) takes no input while the waiting page shows. Dlg is the dialog the
-    // pages belong to; the waiting page gives up after DM's request timeout.
+    // pages belong to; the waiting page gives up after DM's request timeout. A page's button takes no click within
+    // the platform's double-click interval of the page coming up: that is the second click on the button before.
     void AddResultPages(QStackedWidget* PageControl1, QWidget* Header, TfrmBaseDlgEx* Dlg, TAppDM* DM);
     bool Waiting() const { return FPage == pgWaiting; }
     QWidget* HeaderPanel() const { return FHeader; }
@@ -207,7 +208,7 @@ void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Sy
 void PrepareOrderDialog(TAppDM* DM, QComboBox* cmbPro, std::vector<std::string>& Symbols, TProductChoice Choice,
                         QLabel* Label20, std::initializer_list<TDecimalSpinEdit*> LevelEdits);
 // A level box's edit is read-only exactly while the box is unchecked; OnEmpty (when given) proposes a level
-// for an edit checked while it holds 0.
+// for an edit checked while it holds 0 that the trader did not type.
 void LevelBoxClicked(QCheckBox* Box, TDecimalSpinEdit* Edit, const std::function<void()>& OnEmpty);
 // Selects the entry of Symbol in the product combo; false (and no entry shown) when the combo has none.
 bool SelectProductEntry(QComboBox* cmbPro, const std::vector<std::string>& Symbols, const std::string& Symbol);

@@ -300,9 +300,9 @@ void TfrmOrderNewDlg::HintsAndBounds(const TProductItem& P)
         SetEditRange(Stop ? edtStop : edtLimit, LevelRange(ProposedLevel(Level, AtOrAbove, P), AtOrAbove));
     }
     ShowEntryRange(P);
-    // Not while the trader types a price, nor over a text that is no price: an emptied edit holds 0 until the
-    // new price is in, and is refused when it is sent so.
-    if (edtStopLimit->Value() == 0 && !edtStopLimit->Typing() && edtStopLimit->TextCheck() == TTypedNumber::Ok)
+    // Only into a box the trader has not typed in: a typed 0 (or an emptied box, which holds 0) stays as typed, to
+    // be refused as it is.
+    if (edtStopLimit->Value() == 0 && !edtStopLimit->Typed())
         edtStopLimit->SetValue(PendingEntryPrice(rbSell->isChecked(), cmbPendType->currentIndex(), 0, P));
 }
 

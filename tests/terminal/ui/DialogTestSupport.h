@@ -10,16 +10,21 @@
 #include "ToolsUtilsUI.h"
 #include "UAppDM.h"
 #include "UClientTrading.h"
+#include "UOrderDlgParts.h"
 #include "UPropertyRecord.h"
 #include "USoftDistribution.h"
 #include "USysDebugLog.h"
 #include "UWaitPump.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -114,6 +119,61 @@ inline void ExpectWhole(QLabel* Label, const std::string& Name)
         << Name << ": " << Label->text().toStdString();
     EXPECT_GE(Label->width(), Label->wordWrap() ? Label->minimumSizeHint().width() : Label->sizeHint().width())
         << Name << ": " << Label->text().toStdString();
+}
+
+// How a trader clicks 提交 a second time at the same place: the second click of a double-click (Qt gives its press
+// as a double-click event) or a click of its own.
+enum class TSecondClick { Double, Single };
+
+// Clicks Submit of an order dialog with result pages, waits for the page Shown (the waiting page, or the result when
+// it is in first) and clicks again where Submit was, within the double-click interval; gives the widget the second
+// click landed on (null when Shown never came).
+template <class TDlg> QWidget* ClickSubmitTwice(TDlg& Dlg, QPushButton* Submit, int Shown, TSecondClick How)
+{
+    const QPoint At = Submit->mapTo(&Dlg, Submit->rect().center());
+    QElapsedTimer Clock;
+    Clock.start();
+    QTest::mouseClick(Submit, Qt::LeftButton, {}, Submit->rect().center());
+    if (!WaitFor([&] { return Dlg.Page() == Shown; }))
+        return nullptr;
+    QWidget* Under = Dlg.childAt(At);
+    if (!Under)
+        return nullptr;
+    const QPoint Pos = Under->mapFrom(&Dlg, At);
+    if (How == TSecondClick::Double) {
+        QTest::mouseDClick(Under, Qt::LeftButton, {}, Pos);
+        QTest::mouseRelease(Under, Qt::LeftButton, {}, Pos);
+    } else {
+        QTest::mouseClick(Under, Qt::LeftButton, {}, Pos);
+    }
+    EXPECT_LT(Clock.elapsed(), QGuiApplication::styleHints()->mouseDoubleClickInterval())
+        << "the second click comes within the double-click interval";
+    return Under;
+}
+
+// The second click of a double-click on Submit (or a quick second click) finds the page Shown and does nothing
+// there: no question, no page left. On the waiting page a click of its own past the interval still asks (Messages;
+// answer No) and the result then shows.
+template <class TDlg>
+void ExpectSecondClickIgnored(TDlg& Dlg, QPushButton* Submit, int Shown, TSecondClick How, const QStringList& Messages)
+{
+    QWidget* Under = ClickSubmitTwice(Dlg, Submit, Shown, How);
+    QPushButton* PageButton = Shown == TOrderPages::pgWaiting ? Dlg.RzButton4
+        : Shown == TOrderPages::pgOK                          ? Dlg.RzButton5
+                                                              : Dlg.RzButton6;
+    ASSERT_EQ(Under, PageButton) << "the page's button lies under the submit button";
+    UWaitPump::Pump(20);
+    EXPECT_TRUE(Messages.isEmpty()) << "nothing asked";
+    ASSERT_TRUE(Dlg.isVisible());
+    EXPECT_EQ(Dlg.Page(), Shown);
+    if (Shown != TOrderPages::pgWaiting)
+        return;
+    UWaitPump::Pump(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    QTest::mouseClick(Dlg.RzButton4, Qt::LeftButton);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].startsWith(QString::fromUtf8("无法取消您的操作")));
+    EXPECT_EQ(Dlg.Page(), TOrderPages::pgWaiting) << "answered No, the order waits on";
+    EXPECT_TRUE(WaitFor([&] { return Dlg.Page() == TOrderPages::pgOK; })) << "the result shows";
 }
 
 inline std::string LogText()

@@ -59,6 +59,7 @@ TEST_F(DecimalSpinEdit, TypedTextStaysAsTypedAndATextThatIsNoNumberHoldsNoValueA
     E.show();
     E.SetDecimalPlaces(4);
     E.SetRange(1.2, 1.3);
+    EXPECT_FALSE(E.Typed());
     struct TCase
     {
         const char* Typed;
@@ -87,12 +88,12 @@ TEST_F(DecimalSpinEdit, TypedTextStaysAsTypedAndATextThatIsNoNumberHoldsNoValueA
         EXPECT_EQ(Text(), C.Shown) << C.Typed;
         EXPECT_DOUBLE_EQ(E.Value(), C.Value) << C.Typed;
         EXPECT_EQ(E.TextCheck(), C.Check) << C.Typed;
-        EXPECT_TRUE(E.Typing());
+        EXPECT_TRUE(E.Typed()) << C.Typed;
         emit E.editingFinished();
         EXPECT_EQ(Text(), C.Left) << C.Typed;
         EXPECT_DOUBLE_EQ(E.Value(), C.Value) << C.Typed;
         EXPECT_EQ(E.TextCheck(), C.Check) << C.Typed;
-        EXPECT_FALSE(E.Typing());
+        EXPECT_TRUE(E.Typed()) << C.Typed << ": still what the trader typed once left";
     }
     E.findChild<QLineEdit*>()->clear();
     EXPECT_EQ(E.TextCheck(), TTypedNumber::Empty);
@@ -100,6 +101,7 @@ TEST_F(DecimalSpinEdit, TypedTextStaysAsTypedAndATextThatIsNoNumberHoldsNoValueA
     E.SetValue(5);
     EXPECT_EQ(Text(), "1.3000") << "the program's own value is clamped";
     EXPECT_EQ(E.TextCheck(), TTypedNumber::Ok);
+    EXPECT_FALSE(E.Typed()) << "the program's value is no typed one";
     E.SetFontColor(QColor(255, 0, 0));
     EXPECT_EQ(E.FontColor(), QColor(255, 0, 0));
 }

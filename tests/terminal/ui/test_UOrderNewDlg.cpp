@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyleHints>
 
 #include <memory>
 
@@ -428,6 +429,56 @@ TEST_F(OrderNewDialog, TheWaitingPageHoldsUntilTheDelayedResultAndSendsNoSecondO
             Dlg.RzButton5->click();
         }));
     EXPECT_EQ(Orders(), 1);
+}
+
+TEST_F(OrderNewDialog, TheSecondClickOfADoubleClickOnSubmitAnswersNoPageAndTheResultIsSeen)
+{
+    // A late result comes after a click past the double-click interval.
+    const int Late = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 600;
+    struct TCase
+    {
+        const char* Name;
+        bool Pending;
+        TSecondClick How;
+        int Shown; // the page the second click finds
+        int Delay; // of the desk's result
+        bool Refused;
+    };
+    const TCase Cases[] = {
+        { "a double-click on a market order's 提交", false, TSecondClick::Double, TfrmOrderNewDlg::pgWaiting, Late,
+          false },
+        { "a double-click on a pending order's 提交", true, TSecondClick::Double, TfrmOrderNewDlg::pgWaiting, Late,
+          false },
+        { "two clicks within the interval", false, TSecondClick::Single, TfrmOrderNewDlg::pgWaiting, Late, false },
+        { "a double-click with the deal in first", false, TSecondClick::Double, TfrmOrderNewDlg::pgOK, 0, false },
+        { "a double-click with the refusal in first", true, TSecondClick::Double, TfrmOrderNewDlg::pgFailed, 0, true },
+    };
+    FAnswer = QMessageBox::No;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        FDesk.Trading->ResultDelayMs = C.Delay;
+        if (C.Refused)
+            FDesk.Trading->FaultNextTrade(5301, TDeskTradeFault::Refuse, 30007);
+        FMessages.clear();
+        const int Before = Orders();
+        TfrmOrderNewDlg Dlg(FDM.get());
+        RunModal(
+            Dlg,
+            [&] {
+                return C.Pending ? Dlg.ExecutePending("EURUSD", TTradeType::ttSell)
+                                 : Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell);
+            },
+            [&] {
+                if (C.Pending)
+                    Type(Dlg.edtStopLimit, "1.086");
+                ExpectSecondClickIgnored(Dlg, C.Pending ? Dlg.RzButton1 : Dlg.btnOK, C.Shown, C.How, FMessages);
+                if (C.Refused)
+                    EXPECT_EQ(Dlg.Label27->text(), ErrorText(30007));
+                else
+                    EXPECT_TRUE(Dlg.Label26->text().endsWith(QString::fromUtf8(" 成功"))) << "the confirmation";
+            });
+        EXPECT_EQ(Orders(), Before + 1);
+    }
 }
 
 TEST_F(OrderNewDialog, StrayAndLateResultsAreDroppedNotShownAsThisOrdersConfirmation)
@@ -961,13 +1012,25 @@ TEST_F(OrderNewDialogPrices, ACheckedBoxWhoseTextIsNoPriceIsRefusedWithItsReason
           nullptr, 0 },
         { "0 typed as a pending stop-loss", true, TTradeType::ttSell, "chbStop2", "edtStop2", "0", "0.00000", NoLevel,
           nullptr, 0 },
+        // A typed 0 is an entry price past its bound (a sell limit's 1.08600, a buy stop's 1.08602), never "none".
+        { "0 typed as a sell's entry price", true, TTradeType::ttSell, nullptr, "edtStopLimit", "0", "0.00000",
+          "不得低于 1.08600", nullptr, 0 },
+        { "0.0 typed as a buy's entry price", true, TTradeType::ttBuy, nullptr, "edtStopLimit", "0.0", "0.00000",
+          "不得低于 1.08602", nullptr, 0 },
+        { "00 typed as a sell's entry price", true, TTradeType::ttSell, nullptr, "edtStopLimit", "00", "0.00000",
+          "不得低于 1.08600", nullptr, 0 },
+        { "0.00000 typed as a buy's entry price", true, TTradeType::ttBuy, nullptr, "edtStopLimit", "0.00000",
+          "0.00000", "不得低于 1.08602", nullptr, 0 },
     };
+    StartQuotes();
     for (const TCase& C : Cases) {
         const int Before = Orders();
         TfrmOrderNewDlg Dlg(FDM.get());
+        Dlg.Timer1->setInterval(1);
         RunModal(
             Dlg, [&] { return C.Pending ? Dlg.ExecutePending("EURUSD", C.Side) : Dlg.ExecuteMarket("EURUSD", C.Side); },
             [&] {
+                ASSERT_TRUE(WaitFor([&] { return Dlg.TicksAttached(); })) << C.Name;
                 QPushButton* Submit = C.Pending ? Dlg.RzButton1 : Dlg.btnOK;
                 if (C.Pending && C.Box)
                     Type(Dlg.edtStopLimit, "1.086"); // a sell limit entry, valid
@@ -983,6 +1046,15 @@ TEST_F(OrderNewDialogPrices, ACheckedBoxWhoseTextIsNoPriceIsRefusedWithItsReason
                 emit Edit->editingFinished(); // the trader leaves the box for the submit button
                 Submit->click();
                 UWaitPump::Pump(30);
+                if (C.Reason) {
+                    // The market moves away and back: what was typed stays, and a second 提交 is refused again.
+                    for (const double Bid : { 1.0851, 1.085 }) {
+                        ASSERT_TRUE(FDesk.Desk->MoveQuote("EURUSD", Bid)) << C.Name;
+                        ASSERT_TRUE(WaitFor([&] { return Dlg.lblSell->text() == PriceText(Bid, 5); })) << C.Name;
+                    }
+                    Submit->click();
+                    UWaitPump::Pump(30);
+                }
                 EXPECT_EQ(Edit->text(), C.Shown) << C.Name << ": the box shows what was typed";
                 EXPECT_EQ(PlaceIn(Dlg, Submit), Still) << C.Name << ": a second click lands where the first did";
                 ExpectWhole(Reason, C.Name);
@@ -1000,6 +1072,10 @@ TEST_F(OrderNewDialogPrices, ACheckedBoxWhoseTextIsNoPriceIsRefusedWithItsReason
                 if (!Box)
                     return;
                 EXPECT_TRUE(Box->isChecked()) << C.Name;
+                // Ticked again, the box proposes nothing over what was typed.
+                Box->click();
+                Box->click();
+                EXPECT_EQ(Edit->text(), C.Shown) << C.Name << ": ticked again";
                 // Only unticking takes the level away.
                 Box->click();
                 Submit->click();

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTimer>
 
 #include <stdexcept>
@@ -147,6 +148,42 @@ TEST_F(OrderDialogs, ARefusedCloseShowsItsTextAndLeadsBackToTheClosePageAndOneGi
             }))
             << C.Name;
         EXPECT_EQ(FDesk.Trading->OpenCount(SessionTest::PracticeId), 1) << C.Name;
+    }
+}
+
+TEST_F(OrderDialogs, TheSecondClickOfADoubleClickOnSubmitAnswersNoPageAndTheCloseIsSeen)
+{
+    const int Late = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 600;
+    struct TCase
+    {
+        const char* Name;
+        TSecondClick How;
+        int Shown; // the page the second click finds
+        int Delay; // of the desk's result
+    };
+    const TCase Cases[] = {
+        { "a double-click on 提交", TSecondClick::Double, TfrmOrderSellDlg::pgWaiting, Late },
+        { "two clicks within the interval", TSecondClick::Single, TfrmOrderSellDlg::pgWaiting, Late },
+        { "a double-click with the close in first", TSecondClick::Double, TfrmOrderSellDlg::pgOK, 0 },
+    };
+    FAnswer = QMessageBox::No;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        FDesk.Trading->ResultDelayMs = 0;
+        const std::string Ticket = Place(false, true, "1");
+        FDesk.Trading->ResultDelayMs = C.Delay;
+        FMessages.clear();
+        const int Before = FDesk.Trading->Requests(5304);
+        TfrmOrderSellDlg Dlg(FDM.get());
+        RunModal(
+            Dlg, [&] { return Dlg.ExecuteClose(Ticket, false); },
+            [&] {
+                ExpectSecondClickIgnored(Dlg, Dlg.btnOK, C.Shown, C.How, FMessages);
+                EXPECT_TRUE(Dlg.Label26->text().contains(QString::fromUtf8(" 成功\n\n平仓 1.00")))
+                    << "the confirmation";
+            });
+        EXPECT_EQ(FDesk.Trading->Requests(5304), Before + 1);
+        EXPECT_TRUE(WaitFor([&] { return !FindBill(FDM->OpenBills.get(), Ticket); })) << "closed";
     }
 }
 
@@ -542,6 +579,10 @@ TEST_F(OrderDialogs, ACheckedLevelWhoseTextIsNoPriceIsRefusedAndTakesNoLevelOff)
             EXPECT_EQ(Edit->FontColor(), Red) << C.Name;
             EXPECT_FALSE(Reason->isHidden()) << C.Name;
             EXPECT_EQ(Reason->text(), QString::fromUtf8(C.Reason)) << C.Name;
+            // Ticked again, the box proposes nothing over what was typed.
+            Box->click();
+            Box->click();
+            EXPECT_EQ(Edit->text(), C.Typed) << C.Name << ": ticked again";
         };
         const bool Changed = ChangeLevels(C.Pending, Ticket, Script);
         if (C.Reason) {
