@@ -57,39 +57,36 @@ QLabel* MakeWrappedLabel(QWidget* Parent, const char* Name)
     return L;
 }
 
-// A result page comes up where the submit button was, so the second click of a double-click on that button lands
-// on the page's own (the waiting page's 取消操作 lies under 提交): it is no answer to the page. The page's button
-// takes no press within the platform's double-click interval of the page being shown.
-class TClickThroughGuard : public QObject
-{
-public:
-    TClickThroughGuard(QWidget* Page, QPushButton* Button)
-        : QObject(Page)
-        , FPage(Page)
-        , FButton(Button)
-    {
-        Page->installEventFilter(this);
-        Button->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        const QEvent::Type Type = Event->type();
-        if (Watched == FPage && Type == QEvent::Show)
-            FShown.start();
-        else if (Watched == FButton && (Type == QEvent::MouseButtonPress || Type == QEvent::MouseButtonDblClick))
-            return FShown.isValid() && FShown.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
-        return false;
-    }
-
-private:
-    QObject* FPage;
-    QObject* FButton;
-    QElapsedTimer FShown;
-};
-
 } // namespace
+
+// A page comes up where another page's button was, so the second click of a double-click on that button lands on
+// the new page's own (the waiting page's 取消操作 lies under 提交, 提交 under the failed page's 确定): it is no
+// answer to the page. The button takes no press within the platform's double-click interval of its page being
+// shown (Page), or of Arm.
+TClickThroughGuard::TClickThroughGuard(QWidget* Page, QPushButton* Button)
+    : QObject(Button)
+    , FPage(Page)
+    , FButton(Button)
+{
+    if (Page)
+        Page->installEventFilter(this);
+    Button->installEventFilter(this);
+}
+
+void TClickThroughGuard::Arm()
+{
+    FShown.start();
+}
+
+bool TClickThroughGuard::eventFilter(QObject* Watched, QEvent* Event)
+{
+    const QEvent::Type Type = Event->type();
+    if (FPage && Watched == FPage && Type == QEvent::Show)
+        Arm();
+    else if (Watched == FButton && (Type == QEvent::MouseButtonPress || Type == QEvent::MouseButtonDblClick))
+        return FShown.isValid() && FShown.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    return false;
+}
 
 QColor SellPriceColor()
 {
@@ -366,6 +363,9 @@ void TOrderPages::ShowPage(int Page)
 {
     // The page control holds the OK page before the failed one.
     static constexpr int Index[] = { 0, 1, 2, 4, 3 };
+    if (FPage >= pgWaiting && Page < pgWaiting)
+        for (TClickThroughGuard* Guard : FEntryGuards)
+            Guard->Arm();
     FPage = Page;
     FGaveUp = false;
     FPageControl1->setCurrentIndex(Page >= 0 && Page < 5 ? Index[Page] : 0);
@@ -376,6 +376,12 @@ void TOrderPages::ShowPage(int Page)
     // While an order waits only the waiting page's cancel answers: no other type, product or second order.
     if (FHeader)
         FHeader->setEnabled(Page != pgWaiting);
+}
+
+void TOrderPages::GuardEntryButtons(std::initializer_list<QPushButton*> Buttons)
+{
+    for (QPushButton* Button : Buttons)
+        FEntryGuards.push_back(new TClickThroughGuard(nullptr, Button));
 }
 
 void TOrderPages::PostAndWait(const std::function<bool(std::string& ErrMsg)>& Post)

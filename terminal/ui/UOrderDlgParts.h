@@ -6,6 +6,8 @@
 #include "UOrderRules.h"
 
 #include <QColor>
+#include <QElapsedTimer>
+#include <QObject>
 #include <QStringList>
 
 #include <functional>
@@ -140,6 +142,23 @@ struct TOrderHeader
 // (Types), RzPanel3 with lblTradeType, and the page control taking the rest of Root.
 TOrderHeader MakeOrderHeader(QWidget* Parent, QVBoxLayout* Root, const QStringList& Types);
 
+// Keeps the second click of a double-click off a button that came up under the first (see the unit).
+class TClickThroughGuard : public QObject
+{
+public:
+    // Page null: armed by Arm only.
+    TClickThroughGuard(QWidget* Page, QPushButton* Button);
+    void Arm();
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    QObject* FPage;
+    QObject* FButton;
+    QElapsedTimer FShown;
+};
+
 // The waiting, OK and failed pages of a dialog that posts an order and waits for its trade result, and the
 // page it shows (its own numbers: 0 and 1 the entry pages, then these); a part of the new-order and close dialogs.
 class TOrderPages
@@ -161,6 +180,8 @@ protected:
     // pages belong to; the waiting page gives up after DM's request timeout. A page's button takes no click within
     // the platform's double-click interval of the page coming up: that is the second click on the button before.
     void AddResultPages(QStackedWidget* PageControl1, QWidget* Header, TfrmBaseDlgEx* Dlg, TAppDM* DM);
+    // The entry pages' submit buttons, which come up under a result page's button when it leads back.
+    void GuardEntryButtons(std::initializer_list<QPushButton*> Buttons);
     bool Waiting() const { return FPage == pgWaiting; }
     QWidget* HeaderPanel() const { return FHeader; }
     void ShowPage(int Page);
@@ -196,6 +217,7 @@ private:
     QTimer* FWaitTimer = nullptr;
     int FPage = 0;
     bool FGaveUp = false;
+    std::vector<TClickThroughGuard*> FEntryGuards;
 };
 
 // Which products an order dialog lists: those that may be traded (State 1), or also the close-only ones (State

@@ -481,6 +481,32 @@ TEST_F(OrderNewDialog, TheSecondClickOfADoubleClickOnSubmitAnswersNoPageAndTheRe
     }
 }
 
+TEST_F(OrderNewDialog, ADoubleClickOnTheRefusalsOkLeadsBackToTheFormAndSendsNoSecondOrder)
+{
+    FDesk.Trading->FaultNextTrade(5301, TDeskTradeFault::Refuse, 30007);
+    TfrmOrderNewDlg Dlg(FDM.get());
+    RunModal(
+        Dlg, [&] { return Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell); },
+        [&] {
+            Dlg.btnOK->click();
+            ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgFailed; }));
+            UWaitPump::Pump(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+            // 确定 is clicked where 提交 was.
+            const QPoint At = Dlg.btnOK->mapTo(&Dlg, Dlg.btnOK->rect().center());
+            ASSERT_EQ(Dlg.childAt(At), Dlg.RzButton6);
+            QTest::mouseClick(Dlg.RzButton6, Qt::LeftButton, {}, Dlg.RzButton6->mapFrom(&Dlg, At));
+            ASSERT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgMarket);
+            QWidget* Under = Dlg.childAt(At);
+            ASSERT_EQ(Under, Dlg.btnOK) << "提交 lies under 确定";
+            const QPoint Pos = Under->mapFrom(&Dlg, At);
+            QTest::mouseDClick(Under, Qt::LeftButton, {}, Pos);
+            QTest::mouseRelease(Under, Qt::LeftButton, {}, Pos);
+            UWaitPump::Pump(50);
+            EXPECT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgMarket) << "the second click sent nothing";
+        });
+    EXPECT_EQ(Orders(), 1);
+}
+
 TEST_F(OrderNewDialog, StrayAndLateResultsAreDroppedNotShownAsThisOrdersConfirmation)
 {
     TfrmOrderNewDlg Dlg(FDM.get());
