@@ -522,10 +522,11 @@ void TDealingRun::Balance(const uint8_t*& Data, size_t& Size)
     Trace(Line);
     const std::string Answer = FControl->Execute(Line);
     const bool Refused = Answer.rfind("ERR", 0) == 0;
-    // What the desk sets: the typed balance in cents, when it and the adjustment to it keep their cents exact.
-    const double Set = RoundHalfAway(Value, 2);
+    // What the desk sets: the balance it read in cents, when it and the adjustment to it keep their cents exact.
+    const double Read = std::strtod(Line.c_str() + Line.find('=') + 1, nullptr);
+    const double Set = RoundHalfAway(Read, 2);
     const double Limit = TDeskTrading::ExactMoney;
-    if (Odd || !(std::fabs(Set) < Limit)) {
+    if (Odd || !(std::fabs(Read) < Limit) || !(std::fabs(Set) < Limit)) {
         Check(Refused, "a balance beyond the exact range was taken");
     } else {
         // The adjustment and what the positions could book on top: about at the bound, either way.

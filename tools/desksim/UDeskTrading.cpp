@@ -173,9 +173,18 @@ bool Covers(double FreeAfter)
     return FreeAfter >= -1e-9;
 }
 
+// An amount whose cents a double still holds exactly.
 bool CentsExact(double Amount)
 {
     return std::fabs(Amount) < TDeskTrading::ExactMoney;
+}
+
+// A typed balance in cents; false when the typed one or its cents are not below ExactMoney in size (the rounding's
+// 15-digit form of the largest doubles is no double at all).
+bool BalanceInCents(double Typed, double& Balance)
+{
+    Balance = Cents(Typed);
+    return CentsExact(Typed) && CentsExact(Balance);
 }
 
 // An entry price, or a level (0 for none), within the order checks' ceiling.
@@ -370,8 +379,9 @@ bool TDeskTradingConfig::LoadFromFile(const std::string& FileName, std::string& 
         const QStringList Parts = QString::fromStdString(SettingText(Ini, Id)).split(',');
         bool KindOk = false, BalanceOk = false;
         const int Kind = Parts.value(0).trimmed().toInt(&KindOk);
-        const double Balance = Parts.value(3).trimmed().toDouble(&BalanceOk);
-        if (Parts.size() < 4 || !KindOk || (Kind != 0 && Kind != 1) || !BalanceOk || !CentsExact(Cents(Balance))
+        const double Typed = Parts.value(3).trimmed().toDouble(&BalanceOk);
+        double Balance = 0;
+        if (Parts.size() < 4 || !KindOk || (Kind != 0 && Kind != 1) || !BalanceOk || !BalanceInCents(Typed, Balance)
             || Parts[1].isEmpty()) {
             Error = "bad account line " + Id.toStdString() + " (kind,password,company,balance[,name])";
             return false;
@@ -1830,9 +1840,9 @@ std::string TDeskTrading::SetBalance(const std::string& CustId, double Balance)
     TDeskAccount* Account = AccountOf(CustId);
     if (!Account)
         return "no account " + CustId;
-    const double Set = Cents(Balance);
+    double Set = 0;
     const std::string Bound = FormatAmountPlain(0, false, "", ExactMoney);
-    if (!CentsExact(Set))
+    if (!BalanceInCents(Balance, Set))
         return "balance not below " + Bound + " in size";
     if (!Bookable(*Account, Set, nullptr, 0))
         return "the positions of " + Account->CustId + " could then book " + Bound + " or more in size";

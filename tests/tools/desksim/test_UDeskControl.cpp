@@ -245,6 +245,7 @@ TEST_F(DeskControlTest, ABadLineIsAnsweredWithItsReasonAndChangesNothing)
         { "account A1 balance=1e20", "ERR balance not below 10000000000000 in size" },
         { "account A1 balance=-1e13", "ERR balance not below 10000000000000 in size" },
         { "account A1 balance=9999999999999.999", "ERR balance not below 10000000000000 in size" },
+        { "account A1 balance=1.7976931348623157e308", "ERR balance not below 10000000000000 in size" },
         { "stray A1 100001 nan", "ERR bad ticket or price" },
         { "stray A1 100001 -inf", "ERR bad ticket or price" },
         { "drop sideways", "ERR usage: drop trade|quote|chart" },
