@@ -113,7 +113,7 @@ bool ExactCents(double Amount)
 // Two sums of money agree up to the doubles' rounding of amounts of size Scale.
 bool MoneyNear(double A, double B, double Scale)
 {
-    return std::fabs(A - B) <= MoneyEps + 16 * DBL_EPSILON * Scale;
+    return std::fabs(A - B) <= MoneyEps + 16 * DBL_EPSILON * std::fabs(Scale);
 }
 
 constexpr double Ceiling = OrderRules::LevelCeiling;
