@@ -1,6 +1,7 @@
 // The desk's control channel over its local port: ticks that move the desk's market, pushes and counts on
-// command, errors with their reason, answers that reach a console which shut its side, and the product settings
-// of the desk's ini file as the product list carries them.
+// command, errors with their reason (ticks beyond the ceiling or the books' exact range, balances beyond it),
+// answers that reach a console which shut its side, numbers with a point in a comma locale, and the product
+// settings of the desk's ini file as the product list carries them.
 
 #include "DeskTestClient.h"
 #include "UDeskControl.h"

@@ -1,6 +1,7 @@
 // The desk deals as a real one, driven over 127.0.0.1 with records as the terminal sends them: amounts from
-// the contract and the account's lot factor, the margin check, products that open nothing, partial closes and
-// close-all by the open amount, one server clock, and statements whose summary adds up. Driven by ticks, it
+// the contract and the account's lot factor, the margin checks of placing and of a fill, prices within the
+// ceiling, products that open nothing, partial closes and close-all by the open amount, one server clock, and
+// balances and statements in exact cents whose summary adds up. Driven by ticks, it
 // deals on its own: stop-loss and take-profit, pending fills at the market within the free margin, the forced
 // sell, each close reaching the terminal as a close does and told by a message; its log holds every request.
 
