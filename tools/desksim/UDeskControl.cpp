@@ -312,8 +312,7 @@ void TDeskControl::AddBuiltins()
                 Reply = "bad setting " + C.Words[2].toStdString();
                 return false;
             }
-            Reply = FTrading.SetBalance(CustId, Balance);
-            if (!Reply.empty())
+            if (!FTrading.SetBalance(CustId, Balance, &Reply))
                 return false;
         }
         FTrading.PushAccount(CustId);

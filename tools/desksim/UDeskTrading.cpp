@@ -1835,7 +1835,15 @@ void TDeskTrading::PushBillList(const std::string& CustId, bool Pending)
     PushTo(CustId, Pending ? TradeCmd::PendBillsFull : TradeCmd::BillsFull, BillRecords(CustId, Pending));
 }
 
-std::string TDeskTrading::SetBalance(const std::string& CustId, double Balance)
+bool TDeskTrading::SetBalance(const std::string& CustId, double Balance, std::string* Why)
+{
+    const std::string Fault = ApplyBalance(CustId, Balance);
+    if (Why)
+        *Why = Fault;
+    return Fault.empty();
+}
+
+std::string TDeskTrading::ApplyBalance(const std::string& CustId, double Balance)
 {
     TDeskAccount* Account = AccountOf(CustId);
     if (!Account)

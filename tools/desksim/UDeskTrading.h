@@ -179,10 +179,10 @@ public:
     void PushProducts();
     // The whole open (6030) or pending (6031) list of CustId.
     void PushBillList(const std::string& CustId, bool Pending);
-    // Sets the balance to Balance in cents, booking the difference as an adjustment fund movement. Why it was not
-    // set, "" when it was: no such account, a balance or adjustment not below ExactMoney in size, or positions
-    // whose closes could then book beyond it.
-    std::string SetBalance(const std::string& CustId, double Balance);
+    // Sets the balance to Balance in cents, booking the difference as an adjustment fund movement. False, with
+    // why in Why when given, for no such account, a balance or adjustment not below ExactMoney in size, or
+    // positions whose closes could then book beyond it.
+    bool SetBalance(const std::string& CustId, double Balance, std::string* Why = nullptr);
     // Records the desk holds from the start: a position (State 1) or pending order (State 2), a closed trade,
     // a fund movement.
     void AddBill(const TCustBillItem& Bill);
@@ -262,6 +262,8 @@ private:
     // its positions, and its balance plus all their profits, or plus all their losses and Loss (closed in any
     // order, the balance stays between), valued at At for its product and the present quotes for the others.
     bool Bookable(const TDeskAccount& Account, double Balance, const TTickRec* At, double Loss) const;
+    // SetBalance's work: why the balance was not set, "" when it was.
+    std::string ApplyBalance(const std::string& CustId, double Balance);
     // Why the desk cannot deal on a tick: an account holding its product could book ExactMoney or more at it.
     std::string BookingFault(const TTickRec& Tick) const;
     // A pending order whose fill the free margin does not cover is cancelled, told by a message.

@@ -477,7 +477,7 @@ TEST_F(DeskDealingTest, APendingOrderIsPlacedByItsMarginAtItsEntryAndFilledByThe
         }
     }
     EXPECT_EQ(Trading->PendingCount("H1"), 2);
-    ASSERT_EQ(Trading->SetBalance("H1", 9990), "");
+    ASSERT_TRUE(Trading->SetBalance("H1", 9990));
     C.Received.clear();
     ASSERT_TRUE(Desk->MoveQuote("EURUSD", 1.08398));
     ASSERT_TRUE(C.WaitFrames(TradeCmd::Mails, 1));
@@ -700,7 +700,10 @@ TEST_F(DeskDealingTest, ABalanceSetOnTheDeskIsBookedAsAnAdjustmentTheStatementSh
     for (const auto& Step : Steps) {
         SCOPED_TRACE(Step.Set);
         C.Received.clear();
-        ASSERT_EQ(Trading->SetBalance("T1", Step.Set), Step.Refused);
+        std::string Why;
+        const bool Done = Trading->SetBalance("T1", Step.Set, &Why);
+        ASSERT_EQ(Why, Step.Refused);
+        ASSERT_EQ(Done, Why.empty());
         EXPECT_DOUBLE_EQ(Trading->FindAccount("T1")->Balance, Step.Balance);
         // As the control line pushes it after the change.
         Trading->PushAccount("T1");
@@ -732,7 +735,9 @@ TEST_F(DeskDealingTest, ABalanceSetOnTheDeskIsBookedAsAnAdjustmentTheStatementSh
         EXPECT_NEAR(S.Balance_Start + S.Amount_AD, S.Balance_End, 0.005);
         EXPECT_NEAR(S.Balance_End, Step.Balance, 0.005);
     }
-    EXPECT_EQ(Trading->SetBalance("NOBODY", 1), "no account NOBODY");
+    std::string Why;
+    EXPECT_FALSE(Trading->SetBalance("NOBODY", 1, &Why));
+    EXPECT_EQ(Why, "no account NOBODY");
 }
 
 // A stop-loss and a take-profit on each side, reached exactly and jumped past: each closes at the tick's market
