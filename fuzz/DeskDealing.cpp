@@ -6,6 +6,9 @@
 // desk makes on its own is at the market (a stop-loss so at or worse than its level, a take-profit at or
 // better); no fill leaves the free margin negative; a forced close comes exactly when due, the largest loss
 // first; balance + floating = equity; the statement holds (opening + lines = closing = balance, in cents).
+// Prices and balances go up to and past their bounds (huge and tiny finite ones too): what is beyond them is
+// refused and changes nothing, and no amount the desk sends is ever non-finite, nor a balance or profit beyond
+// the range where its cents are exact.
 // An input is three bytes of account settings, then steps of one byte each followed by their numbers.
 
 #include "DeskTestClient.h"
@@ -17,6 +20,7 @@
 #include "UDeskControl.h"
 #include "UDeskSim.h"
 #include "UDeskTrading.h"
+#include "UOrderRules.h"
 #include "UTickRec.h"
 #include "UTradeCommands.h"
 
@@ -25,6 +29,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +104,25 @@ bool WholeCents(double Amount)
     return std::fabs(Amount - RoundPrice(Amount, 2)) <= 1e-7;
 }
 
+// An amount the desk books: finite, in cents, and below the size where cents stop being exact.
+bool ExactCents(double Amount)
+{
+    return std::fabs(Amount) < TDeskTrading::ExactMoney && WholeCents(Amount);
+}
+
+// Two sums of money agree up to the doubles' rounding of amounts of size Scale.
+bool MoneyNear(double A, double B, double Scale)
+{
+    return std::fabs(A - B) <= MoneyEps + 16 * DBL_EPSILON * std::fabs(Scale);
+}
+
+constexpr double Ceiling = OrderRules::LevelCeiling;
+
+bool PriceWithin(double Price)
+{
+    return Price > 0 && Price <= Ceiling;
+}
+
 int ProductOf(const std::string& Symbol)
 {
     for (int I = 0; I < ProductCount; ++I)
@@ -122,6 +146,7 @@ public:
         , FBalance(Balance)
         , FPendingMargin(PendingMargin)
         , FLevel(ForceSellLevel)
+        , FScale(Balance)
     {
         TDeskConfig Config;
         Config.Packed = false;
@@ -201,6 +226,16 @@ private:
     double Equity(const TBills& Open, double Balance) const;
     double Used(const TBills& Open, const TBills& Pending) const;
     bool Due(const TBills& Open, const TBills& Pending, double Balance) const;
+    // The largest size an amount could reach that the account books with Balance when Product is quoted at Bid and
+    // Ask: a profit, or the balance after closing its positions in any order.
+    double Reach(const TBills& Open, int Product, double Bid, double Ask, double Balance);
+    // Amounts of this size were booked: the doubles' sums of them are exact to this scale only.
+    void Booked(double Amount) { FScale = std::max(FScale, std::fabs(Amount)); }
+    void CheckAmounts(std::initializer_list<double> Amounts, const char* What) const
+    {
+        for (const double Amount : Amounts)
+            Check(std::isfinite(Amount), What);
+    }
     double FillMargin(const TBill& Bill) const;
     bool Crossed(const TBill& Bill) const;
     bool Reached(const TBill& Order) const;
@@ -222,6 +257,7 @@ private:
     TBills FOpen;
     TBills FPending;
     std::string FTrace;
+    double FScale;
 };
 
 double TDealingRun::MarketOf(const TBill& Bill, bool Closing) const
@@ -265,6 +301,22 @@ bool TDealingRun::Due(const TBills& Open, const TBills& Pending, double Balance)
     Figures.Equity = Equity(Open, Balance);
     Figures.usedMrg = Used(Open, Pending);
     return Figures.usedMrg > 0 && Figures.GetMarginLevel() <= FLevel;
+}
+
+double TDealingRun::Reach(const TBills& Open, int Product, double Bid, double Ask, double Balance)
+{
+    const double KeptBid = FBid[Product], KeptAsk = FAsk[Product];
+    FBid[Product] = Bid;
+    FAsk[Product] = Ask;
+    double Gains = Balance, Losses = Balance, Largest = 0;
+    for (const auto& [Ticket, Bill] : Open) {
+        const double Profit = Floating(Bill);
+        (Profit > 0 ? Gains : Losses) += Profit;
+        Largest = std::max(Largest, std::fabs(Profit));
+    }
+    FBid[Product] = KeptBid;
+    FAsk[Product] = KeptAsk;
+    return std::max({ Largest, std::fabs(Gains), std::fabs(Losses) });
 }
 
 // The margin of a fill at the known market: the amount at the account's leverage of 100 times the mid price (1
@@ -349,8 +401,10 @@ void TDealingRun::Order(int Product, const uint8_t*& Data, size_t& Size, bool Pe
     O.State = Pending ? 2 : 1;
     O.Qty = Qty;
     const double Base = O.itype == 1 ? FAsk[Product] : FBid[Product];
+    // Now and then an entry far off: huge, tiny, at the ceiling and past it.
+    const double FarEntries[] = { 1e304, 1e12, Ceiling, Ceiling + Point, 1e-300, Point / 3, Base * 1000, Base / 1000 };
     if (Pending)
-        O.OpenPrice = RoundPrice(Base + EntryOffset * Point, Digits);
+        O.OpenPrice = RoundPrice((Flags & 0x80) ? FarEntries[EntryOffset & 7] : Base + EntryOffset * Point, Digits);
     // Levels as the dialogs send them, on the product's grid, around the entry; an offset of 0 sets none.
     const double From = Pending ? O.OpenPrice : Base;
     O.Stop = StopOffset == 0 ? 0 : RoundPrice(From + StopOffset * Point, Digits);
@@ -373,30 +427,37 @@ void TDealingRun::Tick(int Product, const uint8_t*& Data, size_t& Size, bool ByL
     // Prices a tenth of a point finer than the product's, now and then no price at all.
     double Bid = FBid[Product] + Offset * Point + (Tenths % 10) * Point / 10;
     double Ask = Bid + Spread * Point;
-    switch (Odd % 16) {
-    case 0:
-        Bid = std::nan("");
-        break;
-    case 1:
-        Ask = INFINITY;
-        break;
-    case 2:
-        Bid = -Bid;
-        break;
-    case 3:
-        Bid = 0;
-        break;
-    case 4:
-        Bid = Point / 3;
-        Ask = Point / 3;
-        break;
-    default:
-        break;
+    // Past the first sixteen, huge and tiny finite prices, at the ceiling and past it, and jumps.
+    const double Far[] = { 1e304, 1e12, Ceiling, Ceiling + Point, 1e-300, Bid * 1000, Bid * 100, Bid / 1000 };
+    if (Odd >= 0xF0) {
+        Bid = Far[Odd & 7];
+        Ask = (Odd & 8) ? Bid : Bid + Spread * Point;
+    } else {
+        switch (Odd % 16) {
+        case 0:
+            Bid = std::nan("");
+            break;
+        case 1:
+            Ask = INFINITY;
+            break;
+        case 2:
+            Bid = -Bid;
+            break;
+        case 3:
+            Bid = 0;
+            break;
+        case 4:
+            Bid = Point / 3;
+            Ask = Point / 3;
+            break;
+        default:
+            break;
+        }
     }
     std::string Refused;
     if (ByLine) {
-        // As typed: the product's decimals and one more.
-        char Line[160];
+        // As typed: the product's decimals and one more (a huge price has some 300 digits).
+        char Line[1024];
         std::snprintf(Line, sizeof(Line), "tick %s %.*f %.*f", Products[Product].Symbol, Digits + 1, Bid, Digits + 1,
                       Ask);
         Trace(Line);
@@ -422,36 +483,69 @@ void TDealingRun::Tick(int Product, const uint8_t*& Data, size_t& Size, bool ByL
         Check(!Placed.Quoted || Sent == RoundPrice(Bid, Digits), "the tick went out as placed");
     }
     const double PlacedBid = RoundPrice(Bid, Digits), PlacedAsk = RoundPrice(Ask, Digits);
-    const bool NoPrice = !std::isfinite(Bid) || !std::isfinite(Ask) || Bid <= 0 || Ask < Bid || PlacedBid <= 0;
-    Check(NoPrice == !Refused.empty(), NoPrice ? "a tick of no price was taken" : "a tick was refused");
-    if (!NoPrice) {
+    const bool NoPrice
+        = !std::isfinite(Bid) || !std::isfinite(Ask) || Bid <= 0 || Ask < Bid || PlacedBid <= 0 || Ask > Ceiling;
+    if (NoPrice) {
+        Check(!Refused.empty(), "a tick of no price was taken");
+    } else {
+        // A tick at which the account could book beyond the exact range is refused; about at the bound, either way.
+        const double Reaches = Reach(FOpen, Product, PlacedBid, PlacedAsk, FBalance);
+        if (Reaches < TDeskTrading::ExactMoney * (1 - 1e-9))
+            Check(Refused.empty(), "a tick was refused");
+        else if (Reaches > TDeskTrading::ExactMoney * (1 + 1e-9))
+            Check(!Refused.empty(), "a tick the books cannot hold was taken");
+    }
+    const bool Placed = Refused.empty();
+    if (Placed) {
         FBid[Product] = PlacedBid;
         FAsk[Product] = PlacedAsk;
     }
     double DeskBid = 0, DeskAsk = 0;
     Check(FDesk->CurrentQuote(Products[Product].Symbol, DeskBid, DeskAsk), "the desk quotes its product");
     Check(DeskBid == FBid[Product] && DeskAsk == FAsk[Product], "the desk's market is the tick as placed");
-    Settle(NoPrice ? -2 : Product);
+    Settle(Placed ? Product : -2);
 }
 
 void TDealingRun::Balance(const uint8_t*& Data, size_t& Size)
 {
     const int32_t Mills = Take<int32_t>(Data, Size);
     const bool Odd = (Mills & 0xFF) == 0x7F;
-    char Line[96];
-    std::snprintf(Line, sizeof(Line), "account %s balance=%s", CustId.c_str(),
-                  Odd ? "nan" : FormatAmountPlain(3, false, "", Mills / 1000.0).c_str());
+    // Now and then a balance up to and past the bound of exact cents, or the largest double.
+    const double Edges[] = { 9999999999999.99, 9999999999999.995, 1e13, 1e20 };
+    double Value = Mills / 1000.0;
+    if ((Mills & 0xFF) == 0x7E)
+        Value = (Mills >> 12) / 1000.0 * std::pow(10.0, (Mills >> 8) & 15);
+    else if ((Mills & 0xFF) == 0x7D)
+        Value = std::copysign(Mills & 0x100 ? DBL_MAX : Edges[(Mills >> 9) & 3], Mills);
+    const std::string Line
+        = "account " + CustId + " balance=" + (Odd ? std::string("nan") : FormatAmountPlain(3, false, "", Value));
     Trace(Line);
     const std::string Answer = FControl->Execute(Line);
-    Check((Answer.rfind("ERR", 0) == 0) == Odd, Odd ? "a balance of no number was taken" : "a balance was refused");
+    const bool Refused = Answer.rfind("ERR", 0) == 0;
+    // What the desk sets: the balance it read in cents, when it and the adjustment to it keep their cents exact.
+    const double Read = std::strtod(Line.c_str() + Line.find('=') + 1, nullptr);
+    const double Set = RoundHalfAway(Read, 2);
+    const double Limit = TDeskTrading::ExactMoney;
+    if (Odd || !(std::fabs(Read) < Limit) || !(std::fabs(Set) < Limit)) {
+        Check(Refused, "a balance beyond the exact range was taken");
+    } else {
+        // The adjustment and what the positions could book on top: about at the bound, either way.
+        const double Reaches = std::max(std::fabs(Set - FBalance), Reach(FOpen, 0, FBid[0], FAsk[0], Set));
+        if (Reaches < Limit * (1 - 1e-9))
+            Check(!Refused, "a balance was refused");
+        else if (Reaches > Limit * (1 + 1e-9))
+            Check(Refused, "a balance the books cannot hold was taken");
+    }
     const double Before = FBalance;
     FBalanceSet = true;
     Settle(-1);
     FBalanceSet = false;
-    if (!Odd)
-        Check(std::fabs(FBalance - Mills / 1000.0) <= 0.005 + MoneyEps, "the balance is the one set, to the cent");
-    else
+    if (!Refused) {
+        Check(FBalance == Set, "the balance is the one set, in cents");
+        Booked(Set);
+    } else {
         Check(FBalance == Before, "a refused balance changes nothing");
+    }
 }
 
 void TDealingRun::Close(const uint8_t*& Data, size_t& Size)
@@ -566,8 +660,11 @@ void TDealingRun::Deal(const std::vector<std::pair<uint16_t, std::string>>& Fram
         case TradeCmd::PendBillsChanged:
             Check(ReadRecord(Payload, Record), "a pending order reads");
             Bill = BillOf(Record);
+            CheckAmounts({ Record.OpenPrice, Record.Price, Record.Stop, Record.Limit, Record.usedMrg },
+                         "a pending order carries no number that is none");
             if (Bill.State == 2) {
                 Check(!OnTick, "a tick places no pending order");
+                Check(PriceWithin(Bill.OpenPrice), "a pending order's entry is a price within the ceiling");
                 FPending[Bill.BillId] = Bill;
             } else if (Bill.State == 4 && OnTick) {
                 // Cancelled by the desk: reached, and its fill would leave the free margin negative.
@@ -579,8 +676,11 @@ void TDealingRun::Deal(const std::vector<std::pair<uint16_t, std::string>>& Fram
                 Filled.OpenPrice = MarketOf(Bill, false);
                 Filled.usedMrg = FillMargin(Bill);
                 After[Bill.BillId] = Filled;
+                // Or its spread lost, the books could no longer keep their cents exact.
                 const double Free = Equity(After, FBalance) - Used(After, Left);
-                Check(Free < MoneyEps, "an order its free margin covers was cancelled");
+                Check(Free < MoneyEps + 16 * DBL_EPSILON * FScale
+                          || Reach(After, 0, FBid[0], FAsk[0], FBalance) > TDeskTrading::ExactMoney * (1 - 1e-9),
+                      "an order its free margin covers was cancelled");
                 FPending.erase(Bill.BillId);
             } else {
                 Check(FPending.count(Bill.BillId) == 1, "a pending order that left was pending");
@@ -594,6 +694,9 @@ void TDealingRun::Deal(const std::vector<std::pair<uint16_t, std::string>>& Fram
         case TradeCmd::BillsChanged:
             Check(ReadRecord(Payload, Record), "a position reads");
             Bill = BillOf(Record);
+            CheckAmounts(
+                { Record.OpenPrice, Record.Price, Record.ClosePrice, Record.Stop, Record.Limit, Record.usedMrg },
+                "a position carries no number that is none");
             if (Bill.State == 3) {
                 Check(FOpen.count(Bill.BillId) == 1, "a closed position was open");
                 Closing[Bill.BillId] = true;
@@ -606,7 +709,7 @@ void TDealingRun::Deal(const std::vector<std::pair<uint16_t, std::string>>& Fram
                 Check(Bill.OpenPrice == MarketOf(Bill, false), "a position opens at the market");
                 TBills After = FOpen;
                 After[Bill.BillId] = Bill;
-                Check(Equity(After, FBalance) - Used(After, FPending) >= -MoneyEps,
+                Check(Equity(After, FBalance) - Used(After, FPending) >= -MoneyEps - 16 * DBL_EPSILON * FScale,
                       "a fill leaves the free margin negative");
             } else {
                 Check(!OnTick, "a tick changes no open position but by closing it");
@@ -618,7 +721,10 @@ void TDealingRun::Deal(const std::vector<std::pair<uint16_t, std::string>>& Fram
         }
         if (Cmd == TradeCmd::HistorysAdded) {
             Check(ReadRecord(Payload, Closed), "a closed trade reads");
-            Check(WholeCents(Closed.MTMPL), "a profit is booked in cents");
+            CheckAmounts({ Closed.OPENPRICE, Closed.CLOSEPRICE, Closed.Netpl },
+                         "a closed trade carries no number that is none");
+            Check(ExactCents(Closed.MTMPL), "a profit is booked in cents it keeps exact");
+            Booked(Closed.MTMPL);
             const auto It = FOpen.find(Closed.OPENBILLID);
             Check(It != FOpen.end(), "a closed trade was an open position");
             const TBill& Position = It->second;
@@ -626,7 +732,10 @@ void TDealingRun::Deal(const std::vector<std::pair<uint16_t, std::string>>& Fram
             TBill Part = Position;
             Part.Amount = Closed.AMOUNT;
             Part.CloseAmount = 0;
-            Check(std::fabs(Closed.MTMPL - Floating(Part)) <= 0.005 + MoneyEps, "a close books its profit");
+            // In cents: half a cent off at most.
+            Check(std::fabs(Closed.MTMPL - Floating(Part))
+                      <= 0.005 + MoneyEps + 16 * DBL_EPSILON * std::fabs(Closed.MTMPL),
+                  "a close books its profit");
             if (OnTick) {
                 Check(Closing.count(Closed.OPENBILLID) == 1, "a tick closes whole positions");
                 const bool Level = ProductOf(Position.Symbol) == TickProduct && Crossed(Position);
@@ -640,18 +749,24 @@ void TDealingRun::Deal(const std::vector<std::pair<uint16_t, std::string>>& Fram
                     Check(Due(FOpen, FPending, FBalance), "a forced close when none was due");
                     const double Loss = Floating(Position);
                     for (const auto& [Ticket, Other] : FOpen)
-                        Check(Loss <= Floating(Other) + MoneyEps, "the forced sell closes the largest loss first");
+                        Check(Loss <= Floating(Other) + MoneyEps + 16 * DBL_EPSILON * std::fabs(Loss),
+                              "the forced sell closes the largest loss first");
                     Forced = true;
                 }
             }
-            FBalance += Closed.MTMPL;
+            // As the desk books it, in cents.
+            FBalance = RoundHalfAway(FBalance + Closed.MTMPL, 2);
+            Check(ExactCents(FBalance), "a balance keeps its cents exact");
+            Booked(FBalance);
             if (Closing.count(Closed.OPENBILLID) == 1)
                 FOpen.erase(It);
         } else if (Cmd == TradeCmd::Customer) {
             Check(ReadRecord(Payload, Account), "the account reads");
+            CheckAmounts({ Account.Balance, Account.Equity }, "the account carries no number that is none");
             if (FBalanceSet)
                 FBalance = Account.Balance;
-            Check(std::fabs(Account.Balance - FBalance) <= MoneyEps, "the account pushed carries the booked balance");
+            Check(ExactCents(Account.Balance), "the account's balance keeps its cents exact");
+            Check(MoneyNear(Account.Balance, FBalance, FBalance), "the account pushed carries the booked balance");
         } else if (OnTick
                    && (Cmd == TradeCmd::ResultNew || Cmd == TradeCmd::ResultClose || Cmd == TradeCmd::ResultPending
                        || Cmd == TradeCmd::ResultCloseAll)) {
@@ -676,22 +791,29 @@ void TDealingRun::CheckFigures(const TBills& Open, const TBills& Pending, const 
 {
     // Balance + floating = equity, at the known market.
     const double Equity = this->Equity(Open, FBalance);
+    CheckAmounts({ Summary.Balance, Summary.Balance_Start, Summary.Balance_End, Summary.Equity, Summary.usedMrg,
+                   Summary.MTMpl, Summary.Amount_DP, Summary.Amount_WH, Summary.Amount_PL, Summary.Amount_PF,
+                   Summary.Amount_CF, Summary.Amount_FC, Summary.Amount_AD, Summary.Amount_DV },
+                 "the summary carries no number that is none");
     Check(Near(Summary.Equity, Equity, 1e-9) || std::fabs(Summary.Equity - Equity) <= MoneyEps,
           "balance + floating = equity");
-    Check(std::fabs(Summary.Balance + Summary.MTMpl - Summary.Equity) <= MoneyEps, "the summary's equity adds up");
+    Check(MoneyNear(Summary.Balance + Summary.MTMpl, Summary.Equity, std::fabs(Summary.MTMpl)),
+          "the summary's equity adds up");
     Check(std::fabs(FTrading->FreeMargin(CustId) - (Equity - Used(Open, Pending)))
               <= MoneyEps * std::max(1.0, std::fabs(Equity)),
           "free margin = equity - used margin");
     // The statement of all time: from the first balance, whose lines add up to the balance, in cents as shown.
-    Check(WholeCents(Summary.Balance), "the balance is booked in cents");
-    Check(std::fabs(Summary.Balance_Start - FInitialBalance) <= MoneyEps, "the statement opens with the first balance");
-    Check(std::fabs(Summary.Balance_End - Summary.Balance) <= MoneyEps, "the statement closes at the balance");
+    Check(ExactCents(Summary.Balance), "the balance is booked in cents it keeps exact");
+    // Sums of the movements: exact to the scale of the amounts booked.
+    Check(MoneyNear(Summary.Balance_Start, FInitialBalance, FScale), "the statement opens with the first balance");
+    Check(MoneyNear(Summary.Balance_End, Summary.Balance, FScale), "the statement closes at the balance");
     const double Lines[] = { Summary.Amount_DP, Summary.Amount_WH, Summary.Amount_PL, Summary.Amount_PF,
                              Summary.Amount_CF, Summary.Amount_FC, Summary.Amount_AD, Summary.Amount_DV };
     double Sum = RoundHalfAway(Summary.Balance_Start, 2);
     for (const double Line : Lines)
         Sum += RoundHalfAway(Line, 2);
-    Check(std::fabs(Sum - RoundHalfAway(Summary.Balance_End, 2)) <= 0.001, "opening + lines = closing, in cents");
+    Check(std::fabs(Sum - RoundHalfAway(Summary.Balance_End, 2)) <= 0.001 + 128 * DBL_EPSILON * FScale,
+          "opening + lines = closing, in cents");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <cmath>
 #include <functional>
 #include <type_traits>
 
@@ -75,7 +76,8 @@ bool ParseProduct(const QString& Symbol, const QStringList& Parts, TDeskProduct&
     Product.StartPrice = Parts[1].trimmed().toDouble(&OkPrice);
     if (Parts.size() == 3)
         Product.SpreadPoints = Parts[2].trimmed().toInt(&OkSpread);
-    return OkDigits && OkPrice && OkSpread && Product.Digits >= 0 && Product.Digits <= 8 && Product.StartPrice > 0;
+    return OkDigits && OkPrice && OkSpread && Product.Digits >= 0 && Product.Digits <= 8 && Product.StartPrice > 0
+        && std::isfinite(Product.StartPrice);
 }
 
 bool ToInt(const QString& Text, int Min, int Max, int& Value)
@@ -92,7 +94,7 @@ bool ToDouble(const QString& Text, double Min, double& Value)
 {
     bool Ok = false;
     const double N = Text.trimmed().toDouble(&Ok);
-    if (!Ok || N < Min)
+    if (!Ok || !std::isfinite(N) || N < Min)
         return false;
     Value = N;
     return true;

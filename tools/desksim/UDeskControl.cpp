@@ -312,7 +312,8 @@ void TDeskControl::AddBuiltins()
                 Reply = "bad setting " + C.Words[2].toStdString();
                 return false;
             }
-            FTrading.SetBalance(CustId, Balance);
+            if (!FTrading.SetBalance(CustId, Balance, &Reply))
+                return false;
         }
         FTrading.PushAccount(CustId);
         return true;
@@ -377,7 +378,7 @@ void TDeskControl::AddFaultCommands()
         if (!NeedWords(C, 4, Reply))
             return false;
         // The ticket travels in 12 bytes with its terminator.
-        if (C.Words[2].toLatin1().size() > 11 || !ToNumber(C.Words[3], Price)) {
+        if (C.Words[2].toLatin1().size() > 11 || !ToNumber(C.Words[3], Price) || !std::isfinite(Price)) {
             Reply = "bad ticket or price";
             return false;
         }

@@ -6,8 +6,9 @@
 //   tick SYMBOL BID ASK [TREND [HIGH LOW]]  one tick to every quote link (trend 1, -1 or 0; default 0); the
 //                                           desk's market of the product moves there, at the product's digits
 //                                           ("OK placed at BID ASK" when that rounded it), and deals on it; a
-//                                           price that is not a finite number above 0, or an ask below the bid,
-//                                           is refused
+//                                           price that is not a finite number above 0 and at most 1000000, an
+//                                           ask below the bid, or a tick at which an account could book an
+//                                           amount beyond the exact range, is refused
 //   rate N                                  quote frames per second (0 stops the stream)
 //   mail CUSTID SUBJECT | CONTENT           a broadcast message to the account's links
 //   logout CUSTID                           the forced log-out
@@ -15,7 +16,8 @@
 //                                           digits, price, spread); "products" then tells the terminal
 //   products                                the product list to every signed-in link
 //   positions CUSTID | pending CUSTID       the whole open or pending list of the account
-//   account CUSTID [balance=N]              the account record (after setting its balance)
+//   account CUSTID [balance=N]              the account record (after setting its balance to N in cents, by an
+//                                           adjustment; one of 10^13 or more in size is refused)
 //   drop trade|quote|chart                  closes every link of that port
 //   requests CMD                            "OK n": how many requests of that command number arrived
 //   fault order|close|modify|cancel refuse CODE|malformed|silent

@@ -258,7 +258,7 @@ void TDeskSim::QuoteTick()
     FTicks.clear();
     const int32_t Now = LocalSeconds();
     for (int I = 0; I < std::max(1, FConfig.TicksPerFrame); ++I)
-        FTicks.push_back(FWalk.Next(Now));
+        FTicks.push_back(FWalk.Next(Now, [this](const TTickRec& Tick) { return CheckTick(Tick); }));
     SendQuotes(FTicks.data(), FTicks.size());
     const std::vector<TTickRec> Sent = FTicks;
     for (const TTickRec& Tick : Sent)
@@ -291,13 +291,24 @@ TDeskSim::TPlacedTick TDeskSim::MoveQuote(const TTickRec& Tick)
 {
     TPlacedTick Placed;
     Placed.Tick = Tick;
-    Placed.Quoted = FWalk.Place(Placed.Tick, Placed.Refused);
+    Placed.Quoted = FWalk.Place(Placed.Tick, Placed.Refused, [this](const TTickRec& Next) { return CheckTick(Next); });
     if (!Placed.Refused.empty())
         return Placed;
     SendQuotes(&Placed.Tick, 1);
     if (Placed.Quoted)
         TellQuoteListeners(Placed.Tick);
     return Placed;
+}
+
+void TDeskSim::SetTickCheck(QObject* Owner, TQuoteWalk::TTickCheck Check)
+{
+    FTickCheckOwner = Owner;
+    FTickCheck = std::move(Check);
+}
+
+std::string TDeskSim::CheckTick(const TTickRec& Tick) const
+{
+    return FTickCheckOwner && FTickCheck ? FTickCheck(Tick) : std::string();
 }
 
 void TDeskSim::AddQuoteListener(QObject* Owner, std::function<void(const TTickRec& Tick)> Listener)

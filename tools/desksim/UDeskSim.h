@@ -96,10 +96,14 @@ public:
     bool MoveQuote(const std::string& Symbol, double Bid);
     // Sends a tick to every quote link (trend and time as given). Of a product the desk quotes, it moves that
     // market to the tick rounded to the product's digits first (see TQuoteWalk::Place), sends that and tells the
-    // listeners after, so the desk deals on the prices it sent. A tick TQuoteWalk refuses goes nowhere.
+    // listeners after, so the desk deals on the prices it sent. A tick TQuoteWalk or the tick check refuses goes
+    // nowhere.
     TPlacedTick MoveQuote(const TTickRec& Tick);
     // Called with every tick the desk quotes (walked or moved), after it went out, while Owner lives.
     void AddQuoteListener(QObject* Owner, std::function<void(const TTickRec& Tick)> Listener);
+    // Asked, while Owner lives, before the desk's market moves to a tick (placed or walked): a tick it refuses
+    // goes nowhere and changes nothing. One check, replacing the one there was.
+    void SetTickCheck(QObject* Owner, TQuoteWalk::TTickCheck Check);
 
     int LinkCount(TDeskPort Which) const;
     int KeepAlives(TDeskPort Which) const;
@@ -151,4 +155,7 @@ private:
     };
     void TellQuoteListeners(const TTickRec& Tick);
     std::vector<TQuoteListener> FQuoteListeners;
+    std::string CheckTick(const TTickRec& Tick) const;
+    QPointer<QObject> FTickCheckOwner;
+    TQuoteWalk::TTickCheck FTickCheck;
 };

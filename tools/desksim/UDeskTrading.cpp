@@ -9,6 +9,7 @@
 #include "UCustHistorys.h"
 #include "UCustomers.h"
 #include "UMails.h"
+#include "UOrderRules.h"
 #include "UProducts.h"
 #include "USYSParams.h"
 #include "USYSResources.h"
@@ -26,6 +27,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <locale.h>
 
 namespace {
 
@@ -171,6 +173,26 @@ bool Covers(double FreeAfter)
     return FreeAfter >= -1e-9;
 }
 
+// An amount whose cents a double still holds exactly.
+bool CentsExact(double Amount)
+{
+    return std::fabs(Amount) < TDeskTrading::ExactMoney;
+}
+
+// A typed balance in cents; false when the typed one or its cents are not below ExactMoney in size (the rounding's
+// 15-digit form of the largest doubles is no double at all).
+bool BalanceInCents(double Typed, double& Balance)
+{
+    Balance = Cents(Typed);
+    return CentsExact(Typed) && CentsExact(Balance);
+}
+
+// An entry price, or a level (0 for none), within the order checks' ceiling.
+bool PriceWithin(double Price, bool Level)
+{
+    return (Level && Price == 0) || (Price > 0 && Price <= OrderRules::LevelCeiling);
+}
+
 double MarginOf(int32_t Amount, int32_t Leverage, double Rate)
 {
     return Leverage == 0 ? 0 : static_cast<double>(Amount) / Leverage * Rate;
@@ -216,14 +238,18 @@ std::string Printable(const std::string& Text)
     return ToQString(Text).toUtf8().toStdString();
 }
 
+// The desk writes its numbers with a point in every locale (a Qt program takes the user's for printf).
 std::string Format(const char* Pattern, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* Pattern, ...)
 {
+    static const locale_t Plain = newlocale(LC_ALL_MASK, "C", nullptr);
+    const locale_t Before = uselocale(Plain);
     char Line[1024];
     va_list Args;
     va_start(Args, Pattern);
     std::vsnprintf(Line, sizeof(Line), Pattern, Args);
     va_end(Args);
+    uselocale(Before);
     return Line;
 }
 
@@ -315,7 +341,7 @@ bool ToNumbers(const QStringList& Parts, std::initializer_list<int32_t*> Ints, s
     for (double* Value : Doubles)
         if (I < Parts.size()) {
             *Value = Parts[I++].trimmed().toDouble(&Ok);
-            if (!Ok)
+            if (!Ok || !std::isfinite(*Value))
                 return false;
         }
     return true;
@@ -353,8 +379,10 @@ bool TDeskTradingConfig::LoadFromFile(const std::string& FileName, std::string& 
         const QStringList Parts = QString::fromStdString(SettingText(Ini, Id)).split(',');
         bool KindOk = false, BalanceOk = false;
         const int Kind = Parts.value(0).trimmed().toInt(&KindOk);
-        const double Balance = Parts.value(3).trimmed().toDouble(&BalanceOk);
-        if (Parts.size() < 4 || !KindOk || (Kind != 0 && Kind != 1) || !BalanceOk || Parts[1].isEmpty()) {
+        const double Typed = Parts.value(3).trimmed().toDouble(&BalanceOk);
+        double Balance = 0;
+        if (Parts.size() < 4 || !KindOk || (Kind != 0 && Kind != 1) || !BalanceOk || !BalanceInCents(Typed, Balance)
+            || Parts[1].isEmpty()) {
             Error = "bad account line " + Id.toStdString() + " (kind,password,company,balance[,name])";
             return false;
         }
@@ -598,6 +626,7 @@ void TDeskTrading::Attach(TDeskSim& Desk)
     for (const TDealingCommand& C : DealingCommands)
         Desk.SetHandler(C.Cmd, [this](TDeskSim& D, const TDeskRequest& R) { Handle(D, R); });
     Desk.AddQuoteListener(this, [this](const TTickRec& Tick) { DealOnTick(Tick); });
+    Desk.SetTickCheck(this, [this](const TTickRec& Tick) { return BookingFault(Tick); });
     if (FDesks.size() == 1)
         SeedBills();
 }
@@ -950,7 +979,7 @@ std::string TDeskTrading::ProductRecords(const TDeskSim& Desk) const
     std::string Data;
     int32_t Position = 0;
     for (const TDeskProduct& Desked : Desk.Config().Products) {
-        const std::string StartPrice = std::to_string(Desked.StartPrice);
+        const std::string StartPrice = Format("%f", Desked.StartPrice);
         TProductItem Product;
         Product.Symbol = Desked.Symbol;
         Product.DSymbol = Desked.Symbol;
@@ -1133,11 +1162,15 @@ int32_t TDeskTrading::LotUnit(const TDeskAccount& Account, const std::string& Sy
     return static_cast<int32_t>(std::min<int64_t>(Account.UnitSize * Contract / FullLot, INT32_MAX));
 }
 
-bool TDeskTrading::FloatingProfit(const TCustBillItem& Bill, double& Profit) const
+bool TDeskTrading::FloatingProfit(const TCustBillItem& Bill, double& Profit, const TTickRec* At) const
 {
     double Bid = 0, Ask = 0;
-    if (!Quote(Bill.Symbol, Bid, Ask))
+    if (At && SameText(At->SymbolText(), Bill.Symbol)) {
+        Bid = At->Bid;
+        Ask = At->Ask;
+    } else if (!Quote(Bill.Symbol, Bid, Ask)) {
         return false;
+    }
     Profit = ProfitOf(Bill, Bill.itype == 1 ? Bid : Ask, Bill.Amount - Bill.CloseAmount, ProfitRate(Bill.Symbol, Ask));
     return true;
 }
@@ -1281,16 +1314,13 @@ void TDeskTrading::LogOrder(uint16_t Cmd, const TCustBillItem& Order)
 {
     if (!OnLog)
         return;
-    char Line[512];
-    std::snprintf(Line, sizeof(Line),
-                  "order %u: BillId=%s RefBillId=%s CustId=%s Symbol=%s itype=%d stype=%s Qty=%d Amount=%d "
-                  "UnitSize=%d OpenPrice=%.10g Price=%.10g ClosePrice=%.10g Stop=%.10g Limit=%.10g State=%d "
-                  "Leverage=%d reserved_1=%d",
-                  static_cast<unsigned>(Cmd), Order.BillId.c_str(), Order.RefBillId.c_str(), Order.CustId.c_str(),
-                  Order.Symbol.c_str(), Order.itype, Order.stype.c_str(), Order.Qty, Order.Amount, Order.UnitSize,
-                  Order.OpenPrice, Order.Price, Order.ClosePrice, Order.Stop, Order.Limit, Order.State, Order.Leverage,
-                  Order.reserved_1);
-    OnLog(Line);
+    OnLog(Format("order %u: BillId=%s RefBillId=%s CustId=%s Symbol=%s itype=%d stype=%s Qty=%d Amount=%d "
+                 "UnitSize=%d OpenPrice=%.10g Price=%.10g ClosePrice=%.10g Stop=%.10g Limit=%.10g State=%d "
+                 "Leverage=%d reserved_1=%d",
+                 static_cast<unsigned>(Cmd), Order.BillId.c_str(), Order.RefBillId.c_str(), Order.CustId.c_str(),
+                 Order.Symbol.c_str(), Order.itype, Order.stype.c_str(), Order.Qty, Order.Amount, Order.UnitSize,
+                 Order.OpenPrice, Order.Price, Order.ClosePrice, Order.Stop, Order.Limit, Order.State, Order.Leverage,
+                 Order.reserved_1));
 }
 
 void TDeskTrading::NewBill(TDeskSim& Desk, const TDeskRequest& Request)
@@ -1326,12 +1356,27 @@ void TDeskTrading::NewBill(TDeskSim& Desk, const TDeskRequest& Request)
         PushTradeResult(Account->CustId, ResultCmd, "", 0, ErrBadQty);
         return;
     }
-    if (Pending && Order.OpenPrice <= 0) {
+    if ((Pending && !PriceWithin(Order.OpenPrice, false)) || !PriceWithin(Order.Stop, true)
+        || !PriceWithin(Order.Limit, true)) {
         PushTradeResult(Account->CustId, ResultCmd, "", 0, ErrBadBill);
         return;
     }
-    const double Margin = MarginOf(static_cast<int32_t>(Amount), Account->Leverage, MarginRate(*Product, Bid, Ask));
-    if (!Covers(FreeAfterFill(Account->CustId, Product->Symbol, static_cast<int32_t>(Amount), Bid, Ask, Margin, 0))) {
+    const bool Buy = Order.itype == 1;
+    double Margin = 0;
+    bool Covered = false;
+    if (Pending) {
+        // Placed by its margin at its entry, the quote with its side there: a fill there has the fill's own rule.
+        const double Spread = Ask - Bid;
+        const double EntryBid = Buy ? Order.OpenPrice - Spread : Order.OpenPrice;
+        Margin = MarginOf(static_cast<int32_t>(Amount), Account->Leverage,
+                          MarginRate(*Product, EntryBid, EntryBid + Spread));
+        Covered = Covers(FreeMargin(Account->CustId) - Margin);
+    } else {
+        Margin = MarginOf(static_cast<int32_t>(Amount), Account->Leverage, MarginRate(*Product, Bid, Ask));
+        double After = 0;
+        Covered = CoversFill(*Account, Product->Symbol, static_cast<int32_t>(Amount), Bid, Ask, Margin, 0, After);
+    }
+    if (!Covered) {
         PushTradeResult(Account->CustId, ResultCmd, "", 0, ErrNoMargin);
         return;
     }
@@ -1349,7 +1394,6 @@ void TDeskTrading::NewBill(TDeskSim& Desk, const TDeskRequest& Request)
     Bill->CloseQty = 0;
     Bill->CloseAmount = 0;
     Bill->Leverage = Account->Leverage;
-    const bool Buy = Order.itype == 1;
     if (Pending) {
         // A pending order keeps its entry price; Price is the market price of its side.
         Bill->Price = Buy ? Ask : Bid;
@@ -1515,7 +1559,8 @@ void TDeskTrading::ModifyBill(TDeskSim& Desk, const TDeskRequest& Request)
     if (TakeTradeFault(Desk, Request, Account->CustId, 0, Order.BillId))
         return;
     const bool Pending = Read && FPending->FindBillId(Order.BillId, Bill);
-    if (!Read || (!Pending && !FOpen->FindBillId(Order.BillId, Bill)) || !SameText(Bill->CustId, Account->CustId)) {
+    if (!Read || (!Pending && !FOpen->FindBillId(Order.BillId, Bill)) || !SameText(Bill->CustId, Account->CustId)
+        || !PriceWithin(Order.Stop, true) || !PriceWithin(Order.Limit, true)) {
         Reply(Desk, Request, TradeCmd::Ok, TradeResultBytes(Order.BillId, 0, ErrBadBill));
         return;
     }
@@ -1606,9 +1651,9 @@ void TDeskTrading::FillPending(const TTickRec& Tick)
         const double Fill = P->itype == 1 ? Tick.Ask : Tick.Bid;
         const double Margin = MarginOf(P->Amount, Account->Leverage, MarginRate(*Product, Tick.Bid, Tick.Ask));
         // The order's own margin, counted while it waited, is free for its fill.
-        const double After
-            = FreeAfterFill(P->CustId, Symbol, P->Amount, Tick.Bid, Tick.Ask, Margin, PendingMargin ? P->usedMrg : 0);
-        if (!Covers(After)) {
+        double After = 0;
+        if (!CoversFill(*Account, Symbol, P->Amount, Tick.Bid, Tick.Ask, Margin, PendingMargin ? P->usedMrg : 0,
+                        After)) {
             CancelUncovered(*P, Fill, Margin, After);
             continue;
         }
@@ -1671,17 +1716,14 @@ void TDeskTrading::ForcedSell(const std::string& Symbol)
 {
     const int32_t Level = FParams->GetParamInt("Account_ForceSell", 70);
     for (TDeskAccount& Account : FConfig.Accounts) {
-        bool Holds = false;
-        for (int I = 0; I < FOpen->GetCount() && !Holds; ++I)
-            Holds = SameText(FOpen->GetItem(I)->CustId, Account.CustId) && SameText(FOpen->GetItem(I)->Symbol, Symbol);
         // Only the accounts whose figures this tick moved.
-        if (!Holds)
+        if (!Holds(Account, Symbol))
             continue;
         for (;;) {
             // The rounded rate is 0 also at about zero equity or below it: only an account with no margin in use
-            // is safe.
+            // is safe. A rate of no number is no reason to sell.
             const double Rate = MarginLevel(Account.CustId);
-            if (AccountFigures(Account).Used == 0 || Rate > Level)
+            if (AccountFigures(Account).Used == 0 || !(Rate <= Level))
                 break;
             const std::string Worst = LargestLoss(Account);
             const TCustHistoryItem* Closed = Worst.empty() ? nullptr : ClosePosition(Account, Worst, 0, 0);
@@ -1692,6 +1734,14 @@ void TDeskTrading::ForcedSell(const std::string& Symbol)
                                  BillText(*Closed).c_str()));
         }
     }
+}
+
+bool TDeskTrading::Holds(const TDeskAccount& Account, const std::string& Symbol) const
+{
+    for (int I = 0; I < FOpen->GetCount(); ++I)
+        if (SameText(FOpen->GetItem(I)->CustId, Account.CustId) && SameText(FOpen->GetItem(I)->Symbol, Symbol))
+            return true;
+    return false;
 }
 
 std::string TDeskTrading::LargestLoss(const TDeskAccount& Account) const
@@ -1785,25 +1835,66 @@ void TDeskTrading::PushBillList(const std::string& CustId, bool Pending)
     PushTo(CustId, Pending ? TradeCmd::PendBillsFull : TradeCmd::BillsFull, BillRecords(CustId, Pending));
 }
 
-bool TDeskTrading::SetBalance(const std::string& CustId, double Balance)
+bool TDeskTrading::SetBalance(const std::string& CustId, double Balance, std::string* Why)
+{
+    const std::string Fault = ApplyBalance(CustId, Balance);
+    if (Why)
+        *Why = Fault;
+    return Fault.empty();
+}
+
+std::string TDeskTrading::ApplyBalance(const std::string& CustId, double Balance)
 {
     TDeskAccount* Account = AccountOf(CustId);
     if (!Account)
-        return false;
+        return "no account " + CustId;
+    double Set = 0;
+    const std::string Bound = FormatAmountPlain(0, false, "", ExactMoney);
+    if (!BalanceInCents(Balance, Set))
+        return "balance not below " + Bound + " in size";
+    if (!Bookable(*Account, Set, nullptr, 0))
+        return "the positions of " + Account->CustId + " could then book " + Bound + " or more in size";
     // The change is an adjustment the statement shows, not a new opening balance.
-    const double Change = Cents(Balance - Account->Balance);
+    const double Change = Cents(Set - Account->Balance);
+    if (!CentsExact(Change))
+        return "an adjustment of " + Bound + " or more in size";
     if (Change == 0)
-        return true;
-    Account->Balance = Cents(Account->Balance + Change);
+        return "";
+    Account->Balance = Set;
     BookFund(*Account, "AD", Change, ServerNow());
     Log(Format("desk adjustment %s: %.2f, balance %.2f", Account->CustId.c_str(), Change, Account->Balance));
-    return true;
+    return "";
 }
 
-double TDeskTrading::FreeAfterFill(const std::string& CustId, const std::string& Symbol, int32_t Amount, double Bid,
-                                   double Ask, double Margin, double Held) const
+bool TDeskTrading::CoversFill(const TDeskAccount& Account, const std::string& Symbol, int32_t Amount, double Bid,
+                              double Ask, double Margin, double Held, double& After) const
 {
-    return FreeMargin(CustId) + Held + SpreadValue(Symbol, Amount, Bid, Ask) - Margin;
+    const double Spread = SpreadValue(Symbol, Amount, Bid, Ask);
+    After = FreeMargin(Account.CustId) + Held + Spread - Margin;
+    return Covers(After) && Bookable(Account, Account.Balance, nullptr, Spread);
+}
+
+bool TDeskTrading::Bookable(const TDeskAccount& Account, double Balance, const TTickRec* At, double Loss) const
+{
+    double Highest = Balance, Lowest = Balance + Cents(Loss);
+    for (int I = 0; I < FOpen->GetCount(); ++I) {
+        const TCustBillItem& Bill = *FOpen->GetItem(I);
+        double Profit = 0;
+        if (!SameText(Bill.CustId, Account.CustId) || !FloatingProfit(Bill, Profit, At))
+            continue;
+        if (!CentsExact(Profit))
+            return false;
+        (Profit > 0 ? Highest : Lowest) += Cents(Profit);
+    }
+    return CentsExact(Highest) && CentsExact(Lowest);
+}
+
+std::string TDeskTrading::BookingFault(const TTickRec& Tick) const
+{
+    for (const TDeskAccount& Account : FConfig.Accounts)
+        if (Holds(Account, Tick.SymbolText()) && !Bookable(Account, Account.Balance, &Tick, 0))
+            return Account.CustId + " could book " + FormatAmountPlain(0, false, "", ExactMoney) + " or more in size";
+    return "";
 }
 
 void TDeskTrading::AddBill(const TCustBillItem& Bill)

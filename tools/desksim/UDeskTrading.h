@@ -4,8 +4,11 @@
 // and pending changes answered by trade results and by position, pending-order and account pushes, and the
 // mail and forced log-out pushes on demand. On every tick it deals on its own as a desk does: stop-loss and
 // take-profit, pending entries filled at the market when the free margin covers them, and the forced sell,
-// each close told to the customer by a broadcast message. One dealing state may serve several desks (line A
-// and line B).
+// each close told to the customer by a broadcast message. Two margin rules: a pending order is placed when the
+// free margin holds its margin at its entry price (the quote with its side there); a market order and a pending
+// fill are made when the free margin after the fill, the new position valued at the quote, is not negative.
+// Every amount it books stays in cents within ExactMoney: a tick or balance that could take one beyond is
+// refused. One dealing state may serve several desks (line A and line B).
 
 #include "UDeskSim.h"
 #include "UTradeCommands.h"
@@ -134,6 +137,8 @@ public:
     static constexpr int32_t ErrNotTradable = 30001;
     static constexpr int32_t ErrBadQty = 30007;
     static constexpr int32_t ErrNoMargin = 30008;
+    // The size below which an amount's cents are exact in a double.
+    static constexpr double ExactMoney = 1e13;
 
     explicit TDeskTrading(TDeskTradingConfig Config, QObject* Parent = nullptr);
     ~TDeskTrading() override;
@@ -174,9 +179,10 @@ public:
     void PushProducts();
     // The whole open (6030) or pending (6031) list of CustId.
     void PushBillList(const std::string& CustId, bool Pending);
-    // Sets the balance (in cents) by an adjustment fund movement of the change; false when there is no such
-    // account.
-    bool SetBalance(const std::string& CustId, double Balance);
+    // Sets the balance to Balance in cents, booking the difference as an adjustment fund movement. False, with
+    // why in Why when given, for no such account, a balance or adjustment not below ExactMoney in size, or
+    // positions whose closes could then book beyond it.
+    bool SetBalance(const std::string& CustId, double Balance, std::string* Why = nullptr);
     // Records the desk holds from the start: a position (State 1) or pending order (State 2), a closed trade,
     // a fund movement.
     void AddBill(const TCustBillItem& Bill);
@@ -246,15 +252,26 @@ private:
     void ExecuteLevels(const TTickRec& Tick);
     void FillPending(const TTickRec& Tick);
     void ForcedSell(const std::string& Symbol);
-    // The free margin after a fill of Amount of Symbol at the quote, which uses Margin: the new position valued at
-    // the quote, so its spread is lost already. Held is margin the order holds while it waits. The one rule of
-    // market orders and pending fills: a fill is made only when this is not negative.
-    double FreeAfterFill(const std::string& CustId, const std::string& Symbol, int32_t Amount, double Bid, double Ask,
-                         double Margin, double Held) const;
+    // The rule of market orders and pending fills (not of placing a pending order): a fill of Amount of Symbol at
+    // the quote, which uses Margin, is made only when the free margin after it (After), the new position valued at
+    // the quote so its spread is lost already, is not negative, and the account's books stay exact with it. Held
+    // is margin the order holds while it waits.
+    bool CoversFill(const TDeskAccount& Account, const std::string& Symbol, int32_t Amount, double Bid, double Ask,
+                    double Margin, double Held, double& After) const;
+    // Whether the account with Balance keeps every amount it could book below ExactMoney in size: each profit of
+    // its positions, and its balance plus all their profits, or plus all their losses and Loss (closed in any
+    // order, the balance stays between), valued at At for its product and the present quotes for the others.
+    bool Bookable(const TDeskAccount& Account, double Balance, const TTickRec* At, double Loss) const;
+    // SetBalance's work: why the balance was not set, "" when it was.
+    std::string ApplyBalance(const std::string& CustId, double Balance);
+    // Why the desk cannot deal on a tick: an account holding its product could book ExactMoney or more at it.
+    std::string BookingFault(const TTickRec& Tick) const;
     // A pending order whose fill the free margin does not cover is cancelled, told by a message.
     void CancelUncovered(TCustBillItem& Order, double Fill, double Margin, double After);
     // A pending fill the desk made, told by a message.
     void TellDeskFill(const TCustBillItem& Open);
+    // Whether the account holds an open position of Symbol.
+    bool Holds(const TDeskAccount& Account, const std::string& Symbol) const;
     // The open position of the account with the largest loss (the smallest profit), or empty.
     std::string LargestLoss(const TDeskAccount& Account) const;
     // A desk's close on its own: the log line and the broadcast message "<Kind>平仓 #ticket" that tells the
@@ -281,8 +298,9 @@ private:
     std::string BillRecords(const std::string& CustId, bool Pending) const;
     const TDeskProduct* FindProduct(const std::string& Symbol) const;
     bool Quote(const std::string& Symbol, double& Bid, double& Ask) const;
-    // The open amount's profit at the present quote of its closing side; false when the product is not quoted.
-    bool FloatingProfit(const TCustBillItem& Bill, double& Profit) const;
+    // The open amount's profit at the present quote of its closing side (At's, when it is of the product); false
+    // when the product is not quoted.
+    bool FloatingProfit(const TCustBillItem& Bill, double& Profit, const TTickRec* At = nullptr) const;
     // Equity (balance plus floating profit) and used margin of an account at the present quotes.
     struct TDeskFigures
     {

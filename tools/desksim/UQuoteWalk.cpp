@@ -1,6 +1,7 @@
 #include "UQuoteWalk.h"
 
 #include "ToolsUtils.h"
+#include "UOrderRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,14 +30,19 @@ TQuoteWalk::TQuoteWalk(const std::vector<TDeskProduct>& Products, unsigned Seed)
     }
 }
 
-TTickRec TQuoteWalk::Next(int32_t Time)
+TTickRec TQuoteWalk::Next(int32_t Time, const TTickCheck& Check)
 {
     std::uniform_int_distribution<size_t> Pick(0, FStates.size() - 1);
     std::uniform_int_distribution<int> Step(-MaxStepPoints, MaxStepPoints);
     TState& S = FStates[Pick(FRandom)];
     const int Points = Step(FRandom);
-    SetBid(S, S.Bid + Points * S.Point);
-    return TickOf(S, TrendOf(0, Points), Time);
+    TState Moved = S;
+    SetBid(Moved, S.Bid + Points * S.Point);
+    const TTickRec Tick = TickOf(Moved, TrendOf(0, Points), Time);
+    if (!TickFault(Tick).empty() || (Check && !Check(Tick).empty()))
+        return TickOf(S, 0, Time);
+    S = Moved;
+    return Tick;
 }
 
 void TQuoteWalk::SetBid(TState& S, double Bid)
@@ -107,13 +113,17 @@ std::string TQuoteWalk::TickFault(const TTickRec& Tick)
     const double Bid = Tick.Bid, Ask = Tick.Ask, High = Tick.High, Low = Tick.Low;
     const std::pair<const char*, double> Prices[]
         = { { "bid", Bid }, { "ask", Ask }, { "high", High }, { "low", Low } };
-    for (const auto& [Name, Price] : Prices)
+    for (const auto& [Name, Price] : Prices) {
         if (!std::isfinite(Price) || Price <= 0)
             return std::string(Name) + " is no price above 0";
+        // Beyond it an account's amounts could leave the range where their cents are exact.
+        if (Price > OrderRules::LevelCeiling)
+            return std::string(Name) + " is above " + FormatAmountPlain(0, false, "", OrderRules::LevelCeiling);
+    }
     return Ask < Bid ? "ask below the bid" : "";
 }
 
-bool TQuoteWalk::Place(TTickRec& Tick, std::string& Fault)
+bool TQuoteWalk::Place(TTickRec& Tick, std::string& Fault, const TTickCheck& Check)
 {
     Fault = TickFault(Tick);
     TState* S = Fault.empty() ? Find(Tick.SymbolText()) : nullptr;
@@ -130,12 +140,19 @@ bool TQuoteWalk::Place(TTickRec& Tick, std::string& Fault)
         Fault += " at " + std::to_string(Digits) + " decimals";
         return false;
     }
-    S->Bid = Placed.Bid;
-    S->Ask = Placed.Ask;
+    TState Moved = *S;
+    Moved.Bid = Placed.Bid;
+    Moved.Ask = Placed.Ask;
     const double Low = Placed.Low, High = Placed.High;
-    Widen(*S, std::min(Low, S->Bid), std::max(High, S->Bid));
-    Placed.High = S->High;
-    Placed.Low = S->Low;
+    Widen(Moved, std::min(Low, Moved.Bid), std::max(High, Moved.Bid));
+    Placed.High = Moved.High;
+    Placed.Low = Moved.Low;
+    if (Check) {
+        Fault = Check(Placed);
+        if (!Fault.empty())
+            return false;
+    }
+    *S = Moved;
     Tick = Placed;
     return true;
 }

@@ -1,6 +1,7 @@
 // The desk's control channel over its local port: ticks that move the desk's market, pushes and counts on
-// command, errors with their reason, answers that reach a console which shut its side, and the product settings
-// of the desk's ini file as the product list carries them.
+// command, errors with their reason (ticks beyond the ceiling or the books' exact range, balances beyond it),
+// answers that reach a console which shut its side, numbers with a point in a comma locale, and the product
+// settings of the desk's ini file as the product list carries them.
 
 #include "DeskTestClient.h"
 #include "UDeskControl.h"
@@ -13,6 +14,7 @@
 #include "UCustBillItem.h"
 #include "UCustHistorys.h"
 #include "UCustomers.h"
+#include "UMails.h"
 #include "UProducts.h"
 #include "UPropertyRecord.h"
 #include "UTextCodec.h"
@@ -22,12 +24,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -48,6 +53,47 @@ void EnsureApp()
     if (!QCoreApplication::instance())
         new QCoreApplication(Argc, Argv);
 }
+
+// A locale whose decimal point is a comma, made by the C library's localedef in a folder of its own (so no locale
+// need be installed), is the numbers' locale of the process while this lives, as a user's would be under Qt.
+class TCommaNumbers
+{
+public:
+    TCommaNumbers()
+    {
+        const QString Source = FDir.filePath("comma.def"), Map = FDir.filePath("ascii.map");
+        std::ofstream(Source.toStdString())
+            << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3;3\nEND LC_NUMERIC\n";
+        std::ofstream Chars(Map.toStdString());
+        Chars << "<code_set_name> ANSI_X3.4-1968\n<escape_char> /\nCHARMAP\n";
+        for (int C = 0; C < 128; ++C) {
+            char Line[32];
+            std::snprintf(Line, sizeof(Line), "<U%04X> /x%02x\n", C, C);
+            Chars << Line;
+        }
+        Chars << "END CHARMAP\n";
+        Chars.close();
+        // It warns of the categories the source leaves out.
+        QProcess Make;
+        Make.setStandardOutputFile(QProcess::nullDevice());
+        Make.setStandardErrorFile(QProcess::nullDevice());
+        Make.start("localedef", { "-c", "-f", Map, "-i", Source, FDir.filePath("comma") });
+        Make.waitForFinished();
+        qputenv("LOCPATH", FDir.path().toLocal8Bit());
+        FBefore = std::setlocale(LC_NUMERIC, nullptr);
+        Ok = std::setlocale(LC_NUMERIC, "comma") != nullptr;
+    }
+    ~TCommaNumbers()
+    {
+        std::setlocale(LC_NUMERIC, FBefore.c_str());
+        qunsetenv("LOCPATH");
+    }
+    bool Ok = false;
+
+private:
+    QTemporaryDir FDir;
+    std::string FBefore;
+};
 
 class DeskControlTest : public ::testing::Test
 {
@@ -181,15 +227,28 @@ TEST_F(DeskControlTest, ABadLineIsAnsweredWithItsReasonAndChangesNothing)
         { "tick EURUSD 0.000004 0.000004", "ERR bid is no price above 0 at 5 decimals" },
         { "tick EURUSD 1.08 1.09 0 nan 1.07", "ERR high is no price above 0" },
         { "tick EURUSD 1.08 1.09 0 1.1 0", "ERR low is no price above 0" },
+        { "tick EURUSD 1e304 1e304", "ERR bid is above 1000000" },
+        { "tick EURUSD 1e12 1e12", "ERR bid is above 1000000" },
+        { "tick EURUSD 1.08 1000000.01", "ERR ask is above 1000000" },
+        { "tick EURUSD 1.08 1.09 0 1e7 1.07", "ERR high is above 1000000" },
+        { "tick EURUSD 1,08500 1,08502", "ERR bad symbol, price or trend" },
         { "tick GBPUSD nan nan", "ERR bid is no price above 0" },
         { "rate -3", "ERR usage: rate FRAMES_PER_SECOND" },
         { "product NOPE seq=1", "ERR no product NOPE" },
         { "product EURUSD seq=1000 state=7", "ERR bad setting state=7" },
         { "product EURUSD colour=red", "ERR bad setting colour=red" },
+        { "product EURUSD price=inf", "ERR bad setting price=inf" },
         { "account NOBODY", "ERR no account NOBODY" },
         { "account A1 balance=lots", "ERR bad setting balance=lots" },
         { "account A1 balance=nan", "ERR bad setting balance=nan" },
         { "account A1 balance=-inf", "ERR bad setting balance=-inf" },
+        { "account A1 balance=1e308", "ERR balance not below 10000000000000 in size" },
+        { "account A1 balance=1e20", "ERR balance not below 10000000000000 in size" },
+        { "account A1 balance=-1e13", "ERR balance not below 10000000000000 in size" },
+        { "account A1 balance=9999999999999.999", "ERR balance not below 10000000000000 in size" },
+        { "account A1 balance=1.7976931348623157e308", "ERR balance not below 10000000000000 in size" },
+        { "stray A1 100001 nan", "ERR bad ticket or price" },
+        { "stray A1 100001 -inf", "ERR bad ticket or price" },
         { "drop sideways", "ERR usage: drop trade|quote|chart" },
         { "requests many", "ERR usage: requests CMD" },
     };
@@ -304,6 +363,133 @@ TEST_F(DeskControlTest, AConsoleThatShutsItsSideAtOnceStillGetsItsAnswer)
     EXPECT_EQ(Answer, "OK 7\n");
     EXPECT_TRUE(Ended) << "the desk closes its side after the answer";
     EXPECT_EQ(Desk->Config().QuoteRate, 7);
+}
+
+// A price above the ceiling, or a tick at which the account's closes could book an amount whose cents are no
+// longer exact, is refused and changes nothing: no close, fill or forced sell (a sell's take-profit, a buy limit, a
+// gold position an odd euro rate would sell), no push, the balance and market as they were. Below it the desk deals.
+TEST_F(DeskControlTest, AHugeTickOrOneTheBooksCannotHoldIsRefusedAndChangesNothing)
+{
+    auto Trade = SignIn();
+    TClient Quote(Desk->Port(TDeskPort::Quote));
+    ASSERT_TRUE(UWaitPump::WaitFor([&] { return Desk->LinkCount(TDeskPort::Quote) == 1; }, 2000));
+    const struct
+    {
+        const char* Ticket;
+        const char* Symbol;
+        int32_t Side;
+        int32_t State;
+        int32_t Amount;
+        double Price, Limit;
+    } Bills[] = {
+        { "900001", "XAUUSD", 1, 1, 100, 2350.00, 0 },
+        { "900002", "EURUSD", 0, 1, 100000, 1.08500, 1.08000 },
+        { "900003", "EURUSD", 1, 1, 2000000000, 1.07000, 0 },
+        { "900004", "EURUSD", 1, 2, 100000, 1.08000, 0 },
+    };
+    for (const auto& B : Bills) {
+        TCustBillItem Bill;
+        Bill.BillId = B.Ticket;
+        Bill.CustId = "A1";
+        Bill.Symbol = B.Symbol;
+        Bill.itype = B.Side;
+        Bill.stype = B.State == 1 ? "MO" : "EL";
+        Bill.State = B.State;
+        Bill.Amount = B.Amount;
+        Bill.OpenPrice = B.Price;
+        Bill.Limit = B.Limit;
+        Bill.usedMrg = 100;
+        Trading->AddBill(Bill);
+    }
+    std::vector<std::string> Log;
+    Trading->OnLog = [&](const std::string& Line) { Log.push_back(Line); };
+    const struct
+    {
+        const char* Line;
+        const char* Answer;
+    } Cases[] = {
+        { "tick EURUSD 1e15 1e15", "ERR bid is above 1000000" },
+        { "tick EURUSD 1e304 1e304", "ERR bid is above 1000000" },
+        { "tick EURUSD 1.07000 1e308", "ERR ask is above 1000000" },
+        { "tick EURUSD 1e-300 1.07", "ERR bid is no price above 0 at 5 decimals" },
+        // 2,000,000,000 euros bought at 1.07000 gain 11,999,860,000,000 at 6,001.
+        { "tick EURUSD 6001 6001", "ERR A1 could book 10000000000000 or more in size" },
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(Ask(C.Line), C.Answer) << C.Line;
+    UWaitPump::Pump(50);
+    EXPECT_EQ(Quote.Received, "");
+    EXPECT_EQ(Trade->Received, "");
+    EXPECT_EQ(Trading->OpenCount("A1"), 3);
+    EXPECT_EQ(Trading->PendingCount("A1"), 1);
+    EXPECT_EQ(Trading->FindAccount("A1")->Balance, 10000);
+    double Bid = 0, Offer = 0;
+    ASSERT_TRUE(Desk->CurrentQuote("EURUSD", Bid, Offer));
+    EXPECT_EQ(Bid, 1.08500);
+    EXPECT_EQ(Offer, 1.08502);
+    EXPECT_TRUE(Log.empty());
+    // Its 30,000,000 of profit on top.
+    EXPECT_EQ(Ask("account A1 balance=9999990000000"),
+              "ERR the positions of A1 could then book 10000000000000 or more in size");
+    EXPECT_EQ(Trading->FindAccount("A1")->Balance, 10000);
+
+    // Within the bounds the desk deals again: the sell's take-profit, the limit's fill.
+    EXPECT_EQ(Ask("tick EURUSD 1.07900 1.07902"), "OK");
+    EXPECT_EQ(Trading->OpenCount("A1"), 3);
+    EXPECT_EQ(Trading->PendingCount("A1"), 0);
+    EXPECT_NE(Trading->FindOpen("900001"), nullptr);
+    for (const std::string& Line : Log)
+        for (const char* Odd : { "inf", "nan" })
+            EXPECT_EQ(QString::fromStdString(Line).indexOf(Odd, 0, Qt::CaseInsensitive), -1) << Line;
+}
+
+// Under a locale that writes a comma, the control line's answers, the log, the desk's messages and the product
+// list still write numbers with a point, and the control line reads them so.
+TEST_F(DeskControlTest, NumbersAreWrittenAndReadWithAPointInACommaLocale)
+{
+    auto Trade = SignIn();
+    std::vector<std::string> Log;
+    Trading->OnLog = [&](const std::string& Line) { Log.push_back(Line); };
+    TCustBillItem Bill;
+    Bill.BillId = "900001";
+    Bill.CustId = "A1";
+    Bill.Symbol = "EURUSD";
+    Bill.itype = 1;
+    Bill.stype = "MO";
+    Bill.State = 1;
+    Bill.Amount = 100000;
+    Bill.OpenPrice = 1.08400;
+    Bill.Limit = 1.08600;
+    Trading->AddBill(Bill);
+    TCommaNumbers Comma;
+    ASSERT_TRUE(Comma.Ok);
+    char Probe[8];
+    std::snprintf(Probe, sizeof(Probe), "%.1f", 1.5);
+    ASSERT_STREQ(Probe, "1,5") << "the comma locale is in force";
+
+    EXPECT_EQ(Ask("tick EURUSD 1,08412 1,08435"), "ERR bad symbol, price or trend");
+    EXPECT_EQ(Ask("tick EURUSD 1.084123 1.084346"), "OK placed at 1.08412 1.08435");
+    EXPECT_EQ(Ask("account A1 balance=12345.678"), "OK");
+    EXPECT_EQ(Ask("tick EURUSD 1.08612 1.08614"), "OK");
+    std::string Payload;
+    ASSERT_TRUE(Trade->WaitFrame(TradeCmd::Mails, Payload));
+    TMailItem Mail;
+    size_t Used = 0;
+    ASSERT_TRUE(PropRecord::ReadRecordFromBuf(Mail, Payload.data(), Payload.size(), Used));
+    EXPECT_TRUE(ToQString(Mail.content).contains("1.08612")) << ToQString(Mail.content).toStdString();
+    EXPECT_TRUE(ToQString(Mail.content).contains(QString::fromUtf8("盈亏 212.00")))
+        << ToQString(Mail.content).toStdString();
+    EXPECT_EQ(Ask("products"), "OK");
+    ASSERT_TRUE(Trade->WaitFrame(TradeCmd::Products, Payload));
+    TProducts Products;
+    ASSERT_TRUE(Products.ReadFromBuf(Payload.data(), Payload.size(), true));
+    ASSERT_GE(Products.GetCount(), 1);
+    EXPECT_EQ(Products.Items(0)->reserved_3, "1.085000");
+
+    EXPECT_NE(std::find(Log.begin(), Log.end(), "desk adjustment A1: 2345.68, balance 12345.68"), Log.end());
+    static const QRegularExpression CommaNumber(QStringLiteral("\\d,\\d"));
+    for (const std::string& Line : Log)
+        EXPECT_FALSE(QString::fromStdString(Line).contains(CommaNumber)) << Line;
 }
 
 // A tick line moves the desk's own market, so it deals on it: here a stop-loss executes at the tick's bid.

@@ -1,6 +1,7 @@
 // The desk deals as a real one, driven over 127.0.0.1 with records as the terminal sends them: amounts from
-// the contract and the account's lot factor, the margin check, products that open nothing, partial closes and
-// close-all by the open amount, one server clock, and statements whose summary adds up. Driven by ticks, it
+// the contract and the account's lot factor, the margin checks of placing and of a fill, prices within the
+// ceiling, products that open nothing, partial closes and close-all by the open amount, one server clock, and
+// balances and statements in exact cents whose summary adds up. Driven by ticks, it
 // deals on its own: stop-loss and take-profit, pending fills at the market within the free margin, the forced
 // sell, each close reaching the terminal as a close does and told by a message; its log holds every request.
 
@@ -361,6 +362,53 @@ TEST_F(DeskDealingTest, AnOrderWhoseMarginExceedsTheFreeMarginIsRefused)
     EXPECT_EQ(Trading->OpenCount("T1"), 1);
 }
 
+// An entry or level that is no price within the order checks' ceiling is refused, in an order as in a change, and
+// nothing is placed or changed (0 is no level).
+TEST_F(DeskDealingTest, AnOrderOrChangeWithAPriceBeyondTheCeilingIsRefused)
+{
+    ASSERT_TRUE(Started);
+    Dealing.Bills = { { "900001", "F1", "EURUSD", 1, "MO", 100000, 0, 1.08400 } };
+    Open();
+    TClient& C = SignIn("F1");
+    const struct
+    {
+        const char* Kind;
+        double Entry, Stop, Limit;
+    } Cases[] = {
+        { "EL", 1000000.01, 0, 0 },   { "ES", 1e304, 0, 0 }, { "EL", std::nan(""), 0, 0 },
+        { "MO", 0, std::nan(""), 0 }, { "MO", 0, 0, 1e12 },  { "EL", 1.08000, -1.07, 0 },
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Kind) + " " + std::to_string(Case.Entry) + " " + std::to_string(Case.Stop) + " "
+                     + std::to_string(Case.Limit));
+        C.Received.clear();
+        TCustBillItem O;
+        O.Symbol = "EURUSD";
+        O.itype = 1;
+        O.stype = Case.Kind;
+        O.State = Case.Kind == std::string("MO") ? 1 : 2;
+        O.Qty = 1;
+        O.OpenPrice = Case.Entry;
+        O.Stop = Case.Stop;
+        O.Limit = Case.Limit;
+        C.Send(0, TradeCmd::NewBill, RecordBytes(O));
+        const uint16_t ResultCmd = O.State == 1 ? TradeCmd::ResultNew : TradeCmd::ResultPending;
+        ASSERT_TRUE(C.WaitFrames(ResultCmd, 1));
+        EXPECT_EQ(Result(C.Frames(ResultCmd).front()).ErrorCode, 30009);
+    }
+    EXPECT_EQ(Trading->OpenCount("F1") + Trading->PendingCount("F1"), 1);
+    for (const double Stop : { std::nan(""), 1e7 }) {
+        C.Received.clear();
+        TCustBillItem Change;
+        Change.BillId = "900001";
+        Change.Stop = Stop;
+        C.Send(5, TradeCmd::ModifyBill, RecordBytes(Change));
+        ASSERT_TRUE(C.WaitFrames(TradeCmd::Ok, 1)) << Stop;
+        EXPECT_EQ(Result(C.Frames(TradeCmd::Ok).front()).ErrorCode, 30009) << Stop;
+        EXPECT_EQ(Trading->FindOpen("900001")->Stop, 0) << Stop;
+    }
+}
+
 // The free margin after the fill counts the new position at the quote: 9.20 lots need 9,982.09 of 10,000 but lose
 // 18.40 of spread at once (-0.49 left), 9.19 lots leave 10.38.
 TEST_F(DeskDealingTest, AMarketOrderWhoseSpreadLeavesTheFreeMarginNegativeIsRefused)
@@ -388,6 +436,61 @@ TEST_F(DeskDealingTest, AMarketOrderWhoseSpreadLeavesTheFreeMarginNegativeIsRefu
     EXPECT_EQ(Trading->OpenCount("H1"), 1);
     EXPECT_NEAR(Trading->FreeMargin("H1"), 10000 - 9190 * 1.08501 - 18.38, 1e-6);
     EXPECT_GE(Trading->FreeMargin("H1"), 0);
+}
+
+// A pending order is placed by its margin at its entry (the quote with its side there), which the free margin must
+// hold; its spread is lost only at the fill, whose own rule applies then. On 10,000 without pending margin: 9.20
+// lots bought at a limit of 1.08400 need 9,972.71 and are placed, 9.30 (10,081.11) are not; a sell limit of 9.20
+// at 1.09000 needs 10,028.09, a sell stop at 1.08000 9,936.09. The buy's fill at its entry also loses 18.40 of
+// spread: once the balance is 9,990, the free margin no longer covers it, and it is cancelled with the margin
+// error's text.
+TEST_F(DeskDealingTest, APendingOrderIsPlacedByItsMarginAtItsEntryAndFilledByTheFillsRule)
+{
+    ASSERT_TRUE(Started);
+    Dealing.Accounts = { Account("H1", 10000, 1000) };
+    Dealing.SysParams = { { "ServerTimeZone", "-5" }, { "PendBillUseMrg", "0" } };
+    Open();
+    TClient& C = SignIn("H1");
+    const struct
+    {
+        int32_t Side;
+        const char* Kind;
+        int32_t Qty;
+        double Entry;
+        double Margin; // 0: refused
+    } Cases[] = {
+        { 1, "EL", 920, 1.08400, 9200 * 1.08399 },
+        { 1, "EL", 930, 1.08400, 0 },
+        { 0, "EL", 920, 1.09000, 0 },
+        { 0, "ES", 920, 1.08000, 9200 * 1.08001 },
+    };
+    std::string Limit;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Kind) + " " + std::to_string(Case.Qty) + " at " + std::to_string(Case.Entry));
+        TCustBillItem Bill;
+        const TTradeResultRec R = Order(C, "EURUSD", Case.Side, Case.Qty, &Bill, Case.Kind, Case.Entry);
+        EXPECT_EQ(R.ErrorCode, Case.Margin == 0 ? TDeskTrading::ErrNoMargin : 0);
+        if (Case.Margin != 0) {
+            EXPECT_NEAR(Bill.usedMrg, Case.Margin, 1e-6);
+            if (Limit.empty())
+                Limit = Bill.BillId;
+        }
+    }
+    EXPECT_EQ(Trading->PendingCount("H1"), 2);
+    ASSERT_TRUE(Trading->SetBalance("H1", 9990));
+    C.Received.clear();
+    ASSERT_TRUE(Desk->MoveQuote("EURUSD", 1.08398));
+    ASSERT_TRUE(C.WaitFrames(TradeCmd::Mails, 1));
+    EXPECT_EQ(Trading->FindPending(Limit), nullptr);
+    EXPECT_EQ(Trading->FindOpen(Limit), nullptr);
+    EXPECT_EQ(Trading->PendingCount("H1"), 1) << "the sell stop waits";
+    TMailItem Mail;
+    ASSERT_TRUE(ReadRecord(C.Frames(TradeCmd::Mails).front(), Mail));
+    EXPECT_EQ(Mail.subject, FromUtf8("挂单取消 #" + Limit));
+    EXPECT_TRUE(ToQString(Mail.content).endsWith(QString::fromUtf8("交易保证金不足，交易失败.")))
+        << Printable(Mail.content);
+    EXPECT_TRUE(ToQString(Mail.content).contains("-1.11")) << Printable(Mail.content);
+    EXPECT_EQ(Trading->OpenCount("H1"), 0);
 }
 
 TEST_F(DeskDealingTest, OnlyATradableProductOpensPositionsAndAClosedOnlyOneStillCloses)
@@ -562,8 +665,10 @@ TEST_F(DeskDealingTest, ClosesBookTheirProfitAndTheSummaryOfASeededAccountAddsUp
     }
 }
 
-// A balance set on the desk (its control line's "account ID balance=N") is booked as an adjustment in cents, so
-// the statement shows it and its opening balance stays the one before; setting the same balance books nothing.
+// A balance set on the desk (its control line's "account ID balance=N") is the one typed, in cents, whatever the
+// one before; the difference is booked as an adjustment, so the statement shows it and its opening balance stays
+// the one before; setting the same balance books nothing. One whose cents, or the adjustment's, would no longer be
+// exact is refused and changes nothing.
 TEST_F(DeskDealingTest, ABalanceSetOnTheDeskIsBookedAsAnAdjustmentTheStatementShows)
 {
     ASSERT_TRUE(Started);
@@ -574,17 +679,31 @@ TEST_F(DeskDealingTest, ABalanceSetOnTheDeskIsBookedAsAnAdjustmentTheStatementSh
         double Set;
         double Booked; // the movement, 0 for none
         double Balance;
+        const char* Refused = "";
     } Steps[] = {
         { 12345.678, 2345.68, 12345.68 },
         { 12345.68, 0, 12345.68 },
         { 9000, -3345.68, 9000 },
+        { 10606, 1606, 10606 },
+        { 4640.125, -5965.87, 4640.13 },
+        { 0, -4640.13, 0 },
+        { 4640.125, 4640.13, 4640.13 },
+        { 1e13, 0, 4640.13, "balance not below 10000000000000 in size" },
+        { -1e308, 0, 4640.13, "balance not below 10000000000000 in size" },
+        { std::nan(""), 0, 4640.13, "balance not below 10000000000000 in size" },
+        { 9999999999999.99, 9999999995359.86, 9999999999999.99 },
+        { -1, 0, 9999999999999.99, "an adjustment of 10000000000000 or more in size" },
+        { 0.004, -9999999999999.99, 0 },
     };
     double Adjusted = 0;
     int Moves = 0;
     for (const auto& Step : Steps) {
         SCOPED_TRACE(Step.Set);
         C.Received.clear();
-        ASSERT_TRUE(Trading->SetBalance("T1", Step.Set));
+        std::string Why;
+        const bool Done = Trading->SetBalance("T1", Step.Set, &Why);
+        ASSERT_EQ(Why, Step.Refused);
+        ASSERT_EQ(Done, Why.empty());
         EXPECT_DOUBLE_EQ(Trading->FindAccount("T1")->Balance, Step.Balance);
         // As the control line pushes it after the change.
         Trading->PushAccount("T1");
@@ -604,18 +723,21 @@ TEST_F(DeskDealingTest, ABalanceSetOnTheDeskIsBookedAsAnAdjustmentTheStatementSh
             const TCustFundItem& Last = *List.GetItem(List.GetCount() - 1);
             EXPECT_DOUBLE_EQ(Last.AMOUNT, Step.Booked);
             EXPECT_DOUBLE_EQ(Last.LASTAMOUNT, Step.Balance);
-            EXPECT_DOUBLE_EQ(Last.BEFAMOUNT, Step.Balance - Step.Booked);
+            EXPECT_DOUBLE_EQ(Last.BEFAMOUNT, RoundHalfAway(Step.Balance - Step.Booked, 2));
             EXPECT_NEAR(Last.DTLOG, Trading->ServerNow(), 5 * Second);
         }
+        // To the cent, also near the bound.
         TCustFundSumms Summaries;
         ASSERT_TRUE(Summary(C, "T1", 0, 0, Summaries));
         const TCustFundSummItem& S = *Summaries.GetItem(0);
-        EXPECT_NEAR(S.Balance_Start, 10000, 1e-6);
-        EXPECT_NEAR(S.Amount_AD, Adjusted, 1e-6);
-        EXPECT_NEAR(S.Balance_Start + S.Amount_AD, S.Balance_End, 1e-6);
-        EXPECT_NEAR(S.Balance_End, Step.Balance, 1e-6);
+        EXPECT_NEAR(S.Balance_Start, 10000, 0.005);
+        EXPECT_NEAR(S.Amount_AD, Adjusted, 0.005);
+        EXPECT_NEAR(S.Balance_Start + S.Amount_AD, S.Balance_End, 0.005);
+        EXPECT_NEAR(S.Balance_End, Step.Balance, 0.005);
     }
-    EXPECT_FALSE(Trading->SetBalance("NOBODY", 1));
+    std::string Why;
+    EXPECT_FALSE(Trading->SetBalance("NOBODY", 1, &Why));
+    EXPECT_EQ(Why, "no account NOBODY");
 }
 
 // A stop-loss and a take-profit on each side, reached exactly and jumped past: each closes at the tick's market
@@ -871,6 +993,33 @@ TEST_F(DeskDealingTest, TheForcedSellClosesTheLargestLossFirstUntilTheRiskRateIs
         EXPECT_TRUE(Rate == 0 ? Trading->OpenCount("F1") == 0 : Rate > 70) << Rate;
         ExpectBooked(C, Case.Balance, Profits);
     }
+}
+
+// The forced sell closes only at a risk rate at or below its level: a rate of no number (here of a margin that is
+// none) sells nothing, neither the position of the tick's product nor another.
+TEST_F(DeskDealingTest, ARiskRateOfNoNumberSellsNothing)
+{
+    ASSERT_TRUE(Started);
+    Dealing.SysParams = { { "ServerTimeZone", "-5" }, { "Account_ForceSell", "70" } };
+    TClient& C = Restart({ { "900003", "F1", "XAUUSD", 0, "MO", 100, 0, 2350.00 } });
+    TCustBillItem Bill;
+    Bill.BillId = "900001";
+    Bill.CustId = "F1";
+    Bill.Symbol = "EURUSD";
+    Bill.itype = 1;
+    Bill.stype = "MO";
+    Bill.State = 1;
+    Bill.Qty = 1;
+    Bill.UnitSize = 100000;
+    Bill.Amount = 100000;
+    Bill.OpenPrice = 1.08500;
+    Bill.usedMrg = std::nan("");
+    Trading->AddBill(Bill);
+    ASSERT_TRUE(Desk->MoveQuote("EURUSD", 1.08400));
+    UWaitPump::Pump(50);
+    EXPECT_EQ(Trading->OpenCount("F1"), 2);
+    EXPECT_TRUE(C.Frames(TradeCmd::HistorysAdded).empty());
+    EXPECT_EQ(Trading->FindAccount("F1")->Balance, 10000);
 }
 
 // The log holds every request with what it was answered, close-all included, and no password digest.

@@ -262,6 +262,40 @@ TEST(TQuoteWalk, StaysOnThePriceGridAndRepeatsWithItsSeed)
     }
 }
 
+// A step the desk could not deal on is not made: the market stays where it was, also at the ceiling of prices.
+TEST(TQuoteWalk, AStepThatCouldNotBePlacedIsNotMade)
+{
+    const struct
+    {
+        const char* Name;
+        double Start;
+        bool Refuse;
+    } Cases[] = {
+        { "refused by the check", 1.09, true },
+        { "at the ceiling", 1000000.00, false },
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TQuoteWalk Walk({ { "EURUSD", 2, Case.Start, 0 } }, 7);
+        int Asked = 0;
+        for (int I = 0; I < 200; ++I) {
+            const TTickRec Tick = Walk.Next(100, [&](const TTickRec&) {
+                ++Asked;
+                return std::string(Case.Refuse ? "no" : "");
+            });
+            const double Bid = Tick.Bid, High = Tick.High;
+            EXPECT_LE(Bid, Case.Refuse ? Case.Start : 1000000.00);
+            EXPECT_LE(High, Case.Refuse ? Case.Start : 1000000.00);
+        }
+        double Bid = 0, Ask = 0;
+        ASSERT_TRUE(Walk.Quote("EURUSD", Bid, Ask));
+        if (Case.Refuse) {
+            EXPECT_EQ(Bid, Case.Start);
+            EXPECT_GT(Asked, 0);
+        }
+    }
+}
+
 TEST_F(TDeskTest, StreamsQuotesAtItsRate)
 {
     Config.Products = { { "EURUSD", 5, 1.085, 2 } };

@@ -66,8 +66,11 @@ TEST_F(DeskTradingConfigTest, AccountNamesAndParameterTextsAreKeptInTheTerminals
 
 TEST_F(DeskTradingConfigTest, AMalformedLineIsRefusedWithItsName)
 {
-    for (const char* Text : { "[Accounts]\nA1=2,pw,C01,10\n", "[Accounts]\nA1=0,,C01,10\n", "[Accounts]\nA1=0,pw,C01\n",
-                              "[CompParams]\nNODOT=1\n", "[CompParams]\nC.S=yes\n" }) {
+    for (const char* Text :
+         { "[Accounts]\nA1=2,pw,C01,10\n", "[Accounts]\nA1=0,,C01,10\n", "[Accounts]\nA1=0,pw,C01\n",
+           "[CompParams]\nNODOT=1\n", "[CompParams]\nC.S=yes\n", "[Accounts]\nA1=0,pw,C01,1e20\n",
+           "[Accounts]\nA1=0,pw,C01,1.7976931348623157e308\n", "[Accounts]\nA1=0,pw,C01,nan\n",
+           "[Bills]\n9=A1,EURUSD,1,MO,100000,0,nan\n", "[History]\n9=A1,EURUSD,1,100000,1.08,1.09,inf\n" }) {
         TDeskTradingConfig Fresh;
         EXPECT_FALSE(Fresh.LoadFromFile(Write(Text), Error)) << Text;
         EXPECT_FALSE(Error.empty()) << Text;
