@@ -563,7 +563,10 @@ TEST_P(ClientTradingEarlierPosts, ARefusalIsTakenOnlyForThePostItAnswers)
     }
     ASSERT_TRUE(Session.SendNewBill(&Order, ErrMsg)) << ErrMsg;
     ASSERT_TRUE(WaitFor([&] { return Dlg.Results.size() + Dlg.Refusals.size() == 1; }));
-    UWaitPump::Pump(C.ResultDelayMs + 100);
+    const bool Closed = C.Earlier == 5307 && !C.EarlierFails;
+    const size_t CloseAllResults = Closed && C.CloseAllWaits ? 1 : 0;
+    EXPECT_TRUE(WaitFor([&] { return CloseAll.Results.size() == CloseAllResults; }));
+    UWaitPump::Pump(50);
     if (C.OrderRefused) {
         EXPECT_EQ(Dlg.Refusals, (std::vector<int32_t> { TDeskTrading::ErrSystem }));
         EXPECT_TRUE(Dlg.Results.empty());
@@ -573,8 +576,7 @@ TEST_P(ClientTradingEarlierPosts, ARefusalIsTakenOnlyForThePostItAnswers)
         EXPECT_EQ(Dlg.Results[0].Status, TTradeResultRec::StatusDone);
     }
     EXPECT_TRUE(CloseAll.Refusals.empty()) << "the order's refusal is not the close-all's";
-    const bool Closed = C.Earlier == 5307 && !C.EarlierFails;
-    EXPECT_EQ(CloseAll.Results.size(), Closed && C.CloseAllWaits ? 1u : 0u);
+    EXPECT_EQ(CloseAll.Results.size(), CloseAllResults);
     EXPECT_EQ(OpenBills.GetCount(), (C.Earlier == 5307 && !Closed ? 1 : 0) + (C.OrderRefused ? 0 : 1));
 }
 

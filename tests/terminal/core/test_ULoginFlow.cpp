@@ -199,17 +199,27 @@ TEST_F(LoginFlowTest, ACancelEndsTheRunWhileItWaits)
         int SignIns;
         int Loads; // account-load requests (2041) sent
         bool Saved; // user.cfg written (before the load)
+        uint16_t WaitsOn; // the request the desk leaves unanswered, cancelled once it has reached the desk
     } Cases[] = {
-        { "silent sign-in", [&] { Desk.Trading->SilentLogin = true; }, 1, 0, false },
-        { "silent account load", [&] { Desk.Trading->FailNext(2041, 1, TDeskFailMode::Silent); }, 1, 1, true },
+        { "silent sign-in", [&] { Desk.Trading->SilentLogin = true; }, 1, 0, false, 306 },
+        { "silent account load", [&] { Desk.Trading->FailNext(2041, 1, TDeskFailMode::Silent); }, 1, 1, true, 2041 },
     };
     for (const auto& C : Cases) {
         C.Arrange();
         const int SignIns = Desk.Trading->Requests(306), Loads = Desk.Trading->Requests(2041);
         const int Companies = Desk.Trading->Requests(2001);
+        const int Waiting = Desk.Trading->Requests(C.WaitsOn);
+        QTimer Poll;
+        QObject::connect(&Poll, &QTimer::timeout, [&] {
+            if (Desk.Trading->Requests(C.WaitsOn) > Waiting) {
+                Poll.stop();
+                Flow->Cancel();
+            }
+        });
+        Poll.start(10);
         QElapsedTimer Clock;
         Clock.start();
-        EXPECT_FALSE(Run(200, [&] { Flow->Cancel(); })) << C.Name;
+        EXPECT_FALSE(Run()) << C.Name;
         EXPECT_LT(Clock.elapsed(), DM->RequestTimeout) << C.Name;
         EXPECT_TRUE(Failures.empty()) << C.Name;
         EXPECT_FALSE(Flow->Running()) << C.Name;

@@ -796,7 +796,7 @@ TEST_F(MainWindow, AnOrderAnsweredAfterItsDialogClosedIsToldNamingItOnceNoDialog
     TfrmExplorer& W = OpenLive();
     const int Before = FDM->OpenBills->GetCount();
     FDM->RequestTimeout = 300;
-    FDesk.Trading->ResultDelayMs = 900;
+    FDesk.Trading->ResultDelayMs = 1500;
     TfrmOrderNewDlg Buy(FDM.get(), &W);
     RunModal(
         Buy, [&] { return Buy.ExecuteMarket("EURUSD", TTradeType::ttBuy); },
@@ -810,7 +810,7 @@ TEST_F(MainWindow, AnOrderAnsweredAfterItsDialogClosedIsToldNamingItOnceNoDialog
     RunModal(
         Other, [&] { return Other.ExecuteMarket("EURUSD", TTradeType::ttSell); },
         [&] {
-            ASSERT_TRUE(WaitFor([&] { return !FDM->ClientTrading->Posts().Waiting(TradeCmd::NewBill); }, 3000));
+            ASSERT_TRUE(WaitFor([&] { return !FDM->ClientTrading->Posts().Waiting(TradeCmd::NewBill); }, 5000));
             EXPECT_EQ(FDM->OpenBills->GetCount(), Before + 1);
             UWaitPump::Pump(2 * TfrmExplorer::NoticeRetryMs);
             EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join("|").toStdString();

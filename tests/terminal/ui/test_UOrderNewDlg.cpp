@@ -348,7 +348,7 @@ TEST_F(OrderNewDialog, AnOrderTheDeskRefusesWithAnErrorFrameOrNeverAnswersEndsIt
 TEST_F(OrderNewDialog, AnOrderGivenUpOnClosesItsDialogAndIsNeitherRepeatedNorTakenForTheNextOne)
 {
     FDM->RequestTimeout = 300;
-    FDesk.Trading->ResultDelayMs = 900;
+    FDesk.Trading->ResultDelayMs = 1500;
     // The give-up's OK closes the dialog; nothing is sent a second time.
     TfrmOrderNewDlg Buy(FDM.get());
     EXPECT_FALSE(RunModal(
@@ -374,7 +374,7 @@ TEST_F(OrderNewDialog, AnOrderGivenUpOnClosesItsDialogAndIsNeitherRepeatedNorTak
             const QString Waits = Sell.Label27->text();
             EXPECT_TRUE(Waits.startsWith(QString::fromUtf8("上一笔交易请求还没有得到服务器的回复")))
                 << Waits.toStdString();
-            ASSERT_TRUE(WaitFor([&] { return !FDM->ClientTrading->Posts().Waiting(5301); }, 3000))
+            ASSERT_TRUE(WaitFor([&] { return !FDM->ClientTrading->Posts().Waiting(5301); }, 5000))
                 << "the buy's result comes";
             UWaitPump::Pump(100);
             EXPECT_EQ(Sell.Page(), TfrmOrderNewDlg::pgFailed);
@@ -394,7 +394,7 @@ TEST_F(OrderNewDialog, AnOrderGivenUpOnClosesItsDialogAndIsNeitherRepeatedNorTak
 TEST_F(OrderNewDialog, AResultThatComesAfterTheGiveUpIsShownOnThePageThatGaveUp)
 {
     FDM->RequestTimeout = 300;
-    FDesk.Trading->ResultDelayMs = 600;
+    FDesk.Trading->ResultDelayMs = 1200;
     // The give-up says what the language texts say.
     FDM->Resources->AddRes("", "NoTradeAnswer", FromUtf8("没有回复"), true);
     TfrmOrderNewDlg Dlg(FDM.get());
