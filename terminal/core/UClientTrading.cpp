@@ -643,16 +643,15 @@ bool TClientTrading::TradeResultReceived(uint16_t Cmd, const char* Data, size_t 
     TTradeResultReceiver* Receiver = Cmd == TradeCmd::ResultCloseAll ? FCloseAll : Post ? Post->Receiver : nullptr;
     if (Receiver)
         Receiver->DoTradeResult(Cmd, Result);
-    else if (Post && Post->Watched && TTradePosts::AwaitsResult(Post->Cmd))
-        RaiseLateAnswer(*Post, false, 0, Cmd, Result);
+    else if (Post && Post->Watched)
+        RaiseLateAnswer(*Post, false, 0, Result);
     else
         USysDebugLog::LogFmt("Trade result %u %s (status %u, code %u) dropped: nobody waits for it",
                              static_cast<unsigned>(Cmd), Result.TicketText().c_str(), Result.Status, Result.ErrorCode);
     return true;
 }
 
-void TClientTrading::RaiseLateAnswer(const TTradePost& Post, bool Refused, int32_t Code, uint16_t ResultCmd,
-                                     const TTradeResultRec& Result)
+void TClientTrading::RaiseLateAnswer(const TTradePost& Post, bool Refused, int32_t Code, const TTradeResultRec& Result)
 {
     USysDebugLog::LogFmt("Post %u answered after its dialog closed: %s %d", static_cast<unsigned>(Post.Cmd),
                          Refused ? "refused with code" : "result status", Refused ? Code : Result.Status);
@@ -663,7 +662,6 @@ void TClientTrading::RaiseLateAnswer(const TTradePost& Post, bool Refused, int32
     Answer.Bill = Post.Bill;
     Answer.Refused = Refused;
     Answer.Code = Code;
-    Answer.ResultCmd = ResultCmd;
     Answer.Result = Result;
     OnLateAnswer(Answer);
 }
@@ -685,8 +683,8 @@ bool TClientTrading::ErrorReceived(uint32_t Id, const char* Data, size_t Len)
     USysDebugLog::LogFmt("Post %u refused with code %d", static_cast<unsigned>(Post->Cmd), Code);
     if (Post->Receiver)
         Post->Receiver->DoPostRefused(Code);
-    else if (Post->Watched && TTradePosts::AwaitsResult(Post->Cmd))
-        RaiseLateAnswer(*Post, true, Code, 0, {});
+    else if (Post->Watched)
+        RaiseLateAnswer(*Post, true, Code, {});
     return true;
 }
 

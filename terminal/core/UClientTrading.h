@@ -94,10 +94,9 @@ public:
         uint16_t PostCmd = 0;
         // What was posted.
         std::shared_ptr<const TCustBillItem> Bill;
-        // An error frame and its code, or the trade result pushed as ResultCmd.
+        // An error frame and its code, or the trade result.
         bool Refused = false;
         int32_t Code = 0;
-        uint16_t ResultCmd = 0;
         TTradeResultRec Result {};
     };
     std::function<void(const TLateAnswer& Answer)> OnLateAnswer;
@@ -216,8 +215,7 @@ private:
     // Probes the desk until no post but Id may still be refused; false when it did not answer.
     bool SettleEarlierPosts(uint64_t Id);
     // The answer of Post whose receiver is gone: the trader is told of an order or a close.
-    void RaiseLateAnswer(const TTradePost& Post, bool Refused, int32_t Code, uint16_t ResultCmd,
-                         const TTradeResultRec& Result);
+    void RaiseLateAnswer(const TTradePost& Post, bool Refused, int32_t Code, const TTradeResultRec& Result);
     bool TradeRequest(uint16_t Cmd, const TCustBillItem* Bill, std::string& ErrMsg);
     void RaiseEvent(const TNotifyEvent& Event);
 

@@ -43,7 +43,7 @@ uint64_t TTradePosts::Reserve(uint16_t Cmd, TTradeResultReceiver* Receiver, std:
     Post.Id = FNextId++;
     Post.Cmd = Cmd;
     Post.Receiver = Receiver;
-    Post.Watched = Receiver != nullptr;
+    Post.Watched = Receiver && AwaitsResult(Cmd);
     Post.Bill = std::move(Bill);
     FPosts.push_back(std::move(Post));
     return FPosts.back().Id;

@@ -22,7 +22,7 @@ struct TTradePost
     uint16_t Cmd = 0;
     // Null when nobody waits for its answer, or nobody any more.
     TTradeResultReceiver* Receiver = nullptr;
-    // Somebody waited for its answer when it was posted.
+    // An order or a close somebody waited for when it was posted: its answer is told even once nobody waits.
     bool Watched = false;
     // What an order or a close sent.
     std::shared_ptr<const TCustBillItem> Bill;
