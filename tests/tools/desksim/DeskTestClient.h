@@ -4,6 +4,7 @@
 // classes.
 
 #include "TMemoryStream.h"
+#include "UCustBillItem.h"
 #include "UPropertyRecord.h"
 #include "UWaitPump.h"
 
@@ -24,6 +25,23 @@ inline std::string RecordBytes(const TRecordObject& Obj)
     TMemoryStream Stream;
     PropRecord::WriteRecord(Obj, Stream);
     return Stream.Bytes();
+}
+
+// Fills Bill as an open position the desk holds: one lot (100,000) of EURUSD bought at OpenPrice.
+inline TCustBillItem& SetEurUsdBuy(TCustBillItem& Bill, const std::string& Ticket, const std::string& CustId,
+                                   double OpenPrice)
+{
+    Bill.BillId = Ticket;
+    Bill.CustId = CustId;
+    Bill.Symbol = "EURUSD";
+    Bill.itype = 1;
+    Bill.stype = "MO";
+    Bill.State = 1;
+    Bill.Qty = 1;
+    Bill.UnitSize = 100000;
+    Bill.Amount = 100000;
+    Bill.OpenPrice = OpenPrice;
+    return Bill;
 }
 
 template <class T> std::string ValueBytes(T Value)

@@ -451,14 +451,7 @@ TEST_F(DeskControlTest, NumbersAreWrittenAndReadWithAPointInACommaLocale)
     std::vector<std::string> Log;
     Trading->OnLog = [&](const std::string& Line) { Log.push_back(Line); };
     TCustBillItem Bill;
-    Bill.BillId = "900001";
-    Bill.CustId = "A1";
-    Bill.Symbol = "EURUSD";
-    Bill.itype = 1;
-    Bill.stype = "MO";
-    Bill.State = 1;
-    Bill.Amount = 100000;
-    Bill.OpenPrice = 1.08400;
+    SetEurUsdBuy(Bill, "900001", "A1", 1.08400);
     Bill.Limit = 1.08600;
     Trading->AddBill(Bill);
     TCommaNumbers Comma;
@@ -497,16 +490,7 @@ TEST_F(DeskControlTest, ATickLineMovesTheDesksMarketWhichExecutesAStopLoss)
 {
     auto Trade = SignIn();
     TCustBillItem Bill;
-    Bill.BillId = "900001";
-    Bill.CustId = "A1";
-    Bill.Symbol = "EURUSD";
-    Bill.itype = 1;
-    Bill.stype = "MO";
-    Bill.State = 1;
-    Bill.Qty = 1;
-    Bill.UnitSize = 100000;
-    Bill.Amount = 100000;
-    Bill.OpenPrice = 1.08400;
+    SetEurUsdBuy(Bill, "900001", "A1", 1.08400);
     Bill.Stop = 1.08300;
     Trading->AddBill(Bill);
     EXPECT_EQ(Ask("tick EURUSD 1.08301 1.08303"), "OK");

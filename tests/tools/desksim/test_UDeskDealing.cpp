@@ -1003,16 +1003,7 @@ TEST_F(DeskDealingTest, ARiskRateOfNoNumberSellsNothing)
     Dealing.SysParams = { { "ServerTimeZone", "-5" }, { "Account_ForceSell", "70" } };
     TClient& C = Restart({ { "900003", "F1", "XAUUSD", 0, "MO", 100, 0, 2350.00 } });
     TCustBillItem Bill;
-    Bill.BillId = "900001";
-    Bill.CustId = "F1";
-    Bill.Symbol = "EURUSD";
-    Bill.itype = 1;
-    Bill.stype = "MO";
-    Bill.State = 1;
-    Bill.Qty = 1;
-    Bill.UnitSize = 100000;
-    Bill.Amount = 100000;
-    Bill.OpenPrice = 1.08500;
+    SetEurUsdBuy(Bill, "900001", "F1", 1.08500);
     Bill.usedMrg = std::nan("");
     Trading->AddBill(Bill);
     ASSERT_TRUE(Desk->MoveQuote("EURUSD", 1.08400));
