@@ -363,9 +363,10 @@ TEST_F(MainWindow, AHugeQuoteLeavesTheWindowOnTheScreenAndANormalOneShowsAsBefor
         EXPECT_LE(W.RateGrid()->geometry().right(), W.pgTicks->width()) << Huge;
     }
     Show(1.09400, "1.09400");
+    // The grid and the status line follow the quote at the next frame, which a loaded machine may hold back.
+    EXPECT_TRUE(WaitFor([&] { return W.RateGrid()->width() == Grid; })) << W.RateGrid()->width() << " for " << Grid;
+    EXPECT_TRUE(WaitFor([&] { return W.lblCustInfo->Html() == Status; })) << W.lblCustInfo->Html().toStdString();
     EXPECT_EQ(W.width(), Width);
-    EXPECT_EQ(W.RateGrid()->width(), Grid);
-    EXPECT_EQ(W.lblCustInfo->Html(), Status);
 }
 
 // The widgets that received a paint event since they were last taken.
