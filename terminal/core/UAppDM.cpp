@@ -100,6 +100,8 @@ void TAppDM::DataModuleCreate()
     ClientTrading->Historys = Historys.get();
     ClientTrading->Mails = Mails.get();
     ClientTrading->Timeout = RequestTimeout;
+    // The answer of a post is waited for as long as a request's, also when a test shortens it later.
+    ClientTrading->AnswerTimeout = [this] { return RequestTimeout; };
     Report = std::make_unique<TReport>();
     Report->Resources = Resources.get();
     LoadConfig();

@@ -7,6 +7,7 @@
 #include "UCustFunds.h"
 #include "UCustHistorys.h"
 #include "UCustomers.h"
+#include "UDbcs.h"
 #include "UIPTrading.h"
 #include "UMails.h"
 #include "UProducts.h"
@@ -15,9 +16,12 @@
 #include "USysDebugLog.h"
 #include "UTextCodec.h"
 #include "UTickContainer.h"
+#include "UOrderRules.h"
 #include "UTradeCommands.h"
+#include "UWaitPump.h"
 
 #include <QMetaObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -32,6 +36,8 @@ const char* const TextRegisterFailed = "新建账户未知错误.";
 const char* const TextLoginFailed = "帐号或密码错误，登录失败.";
 const char* const TextTradeFailed = "交易发生未知错误.";
 const char* const TextPostWaiting = "上一笔交易请求还没有得到服务器的回复,请稍后再试.\n请查看持仓和挂单列表.";
+const char* const TextWaitsFor = "等待回复的是: ";
+const char* const TextCancelled = "订单还没有发出,已经取消.";
 
 constexpr size_t PasswordRecordSize = 41;
 constexpr size_t PasswordFieldSize = 20;
@@ -192,34 +198,293 @@ bool TClientTrading::DoRequest(uint16_t Cmd, const std::string& Data, TReply& Re
     return true;
 }
 
-bool TClientTrading::SettleEarlierPosts(uint64_t Id)
+std::string TClientTrading::HoldText(uint16_t Cmd, const TCustBillItem* Bill, uint64_t Except) const
 {
-    // Each probe's reply passes the posts sent before it; one sent meanwhile (the wait runs the event loop) needs
-    // another.
-    while (FPosts.OtherMayBeRefused(Id)) {
-        TReply Reply;
-        if (!DoRequest(TIPClientTrading::ProbeCmd, TIPClientTrading::ProbeData(), Reply))
-            return false;
+    const TTradePost* Holder = FPosts.Holding(Cmd, Bill, Except);
+    if (!Holder)
+        return {};
+    std::string Text = GetErrorText(ErrPostWaiting, FromUtf8(TextPostWaiting));
+    if (Holder->Bill) {
+        const TCustBillItem& Held = *Holder->Bill;
+        const TProductItem* Product = Products ? Products->GetBySymbol(Held.Symbol) : nullptr;
+        OrderRules::TLateAnswerFacts Facts;
+        Facts.Close = Holder->Cmd == TradeCmd::CloseBill;
+        Facts.Market = Held.stype == "MO";
+        Facts.Ticket = Facts.Close ? Held.RefBillId : std::string();
+        Facts.SideText = Resources ? Resources->GetRes("", OrderRules::SideKey(Held.stype, Held.itype), "") : "";
+        Facts.Lots = OrderRules::LotsText(Held.Amount, Product ? Product->DAmount : 0);
+        Facts.ProductName = Products ? Products->GetSymbolName(Held.Symbol) : Held.Symbol;
+        Text += "\n" + FromUtf8(TextWaitsFor) + OrderRules::PostedText(Facts);
     }
-    return true;
+    return Text;
+}
+
+bool TClientTrading::MakeWay(uint64_t Id, std::string& ErrMsg)
+{
+    QPointer<TClientTrading> Self(this);
+    // Each wait runs the event loop: the link may drop and sign in again, other posts may go out, the post may be
+    // cancelled. So every step is taken again until one round needed no wait.
+    for (;;) {
+        const uint64_t Link = FLink;
+        const uint64_t Mark = FPosts.SendMark();
+        bool Waited = false;
+        if (!FClient->GetConnected()) {
+            FClient->SetActive(true);
+            Waited = true;
+        }
+        if (!Self)
+            return false;
+        // A post made while a new link signs in runs inside that sign-in's wait: it cannot wait for it to end,
+        // and must not go out before it.
+        if (!FClient->GetConnected() || FReconnecting > 0) {
+            ErrMsg = GetErrorText(ErrNoReply, "");
+            return false;
+        }
+        if (!FPosts.Find(Id)) {
+            ErrMsg = FromUtf8(TextCancelled);
+            return false;
+        }
+        // The answers of posts nobody waits for could be taken for this one's: the lists say first what became
+        // of them.
+        if (FPosts.Unsettled(FLink)) {
+            if (!SettleUnanswered() || !Self) {
+                if (Self)
+                    ErrMsg = GetErrorText(ErrNoReply, "");
+                return false;
+            }
+            continue;
+        }
+        const TTradePost* Post = FPosts.Find(Id);
+        const std::string Held = HoldText(Post->Cmd, Post->Bill.get(), Id);
+        if (!Held.empty()) {
+            USysDebugLog::LogFmt("Post %u not sent: one before it that its answer could be taken for has no answer "
+                                 "yet",
+                                 static_cast<unsigned>(Post->Cmd));
+            ErrMsg = Held;
+            return false;
+        }
+        // Each probe's reply passes the posts sent before it; one sent meanwhile needs another.
+        if (FPosts.OtherMayBeRefused(Id)) {
+            TReply Reply;
+            if (!DoRequest(TIPClientTrading::ProbeCmd, TIPClientTrading::ProbeData(), Reply)) {
+                if (Self)
+                    ErrMsg = GetErrorText(ErrNoReply, "");
+                return false;
+            }
+            if (!Self)
+                return false;
+            continue;
+        }
+        if (!Waited && Link == FLink && Mark == FPosts.SendMark())
+            return true;
+    }
 }
 
 bool TClientTrading::Post(uint16_t Cmd, const std::string& Data, TTradeResultReceiver* Receiver,
                           std::shared_ptr<const TCustBillItem> Bill, std::string& ErrMsg)
 {
-    if (FPosts.Waiting(Cmd)) {
-        USysDebugLog::LogFmt("Post %u not sent: the one before it has no answer yet", static_cast<unsigned>(Cmd));
-        ErrMsg = GetErrorText(ErrPostWaiting, FromUtf8(TextPostWaiting));
+    // Held by a post that waits for its answer: refused at once, before anything is sent or waited for.
+    if (const std::string Held = HoldText(Cmd, Bill.get(), 0); !Held.empty()) {
+        const TTradePost* Holder = FPosts.Holding(Cmd, Bill.get(), 0);
+        if (Holder->State == TPostState::Waiting && Holder->Link == FLink) {
+            USysDebugLog::LogFmt("Post %u not sent: one before it that its answer could be taken for has no "
+                                 "answer yet",
+                                 static_cast<unsigned>(Cmd));
+            ErrMsg = Held;
+            return false;
+        }
+    }
+    // Reserved at once, so that a second post of its kind made while this one waits for the desk is held by it.
+    const uint64_t Id = FPosts.Reserve(Cmd, Receiver, Bill);
+    if (Bill && Cmd == TradeCmd::NewBill) {
+        std::vector<std::string> Tickets;
+        for (TCustBills* List : { OpenBills, PendBills })
+            for (int I = 0; List && I < List->GetCount(); ++I)
+                if (TTradePosts::SameOrder(*List->GetItem(I), *Bill))
+                    Tickets.push_back(List->GetItem(I)->BillId);
+        FPosts.NoteListed(Id, std::move(Tickets), 0);
+    } else if (Bill && Cmd == TradeCmd::CloseBill) {
+        TCustBillItem* Position = nullptr;
+        if (OpenBills && OpenBills->FindBillId(Bill->RefBillId, Position))
+            FPosts.NoteListed(Id, {}, Position->Qty - Position->CloseQty);
+    }
+    QPointer<TClientTrading> Self(this);
+    if (!MakeWay(Id, ErrMsg)) {
+        if (Self)
+            FPosts.Cancel(Id);
         return false;
     }
-    const uint64_t Id = FPosts.Reserve(Cmd, Receiver, std::move(Bill));
-    if (!SettleEarlierPosts(Id) || !FClient->PostData(Cmd, Data.data(), Data.size())) {
+    if (!FClient->PostData(Cmd, Data.data(), Data.size())) {
         FPosts.Cancel(Id);
         ErrMsg = GetErrorText(ErrNoReply, "");
         return false;
     }
-    FPosts.MarkSent(Id);
+    FPosts.MarkSent(Id, FLink);
+    if (TTradePosts::AwaitsResult(Cmd)) {
+        // Whoever waits, the wait ends: a post given up is settled from the lists before one its answer could be
+        // taken for goes out.
+        const int Wait = AnswerTimeout ? AnswerTimeout() : Timeout;
+        QTimer::singleShot(Wait, this, [this, Id] { CallGuarded("TClientTrading.GiveUpPost", [&] { GiveUpPost(Id); }); });
+        if (Receiver)
+            CallGuarded("TClientTrading.PostSent", [&] { Receiver->DoPostSent(); });
+    }
     return true;
+}
+
+void TClientTrading::GiveUpPost(uint64_t Id)
+{
+    const TTradePost* Post = FPosts.Find(Id);
+    if (!Post || Post->State != TPostState::Waiting)
+        return;
+    TTradeResultReceiver* Receiver = Post->Receiver;
+    USysDebugLog::LogFmt("Post %u has no answer in time: given up, still the desk's to answer",
+                         static_cast<unsigned>(Post->Cmd));
+    FPosts.GiveUp(Id);
+    if (Receiver)
+        Receiver->DoPostGivenUp();
+}
+
+bool TClientTrading::CancelPost(const TTradeResultReceiver* Receiver)
+{
+    const TTradePost* Post = FPosts.OfReceiver(Receiver);
+    if (!Post || Post->SentSeq != 0)
+        return false;
+    USysDebugLog::LogFmt("Post %u cancelled before it was sent", static_cast<unsigned>(Post->Cmd));
+    FPosts.Cancel(Post->Id);
+    return true;
+}
+
+bool TClientTrading::CloseAllWaiting() const
+{
+    return FPosts.Holding(TradeCmd::CloseAll, nullptr, 0) != nullptr;
+}
+
+TPostLists TClientTrading::Lists() const
+{
+    TPostLists L;
+    L.FindBill = [this](const std::string& Ticket) -> const TCustBillItem* {
+        TCustBillItem* Bill = nullptr;
+        for (TCustBills* List : { OpenBills, PendBills })
+            if (List && List->FindBillId(Ticket, Bill))
+                return Bill;
+        return nullptr;
+    };
+    L.IsOpen = [this](const std::string& Ticket) {
+        TCustBillItem* Bill = nullptr;
+        return OpenBills && OpenBills->FindBillId(Ticket, Bill);
+    };
+    L.ClosedPosition = [this](const std::string& CloseTicket) {
+        for (int I = 0; Historys && !CloseTicket.empty() && I < Historys->GetCount(); ++I)
+            if (SameText(Historys->GetItem(I)->CLOSEBILLID, CloseTicket))
+                return Historys->GetItem(I)->OPENBILLID;
+        return std::string();
+    };
+    return L;
+}
+
+bool TClientTrading::ReloadBills()
+{
+    if (!Customer)
+        return false;
+    QPointer<TClientTrading> Self(this);
+    for (const int32_t State : { 1, 2 }) {
+        TCustBill_Query Query;
+        Query.CustId = Customer->CustId;
+        Query.BillState = State;
+        Query.CustiType = -1;
+        Query.subCust = 1;
+        std::string Data;
+        TReply Reply;
+        if (!RequestRecord(&Query, Data) || !DoRequest(TradeCmd::Bills, Data, Reply) || !Self)
+            return false;
+        if (Reply.Cmd != TradeCmd::Bills && Reply.Cmd != TradeCmd::QueryOk && Reply.Cmd != TradeCmd::BillsFull
+            && Reply.Cmd != TradeCmd::PendBillsFull)
+            return false;
+        // Read as the full lists the desk pushes.
+        const bool Read = State == 1 ? BillsReceived(TradeCmd::BillsFull, Reply.Data.data(), Reply.Data.size())
+                                     : PendBillsReceived(TradeCmd::PendBillsFull, Reply.Data.data(), Reply.Data.size());
+        if (!Self || !Read)
+            return false;
+    }
+    return true;
+}
+
+bool TClientTrading::SettleUnanswered()
+{
+    std::vector<uint64_t> Ids;
+    for (const TTradePost& P : FPosts.All())
+        if (TTradePosts::AwaitsResult(P.Cmd) && P.SentSeq != 0 && P.State != TPostState::Settled
+            && (P.State == TPostState::GivenUp || P.Link != FLink))
+            Ids.push_back(P.Id);
+    if (Ids.empty())
+        return true;
+    QPointer<TClientTrading> Self(this);
+    if (!ReloadBills() || !Self)
+        return false;
+    std::vector<const TCustBillItem*> Listed;
+    for (TCustBills* List : { OpenBills, PendBills })
+        for (int I = 0; List && I < List->GetCount(); ++I)
+            Listed.push_back(List->GetItem(I));
+    std::vector<TTradePost> Settled;
+    for (const uint64_t Id : Ids) {
+        // The waits ran the event loop: one answered meanwhile is no longer here to settle.
+        const TTradePost* Post = FPosts.Find(Id);
+        if (!Post || !(Post->State == TPostState::GivenUp || Post->Link != FLink))
+            continue;
+        if (FPosts.Settle(Id, Listed, Lists())) {
+            TTradePost Copy = *Post;
+            if (const TTradePost* Now = FPosts.Find(Id))
+                Copy = *Now;
+            Copy.State = TPostState::Settled;
+            Settled.push_back(std::move(Copy));
+        }
+    }
+    for (const TTradePost& Post : Settled)
+        TellSettled(Post);
+    return true;
+}
+
+void TClientTrading::SettleClosedPositions()
+{
+    std::vector<const TCustBillItem*> Listed;
+    for (TCustBills* List : { OpenBills, PendBills })
+        for (int I = 0; List && I < List->GetCount(); ++I)
+            Listed.push_back(List->GetItem(I));
+    const TPostLists L = Lists();
+    std::vector<uint64_t> Ids;
+    for (const TTradePost& P : FPosts.All()) {
+        // A page that still waits for its answer shows that answer rather than the list.
+        if (P.Cmd != TradeCmd::CloseBill || P.SentSeq == 0 || P.State == TPostState::Settled || !P.Bill
+            || (P.Receiver && P.State == TPostState::Waiting))
+            continue;
+        const TCustBillItem* Position = L.FindBill(P.Bill->RefBillId);
+        if (!Position || Position->Qty - Position->CloseQty < P.OpenQtyBefore)
+            Ids.push_back(P.Id);
+    }
+    std::vector<TTradePost> Settled;
+    for (const uint64_t Id : Ids)
+        if (FPosts.Settle(Id, Listed, L))
+            Settled.push_back(*FPosts.Find(Id));
+    for (const TTradePost& Post : Settled)
+        TellSettled(Post);
+}
+
+void TClientTrading::TellSettled(const TTradePost& Post)
+{
+    USysDebugLog::LogFmt("Post %u settled from the lists: %s", static_cast<unsigned>(Post.Cmd),
+                         Post.Fate.CarriedOut ? "carried out" : "not carried out");
+    if (Post.Receiver) {
+        CallGuarded("TClientTrading.TellSettled", [&] { Post.Receiver->DoPostSettled(Post.Fate); });
+        return;
+    }
+    if (!Post.Watched || !OnLateAnswer)
+        return;
+    TLateAnswer Answer;
+    Answer.PostCmd = Post.Cmd;
+    Answer.Bill = Post.Bill;
+    Answer.Settled = true;
+    Answer.Fate = Post.Fate;
+    OnLateAnswer(Answer);
 }
 
 bool TClientTrading::PostBill(uint16_t Cmd, const TCustBillItem* Bill, std::string& ErrMsg)
@@ -585,14 +850,16 @@ bool TClientTrading::BillsReceived(uint16_t Cmd, const char* Data, size_t Len)
     if (Cmd == TradeCmd::BillsFull) {
         if (!OpenBills->ReadFromBuf(Data, Len, true))
             return false;
-        RaiseEvent(OnBillsChanged);
-        return true;
+    } else {
+        TCustBills Changed(false);
+        if (!Changed.ReadFromBuf(Data, Len, false))
+            return false;
+        OpenBills->MergeFrom(Changed);
     }
-    TCustBills Changed(false);
-    if (!Changed.ReadFromBuf(Data, Len, false))
-        return false;
-    OpenBills->MergeFrom(Changed);
     RaiseEvent(OnBillsChanged);
+    RouteHeldResults(false);
+    // A close whose position is gone was carried out, whether or not its answer comes.
+    SettleClosedPositions();
     return true;
 }
 
@@ -610,6 +877,7 @@ bool TClientTrading::PendBillsReceived(uint16_t Cmd, const char* Data, size_t Le
         return false;
     PendBills->MergeFrom(Changed);
     RaiseEvent(OnPendBillsChanged);
+    RouteHeldResults(false);
     return true;
 }
 
@@ -619,6 +887,7 @@ bool TClientTrading::HistorysReceived(uint16_t Cmd, const char* Data, size_t Len
         return true;
     const bool Read = Historys->ReadFromBuf(Data, Len, Cmd == TradeCmd::Historys);
     RaiseEvent(OnHistorysChanged);
+    RouteHeldResults(false);
     return Read;
 }
 
@@ -635,25 +904,46 @@ bool TClientTrading::TradeResultReceived(uint16_t Cmd, const char* Data, size_t 
         return false;
     TTradeResultRec Result;
     std::memcpy(&Result, Data, sizeof(Result));
-    const auto Post = FPosts.TakeAnswered(Cmd, Result.TicketText(), [this](const std::string& Ticket) {
-        TCustBillItem* Bill = nullptr;
-        return OpenBills && OpenBills->FindBillId(Ticket, Bill);
-    });
-    // A close of all answers with a result for each position it closes, all to the close-all, which counts them.
-    TTradeResultReceiver* Receiver = Cmd == TradeCmd::ResultCloseAll ? FCloseAll : Post ? Post->Receiver : nullptr;
-    if (Receiver)
-        Receiver->DoTradeResult(Cmd, Result);
+    // A result that comes before the pushed bill it names waits for it, but never longer than a request.
+    if (FPosts.Unnamed(Cmd, Result, Lists())) {
+        USysDebugLog::LogFmt("Trade result %u %s held until the lists show it", static_cast<unsigned>(Cmd),
+                             Result.TicketText().c_str());
+        FHeldResults.push_back({ Cmd, Result });
+        QTimer::singleShot(Timeout, this, [this] { CallGuarded("TClientTrading.HeldResults", [this] { RouteHeldResults(true); }); });
+        return true;
+    }
+    RouteResult(Cmd, Result);
+    return true;
+}
+
+void TClientTrading::RouteHeldResults(bool Force)
+{
+    // In their order: an earlier result still unnamed keeps the later ones back too.
+    while (!FHeldResults.empty()) {
+        const THeldResult Held = FHeldResults.front();
+        if (!Force && FPosts.Unnamed(Held.Cmd, Held.Result, Lists()))
+            return;
+        FHeldResults.erase(FHeldResults.begin());
+        RouteResult(Held.Cmd, Held.Result);
+    }
+}
+
+void TClientTrading::RouteResult(uint16_t Cmd, const TTradeResultRec& Result)
+{
+    const auto Post = FPosts.TakeAnswered(Cmd, Result, Lists());
+    if (Post && Post->Receiver)
+        Post->Receiver->DoTradeResult(Cmd, Result);
     else if (Post && Post->Watched)
         RaiseLateAnswer(*Post, false, 0, Result);
     else
-        USysDebugLog::LogFmt("Trade result %u %s (status %u, code %u) dropped: nobody waits for it",
-                             static_cast<unsigned>(Cmd), Result.TicketText().c_str(), Result.Status, Result.ErrorCode);
-    return true;
+        USysDebugLog::LogFmt("Trade result %u %s (status %u, code %u) dropped: %s", static_cast<unsigned>(Cmd),
+                             Result.TicketText().c_str(), Result.Status, Result.ErrorCode,
+                             Post ? "nobody waits for it" : "it answers no post");
 }
 
 void TClientTrading::RaiseLateAnswer(const TTradePost& Post, bool Refused, int32_t Code, const TTradeResultRec& Result)
 {
-    USysDebugLog::LogFmt("Post %u answered after its dialog closed: %s %d", static_cast<unsigned>(Post.Cmd),
+    USysDebugLog::LogFmt("Post %u answered after its receiver went: %s %d", static_cast<unsigned>(Post.Cmd),
                          Refused ? "refused with code" : "result status", Refused ? Code : Result.Status);
     if (!OnLateAnswer)
         return;
@@ -749,9 +1039,20 @@ bool TClientTrading::ReadPush(uint32_t Id, uint16_t Cmd, const char* Data, size_
 void TClientTrading::ClientConnected()
 {
     CallGuarded("TClientTrading.ClientConnected", [this] {
+        ++FLink;
+        FPosts.LinkChanged(FLink);
         if (FLoginMode != 1 || !Customer || Customer->bOnline != 1)
             return;
+        // Posts wait until the new link is signed in and what went out on the old one is settled.
+        QPointer<TClientTrading> Self(this);
+        ++FReconnecting;
+        // Whatever happens in the waits, the posts are not held beyond them.
+        const std::unique_ptr<void, std::function<void(void*)>> Done(this, [Self](void*) {
+            if (Self)
+                --Self->FReconnecting;
+        });
         std::string Ignored;
-        CustomerRelogin(Customer, Ignored);
+        if (CustomerRelogin(Customer, Ignored) && Self)
+            SettleUnanswered();
     });
 }

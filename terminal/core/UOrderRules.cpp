@@ -433,21 +433,30 @@ std::string CloseConfirmText(const std::string& Ticket, const std::string& SideT
         + FloatToStr(DealPrice);
 }
 
+std::string PostedText(const TLateAnswerFacts& F)
+{
+    if (F.Close)
+        return FromUtf8("平仓") + " #" + F.Ticket + " " + F.Lots + " " + F.ProductName;
+    return FromUtf8(F.Market ? "市价订单" : "挂单") + " " + F.SideText + " " + F.Lots + " " + F.ProductName;
+}
+
 std::string LateAnswerText(const TLateAnswerFacts& F)
 {
+    if (F.Settled) {
+        const std::string Heading = FromUtf8("服务器没有回复这笔交易请求, 持仓和挂单列表显示:") + "\n\n";
+        if (!F.Done)
+            return Heading + PostedText(F) + FromUtf8(F.Close ? " 没有执行: 持仓还在." : " 没有执行: 列表中没有这笔订单.");
+        if (F.Close)
+            return Heading + PostedText(F) + FromUtf8(" 已经执行.");
+        return Heading + TradeConfirmText(F.Market, F.Ticket, F.SideText, F.Lots, F.ProductName, F.DealPrice);
+    }
     const std::string Heading = FromUtf8("服务器迟到的回复:") + "\n\n";
     if (F.Done && !F.Close)
         return Heading + TradeConfirmText(F.Market, F.Ticket, F.SideText, F.Lots, F.ProductName, F.DealPrice);
-    const std::string What = F.Close ? FromUtf8("平仓") + " #" + F.Ticket + " " + F.Lots + " " + F.ProductName
-                                     : F.SideText + " " + F.Lots + " " + F.ProductName;
+    const std::string What = F.Close ? PostedText(F) : F.SideText + " " + F.Lots + " " + F.ProductName;
     if (F.Done)
         return Heading + What + FromUtf8(" 于价位 ") + FloatToStr(F.DealPrice) + FromUtf8(" 成功");
     return Heading + What + FromUtf8(" 没有执行:") + "\n\n" + F.Reason;
-}
-
-bool AnswersClose(uint16_t Cmd, const std::string& Ticket, const std::string& BillId, bool TicketOpen)
-{
-    return Cmd == TradeCmd::ResultClose && (Ticket.empty() || SameText(Ticket, BillId) || !TicketOpen);
 }
 
 TCloseAllTally::TCloseAllTally(std::vector<std::string> Tickets)

@@ -170,7 +170,8 @@ std::string CloseConfirmText(const std::string& Ticket, const std::string& SideT
                              const std::string& ProductName, double OpenPrice, const std::string& ClosedLots,
                              double DealPrice);
 
-// An order's or a close's answer that came after its dialog had closed, as the trader is told it.
+// An order's or a close's answer that came after its dialog had closed, or what the lists showed of it once it
+// was settled without one, as the trader is told it.
 struct TLateAnswerFacts
 {
     bool Close = false;
@@ -184,13 +185,12 @@ struct TLateAnswerFacts
     double DealPrice = 0;
     // Why it was not done.
     std::string Reason;
+    // No answer came: the lists showed it carried out (Done, the order's Ticket and DealPrice) or not.
+    bool Settled = false;
 };
+// What was posted: "市价订单 买入 1.00 欧元美元", "平仓 #100018 1.00 欧元美元".
+std::string PostedText(const TLateAnswerFacts& Facts);
 std::string LateAnswerText(const TLateAnswerFacts& Facts);
-
-// Whether a trade result (the push Cmd, naming the position Ticket or none) answers the close of the position
-// BillId: a close's result that names that position, none, or one that is not open (TicketOpen false). One that
-// names another open position answers another request.
-bool AnswersClose(uint16_t Cmd, const std::string& Ticket, const std::string& BillId, bool TicketOpen);
 
 // --- Close-all: posted at once, its results counted so that what stays open is told once. ---
 

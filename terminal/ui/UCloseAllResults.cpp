@@ -16,8 +16,6 @@ TCloseAllResults::TCloseAllResults(TAppDM* DM, QWidget* Owner)
     : FDM(DM)
     , FOwner(Owner)
 {
-    FTimer.setSingleShot(true);
-    QObject::connect(&FTimer, &QTimer::timeout, [this] { Finish(); });
 }
 
 TCloseAllResults::~TCloseAllResults()
@@ -30,8 +28,9 @@ void TCloseAllResults::Start()
 {
     if (!FDM || !FDM->ClientTrading || !FDM->Customer || !FDM->OpenBills)
         return;
-    // A second close-all now would be counted with the first's results: the trader is told the first still waits.
-    if (Waiting()) {
+    // A second close-all now would be counted with the first's results: the trader is told the first still waits,
+    // from the click on (its post may wait for the desk first).
+    if (FDM->ClientTrading->CloseAllWaiting()) {
         const std::string Default = FromUtf8("平仓所有还在等待服务器的回复,请稍后再试.");
         ShowInfo(FOwner, FDM->Resources ? FDM->Resources->GetRes("", "CloseAllWaiting", Default) : Default);
         return;
@@ -45,24 +44,25 @@ void TCloseAllResults::Start()
         Session.CloseAll(FDM->Customer->CustId);
         return;
     }
-    // Registered before the post, so that the desk's refusal of this post finds its receiver.
+    const size_t Count = Tickets.size();
+    FTally = OrderRules::TCloseAllTally(std::move(Tickets));
+    // Registered before the post: the post is this receiver's.
     Session.SetCloseAllReceiver(this);
     if (!Session.CloseAll(FDM->Customer->CustId)) {
-        if (!Waiting())
-            Session.ClearTradeDlg(this);
+        Session.ClearTradeDlg(this);
         return;
     }
-    USysDebugLog::LogFmt("Close-all posted for %zu positions", Tickets.size());
-    FTally = OrderRules::TCloseAllTally(std::move(Tickets));
-    FTimer.start(FDM->RequestTimeout);
+    USysDebugLog::LogFmt("Close-all posted for %zu positions", Count);
+}
+
+bool TCloseAllResults::Waiting() const
+{
+    const TTradePost* Post = FDM && FDM->ClientTrading ? FDM->ClientTrading->Posts().OfReceiver(this) : nullptr;
+    return Post && !Post->Finished;
 }
 
 void TCloseAllResults::DoTradeResult(uint16_t, const TTradeResultRec& Result)
 {
-    if (!Waiting()) {
-        USysDebugLog::LogFmt("Trade result %s dropped: no close-all is waiting", Result.TicketText().c_str());
-        return;
-    }
     FTally.Add(Result.Status == TTradeResultRec::StatusDone, Result.ErrorCode, Result.TicketText());
     if (FTally.Complete(IsOpen()))
         Finish();
@@ -71,7 +71,7 @@ void TCloseAllResults::DoTradeResult(uint16_t, const TTradeResultRec& Result)
 void TCloseAllResults::DoPostRefused(int32_t Code)
 {
     // Only before any result: a close-all that closes positions was not refused.
-    if (!Waiting() || FTally.Answered()) {
+    if (FTally.Answered()) {
         USysDebugLog::LogFmt("Error %d dropped: no close-all waits for its answer", Code);
         return;
     }
@@ -96,7 +96,7 @@ OrderRules::TCloseAllTally::TIsOpen TCloseAllResults::IsOpen() const
 
 void TCloseAllResults::Finish()
 {
-    FTimer.stop();
+    // Unregistered, so its post counts no more results; what the post still shows of the desk is the session's.
     if (FDM && FDM->ClientTrading)
         FDM->ClientTrading->ClearTradeDlg(this);
     const int Left = FTally.Left(IsOpen());

@@ -700,13 +700,15 @@ void TfrmExplorer::LateAnswer(const TClientTrading::TLateAnswer& Answer)
     OrderRules::TLateAnswerFacts Facts;
     Facts.Close = Answer.PostCmd == TradeCmd::CloseBill;
     Facts.Market = Bill->stype == "MO";
-    Facts.Ticket = Facts.Close ? Bill->RefBillId : Answer.Result.TicketText();
+    Facts.Settled = Answer.Settled;
+    Facts.Ticket = Facts.Close ? Bill->RefBillId : Answer.Settled ? Answer.Fate.Ticket : Answer.Result.TicketText();
     Facts.SideText = FDM->Resources->GetRes("", OrderRules::SideKey(Bill->stype, Bill->itype), "");
     const TProductItem* Product = FDM->Products->GetBySymbol(Bill->Symbol);
     Facts.Lots = OrderRules::LotsText(Bill->Amount, Product ? Product->DAmount : 0);
     Facts.ProductName = FDM->Products->GetSymbolName(Bill->Symbol);
-    Facts.Done = !Answer.Refused && Answer.Result.Status == TTradeResultRec::StatusDone;
-    Facts.DealPrice = Answer.Result.Price;
+    Facts.Done = Answer.Settled ? Answer.Fate.CarriedOut
+                                : !Answer.Refused && Answer.Result.Status == TTradeResultRec::StatusDone;
+    Facts.DealPrice = Answer.Settled ? Answer.Fate.Price : Answer.Result.Price;
     Facts.Reason = FDM->ClientTrading->GetErrorText(Answer.Refused ? Answer.Code : Answer.Result.ErrorCode,
                                                     FromUtf8("交易发生未知错误."));
     ShowNotice(OrderRules::LateAnswerText(Facts));

@@ -320,12 +320,6 @@ void TOrderPages::AddResultPages(QStackedWidget* PageControl1, QWidget* Header, 
     FHeader = Header;
     FDlg = Dlg;
     FDM = DM;
-    FWaitTimer = new QTimer(PageControl1);
-    FWaitTimer->setSingleShot(true);
-    // A coarse timer may fire a little early: the page gives up only once the whole request timeout has gone.
-    FWaitTimer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(FWaitTimer, &QTimer::timeout, PageControl1,
-                     [this] { TfrmBaseDlgEx::Guarded([this] { GiveUpWaiting(); }); });
     auto* tbsWaiting = MakeNamed<QWidget>(PageControl1, "tbsWaiting");
     auto* W = new QVBoxLayout(tbsWaiting);
     auto* Label25 = MakeNamed<QLabel>(tbsWaiting, "Label25", "请等待,订单正在处理...");
@@ -367,15 +361,15 @@ void TOrderPages::ShowPage(int Page)
         for (TClickThroughGuard* Guard : FEntryGuards)
             Guard->Arm();
     FPage = Page;
-    FGaveUp = false;
     FPageControl1->setCurrentIndex(Page >= 0 && Page < 5 ? Index[Page] : 0);
-    if (Page != pgWaiting)
-        FWaitTimer->stop();
-    else if (FDM)
-        FWaitTimer->start(FDM->RequestTimeout);
-    // While an order waits only the waiting page's cancel answers: no other type, product or second order.
+    FollowHeader();
+}
+
+void TOrderPages::FollowHeader()
+{
+    // While a post is outstanding only its pages answer: no other type, product or second order.
     if (FHeader)
-        FHeader->setEnabled(Page != pgWaiting);
+        FHeader->setEnabled(!Waiting() && !FGaveUp);
 }
 
 void TOrderPages::GuardEntryButtons(std::initializer_list<QPushButton*> Buttons)
@@ -386,32 +380,35 @@ void TOrderPages::GuardEntryButtons(std::initializer_list<QPushButton*> Buttons)
 
 void TOrderPages::PostAndWait(const std::function<bool(std::string& ErrMsg)>& Post)
 {
+    FPostOut = false;
     ShowPage(pgWaiting);
-    FWaitTimer->stop();
     QPointer<QStackedWidget> Pages(FPageControl1);
     std::string ErrMsg;
     const bool Posted = Post(ErrMsg);
-    if (!Pages)
+    // Left meanwhile (the post was cancelled), or the dialog is gone: nothing more to show.
+    if (!Pages || Posted || !Waiting())
         return;
-    if (Posted) {
-        if (Waiting() && FDM)
-            FWaitTimer->start(FDM->RequestTimeout);
-        return;
-    }
     Label27->setText(ToQString(ErrMsg));
     ShowPage(pgFailed);
 }
 
-void TOrderPages::ShowTradeResult(const TTradeResultRec& Result, bool Ours, const char* What,
+bool TOrderPages::LeaveWaiting()
+{
+    TClientTrading* Session = FDM ? FDM->ClientTrading.get() : nullptr;
+    if (!FPostOut && Session && Session->CancelPost(FDlg)) {
+        const std::string Default = FromUtf8("订单还没有发出,已经取消.");
+        ShowInfo(FDlg, FDlg ? FDlg->GetRes("PostCancelled", Default) : Default);
+        return true;
+    }
+    return AskYesNo(FDlg, FromUtf8("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行"));
+}
+
+void TOrderPages::ShowTradeResult(const TTradeResultRec& Result,
                                   const std::function<std::string(const TTradeResultRec& Result)>& Confirm)
 {
     const TTradeResultRec R = Result;
-    // Only the result of the request this dialog waits for: a stray result or another request's is dropped.
-    if (!Answerable() || !Ours) {
-        USysDebugLog::LogFmt("Trade result %s (status %u, code %u) dropped: no %s of this dialog waits for it",
-                             R.TicketText().c_str(), R.Status, R.ErrorCode, What);
-        return;
-    }
+    // Answered: the post is over, and a refused one may be sent again from the form.
+    FGaveUp = false;
     if (R.Status == TTradeResultRec::StatusDone) {
         Label26->setText(ToQString(Confirm(R)));
         ShowPage(pgOK);
@@ -422,11 +419,14 @@ void TOrderPages::ShowTradeResult(const TTradeResultRec& Result, bool Ours, cons
 
 void TOrderPages::ShowPostRefused(int32_t Code)
 {
-    if (!Answerable()) {
-        USysDebugLog::LogFmt("Refusal %d dropped: nothing of this dialog waits for an answer", Code);
-        return;
-    }
+    FGaveUp = false;
     ShowFailedCode(Code);
+}
+
+void TOrderPages::ShowSettled(bool CarriedOut, const std::string& Text)
+{
+    (CarriedOut ? Label26 : Label27)->setText(ToQString(Text));
+    ShowPage(CarriedOut ? pgOK : pgFailed);
 }
 
 void TOrderPages::ShowFailedCode(int32_t Code)
@@ -440,12 +440,12 @@ void TOrderPages::GiveUpWaiting()
 {
     if (!Waiting())
         return;
-    USysDebugLog::LogFmt("No answer within %d ms: the dialog says so and still takes the answer", FDM->RequestTimeout);
+    USysDebugLog::LogMsg("No answer in time: the dialog says so and still takes the answer");
     const std::string Default
         = FromUtf8("服务器没有及时回复,无法确定订单是否执行.\n请查看持仓和挂单列表,再决定是否重新下单.");
+    FGaveUp = true;
     Label27->setText(ToQString(FDlg ? FDlg->GetRes("NoTradeAnswer", Default) : Default));
     ShowPage(pgFailed);
-    FGaveUp = true;
 }
 
 void FillProductCombo(TAppDM* DM, QComboBox* Combo, std::vector<std::string>& Symbols, TProductChoice Choice)
@@ -500,11 +500,6 @@ void SetLevelEdits(const TProductItem& Product, std::initializer_list<TDecimalSp
         E->SetDecimalPlaces(Product.Digit);
         E->SetIncrement(Product.dUnit * 100);
     }
-}
-
-bool ConfirmLeaveWaiting(QWidget* Owner)
-{
-    return AskYesNo(Owner, FromUtf8("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行"));
 }
 
 void OnLotEdited(QComboBox* Combo, const std::function<void()>& Handler)
@@ -621,7 +616,7 @@ void PrepareOrderDialog(TAppDM* DM, QComboBox* cmbPro, std::vector<std::string>&
 
 void TOrderPages::ShowTradeTypePage(QComboBox* cmbType, QLabel* lblTradeType)
 {
-    if (Waiting())
+    if (Waiting() || FGaveUp)
         return;
     const int Index = cmbType->currentIndex();
     if (Index == 0 || Index == 1)

@@ -159,8 +159,10 @@ private:
     QElapsedTimer FShown;
 };
 
-// The waiting, OK and failed pages of a dialog that posts an order and waits for its trade result, and the
-// page it shows (its own numbers: 0 and 1 the entry pages, then these); a part of the new-order and close dialogs.
+// The waiting, OK and failed pages of a dialog that posts an order and waits for its answer, and the page it
+// shows (its own numbers: 0 and 1 the entry pages, then these); a part of the new-order and close dialogs. The
+// session says what becomes of the post (sent, answered, refused, given up, settled from the lists), and the
+// pages show it; the answers it hands over are this dialog's own.
 class TOrderPages
 {
 public:
@@ -176,46 +178,52 @@ public:
 
 protected:
     // Adds tbsWaiting, tbsOK and tbsFailed, in this order, to the page control after its two entry pages;
-    // Header (the product and type combos) takes no input while the waiting page shows. Dlg is the dialog the
-    // pages belong to; the waiting page gives up after DM's request timeout. A page's button takes no click within
-    // the platform's double-click interval of the page coming up: that is the second click on the button before.
+    // Header (the product and type combos) takes no input while the post waits or was given up. Dlg is the
+    // dialog the pages belong to. A page's button takes no click within the platform's double-click interval of
+    // the page coming up: that is the second click on the button before.
     void AddResultPages(QStackedWidget* PageControl1, QWidget* Header, TfrmBaseDlgEx* Dlg, TAppDM* DM);
     // The entry pages' submit buttons, which come up under a result page's button when it leads back.
     void GuardEntryButtons(std::initializer_list<QPushButton*> Buttons);
     bool Waiting() const { return FPage == pgWaiting; }
     QWidget* HeaderPanel() const { return FHeader; }
     void ShowPage(int Page);
-    // The order type combo's entry page (0 or 1), its text into lblTradeType; nothing while an order waits.
+    // The order type combo's entry page (0 or 1), its text into lblTradeType; nothing while the post is
+    // outstanding.
     void ShowTradeTypePage(QComboBox* cmbType, QLabel* lblTradeType);
     // Posts through Post, which may first wait for the desk to answer what came before: the waiting page shows
-    // from the start, and its time runs once the post is sent. Not sent: the session's error text on the failed
-    // page.
+    // from the start. Not sent: the session's error text on the failed page.
     void PostAndWait(const std::function<bool(std::string& ErrMsg)>& Post);
+    // The session sent the post: leaving the waiting page no longer cancels it.
+    void PostSent() { FPostOut = true; }
+    // The waiting page's cancel: before the post is out it is cancelled and the trader told so; after, the
+    // order stays with the desk and the trader is asked whether to leave all the same. True: leave.
+    bool LeaveWaiting();
     // The waiting page gave up: its post is still the desk's to answer, so the dialog still shows that answer,
-    // and leaving the page closes the dialog rather than offering a second order.
+    // and until that answer leaving the page closes the dialog rather than offering a second order.
     bool GaveUp() const { return FGaveUp; }
-    // The result of the request that waits (or was given up): done, the confirmation that Confirm builds on the
-    // OK page; otherwise the language text of its error code on the failed page. A result while nothing waits,
-    // or one Ours does not take for its request (What: the kind of request), is logged and dropped.
-    void ShowTradeResult(const TTradeResultRec& Result, bool Ours, const char* What,
+    void GiveUpWaiting();
+    // The answer of this dialog's post: done, the confirmation that Confirm builds on the OK page; otherwise the
+    // language text of its error code on the failed page.
+    void ShowTradeResult(const TTradeResultRec& Result,
                          const std::function<std::string(const TTradeResultRec& Result)>& Confirm);
-    // The desk refused the post that waits (or was given up): the language text of its code on the failed page.
+    // The desk refused this dialog's post: the language text of its code on the failed page.
     void ShowPostRefused(int32_t Code);
+    // What the lists showed of the post that had no answer: Text on the OK page when carried out, else on the
+    // failed page.
+    void ShowSettled(bool CarriedOut, const std::string& Text);
 
 private:
-    // Whether an answer now is this dialog's.
-    bool Answerable() const { return Waiting() || FGaveUp; }
     // The text of an error code on the failed page.
     void ShowFailedCode(int32_t Code);
-    // No answer within the request timeout: the failed page says so.
-    void GiveUpWaiting();
+    // The header takes input only while no post is outstanding.
+    void FollowHeader();
 
     QStackedWidget* FPageControl1 = nullptr;
     QWidget* FHeader = nullptr;
     TfrmBaseDlgEx* FDlg = nullptr;
     TAppDM* FDM = nullptr;
-    QTimer* FWaitTimer = nullptr;
     int FPage = 0;
+    bool FPostOut = false;
     bool FGaveUp = false;
     std::vector<TClickThroughGuard*> FEntryGuards;
 };
@@ -242,9 +250,6 @@ TCustBillItem* FindBill(TCustBills* List, const std::string& BillId);
 QString LevelHint(const char* Utf8Prefix, int32_t Pips, const TProductItem& Product);
 // Digits and increment (dUnit x 100) of the product for each edit.
 void SetLevelEdits(const TProductItem& Product, std::initializer_list<TDecimalSpinEdit*> Edits);
-
-// The waiting page's cancel: the order stays with the server; true when the user still wants to leave.
-bool ConfirmLeaveWaiting(QWidget* Owner);
 
 // Handler runs whenever the lot text changes (picked, typed or set). The lot box completes nothing by itself:
 // the text it shows is the text the trader typed, and it is what the amount and the order are made of.

@@ -472,19 +472,31 @@ void TfrmOrderNewDlg::btnOKClick()
     });
 }
 
-void TfrmOrderNewDlg::DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result)
+void TfrmOrderNewDlg::DoTradeResult(uint16_t, const TTradeResultRec& Result)
 {
-    // An order's result, never a close's.
-    const bool Ours = Cmd == TradeCmd::ResultNew || Cmd == TradeCmd::ResultPending;
-    ShowTradeResult(Result, Ours, "order", [this](const TTradeResultRec& R) {
+    ShowTradeResult(Result, [this](const TTradeResultRec& R) {
         return TradeConfirmText(FSent.Market, R.TicketText(), GetRes(FSent.SideKey, ""),
                                 LotsText(FSent.Amount, FSent.DAmount), FSent.ProductName, R.Price);
     });
 }
 
+void TfrmOrderNewDlg::DoPostSettled(const TPostFate& Fate)
+{
+    TLateAnswerFacts Facts;
+    Facts.Settled = true;
+    Facts.Market = FSent.Market;
+    Facts.Ticket = Fate.Ticket;
+    Facts.SideText = GetRes(FSent.SideKey, "");
+    Facts.Lots = LotsText(FSent.Amount, FSent.DAmount);
+    Facts.ProductName = FSent.ProductName;
+    Facts.Done = Fate.CarriedOut;
+    Facts.DealPrice = Fate.Price;
+    ShowSettled(Fate.CarriedOut, LateAnswerText(Facts));
+}
+
 void TfrmOrderNewDlg::RzButton4Click()
 {
-    if (ConfirmLeaveWaiting(this))
+    if (LeaveWaiting())
         TfrmBaseDlgEx::done(QDialog::Rejected);
 }
 

@@ -327,13 +327,21 @@ void TfrmOrderSellDlg::btnOKClick()
     });
 }
 
-void TfrmOrderSellDlg::DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result)
+void TfrmOrderSellDlg::DoPostSettled(const TPostFate& Fate)
 {
-    // A close's result, and not one that names another open position.
-    const std::string Ticket = Result.TicketText();
-    const bool Ours
-        = AnswersClose(Cmd, Ticket, FBillId, FindBill(DM() ? DM()->OpenBills.get() : nullptr, Ticket) != nullptr);
-    ShowTradeResult(Result, Ours, "close", [this](const TTradeResultRec& R) {
+    TLateAnswerFacts Facts;
+    Facts.Settled = true;
+    Facts.Close = true;
+    Facts.Ticket = FBillId;
+    Facts.Lots = LotsText(FSent.CloseAmount, FSent.DAmount);
+    Facts.ProductName = FSent.ProductName;
+    Facts.Done = Fate.CarriedOut;
+    ShowSettled(Fate.CarriedOut, LateAnswerText(Facts));
+}
+
+void TfrmOrderSellDlg::DoTradeResult(uint16_t, const TTradeResultRec& Result)
+{
+    ShowTradeResult(Result, [this](const TTradeResultRec& R) {
         return CloseConfirmText(R.TicketText(), GetRes(FSent.SideKey, ""),
                                 LotsText(FSent.PositionAmount, FSent.DAmount), FSent.ProductName, FSent.OpenPrice,
                                 LotsText(FSent.CloseAmount, FSent.DAmount), R.Price);
@@ -369,7 +377,7 @@ void TfrmOrderSellDlg::btnOk2Click()
 
 void TfrmOrderSellDlg::RzButton4Click()
 {
-    if (ConfirmLeaveWaiting(this))
+    if (LeaveWaiting())
         TfrmBaseDlgEx::done(QDialog::Rejected);
 }
 

@@ -28,6 +28,9 @@ public:
     void DoTickUpdate(TTickUpdateObserver* Sender, const TTickRec& Tick) override;
     void DoTradeResult(uint16_t Cmd, const TTradeResultRec& Result) override;
     void DoPostRefused(int32_t Code) override { ShowPostRefused(Code); }
+    void DoPostSent() override { PostSent(); }
+    void DoPostGivenUp() override { GiveUpWaiting(); }
+    void DoPostSettled(const TPostFate& Fate) override;
 
     const TCustBillItem& CloseBill() const { return *FCloseBill; }
 

@@ -19,6 +19,7 @@
 #include "UTickContainer.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -40,9 +41,15 @@ public:
         Results.push_back(Result);
     }
     void DoPostRefused(int32_t Code) override { Refusals.push_back(Code); }
+    void DoPostSent() override { ++Sent; }
+    void DoPostGivenUp() override { ++GivenUp; }
+    void DoPostSettled(const TPostFate& Fate) override { Settled.push_back(Fate); }
     std::vector<uint16_t> Cmds;
     std::vector<TTradeResultRec> Results;
     std::vector<int32_t> Refusals;
+    int Sent = 0;
+    int GivenUp = 0;
+    std::vector<TPostFate> Settled;
 };
 
 // Stands in for the main window: counts the forced log-out calls.
@@ -338,10 +345,11 @@ TEST_F(ClientTradingTest, TradeResultsReachTheReceiverOfThePostTheyAnswerAndClos
     Session.SetTradeDlg(&First);
     Session.SetTradeDlg(&Second); // replaces the first
     Session.SetCloseAllReceiver(&CloseAll);
-    // The desk takes the orders and closes but answers none: the results come by hand, each for the post of its
-    // kind, whatever order they come in.
+    // The desk takes the orders, closes and close-alls but answers none: the results come by hand, each for the
+    // post it names, whatever order they come in.
     Desk.Trading->FailNext(5301, 1, TDeskFailMode::Silent);
     Desk.Trading->FailNext(5304, 1, TDeskFailMode::Silent);
+    Desk.Trading->FailNext(5307, 1, TDeskFailMode::Silent);
     TCustBillItem Order, Close;
     SetBill(Order, "", PracticeId, 1, 1.08502);
     SetBill(Close, "", PracticeId, 1, 0);
@@ -350,6 +358,7 @@ TEST_F(ClientTradingTest, TradeResultsReachTheReceiverOfThePostTheyAnswerAndClos
     std::string ErrMsg;
     ASSERT_TRUE(Session.SendNewBill(&Order, ErrMsg)) << ErrMsg;
     ASSERT_TRUE(Session.SendCloseBill(&Close, ErrMsg)) << ErrMsg;
+    ASSERT_TRUE(Session.CloseAll(PracticeId));
     OpenBills.AddBill("T9");
     Desk.Desk->Push(5303, TradeResult("T9", 1.25, 5001, 0)); // closed another open position: not this close's
     for (uint16_t Cmd : { 5306, 5303, 5302, 5305, 5306 })
@@ -364,7 +373,8 @@ TEST_F(ClientTradingTest, TradeResultsReachTheReceiverOfThePostTheyAnswerAndClos
     EXPECT_TRUE(Second.Refusals.empty());
     EXPECT_EQ(Second.Results[0].TicketText(), "T1");
     EXPECT_DOUBLE_EQ(Second.Results[1].Price, 1.25);
-    EXPECT_EQ(Session.Posts().Count(), 0u);
+    ASSERT_EQ(Session.Posts().Count(), 1u) << "the close-all still counts its results";
+    EXPECT_EQ(Session.Posts().All()[0].Cmd, 5307);
     Session.ClearTradeDlg(&CloseAll);
     EXPECT_EQ(Session.CloseAllReceiver(), nullptr);
     EXPECT_EQ(Session.TradeDlg(), &Second) << "each is unregistered from its own place";
@@ -434,6 +444,10 @@ TEST_F(ClientTradingTest, CloseAllClosesEveryPositionAndTheHistoryHoldsThem)
     ASSERT_TRUE(Session.CloseAll(PracticeId));
     ASSERT_TRUE(WaitFor([&] { return OpenBills.GetCount() == 0 && CloseAll.Results.size() == 2; }));
     EXPECT_EQ(Dlg.Results.size(), 2u) << "the dialog has its orders' results only";
+    EXPECT_FALSE(Session.CloseAll(PracticeId)) << "a second close-all waits while the first counts its results";
+    // The receiver counts no more (as the close-all does once every position is answered).
+    Session.ClearTradeDlg(&CloseAll);
+    Session.SetCloseAllReceiver(&CloseAll);
 
     // A refused close-all: the desk's error frame reaches the close-all receiver at once.
     Desk.Trading->FailNext(5307, 1, TDeskFailMode::ErrorReply);
@@ -564,7 +578,12 @@ TEST_P(ClientTradingEarlierPosts, ARefusalIsTakenOnlyForThePostItAnswers)
     ASSERT_TRUE(Session.SendNewBill(&Order, ErrMsg)) << ErrMsg;
     ASSERT_TRUE(WaitFor([&] { return Dlg.Results.size() + Dlg.Refusals.size() == 1; }));
     const bool Closed = C.Earlier == 5307 && !C.EarlierFails;
-    const size_t CloseAllResults = Closed && C.CloseAllWaits ? 1 : 0;
+    // Results later than the request timeout come after the close-all was given up: nobody counts them.
+    const bool GivenUp = Closed && C.CloseAllWaits && C.ResultDelayMs > ShortTimeout;
+    const size_t CloseAllResults = Closed && C.CloseAllWaits && !GivenUp ? 1 : 0;
+    if (GivenUp) {
+        EXPECT_TRUE(WaitFor([&] { return CloseAll.GivenUp == 1 && Desk.Trading->OpenCount(PracticeId) == 0; }));
+    }
     EXPECT_TRUE(WaitFor([&] { return CloseAll.Results.size() == CloseAllResults; }));
     UWaitPump::Pump(50);
     if (C.OrderRefused) {
@@ -593,61 +612,280 @@ INSTANTIATE_TEST_SUITE_P(
                            false }),
     [](const ::testing::TestParamInfo<TEarlierPostCase>& Info) { return std::string(Info.param.Name); });
 
-TEST_F(ClientTradingTest, AnOrderGivenUpOnStaysOutstandingUntilItsAnswerWhichIsToldAsItsOwn)
+// Opens one market position of Lots lots of EURUSD for the account and returns its ticket.
+std::string OpenPosition(TClientTrading& Session, TCustBills& OpenBills, int32_t Lots)
+{
+    TTestReceiver Dlg;
+    Session.SetTradeDlg(&Dlg);
+    TCustBillItem Order;
+    SetBill(Order, "", PracticeId, 1, 1.08502);
+    Order.Qty = Lots;
+    Order.Amount = Lots * 100000;
+    std::string ErrMsg;
+    EXPECT_TRUE(Session.SendNewBill(&Order, ErrMsg)) << ErrMsg;
+    const int Before = OpenBills.GetCount();
+    EXPECT_TRUE(UWaitPump::WaitFor([&] { return Dlg.Results.size() == 1 && OpenBills.GetCount() == Before + 1; },
+                                   2000));
+    Session.ClearTradeDlg(&Dlg);
+    return Dlg.Results.empty() ? std::string() : Dlg.Results[0].TicketText();
+}
+
+TCustBillItem& SetClose(TCustBillItem& Close, const std::string& Position)
+{
+    SetBill(Close, "", PracticeId, 1, 0);
+    Close.stype = "CT";
+    Close.RefBillId = Position;
+    return Close;
+}
+
+TEST_F(ClientTradingTest, AnUnansweredCloseHoldsOnlyACloseOfItsOwnPositionUntilTheListsSettleIt)
 {
     SignIn();
     std::vector<TClientTrading::TLateAnswer> Late;
     Session.OnLateAnswer = [&](const TClientTrading::TLateAnswer& A) { Late.push_back(A); };
-    TCustBillItem Buy, Sell;
-    SetBill(Buy, "", PracticeId, 1, 1.08502);
-    SetBill(Sell, "", PracticeId, 1, 1.08500);
-    Sell.itype = 0;
+    const std::string A = OpenPosition(Session, OpenBills, 1);
+    const std::string B = OpenPosition(Session, OpenBills, 1);
     std::string ErrMsg;
+    TCustBillItem CloseA, CloseB;
+    SetClose(CloseA, A);
+    SetClose(CloseB, B);
+    {
+        TTestReceiver Dlg;
+        Session.SetTradeDlg(&Dlg);
+        Desk.Trading->FailNext(5304, 1, TDeskFailMode::Silent);
+        ASSERT_TRUE(Session.SendCloseBill(&CloseA, ErrMsg)) << ErrMsg;
+        EXPECT_EQ(Dlg.Sent, 1);
+        ErrMsg.clear();
+        EXPECT_FALSE(Session.SendCloseBill(&CloseA, ErrMsg)) << "a second close of the same position waits";
+        EXPECT_NE(ErrMsg.find(FromUtf8("平仓 #") + A), std::string::npos) << "the hold names the close it waits for";
+        ASSERT_TRUE(WaitFor([&] { return Dlg.GivenUp == 1; }));
+        EXPECT_EQ(Desk.Trading->Requests(5304), 1);
+    } // the dialog gave up and closed
+
+    // A close of another position goes out: the lists first settle the close nobody answered.
+    TTestReceiver DlgB;
+    Session.SetTradeDlg(&DlgB);
+    ASSERT_TRUE(Session.SendCloseBill(&CloseB, ErrMsg)) << ErrMsg;
+    ASSERT_TRUE(WaitFor([&] { return DlgB.Results.size() == 1; }));
+    EXPECT_EQ(DlgB.Results[0].Status, TTradeResultRec::StatusDone) << "the close of B is confirmed as its own";
+    ASSERT_EQ(Late.size(), 1u);
+    EXPECT_TRUE(Late[0].Settled);
+    EXPECT_FALSE(Late[0].Fate.CarriedOut) << "A is still listed: its close was not carried out";
+    EXPECT_EQ(Late[0].Bill->RefBillId, A);
+
+    // A's position can be closed again; its close is answered as its own.
+    TTestReceiver DlgA;
+    Session.SetTradeDlg(&DlgA);
+    ASSERT_TRUE(Session.SendCloseBill(&CloseA, ErrMsg)) << ErrMsg;
+    ASSERT_TRUE(WaitFor([&] { return DlgA.Results.size() == 1 && OpenBills.GetCount() == 0; }));
+    EXPECT_EQ(DlgA.Results[0].Status, TTradeResultRec::StatusDone);
+    EXPECT_EQ(DlgB.Results.size(), 1u);
+    EXPECT_EQ(Desk.Trading->Requests(5304), 3);
+    Session.ClearTradeDlg(&DlgA);
+}
+
+TEST_F(ClientTradingTest, AClosesPositionGoneFromThePushedListSettlesItAndItsLateResultIsStillItsOwn)
+{
+    SignIn();
+    std::vector<TClientTrading::TLateAnswer> Late;
+    Session.OnLateAnswer = [&](const TClientTrading::TLateAnswer& A) { Late.push_back(A); };
+    const std::string A = OpenPosition(Session, OpenBills, 1);
+    Desk.Trading->ResultDelayMs = ShortTimeout / 2;
+    TCustBillItem Close;
+    SetClose(Close, A);
+    std::string ErrMsg;
+    TTestReceiver Dlg;
+    {
+        // A page that waits shows the answer, not the list.
+        Session.SetTradeDlg(&Dlg);
+        ASSERT_TRUE(Session.SendCloseBill(&Close, ErrMsg)) << ErrMsg;
+        ASSERT_TRUE(WaitFor([&] { return Dlg.Results.size() == 1; }));
+        EXPECT_TRUE(Dlg.Settled.empty());
+        Session.ClearTradeDlg(&Dlg);
+    }
+    const std::string B = OpenPosition(Session, OpenBills, 1);
+    SetClose(Close, B);
+    {
+        TTestReceiver Gone;
+        Session.SetTradeDlg(&Gone);
+        ASSERT_TRUE(Session.SendCloseBill(&Close, ErrMsg)) << ErrMsg;
+    } // its dialog closed before the answer
+    // The desk pushes the closed position before its late result: the close is told as carried out at once.
+    ASSERT_TRUE(WaitFor([&] { return Late.size() == 1; }));
+    EXPECT_TRUE(Late[0].Settled);
+    EXPECT_TRUE(Late[0].Fate.CarriedOut);
+    EXPECT_EQ(Session.Posts().Holding(5304, &Close), nullptr) << "a settled close holds nothing";
+    ASSERT_TRUE(WaitFor([&] { return Late.size() == 2; }));
+    EXPECT_FALSE(Late[1].Settled) << "the late result is told as its own";
+    EXPECT_EQ(Late[1].Result.Status, TTradeResultRec::StatusDone);
+    EXPECT_EQ(Late[1].Bill->RefBillId, B);
+    Desk.Trading->ResultDelayMs = 0;
+    EXPECT_EQ(Session.Posts().Count(), 0u);
+}
+
+TEST_F(ClientTradingTest, AnOrderIsHeldOnlyByAnUnansweredOneOfTheSameProductSideAndLots)
+{
+    SignIn();
+    std::vector<TClientTrading::TLateAnswer> Late;
+    Session.OnLateAnswer = [&](const TClientTrading::TLateAnswer& A) { Late.push_back(A); };
+    TCustBillItem Buy, Other;
+    SetBill(Buy, "", PracticeId, 1, 1.08502);
+    SetBill(Other, "", PracticeId, 1, 1.08502);
+    Other.Qty = 2;
+    Other.Amount = 200000;
+    std::string ErrMsg;
+    {
+        TTestReceiver First;
+        Session.SetTradeDlg(&First);
+        Desk.Trading->FailNext(5301, 1, TDeskFailMode::Silent);
+        ASSERT_TRUE(Session.SendNewBill(&Buy, ErrMsg)) << ErrMsg;
+    } // its dialog closed while it waited
+    TTestReceiver Second;
+    Session.SetTradeDlg(&Second);
+    ErrMsg.clear();
+    EXPECT_FALSE(Session.SendNewBill(&Buy, ErrMsg)) << "its result could be taken for the first's";
+    EXPECT_EQ(ErrMsg.rfind(FromUtf8("上一笔交易请求还没有得到服务器的回复,请稍后再试.\n请查看持仓和挂单列表."), 0), 0u);
+    EXPECT_NE(ErrMsg.find(FromUtf8("市价订单")), std::string::npos) << "the hold names the order it waits for";
+    EXPECT_NE(ErrMsg.find("EURUSD"), std::string::npos);
+    ASSERT_TRUE(Session.SendNewBill(&Other, ErrMsg)) << "another lot size is told apart: " << ErrMsg;
+    ASSERT_TRUE(WaitFor([&] { return Second.Results.size() == 1; }));
+    EXPECT_EQ(Second.Results[0].Status, TTradeResultRec::StatusDone);
+    // Once its time is over the first is settled from the lists, and the same order goes out again.
+    UWaitPump::Pump(ShortTimeout + 50);
+    EXPECT_TRUE(Late.empty());
+    TTestReceiver Third;
+    Session.SetTradeDlg(&Third);
+    ASSERT_TRUE(Session.SendNewBill(&Buy, ErrMsg)) << ErrMsg;
+    ASSERT_EQ(Late.size(), 1u) << "the trader is told what became of the first";
+    EXPECT_TRUE(Late[0].Settled);
+    EXPECT_FALSE(Late[0].Fate.CarriedOut) << "the lists hold only the two-lot order";
+    EXPECT_EQ(Late[0].Bill->Qty, 1);
+    ASSERT_TRUE(WaitFor([&] { return Third.Results.size() == 1; }));
+    EXPECT_EQ(Third.Results[0].Status, TTradeResultRec::StatusDone);
+    EXPECT_EQ(Late.size(), 1u) << "the third's result is its own";
+    EXPECT_EQ(OpenBills.GetCount(), 2);
+    Session.ClearTradeDlg(&Third);
+}
+
+TEST_F(ClientTradingTest, AfterTheLinkCameBackThePostsOfTheOldOneAreSettledFromTheListsAndTradingGoesOn)
+{
     struct TCase
     {
         const char* Name;
-        bool Refused;
+        bool Close; // a close the desk carried out while the link was down, else an order it never answered
     };
-    for (const TCase& C : { TCase { "a late result", false }, TCase { "a late refusal", true } }) {
-        Late.clear();
-        const int Before = Desk.Trading->Requests(5301);
-        {
-            TTestReceiver Dlg;
-            Session.SetTradeDlg(&Dlg);
-            if (C.Refused)
-                Desk.Trading->FailNext(5301, 1, TDeskFailMode::Silent);
-            else
-                Desk.Trading->ResultDelayMs = 2 * ShortTimeout;
-            ASSERT_TRUE(Session.SendNewBill(&Buy, ErrMsg)) << C.Name;
-        } // the dialog gave up and closed
+    for (const TCase& C : { TCase { "an unanswered order", false }, TCase { "a close done while down", true } }) {
+        SignIn();
+        Session.Client()->SetTimerInterval(50);
+        std::vector<TClientTrading::TLateAnswer> Late;
+        Session.OnLateAnswer = [&](const TClientTrading::TLateAnswer& A) { Late.push_back(A); };
+        const std::string Position = C.Close ? OpenPosition(Session, OpenBills, 1) : std::string();
+        TTestReceiver Dlg;
+        Session.SetTradeDlg(&Dlg);
+        TCustBillItem Buy, Close;
+        SetClose(Close, Position);
+        SetBill(Buy, "", PracticeId, 1, 1.08502);
+        std::string ErrMsg;
+        const int Relogins = Desk.Trading->Requests(307);
+        if (C.Close) {
+            Desk.Trading->ResultDelayMs = 150;
+            ASSERT_TRUE(Session.SendCloseBill(&Close, ErrMsg)) << C.Name << ": " << ErrMsg;
+            // Dropped once the desk has the close: its result and pushes go nowhere.
+            ASSERT_TRUE(WaitFor([&] { return Desk.Trading->OpenCount(PracticeId) == 0; })) << C.Name;
+        } else {
+            Desk.Trading->FailNext(5301, 1, TDeskFailMode::Silent);
+            ASSERT_TRUE(Session.SendNewBill(&Buy, ErrMsg)) << C.Name << ": " << ErrMsg;
+            ASSERT_TRUE(WaitFor([&] { return Desk.Trading->Requests(5301) >= 1; })) << C.Name;
+        }
+        Desk.Desk->DropLinks(TDeskPort::Trade);
+        ASSERT_TRUE(WaitFor([&] { return Dlg.Settled.size() == 1; })) << C.Name;
+        EXPECT_EQ(Desk.Trading->Requests(307), Relogins + 1) << C.Name;
+        EXPECT_EQ(Dlg.Settled[0].CarriedOut, C.Close) << C.Name;
+        EXPECT_EQ(OpenBills.GetCount(), 0) << C.Name << ": the lists were loaded again";
+        Desk.Trading->ResultDelayMs = 0;
+        // The next order goes out and is confirmed as its own.
         TTestReceiver Next;
         Session.SetTradeDlg(&Next);
-        ErrMsg.clear();
-        EXPECT_FALSE(Session.SendNewBill(&Sell, ErrMsg)) << C.Name << ": the buy has no answer yet";
-        EXPECT_EQ(ErrMsg, FromUtf8("上一笔交易请求还没有得到服务器的回复,请稍后再试.\n请查看持仓和挂单列表."))
-            << C.Name;
-        if (C.Refused)
-            Desk.Desk->Push(102, std::string("\x48\x75\x00\x00", 4)); // 30024, late
-        ASSERT_TRUE(WaitFor([&] { return Late.size() == 1; })) << C.Name;
-        Desk.Trading->ResultDelayMs = 0;
-        EXPECT_EQ(Late[0].PostCmd, 5301) << C.Name;
-        ASSERT_NE(Late[0].Bill, nullptr) << C.Name;
-        EXPECT_EQ(Late[0].Bill->itype, 1) << C.Name << ": told as the buy's";
-        EXPECT_EQ(Late[0].Refused, C.Refused) << C.Name;
-        EXPECT_EQ(Late[0].Code, C.Refused ? 30024 : 0) << C.Name;
-        if (!C.Refused) {
-            EXPECT_EQ(Late[0].Result.Status, TTradeResultRec::StatusDone) << C.Name;
-            EXPECT_DOUBLE_EQ(Late[0].Result.Price, 1.08502) << C.Name;
-        }
-        EXPECT_TRUE(Next.Results.empty() && Next.Refusals.empty()) << C.Name << ": never the next dialog's";
-        EXPECT_EQ(Desk.Trading->Requests(5301), Before + 1) << C.Name << ": the sell was not sent";
-        // Answered: the next order goes out and gets its own answer.
-        ASSERT_TRUE(Session.SendNewBill(&Sell, ErrMsg)) << C.Name << ": " << ErrMsg;
-        ASSERT_TRUE(WaitFor([&] { return Next.Results.size() == 1; })) << C.Name;
-        EXPECT_DOUBLE_EQ(Next.Results[0].Price, 1.08500) << C.Name;
+        ASSERT_TRUE(Session.SendNewBill(&Buy, ErrMsg)) << C.Name << ": " << ErrMsg;
+        ASSERT_TRUE(WaitFor([&] { return Next.Results.size() == 1 && OpenBills.GetCount() == 1; })) << C.Name;
+        EXPECT_EQ(Next.Results[0].Status, TTradeResultRec::StatusDone) << C.Name;
+        EXPECT_TRUE(Dlg.Results.empty() && Dlg.Refusals.empty()) << C.Name;
+        EXPECT_TRUE(Late.empty()) << C.Name << ": told on the page that waited";
+        // Clean for the next case: the position goes again.
         Session.ClearTradeDlg(&Next);
+        TTestReceiver Closer;
+        Session.SetTradeDlg(&Closer);
+        TCustBillItem CloseNext;
+        SetClose(CloseNext, Next.Results[0].TicketText());
+        ASSERT_TRUE(Session.SendCloseBill(&CloseNext, ErrMsg)) << C.Name << ": " << ErrMsg;
+        ASSERT_TRUE(WaitFor([&] { return Closer.Results.size() == 1 && OpenBills.GetCount() == 0; })) << C.Name;
+        Session.ClearTradeDlg(&Closer);
+        Session.OnLateAnswer = nullptr;
     }
-    EXPECT_EQ(Late.size(), 1u);
+}
+
+TEST_F(ClientTradingTest, APostMadeWhileTheLinkSignsInAgainTakesItsOwnRefusal)
+{
+    for (int Run = 0; Run < 3; ++Run) {
+        SignIn();
+        Session.Client()->SetTimerInterval(60000); // the post itself brings the link back
+        Desk.Desk->DropLinks(TDeskPort::Trade);
+        ASSERT_TRUE(WaitFor([&] { return !Session.GetConnected(); })) << Run;
+        Desk.Desk->Config().Faults.ReplyDelayMs = 200;
+        TTestReceiver Dlg;
+        Session.SetTradeDlg(&Dlg);
+        Desk.Trading->FailNext(5301, 1, TDeskFailMode::ErrorReply);
+        const int Refreshes = Desk.Trading->Requests(323);
+        bool Refreshed = false;
+        QTimer::singleShot(80, [&] { Refreshed = Session.PostCustomerRefresh(PracticeId); });
+        TCustBillItem Buy;
+        SetBill(Buy, "", PracticeId, 1, 1.08502);
+        std::string ErrMsg;
+        ASSERT_TRUE(Session.SendNewBill(&Buy, ErrMsg)) << Run << ": " << ErrMsg;
+        ASSERT_TRUE(WaitFor([&] { return Dlg.Refusals.size() == 1; })) << Run;
+        EXPECT_FALSE(Refreshed) << Run << ": not sent before the new link was signed in";
+        EXPECT_EQ(Desk.Trading->Requests(323), Refreshes) << Run;
+        EXPECT_EQ(Dlg.Refusals[0], TDeskTrading::ErrSystem) << Run;
+        Desk.Desk->Config().Faults.ReplyDelayMs = 0;
+        UWaitPump::Pump(50);
+        EXPECT_EQ(Session.Posts().Count(), 0u) << Run << ": nothing is left to hold the next order";
+        Session.ClearTradeDlg(&Dlg);
+    }
+}
+
+TEST_F(ClientTradingTest, ACloseAllsLateResultIsNeverTakenForALaterCloseAllsAnswer)
+{
+    SignIn();
+    OpenPosition(Session, OpenBills, 1);
+    // The terminal's list does not show the position yet: the first close-all goes out with no receiver.
+    OpenBills.Clear();
+    Desk.Desk->Config().Faults.ReplyDelayMs = 300;
+    Desk.Trading->ResultDelayMs = 450;
+    Session.Timeout = 3000;
+    Session.Client()->Timeout = 3000;
+    ASSERT_TRUE(Session.CloseAll(PracticeId));
+    ASSERT_TRUE(WaitFor([&] { return Desk.Trading->Requests(5307) == 1; }));
+    TTestReceiver CloseAll, Dlg;
+    Session.SetCloseAllReceiver(&CloseAll);
+    Desk.Trading->FailNext(5307, 1, TDeskFailMode::ErrorReply);
+    ASSERT_TRUE(Session.CloseAll(PracticeId));
+    Session.SetTradeDlg(&Dlg);
+    TCustBillItem Buy;
+    SetBill(Buy, "", PracticeId, 1, 1.08502);
+    std::string ErrMsg;
+    ASSERT_TRUE(Session.SendNewBill(&Buy, ErrMsg)) << ErrMsg;
+    ASSERT_TRUE(WaitFor([&] { return Dlg.Results.size() + Dlg.Refusals.size() == 1; }));
+    EXPECT_TRUE(Dlg.Refusals.empty()) << "the second close-all's refusal is not the order's";
+    ASSERT_EQ(Dlg.Results.size(), 1u);
+    EXPECT_EQ(Dlg.Results[0].Status, TTradeResultRec::StatusDone);
+    EXPECT_EQ(CloseAll.Refusals, (std::vector<int32_t> { TDeskTrading::ErrSystem }));
+    Desk.Desk->Config().Faults.ReplyDelayMs = 0;
+    Desk.Trading->ResultDelayMs = 0;
+    Session.Timeout = ShortTimeout;
+    Session.Client()->Timeout = ShortTimeout;
+    EXPECT_EQ(Desk.Trading->OpenCount(PracticeId), 1) << "the desk holds the order's position";
+    Session.ClearTradeDlg(&Dlg);
+    Session.ClearTradeDlg(&CloseAll);
 }
 
 TEST_F(ClientTradingTest, ALateReplyOfAQueryIntoItsOwnListLeavesThePushedListAlone)

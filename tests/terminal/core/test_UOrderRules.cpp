@@ -383,28 +383,6 @@ TEST(OrderRules, TheEntryPriceIsKeptWhenItLiesOnTheTypesSideElseSetToItsBound)
             << C.Sell << " " << C.PendType << " " << C.Value;
 }
 
-// A close dialog takes the result of its own close: one naming its position, none, or a ticket not open; the
-// result of another open position's close, or any result but a close's, is another request's.
-TEST(OrderRules, ACloseResultAnswersTheCloseOfItsOwnPositionOnly)
-{
-    struct TCase
-    {
-        uint16_t Cmd;
-        const char* Ticket;
-        bool TicketOpen;
-        bool Answers;
-    };
-    for (const TCase& C :
-         { TCase { TradeCmd::ResultClose, "100007", true, true },
-           TCase { TradeCmd::ResultClose, "100007", false, true }, TCase { TradeCmd::ResultClose, "", false, true },
-           TCase { TradeCmd::ResultClose, "100009", false, true },
-           TCase { TradeCmd::ResultClose, "100008", true, false }, TCase { TradeCmd::ResultNew, "100007", true, false },
-           TCase { TradeCmd::ResultPending, "", false, false },
-           TCase { TradeCmd::ResultCloseAll, "100007", false, false } })
-        EXPECT_EQ(AnswersClose(C.Cmd, C.Ticket, "100007", C.TicketOpen), C.Answers)
-            << C.Cmd << " " << C.Ticket << " " << C.TicketOpen;
-}
-
 TEST(OrderRules, TheCloseRequestIsTheOppositeSideOfThePositionReferringToItsTicket)
 {
     TCustBillItem Position;

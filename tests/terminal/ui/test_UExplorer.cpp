@@ -811,7 +811,7 @@ TEST_F(MainWindow, AnOrderAnsweredAfterItsDialogClosedIsToldNamingItOnceNoDialog
     RunModal(
         Other, [&] { return Other.ExecuteMarket("EURUSD", TTradeType::ttSell); },
         [&] {
-            ASSERT_TRUE(WaitFor([&] { return !FDM->ClientTrading->Posts().Waiting(TradeCmd::NewBill); }, 5000));
+            ASSERT_TRUE(WaitFor([&] { return FDM->ClientTrading->Posts().Count() == 0; }, 5000)) << "answered";
             EXPECT_EQ(FDM->OpenBills->GetCount(), Before + 1);
             UWaitPump::Pump(2 * TfrmExplorer::NoticeRetryMs);
             EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join("|").toStdString();

@@ -362,29 +362,21 @@ TEST_F(OrderNewDialog, AnOrderGivenUpOnClosesItsDialogAndIsNeitherRepeatedNorTak
         }));
     EXPECT_EQ(Orders(), 1);
 
-    // The next order waits for the buy's answer: not sent, with the reason, and never shown the buy's result.
+    // The next order is the other side's, whose answer cannot be taken for the buy's: it goes out once the lists
+    // have settled the buy, the desk's refusal is told as its own, and the buy's late result is never its.
     FDesk.Trading->FailNext(5301, 1, TDeskFailMode::ErrorReply);
     TfrmOrderNewDlg Sell(FDM.get());
-    QString Confirmation;
     RunModal(
         Sell, [&] { return Sell.ExecuteMarket("EURUSD", TTradeType::ttSell); },
         [&] {
             Sell.btnOK->click();
             ASSERT_TRUE(WaitFor([&] { return Sell.Page() == TfrmOrderNewDlg::pgFailed; }));
-            const QString Waits = Sell.Label27->text();
-            EXPECT_TRUE(Waits.startsWith(QString::fromUtf8("上一笔交易请求还没有得到服务器的回复")))
-                << Waits.toStdString();
-            ASSERT_TRUE(WaitFor([&] { return !FDM->ClientTrading->Posts().Waiting(5301); }, 5000))
+            EXPECT_EQ(Sell.Label27->text(), ErrorText(TDeskTrading::ErrSystem));
+            ASSERT_TRUE(WaitFor([&] { return FDM->ClientTrading->Posts().Count() == 0; }, 5000))
                 << "the buy's result comes";
             UWaitPump::Pump(100);
             EXPECT_EQ(Sell.Page(), TfrmOrderNewDlg::pgFailed);
-            EXPECT_EQ(Sell.Label27->text(), Waits) << "the buy's result is not the sell's";
-            // Answered, the sell goes out; the desk's refusal is told as its own.
-            Sell.RzButton6->click();
-            ASSERT_EQ(Sell.Page(), TfrmOrderNewDlg::pgMarket);
-            Sell.btnOK->click();
-            ASSERT_TRUE(WaitFor([&] { return Sell.Page() == TfrmOrderNewDlg::pgFailed; }));
-            EXPECT_EQ(Sell.Label27->text(), ErrorText(TDeskTrading::ErrSystem));
+            EXPECT_EQ(Sell.Label27->text(), ErrorText(TDeskTrading::ErrSystem)) << "the buy's result is not the sell's";
         });
     EXPECT_EQ(Orders(), 2);
     EXPECT_EQ(FDM->OpenBills->GetCount(), 1);
