@@ -710,6 +710,73 @@ TEST_F(OrderNewDialog, SwitchingThePendingTypeOrSideProposesTheNewTypesPriceAndS
     EXPECT_NE(LastOrder(5301).find("itype=1 stype=EL"), std::string::npos) << "the limit shown" << LastOrder(5301);
 }
 
+// A switch of the pending type or side proposes its price only into a box the trader has not typed in: a typed
+// price stays as typed, and one past the new bound is refused with its reason when it is submitted.
+TEST_F(OrderNewDialog, ASwitchOfThePendingTypeOrSideNeverReplacesATypedEntryPrice)
+{
+    enum TSwitch { ToStopType, ToSell, ToBuy };
+    struct TCase
+    {
+        const char* Name;
+        TTradeType Side; // the dialog opens on it: a sell as a limit entry, a buy as a stop entry
+        const char* Typed; // null: the box keeps its proposal
+        TSwitch Switch;
+        const char* Shown; // the entry price after the switch
+        const char* Sent; // null: refused with Reason
+        const char* Reason;
+    };
+    const TCase Cases[] = {
+        { "a typed price past the new type's bound", TTradeType::ttSell, "1.09000", ToStopType, "1.09000", nullptr,
+          "不得高于 1.08400" },
+        { "a typed price past the new side's bound", TTradeType::ttAll, "1.08000", ToSell, "1.08000", nullptr,
+          "不得低于 1.08600" },
+        { "a typed 0, the type switched", TTradeType::ttSell, "0", ToStopType, "0", nullptr, "须高于 0.00000" },
+        { "a typed 0, the side switched", TTradeType::ttAll, "0", ToSell, "0", nullptr, "不得低于 1.08600" },
+        { "a typed price within the new type's bound", TTradeType::ttSell, "1.08300", ToStopType, "1.08300",
+          "itype=0 stype=ES", "" },
+        { "an untyped box, the type switched", TTradeType::ttSell, nullptr, ToStopType, "1.08400", "itype=0 stype=ES",
+          "" },
+        { "an untyped box, the side switched", TTradeType::ttSell, nullptr, ToBuy, "1.08602", "itype=1 stype=ES", "" },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const int Before = Orders();
+        TfrmOrderNewDlg Dlg(FDM.get());
+        RunModal(
+            Dlg, [&] { return Dlg.ExecutePending("EURUSD", C.Side); },
+            [&] {
+                if (C.Typed)
+                    Retype(Dlg.edtStopLimit, C.Typed);
+                if (C.Switch == ToStopType) {
+                    QTest::keyClick(Dlg.cmbPendType, Qt::Key_Down);
+                    ASSERT_EQ(Dlg.cmbPendType->currentIndex(), 1);
+                } else {
+                    QRadioButton* Side = C.Switch == ToSell ? Dlg.rbSell : Dlg.rbBuy;
+                    QTest::mouseClick(Side, Qt::LeftButton);
+                    ASSERT_TRUE(Side->isChecked());
+                }
+                EXPECT_EQ(Dlg.edtStopLimit->text(), C.Shown);
+                Dlg.RzButton1->click();
+                if (C.Sent) {
+                    EXPECT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgOK; }));
+                    return;
+                }
+                UWaitPump::Pump(50);
+                EXPECT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgPending);
+                EXPECT_EQ(Dlg.edtStopLimit->FontColor(), Red);
+                EXPECT_EQ(Dlg.lblStopLimitReason->text(), QString::fromUtf8(C.Reason));
+                EXPECT_EQ(Dlg.edtStopLimit->text(), C.Shown) << "the refused price as typed";
+            });
+        if (!C.Sent) {
+            EXPECT_EQ(Orders(), Before);
+            continue;
+        }
+        ASSERT_EQ(Orders(), Before + 1);
+        EXPECT_NE(LastOrder(5301).find(C.Sent), std::string::npos) << LastOrder(5301);
+        EXPECT_EQ(SentValue(LastOrder(5301), "OpenPrice"), QString(C.Shown).toDouble()) << LastOrder(5301);
+    }
+}
+
 TEST_F(OrderNewDialog, ALotThatGivesNoWholeCountOrNoAmountTurnsItsBoxRedWithItsStepAndSendsNothing)
 {
     struct TCase
