@@ -167,7 +167,7 @@ void TfrmOrderNewDlg::BuildComponents()
     PageControl1->addWidget(tbsPend);
 
     AddResultPages(PageControl1, Header.RzPanel2, this, DM());
-    GuardEntryButtons({ btnOK, RzButton1 });
+    GuardEntryPages({ tbsMO, tbsPend });
 
     // User actions only: a control changed by code runs no handler unless the code calls it.
     connect(cmbPro, &QComboBox::activated, this, [this] { Guarded([this] { cmbProChange(); }); });

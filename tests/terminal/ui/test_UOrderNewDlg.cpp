@@ -481,30 +481,73 @@ TEST_F(OrderNewDialog, TheSecondClickOfADoubleClickOnSubmitAnswersNoPageAndTheRe
     }
 }
 
-TEST_F(OrderNewDialog, ADoubleClickOnTheRefusalsOkLeadsBackToTheFormAndSendsNoSecondOrder)
+// 确定 of a refusal leads back to the filled form, which takes neither the second click of a double-click on 确定
+// (提交 and 取消 lie under it) nor a key pressed again: no second order, no form closed.
+TEST_F(OrderNewDialog, WhatComesAgainAfterTheRefusalsOkLeadsBackToTheFormAndNeitherSendsNorCloses)
 {
-    FDesk.Trading->FaultNextTrade(5301, TDeskTradeFault::Refuse, 30007);
-    TfrmOrderNewDlg Dlg(FDM.get());
-    RunModal(
-        Dlg, [&] { return Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell); },
-        [&] {
-            Dlg.btnOK->click();
-            ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgFailed; }));
-            UWaitPump::Pump(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-            // 确定 is clicked where 提交 was.
-            const QPoint At = Dlg.btnOK->mapTo(&Dlg, Dlg.btnOK->rect().center());
-            ASSERT_EQ(Dlg.childAt(At), Dlg.RzButton6);
-            QTest::mouseClick(Dlg.RzButton6, Qt::LeftButton, {}, Dlg.RzButton6->mapFrom(&Dlg, At));
-            ASSERT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgMarket);
-            QWidget* Under = Dlg.childAt(At);
-            ASSERT_EQ(Under, Dlg.btnOK) << "提交 lies under 确定";
-            const QPoint Pos = Under->mapFrom(&Dlg, At);
-            QTest::mouseDClick(Under, Qt::LeftButton, {}, Pos);
-            QTest::mouseRelease(Under, Qt::LeftButton, {}, Pos);
-            UWaitPump::Pump(50);
-            EXPECT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgMarket) << "the second click sent nothing";
-        });
-    EXPECT_EQ(Orders(), 1);
+    enum TTarget { Focused, Submit, Cancel };
+    struct TCase
+    {
+        const char* Name;
+        bool Pending;
+        Qt::Key Key; // Qt::Key_unknown: the second click of a double-click
+        TTarget Target;
+    };
+    const TCase Cases[] = {
+        { "a double-click on 确定 over 提交", false, Qt::Key_unknown, Submit },
+        { "a double-click on 确定 over 取消", false, Qt::Key_unknown, Cancel },
+        { "a double-click on 确定 over a pending order's 取消", true, Qt::Key_unknown, Cancel },
+        { "Return again", false, Qt::Key_Return, Focused },
+        { "Enter again", false, Qt::Key_Enter, Focused },
+        { "Return again on a pending order", true, Qt::Key_Return, Focused },
+        { "Return on 提交", false, Qt::Key_Return, Submit },
+        { "Space on 提交", false, Qt::Key_Space, Submit },
+        { "Return on 取消", false, Qt::Key_Return, Cancel },
+        { "Space on a pending order's 取消", true, Qt::Key_Space, Cancel },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        FDesk.Trading->FaultNextTrade(5301, TDeskTradeFault::Refuse, 30007);
+        FMessages.clear();
+        const int Before = Orders();
+        TfrmOrderNewDlg Dlg(FDM.get());
+        RunModal(
+            Dlg,
+            [&] {
+                return C.Pending ? Dlg.ExecutePending("EURUSD", TTradeType::ttSell)
+                                 : Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell);
+            },
+            [&] {
+                QPushButton* SubmitButton = C.Pending ? Dlg.RzButton1 : Dlg.btnOK;
+                QPushButton* CancelButton = C.Pending ? Dlg.RzButton3 : Dlg.RzButton2;
+                if (C.Pending)
+                    Type(Dlg.edtStopLimit, "1.08700");
+                Type(C.Pending ? Dlg.cmbQty2 : Dlg.cmbQty, "2");
+                // Submitted as the trader submits: a click, or Return on the focused 提交.
+                if (C.Key == Qt::Key_unknown) {
+                    QTest::mouseClick(SubmitButton, Qt::LeftButton);
+                } else {
+                    QApplication::setActiveWindow(&Dlg);
+                    SubmitButton->setFocus();
+                    QTest::keyClick(SubmitButton, Qt::Key_Return);
+                }
+                ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgFailed; }));
+                ASSERT_EQ(Orders(), Before + 1);
+                const int Entry = C.Pending ? TfrmOrderNewDlg::pgPending : TfrmOrderNewDlg::pgMarket;
+                ExpectAgainIgnored(Dlg, Entry,
+                                   C.Target == Submit       ? SubmitButton
+                                       : C.Target == Cancel ? CancelButton
+                                                            : nullptr,
+                                   C.Key, SubmitButton, FMessages);
+            });
+        EXPECT_TRUE(WaitFor([&] { return Orders() >= Before + 2; }));
+        UWaitPump::Pump(50);
+        EXPECT_EQ(Orders(), Before + 2) << "only the submission past the interval";
+        EXPECT_NE(LastOrder(5301).find("Qty=2"), std::string::npos) << "the form's values: " << LastOrder(5301);
+        if (C.Pending) {
+            EXPECT_EQ(SentValue(LastOrder(5301), "OpenPrice"), 1.087) << LastOrder(5301);
+        }
+    }
 }
 
 TEST_F(OrderNewDialog, StrayAndLateResultsAreDroppedNotShownAsThisOrdersConfirmation)
