@@ -62,7 +62,7 @@ constexpr TDefaultKey DefaultKeys[] = {
 // 30015 comes after 40001, as it always has.
 constexpr TDefaultCode DefaultCodes[] = {
     { 10001, "未知的错误." },
-    { 10002, "网络连接无效或操作超时网络连接无效或操作超时" },
+    { 10002, "网络连接无效或操作超时" },
     { 10003, "对象序列化错误" },
     { 20002, "帐号为空，操作失败." },
     { 20003, "帐号不存在,操作失败" },

@@ -15,6 +15,7 @@
 #include "UTextCodec.h"
 #include "UTradeResultRec.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -57,20 +59,32 @@ QLabel* MakeWrappedLabel(QWidget* Parent, const char* Name)
     return L;
 }
 
+// A mouse press, or a key that presses a focused button or the dialog's default one.
+bool PressesButton(const QEvent* Event)
+{
+    const QEvent::Type Type = Event->type();
+    if (Type == QEvent::MouseButtonPress || Type == QEvent::MouseButtonDblClick)
+        return true;
+    if (Type != QEvent::KeyPress)
+        return false;
+    const int Key = static_cast<const QKeyEvent*>(Event)->key();
+    return Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Space || Key == Qt::Key_Select;
+}
+
 } // namespace
 
 // A page comes up where another page's button was, so the second click of a double-click on that button lands on
-// the new page's own (the waiting page's 取消操作 lies under 提交, 提交 under the failed page's 确定): it is no
-// answer to the page. The button takes no press within the platform's double-click interval of its page being
-// shown (Page), or of Arm.
-TClickThroughGuard::TClickThroughGuard(QWidget* Page, QPushButton* Button)
-    : QObject(Button)
+// the new page's own (the waiting page's 取消操作 lies under 提交, 提交 and 取消 under the failed page's 确定), and
+// a key pressed again presses the new page's focused or default button: it is no answer to the page. The target
+// takes no press within the platform's double-click interval of its page being shown (Page), or of Arm.
+TClickThroughGuard::TClickThroughGuard(QWidget* Page, QWidget* Target)
+    : QObject(Target)
     , FPage(Page)
-    , FButton(Button)
+    , FTarget(Target)
 {
     if (Page)
         Page->installEventFilter(this);
-    Button->installEventFilter(this);
+    Target->installEventFilter(this);
 }
 
 void TClickThroughGuard::Arm()
@@ -80,10 +94,9 @@ void TClickThroughGuard::Arm()
 
 bool TClickThroughGuard::eventFilter(QObject* Watched, QEvent* Event)
 {
-    const QEvent::Type Type = Event->type();
-    if (FPage && Watched == FPage && Type == QEvent::Show)
+    if (FPage && Watched == FPage && Event->type() == QEvent::Show)
         Arm();
-    else if (Watched == FButton && (Type == QEvent::MouseButtonPress || Type == QEvent::MouseButtonDblClick))
+    else if (Watched == FTarget && PressesButton(Event))
         return FShown.isValid() && FShown.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
     return false;
 }
@@ -372,10 +385,14 @@ void TOrderPages::FollowHeader()
         FHeader->setEnabled(!Waiting() && !FGaveUp);
 }
 
-void TOrderPages::GuardEntryButtons(std::initializer_list<QPushButton*> Buttons)
+void TOrderPages::GuardEntryPages(std::initializer_list<QWidget*> Pages)
 {
-    for (QPushButton* Button : Buttons)
-        FEntryGuards.push_back(new TClickThroughGuard(nullptr, Button));
+    for (QWidget* Page : Pages)
+        for (QAbstractButton* Button : Page->findChildren<QAbstractButton*>())
+            FEntryGuards.push_back(new TClickThroughGuard(nullptr, Button));
+    // Return and Enter that no focused button takes reach the dialog, which presses its default button.
+    if (FDlg)
+        FEntryGuards.push_back(new TClickThroughGuard(nullptr, FDlg));
 }
 
 void TOrderPages::PostAndWait(const std::function<bool(std::string& ErrMsg)>& Post)

@@ -142,12 +142,13 @@ struct TOrderHeader
 // (Types), RzPanel3 with lblTradeType, and the page control taking the rest of Root.
 TOrderHeader MakeOrderHeader(QWidget* Parent, QVBoxLayout* Root, const QStringList& Types);
 
-// Keeps the second click of a double-click off a button that came up under the first (see the unit).
+// Keeps the second click of a double-click, or a key pressed again, off a button that came up under the first (see
+// the unit).
 class TClickThroughGuard : public QObject
 {
 public:
-    // Page null: armed by Arm only.
-    TClickThroughGuard(QWidget* Page, QPushButton* Button);
+    // Page null: armed by Arm only. Target: a button, or a dialog, whose default button Return and Enter press.
+    TClickThroughGuard(QWidget* Page, QWidget* Target);
     void Arm();
 
 protected:
@@ -155,7 +156,7 @@ protected:
 
 private:
     QObject* FPage;
-    QObject* FButton;
+    QObject* FTarget;
     QElapsedTimer FShown;
 };
 
@@ -179,11 +180,12 @@ public:
 protected:
     // Adds tbsWaiting, tbsOK and tbsFailed, in this order, to the page control after its two entry pages;
     // Header (the product and type combos) takes no input while the post waits or was given up. Dlg is the
-    // dialog the pages belong to. A page's button takes no click within the platform's double-click interval of
-    // the page coming up: that is the second click on the button before.
+    // dialog the pages belong to. A page's button takes no click or key within the platform's double-click
+    // interval of the page coming up: that is the second click on the button before, or its key pressed again.
     void AddResultPages(QStackedWidget* PageControl1, QWidget* Header, TfrmBaseDlgEx* Dlg, TAppDM* DM);
-    // The entry pages' submit buttons, which come up under a result page's button when it leads back.
-    void GuardEntryButtons(std::initializer_list<QPushButton*> Buttons);
+    // The entry pages a result page leads back to: their buttons come up under its button, and the dialog's
+    // default button under its key.
+    void GuardEntryPages(std::initializer_list<QWidget*> Pages);
     bool Waiting() const { return FPage == pgWaiting; }
     QWidget* HeaderPanel() const { return FHeader; }
     void ShowPage(int Page);

@@ -167,7 +167,7 @@ void TfrmOrderNewDlg::BuildComponents()
     PageControl1->addWidget(tbsPend);
 
     AddResultPages(PageControl1, Header.RzPanel2, this, DM());
-    GuardEntryButtons({ btnOK, RzButton1 });
+    GuardEntryPages({ tbsMO, tbsPend });
 
     // User actions only: a control changed by code runs no handler unless the code calls it.
     connect(cmbPro, &QComboBox::activated, this, [this] { Guarded([this] { cmbProChange(); }); });
@@ -319,8 +319,10 @@ void TfrmOrderNewDlg::ProposeEntryPrice()
         return;
     // The new type's range first: the old one would clamp the new proposal back to the old side.
     ShowEntryRange(*P);
-    edtStopLimit->SetValue(
-        PendingEntryPrice(rbSell->isChecked(), cmbPendType->currentIndex(), edtStopLimit->Value(), *P));
+    // A typed price stays as typed, 0 too: the submission judges it against the new type's bound.
+    if (!edtStopLimit->Typed())
+        edtStopLimit->SetValue(
+            PendingEntryPrice(rbSell->isChecked(), cmbPendType->currentIndex(), edtStopLimit->Value(), *P));
 }
 
 void TfrmOrderNewDlg::DoTickUpdate(TTickUpdateObserver*, const TTickRec&)

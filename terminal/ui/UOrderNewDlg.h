@@ -122,7 +122,8 @@ private:
     TProductItem* Product() const;
     void ShowPrices(const TProductItem& P);
     void HintsAndBounds(const TProductItem& P);
-    // The entry price's range of the pending type shown, and its proposal for a new side or type.
+    // The entry price's range of the pending type shown, and its proposal for a new side or type (never over a
+    // typed price).
     void ShowEntryRange(const TProductItem& P);
     void ProposeEntryPrice();
     // The lot of a lot combo as it would be sent, its unit size and the hint of a refused one.

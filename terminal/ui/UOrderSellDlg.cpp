@@ -115,7 +115,7 @@ void TfrmOrderSellDlg::BuildComponents()
     PageControl1->addWidget(tbsUpdate);
 
     AddResultPages(PageControl1, Header.RzPanel2, this, DM());
-    GuardEntryButtons({ btnOK });
+    GuardEntryPages({ tbsClose });
 
     connect(cmbType, &QComboBox::activated, this, [this] { Guarded([this] { cmbTypeChange(); }); });
     OnLotEdited(cmbQty, [this] { Guarded([this] { cmbQtyChange(); }); });

@@ -612,6 +612,21 @@ INSTANTIATE_TEST_SUITE_P(
                            false }),
     [](const ::testing::TestParamInfo<TEarlierPostCase>& Info) { return std::string(Info.param.Name); });
 
+// The desk never answers the line probe that must show it past a refresh: the order is not posted, and says so
+// with the text of its code once.
+TEST_F(ClientTradingTest, AnOrderTheDeskIsNeverSeenPastARefreshForIsRefusedWithTheNetworkTextOnce)
+{
+    SignIn();
+    Desk.Desk->SetHandler(TDeskSim::ProbeCmd, [](TDeskSim&, const TDeskRequest&) {});
+    ASSERT_TRUE(Session.PostCustomerRefresh(PracticeId));
+    TCustBillItem Order;
+    SetBill(Order, "", PracticeId, 1, 1.08502);
+    std::string ErrMsg;
+    EXPECT_FALSE(Session.SendNewBill(&Order, ErrMsg));
+    EXPECT_EQ(ErrMsg, FromUtf8("网络连接无效或操作超时"));
+    EXPECT_EQ(Desk.Trading->Requests(5301), 0);
+}
+
 // Opens one market position of Lots lots of EURUSD for the account and returns its ticket.
 std::string OpenPosition(TClientTrading& Session, TCustBills& OpenBills, int32_t Lots)
 {

@@ -14,8 +14,7 @@ const std::string GbkUnknownError = "\xCE\xB4\xD6\xAA\xB5\xC4\xB4\xED\xCE\xF3.";
 const std::string GbkLive = "\xD5\xE6\xCA\xB5\xD5\xCB\xBB\xA7"; // 真实账户
 const std::string GbkSignOff = "\xC4\xE3\xC8\xB7\xB6\xA8\xCD\xCB\xB3\xF6 %s ?"; // 你确定退出 %s ?
 const std::string GbkNetwork = "\xCD\xF8\xC2\xE7\xC1\xAC\xBD\xD3\xCE\xDE\xD0\xA7\xBB\xF2\xB2\xD9\xD7\xF7\xB3\xAC"
-                               "\xCA\xB1\xCD\xF8\xC2\xE7\xC1\xAC\xBD\xD3\xCE\xDE\xD0\xA7\xBB\xF2\xB2\xD9\xD7\xF7"
-                               "\xB3\xAC\xCA\xB1"; // 网络连接无效或操作超时 twice
+                               "\xCA\xB1"; // 网络连接无效或操作超时
 
 std::string ReadAll(const std::string& FileName)
 {
@@ -142,7 +141,7 @@ TEST(SYSResources, EveryBuiltInTextAsItStands)
         { "RegistCustFailed", "注册账户失败,请稍后再试." },
         { "RegistCustSuccess", "注册账户成功, 登录名: %s  密码: %s" },
         { "10001", "未知的错误." },
-        { "10002", "网络连接无效或操作超时网络连接无效或操作超时" },
+        { "10002", "网络连接无效或操作超时" },
         { "10003", "对象序列化错误" },
         { "20002", "帐号为空，操作失败." },
         { "20003", "帐号不存在,操作失败" },

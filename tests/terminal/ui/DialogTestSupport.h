@@ -16,6 +16,7 @@
 #include "USysDebugLog.h"
 #include "UWaitPump.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -174,6 +175,58 @@ void ExpectSecondClickIgnored(TDlg& Dlg, QPushButton* Submit, int Shown, TSecond
     EXPECT_TRUE(Messages[0].startsWith(QString::fromUtf8("无法取消您的操作")));
     EXPECT_EQ(Dlg.Page(), TOrderPages::pgWaiting) << "answered No, the order waits on";
     EXPECT_TRUE(WaitFor([&] { return Dlg.Page() == TOrderPages::pgOK; })) << "the result shows";
+}
+
+// On the failed page of Dlg, 确定 leads back to the entry page Entry, and what comes again within the double-click
+// interval answers nothing there: the second click of a double-click on 确定 where Target lies under it (Key
+// Qt::Key_unknown), or Key 100 ms after a Return on 确定, to Target focused (null: to the widget the form gave the
+// focus). The form stays open on its page and nothing is asked. Past the interval Submit takes the same input.
+template <class TDlg>
+void ExpectAgainIgnored(TDlg& Dlg, int Entry, QPushButton* Target, Qt::Key Key, QPushButton* Submit,
+                        const QStringList& Messages)
+{
+    ASSERT_EQ(Dlg.Page(), TOrderPages::pgFailed);
+    const int Interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    UWaitPump::Pump(Interval + 50); // the refusal is read: 确定 takes its input
+    QElapsedTimer Clock;
+    if (Key == Qt::Key_unknown) {
+        const QPoint At = Target->mapTo(&Dlg, Target->rect().center());
+        ASSERT_EQ(Dlg.childAt(At), Dlg.RzButton6) << "确定 lies over " << Target->objectName().toStdString();
+        Clock.start();
+        QTest::mouseClick(Dlg.RzButton6, Qt::LeftButton, {}, Dlg.RzButton6->mapFrom(&Dlg, At));
+        ASSERT_EQ(Dlg.Page(), Entry);
+        QWidget* Under = Dlg.childAt(At);
+        ASSERT_EQ(Under, Target) << Target->objectName().toStdString() << " lies under 确定";
+        const QPoint Pos = Under->mapFrom(&Dlg, At);
+        QTest::mouseDClick(Under, Qt::LeftButton, {}, Pos);
+        QTest::mouseRelease(Under, Qt::LeftButton, {}, Pos);
+    } else {
+        QApplication::setActiveWindow(&Dlg);
+        Dlg.RzButton6->setFocus();
+        Clock.start();
+        QTest::keyClick(Dlg.RzButton6, Qt::Key_Return);
+        ASSERT_EQ(Dlg.Page(), Entry);
+        if (Target)
+            Target->setFocus();
+        QTest::qWait(100);
+        QWidget* Focus = QApplication::focusWidget();
+        ASSERT_NE(Focus, nullptr);
+        QTest::keyClick(Focus, Key);
+    }
+    EXPECT_LT(Clock.elapsed(), Interval) << "the input comes again within the double-click interval";
+    UWaitPump::Pump(50);
+    ASSERT_TRUE(Dlg.isVisible()) << "the form stays open";
+    EXPECT_EQ(Dlg.Page(), Entry) << "nothing sent";
+    EXPECT_TRUE(Messages.isEmpty()) << "nothing asked";
+
+    UWaitPump::Pump(Interval + 50);
+    if (Key == Qt::Key_unknown) {
+        QTest::mouseClick(Submit, Qt::LeftButton);
+    } else {
+        Submit->setFocus();
+        QTest::keyClick(Submit, Key);
+    }
+    EXPECT_TRUE(WaitFor([&] { return Dlg.Page() != Entry; })) << "past the interval the form answers again";
 }
 
 inline std::string LogText()

@@ -349,10 +349,14 @@ TEST_F(MainWindow, AHugeQuoteLeavesTheWindowOnTheScreenAndANormalOneShowsAsBefor
         Tick.Bid = Tick.High = Tick.Low = Tick.Ask = Bid;
         Tick.Trend = 1;
         FDesk.Desk->SendQuotes(&Tick, 1);
-        EXPECT_TRUE(WaitFor([&] { return Cell(W.RateGrid(), TVeskRateGrid::ColBid, Row).startsWith(Text); })) << Bid;
+        EXPECT_TRUE(WaitFor([&] { return Cell(W.RateGrid(), TVeskRateGrid::ColBid, Row).startsWith(Text); }, 10000))
+            << Bid;
         QTest::qWait(20);
     };
+    // The grid takes a quote's texts at its frame, and its width once the layout has run after it.
+    const auto GridSettled = [&] { return W.RateGrid()->width() == W.RateGrid()->sizeHint().width(); };
     Show(1.09400, "1.09400");
+    ASSERT_TRUE(WaitFor(GridSettled, 10000)) << "the grid follows the first quote: " << W.RateGrid()->width();
     const int Width = W.width(), Grid = W.RateGrid()->width();
     const QString Status = W.lblCustInfo->Html();
     ASSERT_LE(Width, W.screen()->availableGeometry().width());
@@ -364,8 +368,9 @@ TEST_F(MainWindow, AHugeQuoteLeavesTheWindowOnTheScreenAndANormalOneShowsAsBefor
     }
     Show(1.09400, "1.09400");
     // The grid and the status line follow the quote at the next frame, which a loaded machine may hold back.
-    EXPECT_TRUE(WaitFor([&] { return W.RateGrid()->width() == Grid; })) << W.RateGrid()->width() << " for " << Grid;
-    EXPECT_TRUE(WaitFor([&] { return W.lblCustInfo->Html() == Status; })) << W.lblCustInfo->Html().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return W.RateGrid()->width() == Grid; }, 10000))
+        << W.RateGrid()->width() << " for " << Grid;
+    EXPECT_TRUE(WaitFor([&] { return W.lblCustInfo->Html() == Status; }, 10000)) << W.lblCustInfo->Html().toStdString();
     EXPECT_EQ(W.width(), Width);
 }
 

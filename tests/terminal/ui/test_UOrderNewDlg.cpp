@@ -473,30 +473,73 @@ TEST_F(OrderNewDialog, TheSecondClickOfADoubleClickOnSubmitAnswersNoPageAndTheRe
     }
 }
 
-TEST_F(OrderNewDialog, ADoubleClickOnTheRefusalsOkLeadsBackToTheFormAndSendsNoSecondOrder)
+// 确定 of a refusal leads back to the filled form, which takes neither the second click of a double-click on 确定
+// (提交 and 取消 lie under it) nor a key pressed again: no second order, no form closed.
+TEST_F(OrderNewDialog, WhatComesAgainAfterTheRefusalsOkLeadsBackToTheFormAndNeitherSendsNorCloses)
 {
-    FDesk.Trading->FaultNextTrade(5301, TDeskTradeFault::Refuse, 30007);
-    TfrmOrderNewDlg Dlg(FDM.get());
-    RunModal(
-        Dlg, [&] { return Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell); },
-        [&] {
-            Dlg.btnOK->click();
-            ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgFailed; }));
-            UWaitPump::Pump(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-            // 确定 is clicked where 提交 was.
-            const QPoint At = Dlg.btnOK->mapTo(&Dlg, Dlg.btnOK->rect().center());
-            ASSERT_EQ(Dlg.childAt(At), Dlg.RzButton6);
-            QTest::mouseClick(Dlg.RzButton6, Qt::LeftButton, {}, Dlg.RzButton6->mapFrom(&Dlg, At));
-            ASSERT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgMarket);
-            QWidget* Under = Dlg.childAt(At);
-            ASSERT_EQ(Under, Dlg.btnOK) << "提交 lies under 确定";
-            const QPoint Pos = Under->mapFrom(&Dlg, At);
-            QTest::mouseDClick(Under, Qt::LeftButton, {}, Pos);
-            QTest::mouseRelease(Under, Qt::LeftButton, {}, Pos);
-            UWaitPump::Pump(50);
-            EXPECT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgMarket) << "the second click sent nothing";
-        });
-    EXPECT_EQ(Orders(), 1);
+    enum TTarget { Focused, Submit, Cancel };
+    struct TCase
+    {
+        const char* Name;
+        bool Pending;
+        Qt::Key Key; // Qt::Key_unknown: the second click of a double-click
+        TTarget Target;
+    };
+    const TCase Cases[] = {
+        { "a double-click on 确定 over 提交", false, Qt::Key_unknown, Submit },
+        { "a double-click on 确定 over 取消", false, Qt::Key_unknown, Cancel },
+        { "a double-click on 确定 over a pending order's 取消", true, Qt::Key_unknown, Cancel },
+        { "Return again", false, Qt::Key_Return, Focused },
+        { "Enter again", false, Qt::Key_Enter, Focused },
+        { "Return again on a pending order", true, Qt::Key_Return, Focused },
+        { "Return on 提交", false, Qt::Key_Return, Submit },
+        { "Space on 提交", false, Qt::Key_Space, Submit },
+        { "Return on 取消", false, Qt::Key_Return, Cancel },
+        { "Space on a pending order's 取消", true, Qt::Key_Space, Cancel },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        FDesk.Trading->FaultNextTrade(5301, TDeskTradeFault::Refuse, 30007);
+        FMessages.clear();
+        const int Before = Orders();
+        TfrmOrderNewDlg Dlg(FDM.get());
+        RunModal(
+            Dlg,
+            [&] {
+                return C.Pending ? Dlg.ExecutePending("EURUSD", TTradeType::ttSell)
+                                 : Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell);
+            },
+            [&] {
+                QPushButton* SubmitButton = C.Pending ? Dlg.RzButton1 : Dlg.btnOK;
+                QPushButton* CancelButton = C.Pending ? Dlg.RzButton3 : Dlg.RzButton2;
+                if (C.Pending)
+                    Type(Dlg.edtStopLimit, "1.08700");
+                Type(C.Pending ? Dlg.cmbQty2 : Dlg.cmbQty, "2");
+                // Submitted as the trader submits: a click, or Return on the focused 提交.
+                if (C.Key == Qt::Key_unknown) {
+                    QTest::mouseClick(SubmitButton, Qt::LeftButton);
+                } else {
+                    QApplication::setActiveWindow(&Dlg);
+                    SubmitButton->setFocus();
+                    QTest::keyClick(SubmitButton, Qt::Key_Return);
+                }
+                ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgFailed; }));
+                ASSERT_EQ(Orders(), Before + 1);
+                const int Entry = C.Pending ? TfrmOrderNewDlg::pgPending : TfrmOrderNewDlg::pgMarket;
+                ExpectAgainIgnored(Dlg, Entry,
+                                   C.Target == Submit       ? SubmitButton
+                                       : C.Target == Cancel ? CancelButton
+                                                            : nullptr,
+                                   C.Key, SubmitButton, FMessages);
+            });
+        EXPECT_TRUE(WaitFor([&] { return Orders() >= Before + 2; }));
+        UWaitPump::Pump(50);
+        EXPECT_EQ(Orders(), Before + 2) << "only the submission past the interval";
+        EXPECT_NE(LastOrder(5301).find("Qty=2"), std::string::npos) << "the form's values: " << LastOrder(5301);
+        if (C.Pending) {
+            EXPECT_EQ(SentValue(LastOrder(5301), "OpenPrice"), 1.087) << LastOrder(5301);
+        }
+    }
 }
 
 TEST_F(OrderNewDialog, StrayAndLateResultsAreDroppedNotShownAsThisOrdersConfirmation)
@@ -700,6 +743,73 @@ TEST_F(OrderNewDialog, SwitchingThePendingTypeOrSideProposesTheNewTypesPriceAndS
         });
     ASSERT_EQ(Orders(), 1);
     EXPECT_NE(LastOrder(5301).find("itype=1 stype=EL"), std::string::npos) << "the limit shown" << LastOrder(5301);
+}
+
+// A switch of the pending type or side proposes its price only into a box the trader has not typed in: a typed
+// price stays as typed, and one past the new bound is refused with its reason when it is submitted.
+TEST_F(OrderNewDialog, ASwitchOfThePendingTypeOrSideNeverReplacesATypedEntryPrice)
+{
+    enum TSwitch { ToStopType, ToSell, ToBuy };
+    struct TCase
+    {
+        const char* Name;
+        TTradeType Side; // the dialog opens on it: a sell as a limit entry, a buy as a stop entry
+        const char* Typed; // null: the box keeps its proposal
+        TSwitch Switch;
+        const char* Shown; // the entry price after the switch
+        const char* Sent; // null: refused with Reason
+        const char* Reason;
+    };
+    const TCase Cases[] = {
+        { "a typed price past the new type's bound", TTradeType::ttSell, "1.09000", ToStopType, "1.09000", nullptr,
+          "不得高于 1.08400" },
+        { "a typed price past the new side's bound", TTradeType::ttAll, "1.08000", ToSell, "1.08000", nullptr,
+          "不得低于 1.08600" },
+        { "a typed 0, the type switched", TTradeType::ttSell, "0", ToStopType, "0", nullptr, "须高于 0.00000" },
+        { "a typed 0, the side switched", TTradeType::ttAll, "0", ToSell, "0", nullptr, "不得低于 1.08600" },
+        { "a typed price within the new type's bound", TTradeType::ttSell, "1.08300", ToStopType, "1.08300",
+          "itype=0 stype=ES", "" },
+        { "an untyped box, the type switched", TTradeType::ttSell, nullptr, ToStopType, "1.08400", "itype=0 stype=ES",
+          "" },
+        { "an untyped box, the side switched", TTradeType::ttSell, nullptr, ToBuy, "1.08602", "itype=1 stype=ES", "" },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const int Before = Orders();
+        TfrmOrderNewDlg Dlg(FDM.get());
+        RunModal(
+            Dlg, [&] { return Dlg.ExecutePending("EURUSD", C.Side); },
+            [&] {
+                if (C.Typed)
+                    Retype(Dlg.edtStopLimit, C.Typed);
+                if (C.Switch == ToStopType) {
+                    QTest::keyClick(Dlg.cmbPendType, Qt::Key_Down);
+                    ASSERT_EQ(Dlg.cmbPendType->currentIndex(), 1);
+                } else {
+                    QRadioButton* Side = C.Switch == ToSell ? Dlg.rbSell : Dlg.rbBuy;
+                    QTest::mouseClick(Side, Qt::LeftButton);
+                    ASSERT_TRUE(Side->isChecked());
+                }
+                EXPECT_EQ(Dlg.edtStopLimit->text(), C.Shown);
+                Dlg.RzButton1->click();
+                if (C.Sent) {
+                    EXPECT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgOK; }));
+                    return;
+                }
+                UWaitPump::Pump(50);
+                EXPECT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgPending);
+                EXPECT_EQ(Dlg.edtStopLimit->FontColor(), Red);
+                EXPECT_EQ(Dlg.lblStopLimitReason->text(), QString::fromUtf8(C.Reason));
+                EXPECT_EQ(Dlg.edtStopLimit->text(), C.Shown) << "the refused price as typed";
+            });
+        if (!C.Sent) {
+            EXPECT_EQ(Orders(), Before);
+            continue;
+        }
+        ASSERT_EQ(Orders(), Before + 1);
+        EXPECT_NE(LastOrder(5301).find(C.Sent), std::string::npos) << LastOrder(5301);
+        EXPECT_EQ(SentValue(LastOrder(5301), "OpenPrice"), QString(C.Shown).toDouble()) << LastOrder(5301);
+    }
 }
 
 TEST_F(OrderNewDialog, ALotThatGivesNoWholeCountOrNoAmountTurnsItsBoxRedWithItsStepAndSendsNothing)

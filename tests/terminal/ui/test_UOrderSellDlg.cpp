@@ -187,6 +187,57 @@ TEST_F(OrderDialogs, TheSecondClickOfADoubleClickOnSubmitAnswersNoPageAndTheClos
     }
 }
 
+// 确定 of a refused close leads back to the close page, which takes neither the second click of a double-click on
+// 确定 (提交 and 取消 lie under it) nor a key pressed again: no second close, no dialog closed.
+TEST_F(OrderDialogs, WhatComesAgainAfterARefusedClosesOkNeitherClosesAgainNorLeavesTheForm)
+{
+    enum TTarget { Focused, Submit, Cancel };
+    struct TCase
+    {
+        const char* Name;
+        Qt::Key Key; // Qt::Key_unknown: the second click of a double-click
+        TTarget Target;
+    };
+    const TCase Cases[] = {
+        { "a double-click on 确定 over 提交", Qt::Key_unknown, Submit },
+        { "a double-click on 确定 over 取消", Qt::Key_unknown, Cancel },
+        { "Return again", Qt::Key_Return, Focused },
+        { "Space on 提交", Qt::Key_Space, Submit },
+        { "Enter on 取消", Qt::Key_Enter, Cancel },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::string Ticket = Place(false, true, "2");
+        FDesk.Trading->FaultNextTrade(5304, TDeskTradeFault::Refuse, 30010);
+        FMessages.clear();
+        const int Before = FDesk.Trading->Requests(5304);
+        TfrmOrderSellDlg Dlg(FDM.get());
+        RunModal(
+            Dlg, [&] { return Dlg.ExecuteClose(Ticket, false); },
+            [&] {
+                Type(Dlg.cmbQty, "1");
+                if (C.Key == Qt::Key_unknown) {
+                    QTest::mouseClick(Dlg.btnOK, Qt::LeftButton);
+                } else {
+                    QApplication::setActiveWindow(&Dlg);
+                    Dlg.btnOK->setFocus();
+                    QTest::keyClick(Dlg.btnOK, Qt::Key_Return);
+                }
+                ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderSellDlg::pgFailed; }));
+                EXPECT_EQ(Dlg.Label27->text(), ErrorText(30010));
+                ExpectAgainIgnored(Dlg, TfrmOrderSellDlg::pgClose,
+                                   C.Target == Submit       ? Dlg.btnOK
+                                       : C.Target == Cancel ? Dlg.RzButton2
+                                                            : nullptr,
+                                   C.Key, Dlg.btnOK, FMessages);
+                EXPECT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderSellDlg::pgOK; }));
+            });
+        EXPECT_EQ(FDesk.Trading->Requests(5304), Before + 2) << "only the close past the interval";
+        EXPECT_NE(LastOrder(5304).find("Qty=1 Amount=100000"), std::string::npos)
+            << "the form's values: " << LastOrder(5304);
+    }
+}
+
 TEST_F(OrderDialogs, ModifyingAPositionChecksChangedLevelsAndWaitsForTheReply)
 {
     const std::string Ticket = Place(false, false, "1"); // a buy: its stop lies at or below Bid - 10 x dUnit
