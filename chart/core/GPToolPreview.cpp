@@ -1,12 +1,12 @@
 #include "GPToolPreview.h"
 
 #include "PaneMath.h"
+#include "SysUtils.h"
 
 #include <array>
 #include <cstdlib>
 #include <span>
 
-using PaneMath::Format;
 using PaneMath::Trunc;
 
 namespace {
@@ -118,15 +118,15 @@ private:
         const int th = C.TextHeight("H");
         const auto label = [&](int Y, const std::string& Text) { C.TextOut(P.Left + 2, Y - th - 1, Text); };
         const float p1 = price(y1), p2 = price(y2);
-        label(y1, Format("  Base %6.3f", double(p1)));
-        label(y2, Format("100.0%% %6.3f", double(p2)));
+        label(y1, FormatC("  Base %6.3f", double(p1)));
+        label(y2, FormatC("100.0%% %6.3f", double(p2)));
         C.SetPenStyle(TPenStyle::Dot);
         for (const float r : Ratios) {
             const float level = p1 + (p2 - p1) * r;
             const int y = row(level);
             if (P.Top < y && y < P.Bottom) {
                 C.Line({ P.Left, y }, { P.Right, y });
-                label(y, Format("%5.1f%% %6.3f", double(r * 100), double(level)));
+                label(y, FormatC("%5.1f%% %6.3f", double(r * 100), double(level)));
             }
         }
         C.SetPenStyle(TPenStyle::Solid);

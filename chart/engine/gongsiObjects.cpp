@@ -1,11 +1,11 @@
 // The drawn objects of a pane and the ray clipper they share with the chart paint.
 #include "DrawnObjects.h"
 #include "PaneMath.h"
+#include "SysUtils.h"
 
 #include <array>
 #include <cstdlib>
 
-using PaneMath::Format;
 using PaneMath::Trunc;
 
 bool ExtendLineToRect(int X1, int Y1, int X2, int Y2, const TCanvasRect& Rect, int& X, int& Y)
@@ -176,8 +176,8 @@ void TObjectPainter::Levels(const double* Ratios, std::size_t Count, bool LinesF
     const auto row = [&](double V) { return u == 0 ? P.T : Trunc((double(P.StoredMax) - V) / u) + P.T; };
     const double p1 = value(y1), p2 = value(y2), d = p2 - p1;
     const int th = C.TextHeight("H");
-    const std::string base = Format("  Base %6.3f", p1);
-    const std::string full = Format("100.0%% %6.3f", p2);
+    const std::string base = FormatC("  Base %6.3f", p1);
+    const std::string full = FormatC("100.0%% %6.3f", p2);
     if (LinesFirst) {
         C.Line({ P.PL, y1 }, { P.PR, y1 });
         C.Line({ P.PL, y2 }, { P.PR, y2 });
@@ -195,7 +195,7 @@ void TObjectPainter::Levels(const double* Ratios, std::size_t Count, bool LinesF
         const int y = row(level);
         if (P.T < y && y < P.H - P.B) {
             C.Line({ P.PL, y }, { P.PR, y });
-            C.TextOut(P.PL + 2, y - th - 1, Format("%5.1f%% %6.3f", Ratios[k] * 100, level));
+            C.TextOut(P.PL + 2, y - th - 1, FormatC("%5.1f%% %6.3f", Ratios[k] * 100, level));
         }
     }
     C.SetPenStyle(TPenStyle::Solid);

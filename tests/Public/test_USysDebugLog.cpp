@@ -1,3 +1,5 @@
+#include "TCommaLocale.h"
+#include "TLogTail.h"
 #include "ToolsUtils.h"
 #include "USysDebugLog.h"
 
@@ -56,4 +58,15 @@ TEST(USysDebugLog, LogLivesInTheProgramFolder)
     USysDebugLog::LogFmt("%s %d %.2f", "fmt", 7, 1.5);
     EXPECT_NE(ReadAll(Expected).find(";fmt 7 1.50\r\n"), std::string::npos);
     SetAppDir("");
+}
+
+// A Qt program hands the user's locale to the C library: the log still writes its numbers with a point.
+TEST(USysDebugLog, NumbersAreWrittenWithAPointUnderACommaLocale)
+{
+    TestSupport::TCommaLocale Comma;
+    if (!Comma.Active())
+        GTEST_SKIP() << "no locale with a decimal comma on this machine (scripts/setup makes de_DE.UTF-8)";
+    const TestSupport::TLogTail Tail;
+    USysDebugLog::LogFmt("Quote %s %.5f, %g lots", "EURUSD", 1.08511, 0.5);
+    EXPECT_NE(Tail.Text().find(";Quote EURUSD 1.08511, 0.5 lots\r\n"), std::string::npos) << Tail.Text();
 }
