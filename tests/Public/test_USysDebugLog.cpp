@@ -1,4 +1,4 @@
-#include "TCommaLocale.h"
+#include "TCommaNumbers.h"
 #include "TLogTail.h"
 #include "ToolsUtils.h"
 #include "USysDebugLog.h"
@@ -63,9 +63,8 @@ TEST(USysDebugLog, LogLivesInTheProgramFolder)
 // A Qt program hands the user's locale to the C library: the log still writes its numbers with a point.
 TEST(USysDebugLog, NumbersAreWrittenWithAPointUnderACommaLocale)
 {
-    TestSupport::TCommaLocale Comma;
-    if (!Comma.Active())
-        GTEST_SKIP() << "no locale with a decimal comma on this machine (scripts/setup makes de_DE.UTF-8)";
+    const TestSupport::TCommaNumbers Comma;
+    ASSERT_TRUE(Comma.Ok);
     const TestSupport::TLogTail Tail;
     USysDebugLog::LogFmt("Quote %s %.5f, %g lots", "EURUSD", 1.08511, 0.5);
     EXPECT_NE(Tail.Text().find(";Quote EURUSD 1.08511, 0.5 lots\r\n"), std::string::npos) << Tail.Text();

@@ -1,5 +1,5 @@
 #include "SysUtils.h"
-#include "TCommaLocale.h"
+#include "TCommaNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +33,8 @@ TEST(SysUtils, FloatConversionIgnoresTheLocale)
 // leaves the program's locale as it was.
 TEST(SysUtils, FormatCWritesAPointUnderACommaLocale)
 {
-    TestSupport::TCommaLocale Comma;
-    if (!Comma.Active())
-        GTEST_SKIP() << "no locale with a decimal comma on this machine (scripts/setup makes de_DE.UTF-8)";
+    const TestSupport::TCommaNumbers Comma;
+    ASSERT_TRUE(Comma.Ok);
     EXPECT_EQ(FormatC("%7.5f|%.15g|%d", 1.08511, 0.5, 7), "1.08511|0.5|7");
     const std::string Long(300, 'x');
     EXPECT_EQ(FormatC("%s %.2f", Long.c_str(), 2.5), Long + " 2.50");

@@ -1,7 +1,7 @@
 // The information board's texts, seen in the image it paints.
 #include "GPBoard.h"
 #include "GuiTestApp.h"
-#include "TCommaLocale.h"
+#include "TCommaNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +35,8 @@ TEST(GPBoard, NumbersAreWrittenWithAPointUnderACommaLocale)
     const QImage plain = paint();
     EXPECT_EQ(FormatBoardPrice(in.FormatStr, quote.Bid), "1.08511");
 
-    TestSupport::TCommaLocale comma;
-    if (!comma.Active()) {
-        GTEST_SKIP() << "no locale with a decimal comma on this machine (scripts/setup makes de_DE.UTF-8)";
-    }
+    const TestSupport::TCommaNumbers comma;
+    ASSERT_TRUE(comma.Ok);
     EXPECT_EQ(FormatBoardPrice(in.FormatStr, quote.Bid), "1.08511");
     EXPECT_EQ(FormatBoardPrice("%.2f", quote.ChangePercent), "0.47");
     EXPECT_TRUE(paint() == plain) << "the board painted other texts";

@@ -1,5 +1,5 @@
 #include "EngineTest.h"
-#include "TCommaLocale.h"
+#include "TCommaNumbers.h"
 
 #include <cmath>
 
@@ -172,10 +172,8 @@ TEST_F(TEngineTest, ParameterProducers)
 // locale with a decimal comma.
 TEST_F(TEngineTest, ParameterValuesReadBackAsNumbersUnderACommaLocale)
 {
-    TestSupport::TCommaLocale comma;
-    if (!comma.Active()) {
-        GTEST_SKIP() << "no locale with a decimal comma on this machine (scripts/setup makes de_DE.UTF-8)";
-    }
+    const TestSupport::TCommaNumbers comma;
+    ASSERT_TRUE(comma.Ok);
     FeedSmall();
     ASSERT_TRUE(Engine.CompileText("K:=CONST(C);Y:=C*K;"));
     EXPECT_EQ(Engine.Params, (TLines { "k=4.000" }));

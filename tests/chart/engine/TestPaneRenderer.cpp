@@ -3,7 +3,7 @@
 #include "EngineTest.h"
 #include "RecordingCanvas.h"
 #include "TChartBars.h"
-#include "TCommaLocale.h"
+#include "TCommaNumbers.h"
 
 #include <cmath>
 
@@ -212,10 +212,8 @@ TEST_F(TPaneRendererTest, NumbersAreWrittenWithAPointUnderACommaLocale)
     ASSERT_NE(std::find(plain.begin(), plain.end(), "MA1:1.08530"), plain.end());
     ASSERT_NE(std::find(plain.begin(), plain.end(), "1.0866"), plain.end());
 
-    TestSupport::TCommaLocale comma;
-    if (!comma.Active()) {
-        GTEST_SKIP() << "no locale with a decimal comma on this machine (scripts/setup makes de_DE.UTF-8)";
-    }
+    const TestSupport::TCommaNumbers comma;
+    ASSERT_TRUE(comma.Ok);
     EXPECT_EQ(Paint(400, 300).Texts(), plain);
 }
 
