@@ -1,10 +1,10 @@
 #include "USysDebugLog.h"
 
+#include "SysUtils.h"
 #include "ToolsUtils.h"
 
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
 
 namespace USysDebugLog {
 
@@ -46,16 +46,7 @@ void LogFmt(const char* Format, ...)
 {
     va_list Args;
     va_start(Args, Format);
-    va_list Copy;
-    va_copy(Copy, Args);
-    const int Len = std::vsnprintf(nullptr, 0, Format, Copy);
-    va_end(Copy);
-    std::string Text;
-    if (Len > 0) {
-        std::vector<char> Buf(static_cast<size_t>(Len) + 1);
-        std::vsnprintf(Buf.data(), Buf.size(), Format, Args);
-        Text.assign(Buf.data(), static_cast<size_t>(Len));
-    }
+    const std::string Text = FormatCV(Format, Args);
     va_end(Args);
     LogMsg(Text);
 }

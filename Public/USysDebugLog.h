@@ -15,7 +15,8 @@ void WriteLogLine(const std::string& FileName, const std::string& Msg);
 // The line for one entry: "date time;message\r\n" (yyyy-mm-dd hh:nn:ss, the time left out at midnight).
 std::string FormatLogLine(TDateTime When, std::string_view Msg);
 void LogMsg(const std::string& Msg);
-// printf-like (%s, %d, %f); the arguments are the caller's, never a text read from outside used as the format.
+// printf-like (%s, %d, %f), numbers with a point in every locale; the arguments are the caller's, never a text
+// read from outside used as the format.
 void LogFmt(const char* Format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace USysDebugLog

@@ -4,6 +4,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+
+#include <locale.h>
 
 namespace {
 
@@ -11,6 +14,28 @@ bool IsBlank(char C)
 {
     return static_cast<unsigned char>(C) <= 32;
 }
+
+// The "C" locale for the calling thread while the object lives; the process's own locale stays as it is.
+class TPlainLocale
+{
+public:
+    TPlainLocale()
+        : FBefore(uselocale(Plain()))
+    {
+    }
+    ~TPlainLocale() { uselocale(FBefore); }
+    TPlainLocale(const TPlainLocale&) = delete;
+    TPlainLocale& operator=(const TPlainLocale&) = delete;
+
+private:
+    static locale_t Plain()
+    {
+        static const locale_t Locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        return Locale;
+    }
+
+    locale_t FBefore;
+};
 
 } // namespace
 
@@ -137,6 +162,33 @@ std::string FloatToStr(double Value)
     char Buf[40];
     const auto Res = std::to_chars(Buf, Buf + sizeof Buf, Value, std::chars_format::general, 15);
     return std::string(Buf, Res.ptr);
+}
+
+std::string FormatC(const char* Pattern, ...)
+{
+    va_list Args;
+    va_start(Args, Pattern);
+    std::string Text = FormatCV(Pattern, Args);
+    va_end(Args);
+    return Text;
+}
+
+std::string FormatCV(const char* Pattern, va_list Args)
+{
+    const TPlainLocale Plain;
+    // Most texts are short numbers: one pass into the stack, a second only for a longer one.
+    char Small[128];
+    va_list Copy;
+    va_copy(Copy, Args);
+    const int Len = std::vsnprintf(Small, sizeof Small, Pattern, Copy);
+    va_end(Copy);
+    if (Len <= 0)
+        return {};
+    if (static_cast<size_t>(Len) < sizeof Small)
+        return std::string(Small, static_cast<size_t>(Len));
+    std::string Text(static_cast<size_t>(Len), '\0');
+    std::vsnprintf(Text.data(), Text.size() + 1, Pattern, Args);
+    return Text;
 }
 
 int IndexOfText(const TStringList& List, std::string_view S)

@@ -1,7 +1,8 @@
 #pragma once
-// Small stand-ins of the platform's string and number routines: the string list, trimming and the
-// conversions that raise EConvertError on a text that is not a number.
+// Small stand-ins of the platform's string and number routines: the string list, trimming, the
+// conversions that raise EConvertError on a text that is not a number, and printf with a decimal point.
 
+#include <cstdarg>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,10 @@ bool TryStrToFloat(std::string_view S, double& Value);
 std::string IntToStr(int64_t Value);
 // Shortest text of up to 15 significant digits, as the platform's FloatToStr.
 std::string FloatToStr(double Value);
+// printf of Pattern in the "C" locale, whatever locale the program runs under: a Qt program hands the user's
+// to the C library, whose printf would then write some decimals with a comma.
+std::string FormatC(const char* Pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatCV(const char* Pattern, va_list Args) __attribute__((format(printf, 1, 0)));
 
 // Index of the first item equal to S ignoring case, -1 when absent.
 int IndexOfText(const TStringList& List, std::string_view S);

@@ -234,6 +234,9 @@ std::string ParameterValueFault(const TIndPara& Para, std::string_view Value)
     ParseDecimal(Value, Number);
     if (Number < Min || Number > Max)
         return "参数值必须在 " + std::to_string(Min) + " 到 " + std::to_string(Max) + " 之间。";
+    // "-0" is within a range from 0, but with a sign the range does not allow.
+    if (Value.starts_with('-') && Min >= 0)
+        return "参数值不能带负号。";
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "ImageCanvas.h"
 #include "PaneMath.h"
+#include "SysUtils.h"
 #include "UTextCodec.h"
 #include "gongsi.h"
 
@@ -10,7 +11,6 @@
 #include <cctype>
 #include <cstring>
 
-using PaneMath::Format;
 using PaneMath::TruncInt;
 
 namespace {
@@ -137,11 +137,11 @@ public:
         if (q.Change != 0) {
             Row(y, u8"涨跌点:", FormatBoardPrice(FIn.FormatStr, q.Change));
             y += FLineH + 10;
-            Row(y, u8"涨跌幅%:", Format("%.2f", q.ChangePercent));
+            Row(y, u8"涨跌幅%:", FormatC("%.2f", q.ChangePercent));
             y += FLineH + 10;
         }
         const int seconds = int(((std::int64_t(q.Time) % 86400) + 86400) % 86400);
-        Row(y, u8"时间:", Format("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60));
+        Row(y, u8"时间:", FormatC("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60));
         y += FLineH + 10;
         // 9.
         Separator(y);
@@ -227,8 +227,9 @@ private:
             price(1),
             price(2),
             price(3),
-            date ? std::optional(Format("%08d", TruncInt(*date))) : std::nullopt,
-            time ? std::optional(Format("%.02d:%.02d:00", TruncInt(*time) / 100, TruncInt(*time) % 100)) : std::nullopt,
+            date ? std::optional(FormatC("%08d", TruncInt(*date))) : std::nullopt,
+            time ? std::optional(FormatC("%.02d:%.02d:00", TruncInt(*time) / 100, TruncInt(*time) % 100))
+                 : std::nullopt,
         };
         static constexpr const char8_t* Captions[]
             = { u8"开盘:", u8"最高:", u8"最低:", u8"收盘:", u8"日期:", u8"时间:" };
@@ -251,7 +252,7 @@ private:
 std::string FormatBoardPrice(const std::string& Pattern, double Value)
 {
     const std::string& pattern = IsPricePattern(Pattern) ? Pattern : std::string("%7.2f");
-    return Format(pattern.c_str(), Value);
+    return FormatC(pattern.c_str(), Value);
 }
 
 TBoardBoxes PaintBoard(QImage& Image, const TBoardInput& In)

@@ -1,12 +1,13 @@
 #include "GPToolPreview.h"
 
+#include "DrawnObjects.h"
 #include "PaneMath.h"
+#include "SysUtils.h"
 
 #include <array>
 #include <cstdlib>
 #include <span>
 
-using PaneMath::Format;
 using PaneMath::Trunc;
 
 namespace {
@@ -115,18 +116,17 @@ private:
         const float ppp = (FMax - FMin) / float(height);
         const auto price = [&](int Y) { return FMax - float(Y - P.Top) * ppp; };
         const auto row = [&](float Price) { return Trunc((FMax - Price) / ppp) + P.Top; };
-        const int th = C.TextHeight("H");
-        const auto label = [&](int Y, const std::string& Text) { C.TextOut(P.Left + 2, Y - th - 1, Text); };
+        TLevelLabels labels(C, P.Left + 2, P.Right);
         const float p1 = price(y1), p2 = price(y2);
-        label(y1, Format("  Base %6.3f", double(p1)));
-        label(y2, Format("100.0%% %6.3f", double(p2)));
+        labels.Add(y1, FormatC("  Base %6.3f", double(p1)));
+        labels.Add(y2, FormatC("100.0%% %6.3f", double(p2)));
         C.SetPenStyle(TPenStyle::Dot);
         for (const float r : Ratios) {
             const float level = p1 + (p2 - p1) * r;
             const int y = row(level);
             if (P.Top < y && y < P.Bottom) {
                 C.Line({ P.Left, y }, { P.Right, y });
-                label(y, Format("%5.1f%% %6.3f", double(r * 100), double(level)));
+                labels.Add(y, FormatC("%5.1f%% %6.3f", double(r * 100), double(level)));
             }
         }
         C.SetPenStyle(TPenStyle::Solid);

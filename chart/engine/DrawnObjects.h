@@ -5,6 +5,9 @@
 #include "ChartCanvas.h"
 #include "gongsi.h"
 
+#include <string>
+#include <vector>
+
 // The scale of one pane as its last Draw laid it out.
 struct TPaneGeometry
 {
@@ -27,3 +30,21 @@ struct TPaneGeometry
 
 // Brush clear, pen and font in the object's colour, style and width, then the object's kind.
 void PaintDrawnObject(TChartCanvas& Canvas, const TPaneGeometry& Pane, const XXLine& Object);
+
+// The labels of price levels (golden-section and percentage), each just above its line from the plot's left
+// edge on. Close levels would stack their labels on one another there: a label that would cover one already
+// drawn moves right past it, and one that no longer fits before the plot's right edge is left out (its line
+// still shows the level).
+class TLevelLabels
+{
+public:
+    TLevelLabels(TChartCanvas& Canvas, int Left, int Right);
+    void Add(int LineY, const std::string& Text);
+
+private:
+    TChartCanvas& FCanvas;
+    int FLeft;
+    int FRight;
+    int FHeight;
+    std::vector<TCanvasRect> FPlaced;
+};

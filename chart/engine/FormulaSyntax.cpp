@@ -1,11 +1,11 @@
 #include "FormulaSyntax.h"
 
+#include "SysUtils.h"
 #include "UDbcs.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -157,7 +157,5 @@ std::int32_t InputInteger(std::string_view Text)
 
 std::string FormatFixed(double Value, int Decimals)
 {
-    char buffer[400]; // room for the largest double in fixed notation
-    std::snprintf(buffer, sizeof buffer, "%.*f", Decimals, std::isfinite(Value) ? Value : 0.0);
-    return buffer;
+    return FormatC("%.*f", Decimals, std::isfinite(Value) ? Value : 0.0);
 }

@@ -31,5 +31,5 @@ bool ParseDecimal(std::string_view Text, double& Value);
 // An INPUT argument as the engine takes it: the decimal number truncated toward zero and held to 32 bits; 0 when
 // it is no number.
 std::int32_t InputInteger(std::string_view Text);
-// printf "%.<Decimals>f" of Value.
+// printf "%.<Decimals>f" of Value, with a point in every locale (the program reads it back).
 std::string FormatFixed(double Value, int Decimals);

@@ -2,6 +2,7 @@
 #include "DrawnObjects.h"
 #include "FormulaText.h"
 #include "PaneMath.h"
+#include "SysUtils.h"
 #include "UDbcs.h"
 #include "gongsi.h"
 
@@ -9,7 +10,6 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -41,7 +41,6 @@ constexpr int ValueFontSize = 8;
 constexpr int ColumnReach = 12;
 constexpr TColor TowerColours[6] = { 0x0221F7, 0x009900, 0xEE00EE, 0x03F163, 0xFCFCFC, Yellow };
 using PaneMath::FarCoord;
-using PaneMath::Format;
 using PaneMath::Trunc;
 
 bool Contains(std::string_view Text, std::string_view Part)
@@ -61,7 +60,7 @@ struct TValueFormat
 TValueFormat BuildValueFormat(int Width, double Max, int Decimals)
 {
     TValueFormat out;
-    const int n = int(Format("%.0f", Max).size());
+    const int n = int(FormatC("%.0f", Max).size());
     if (n > 12) {
         out.Pattern = "%8.2f";
         out.Width = 8;
@@ -74,7 +73,7 @@ TValueFormat BuildValueFormat(int Width, double Max, int Decimals)
     }
     out.Width = n >= 6 ? Width : n;
     out.Decimals = Decimals;
-    out.Pattern = Format("%%%d.%df", out.Width, out.Decimals);
+    out.Pattern = FormatC("%%%d.%df", out.Width, out.Decimals);
     return out;
 }
 
@@ -93,7 +92,7 @@ int PaneDecimals(double Max, double Min, int Digits, bool PricePane)
 // A value on the value axis, divided, with its sign unless it rounds to zero.
 std::string AxisLabel(const std::string& Pattern, long long Divisor, double Value)
 {
-    std::string text = Format(Pattern.c_str(), Value / double(Divisor));
+    std::string text = FormatC(Pattern.c_str(), Value / double(Divisor));
     const std::size_t minus = text.find('-');
     if (minus != std::string::npos && text.find_first_of("123456789") == std::string::npos) {
         text.erase(minus, 1);
@@ -211,7 +210,7 @@ private:
         return std::clamp(Trunc((FromX - Reach - L) / BarW) + First - 2, First, std::max(First, Last - 1));
     }
     int BodyCentre(int Bar) const { return BarX(Bar) + Trunc(BodyW / 2); }
-    std::string ValueText(double Value) const { return Format(Fmt.Pattern.c_str(), Value); }
+    std::string ValueText(double Value) const { return FormatC(Fmt.Pattern.c_str(), Value); }
     // A value on the axis, divided, with its sign.
     std::string AxisText(double Value) const { return AxisLabel(F.AxisPattern, F.AxisDivisor, Value); }
     // The value of grid row K of G.
@@ -709,7 +708,7 @@ TValueFormat TPaneRenderer::AxisFormat()
         } else {
             axis.Divisor *= 10;
         }
-        axis.Pattern = Format("%%.%df", axis.Decimals);
+        axis.Pattern = FormatC("%%.%df", axis.Decimals);
     }
     C.SetFontName(font);
     C.SetFontSize(size);
@@ -1000,8 +999,8 @@ bool TPaneRenderer::Candles(const TDirective& D)
     C.SetPenColor(Cyan);
     C.SetBrushColor(Black);
     C.SetFontColor(Cyan);
-    const std::string highText = Format("%.15g", marks.High);
-    const std::string lowText = Format("%.15g", marks.Low);
+    const std::string highText = FormatC("%.15g", marks.High);
+    const std::string lowText = FormatC("%.15g", marks.Low);
     C.Line(hiPoint, { hiPoint.X + 15, hiPoint.Y + 20 });
     C.Line({ hiPoint.X + 15, hiPoint.Y + 20 }, { hiPoint.X + 60, hiPoint.Y + 20 });
     C.TextOut(hiPoint.X + 17, hiPoint.Y + 5, highText);
@@ -1312,13 +1311,13 @@ void TPaneRenderer::DateAxis()
         switch (E.ZhouQi) {
         case wsDay:
         case wsWeek:
-            text = Format("%d.%.2d.%.2d", d / 10000, d % 10000 / 100, d % 100);
+            text = FormatC("%d.%.2d.%.2d", d / 10000, d % 10000 / 100, d % 100);
             break;
         case wsMonth:
-            text = Format("%d.%.2d", d / 10000, d % 10000 / 100);
+            text = FormatC("%d.%.2d", d / 10000, d % 10000 / 100);
             break;
         default:
-            text = Format("%.2d:%.2d", t / 100, t % 100);
+            text = FormatC("%.2d:%.2d", t / 100, t % 100);
             break;
         }
         C.TextOut(Centre(i) - 2, base + 6, text);
@@ -1396,10 +1395,10 @@ void TPaneRenderer::Crosshair(int CursorY, TOverlayExtents* Extents)
     if (j >= Count || !date) {
         return;
     }
-    std::string text = Format("%08d", PaneMath::TruncInt(date->Values[std::size_t(j)]));
+    std::string text = FormatC("%08d", PaneMath::TruncInt(date->Values[std::size_t(j)]));
     if (const Tbian* time = E.GetVar("time")) {
         const int t = PaneMath::TruncInt(time->Values[std::size_t(j)]);
-        text += " " + Format("%.02d:%.02d", t / 100, t % 100);
+        text += " " + FormatC("%.02d:%.02d", t / 100, t % 100);
     }
     const int tw = C.TextWidth(text);
     const int h = tw / 2 + 3;

@@ -1,11 +1,11 @@
 // The drawn objects of a pane and the ray clipper they share with the chart paint.
 #include "DrawnObjects.h"
 #include "PaneMath.h"
+#include "SysUtils.h"
 
 #include <array>
 #include <cstdlib>
 
-using PaneMath::Format;
 using PaneMath::Trunc;
 
 bool ExtendLineToRect(int X1, int Y1, int X2, int Y2, const TCanvasRect& Rect, int& X, int& Y)
@@ -26,6 +26,47 @@ bool ExtendLineToRect(int X1, int Y1, int X2, int Y2, const TCanvasRect& Rect, i
         Y = Trunc(double(X) * k + b);
     }
     return true;
+}
+
+namespace {
+
+// Space between two labels moved beside each other.
+constexpr int LabelGap = 4;
+
+bool Overlap(const TCanvasRect& A, const TCanvasRect& B)
+{
+    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+}
+
+} // namespace
+
+TLevelLabels::TLevelLabels(TChartCanvas& Canvas, int Left, int Right)
+    : FCanvas(Canvas)
+    , FLeft(Left)
+    , FRight(Right)
+    , FHeight(Canvas.TextHeight("H"))
+{
+}
+
+void TLevelLabels::Add(int LineY, const std::string& Text)
+{
+    const int width = FCanvas.TextWidth(Text);
+    TCanvasRect cell { FLeft, LineY - FHeight - 1, FLeft + width, LineY - 1 };
+    // Each move passes one placed label for good, so this ends after at most as many moves as there are labels.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const TCanvasRect& placed : FPlaced) {
+            if (Overlap(cell, placed)) {
+                cell = { placed.Right + LabelGap, cell.Top, placed.Right + LabelGap + width, cell.Bottom };
+                moved = true;
+            }
+        }
+    }
+    if (cell.Left > FLeft && cell.Right > FRight) {
+        return;
+    }
+    FCanvas.TextOut(cell.Left, cell.Top, Text);
+    FPlaced.push_back(cell);
 }
 
 namespace {
@@ -175,18 +216,18 @@ void TObjectPainter::Levels(const double* Ratios, std::size_t Count, bool LinesF
     const auto value = [&](int Row) { return double(P.StoredMax - float(Row - P.T) * u); };
     const auto row = [&](double V) { return u == 0 ? P.T : Trunc((double(P.StoredMax) - V) / u) + P.T; };
     const double p1 = value(y1), p2 = value(y2), d = p2 - p1;
-    const int th = C.TextHeight("H");
-    const std::string base = Format("  Base %6.3f", p1);
-    const std::string full = Format("100.0%% %6.3f", p2);
+    TLevelLabels labels(C, P.PL + 2, P.PR);
+    const std::string base = FormatC("  Base %6.3f", p1);
+    const std::string full = FormatC("100.0%% %6.3f", p2);
     if (LinesFirst) {
         C.Line({ P.PL, y1 }, { P.PR, y1 });
         C.Line({ P.PL, y2 }, { P.PR, y2 });
-        C.TextOut(P.PL + 2, y1 - th - 1, base);
-        C.TextOut(P.PL + 2, y2 - th - 1, full);
+        labels.Add(y1, base);
+        labels.Add(y2, full);
     } else {
-        C.TextOut(P.PL + 2, y1 - th - 1, base);
+        labels.Add(y1, base);
         C.Line({ P.PL, y1 }, { P.PR, y1 });
-        C.TextOut(P.PL + 2, y2 - th - 1, full);
+        labels.Add(y2, full);
         C.Line({ P.PL, y2 }, { P.PR, y2 });
     }
     C.SetPenStyle(TPenStyle::Dot);
@@ -195,7 +236,7 @@ void TObjectPainter::Levels(const double* Ratios, std::size_t Count, bool LinesF
         const int y = row(level);
         if (P.T < y && y < P.H - P.B) {
             C.Line({ P.PL, y }, { P.PR, y });
-            C.TextOut(P.PL + 2, y - th - 1, Format("%5.1f%% %6.3f", Ratios[k] * 100, level));
+            labels.Add(y, FormatC("%5.1f%% %6.3f", Ratios[k] * 100, level));
         }
     }
     C.SetPenStyle(TPenStyle::Solid);

@@ -1,3 +1,5 @@
+#include "TCommaNumbers.h"
+#include "TLogTail.h"
 #include "ToolsUtils.h"
 #include "USysDebugLog.h"
 
@@ -56,4 +58,14 @@ TEST(USysDebugLog, LogLivesInTheProgramFolder)
     USysDebugLog::LogFmt("%s %d %.2f", "fmt", 7, 1.5);
     EXPECT_NE(ReadAll(Expected).find(";fmt 7 1.50\r\n"), std::string::npos);
     SetAppDir("");
+}
+
+// A Qt program hands the user's locale to the C library: the log still writes its numbers with a point.
+TEST(USysDebugLog, NumbersAreWrittenWithAPointUnderACommaLocale)
+{
+    const TestSupport::TCommaNumbers Comma;
+    ASSERT_TRUE(Comma.Ok);
+    const TestSupport::TLogTail Tail;
+    USysDebugLog::LogFmt("Quote %s %.5f, %g lots", "EURUSD", 1.08511, 0.5);
+    EXPECT_NE(Tail.Text().find(";Quote EURUSD 1.08511, 0.5 lots\r\n"), std::string::npos) << Tail.Text();
 }

@@ -1,6 +1,9 @@
 #include "SysUtils.h"
+#include "TCommaNumbers.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 TEST(SysUtils, IntegerConversion)
 {
@@ -24,6 +27,21 @@ TEST(SysUtils, FloatConversionIgnoresTheLocale)
     EXPECT_EQ(FloatToStr(0.1), "0.1");
     EXPECT_EQ(FloatToStr(1234.5), "1234.5");
     EXPECT_EQ(FloatToStr(3), "3");
+}
+
+// A Qt program hands the user's locale to the C library; FormatC writes a point there, at any length, and
+// leaves the program's locale as it was.
+TEST(SysUtils, FormatCWritesAPointUnderACommaLocale)
+{
+    const TestSupport::TCommaNumbers Comma;
+    ASSERT_TRUE(Comma.Ok);
+    EXPECT_EQ(FormatC("%7.5f|%.15g|%d", 1.08511, 0.5, 7), "1.08511|0.5|7");
+    const std::string Long(300, 'x');
+    EXPECT_EQ(FormatC("%s %.2f", Long.c_str(), 2.5), Long + " 2.50");
+    EXPECT_EQ(FormatC("%s", ""), "");
+    char Own[16];
+    std::snprintf(Own, sizeof Own, "%.1f", 2.5);
+    EXPECT_STREQ(Own, "2,5");
 }
 
 TEST(SysUtils, TrimAndListSearch)

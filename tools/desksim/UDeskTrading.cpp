@@ -1,5 +1,6 @@
 #include "UDeskTrading.h"
 
+#include "SysUtils.h"
 #include "TDateTime.h"
 #include "TMemoryStream.h"
 #include "ToolsUtils.h"
@@ -27,7 +28,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <locale.h>
 
 namespace {
 
@@ -242,14 +242,10 @@ std::string Printable(const std::string& Text)
 std::string Format(const char* Pattern, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* Pattern, ...)
 {
-    static const locale_t Plain = newlocale(LC_ALL_MASK, "C", nullptr);
-    const locale_t Before = uselocale(Plain);
-    char Line[1024];
     va_list Args;
     va_start(Args, Pattern);
-    std::vsnprintf(Line, sizeof(Line), Pattern, Args);
+    std::string Line = FormatCV(Pattern, Args);
     va_end(Args);
-    uselocale(Before);
     return Line;
 }
 

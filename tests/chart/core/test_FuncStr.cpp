@@ -186,6 +186,7 @@ TEST(TIndPara, ATypedValueThatIsNoWholeNumberWithinItsOwnRangeIsRefusedWithTheRe
 {
     const char* const NoInteger = "参数值必须是整数。";
     const char* const Range = "参数值必须在 2 到 200 之间。";
+    const char* const NoSign = "参数值不能带负号。";
     const struct
     {
         const char* Min;
@@ -216,6 +217,11 @@ TEST(TIndPara, ATypedValueThatIsNoWholeNumberWithinItsOwnRangeIsRefusedWithTheRe
         { "2", "200", "200", nullptr },
         { "-10", "10", "-3", nullptr },
         { "-10", "10", "-11", "参数值必须在 -10 到 10 之间。" },
+        // A minus only where the range reaches below 0.
+        { "0", "100", "-0", NoSign },
+        { "0", "100", "-00", NoSign },
+        { "0", "100", "0", nullptr },
+        { "-10", "10", "-0", nullptr },
         // A stored bound holding a blank is read as the compiler reads it.
         { "1", "2 50", "250", nullptr },
         { "1", "2 50", "251", "参数值必须在 1 到 250 之间。" },
@@ -272,6 +278,7 @@ TEST(TIndicator, CheckTextRefusesAParameterLineThatWouldNotReadBackAsTyped)
         { "N:=INPUT(2,200,12,5.5);", false },
         { "N:=INPUT(2,2x,12,12);", false },
         { "N:=INPUT(-10,10,0,-3);", true },
+        { "N1:=INPUT(0,100,5,-0);", false },
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Line);

@@ -2,6 +2,7 @@
 #include "GPToolPreview.h"
 #include "GuiTestApp.h"
 #include "ImageCanvas.h"
+#include "RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,27 @@ TEST_F(TToolPreviewTest, GoldenLevelsSkipLevelsOnOrOutsideThePlot)
     for (int y = 400; y < 500; ++y) {
         for (int x = 0; x < 500; ++x) {
             ASSERT_FALSE(Lit(x, y)) << x << ", " << y;
+        }
+    }
+}
+
+// A short drag crowds the level labels at the plot's left edge: none covers another or leaves the plot.
+TEST_F(TToolPreviewTest, LevelLabelsNeverCoverEachOther)
+{
+    for (const int kind : { 11, 10 }) {
+        SCOPED_TRACE(kind);
+        XXLine tool;
+        tool.Kind = kind;
+        tool.Bars = { 50, 80, 0 };
+        tool.Prices = { 200, 170, 0 };
+        TRecordingCanvas canvas(500, 500);
+        DrawToolPreview(canvas, tool, Plot, 2, 0);
+        EXPECT_EQ(canvas.OverlappingTexts(), std::vector<std::string> {});
+        const auto texts = canvas.Of(TOpKind::Text);
+        ASSERT_GE(texts.size(), 4u);
+        EXPECT_EQ(texts[0].Points[0], (TCanvasPoint { 2, 200 - 12 - 1 })); // the base label keeps its place
+        for (const TCanvasOp& text : texts) {
+            EXPECT_LE(text.Points[0].X + int(text.Text.size()) * TRecordingCanvas::GlyphWidth, Plot.Right) << text.Text;
         }
     }
 }

@@ -108,6 +108,25 @@ public:
         }
         return nullptr;
     }
+    // The pairs of texts whose cells (their width and height in the fixed glyph metrics) share a pixel.
+    std::vector<std::string> OverlappingTexts() const
+    {
+        const std::vector<TCanvasOp> texts = Of(TOpKind::Text);
+        const auto cell = [](const TCanvasOp& Op) {
+            const TCanvasPoint at = Op.Points[0];
+            return TCanvasRect { at.X, at.Y, at.X + int(Op.Text.size()) * GlyphWidth, at.Y + GlyphHeight };
+        };
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                const TCanvasRect a = cell(texts[i]), b = cell(texts[j]);
+                if (a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom) {
+                    out.push_back(texts[i].Text + " / " + texts[j].Text);
+                }
+            }
+        }
+        return out;
+    }
     // Line ops from exactly these points, in order.
     std::vector<const TCanvasOp*> FindLines(TCanvasPoint From, TCanvasPoint To) const
     {

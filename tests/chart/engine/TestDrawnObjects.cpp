@@ -143,6 +143,39 @@ TEST(DrawnObjects, PercentageLevelsLabelBaseFullAndThreeLevels)
     }
 }
 
+// Close levels crowd their labels at the plot's left edge: each label still stands just above its own line,
+// and none covers another or runs past the plot's right edge.
+TEST(DrawnObjects, LevelLabelsNeverCoverEachOther)
+{
+    const struct
+    {
+        XXLine Line;
+        std::size_t Labels;
+    } Cases[] = {
+        { Object(11, 1, 100, 3, 140), 5 },
+        { Object(10, 1, 100, 3, 140), 12 },
+        // All five within a label's height: as many as fit beside each other, the first ones.
+        { Object(11, 1, 100, 3, 104), 3 },
+        { Object(11, 1, 100, 3, 100), 3 }, // two equal prices: every level on one row
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Line.Kind);
+        SCOPED_TRACE(C.Line.Prices[1]);
+        const TRecordingCanvas c = Paint(C.Line);
+        EXPECT_EQ(c.OverlappingTexts(), std::vector<std::string> {});
+        const auto texts = c.Of(TOpKind::Text);
+        EXPECT_EQ(texts.size(), C.Labels);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts[0].Points[0], (TCanvasPoint { 2, 182 - 12 - 1 })); // the base label keeps its place
+        for (const TCanvasOp& text : texts) {
+            const TCanvasPoint at = text.Points[0];
+            EXPECT_GE(at.X, 2) << text.Text;
+            EXPECT_LE(at.X + int(text.Text.size()) * TRecordingCanvas::GlyphWidth, 346) << text.Text;
+            EXPECT_FALSE(c.FindLines({ 0, at.Y + 13 }, { 346, at.Y + 13 }).empty()) << text.Text; // its line
+        }
+    }
+}
+
 TEST(DrawnObjects, GoldenSectionDrawsItsLinesBeforeItsTextsAndTenLevels)
 {
     const TRecordingCanvas c = Paint(Object(10, 1, 100, 3, 140));

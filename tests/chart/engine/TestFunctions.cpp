@@ -1,4 +1,5 @@
 #include "EngineTest.h"
+#include "TCommaNumbers.h"
 
 #include <cmath>
 
@@ -165,6 +166,18 @@ TEST_F(TEngineTest, ParameterProducers)
     Engine.Execute();
     EXPECT_EQ(Engine.Params.size(), 8u);
     EXPECT_EQ(Engine.InputSlots[2].Name, "");
+}
+
+// The engine reads the values it writes into its parameter list as numbers of the program, also under a user's
+// locale with a decimal comma.
+TEST_F(TEngineTest, ParameterValuesReadBackAsNumbersUnderACommaLocale)
+{
+    const TestSupport::TCommaNumbers comma;
+    ASSERT_TRUE(comma.Ok);
+    FeedSmall();
+    ASSERT_TRUE(Engine.CompileText("K:=CONST(C);Y:=C*K;"));
+    EXPECT_EQ(Engine.Params, (TLines { "k=4.000" }));
+    EXPECT_EQ(Values("y"), (TValues { 4, 12, 8, 20, 16 }));
 }
 
 TEST_F(TEngineTest, DrawingDirectives)

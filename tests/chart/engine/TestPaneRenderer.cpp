@@ -1,7 +1,9 @@
 // The pane renderer on the recording canvas: layout, value axis, candles, directives, crosshair, date axis.
+#include "DrawnObjects.h"
 #include "EngineTest.h"
 #include "RecordingCanvas.h"
 #include "TChartBars.h"
+#include "TCommaNumbers.h"
 
 #include <cmath>
 
@@ -191,6 +193,28 @@ TEST_F(TPaneRendererTest, LastPriceLineAndItsBlueTag)
     EXPECT_EQ(text->Points[0], (TCanvasPoint { 351, 252 }));
     EXPECT_EQ(text->State.FontColor, Silver);
     EXPECT_EQ(text->State.BrushColor, Blue);
+}
+
+// A Qt program hands the user's locale to the C library: under one with a decimal comma the pane still writes
+// its values, its last price, its high and low marks and its drawings' levels with a point.
+TEST_F(TPaneRendererTest, NumbersAreWrittenWithAPointUnderACommaLocale)
+{
+    PricePane({ { 1.0847, 1.0861, 1.0839, 1.0851 }, { 1.0851, 1.0866, 1.0843, 1.0855 } });
+    Engine.Digits = 5;
+    Feed("ma1", { 1.0849, 1.0853 });
+    Engine.DrawList = { "syline=ma1::colorwhite," };
+    auto levels = std::make_unique<XXLine>();
+    levels->Kind = 11;
+    levels->Bars = { 0, 1, 0 };
+    levels->Prices = { 1.0845f, 1.0862f, 0 };
+    Engine.Drawings.push_back(std::move(levels));
+    const std::vector<std::string> plain = Paint(400, 300).Texts();
+    ASSERT_NE(std::find(plain.begin(), plain.end(), "MA1:1.08530"), plain.end());
+    ASSERT_NE(std::find(plain.begin(), plain.end(), "1.0866"), plain.end());
+
+    const TestSupport::TCommaNumbers comma;
+    ASSERT_TRUE(comma.Ok);
+    EXPECT_EQ(Paint(400, 300).Texts(), plain);
 }
 
 TEST_F(TPaneRendererTest, BarsStyleMarksCloseOnTheLeftAndOpenOnTheRight)

@@ -4,6 +4,7 @@
 // settings of the desk's ini file as the product list carries them.
 
 #include "DeskTestClient.h"
+#include "TCommaNumbers.h"
 #include "UDeskControl.h"
 #include "UDeskNews.h"
 #include "UDeskSim.h"
@@ -24,7 +25,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -32,7 +32,6 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -53,47 +52,6 @@ void EnsureApp()
     if (!QCoreApplication::instance())
         new QCoreApplication(Argc, Argv);
 }
-
-// A locale whose decimal point is a comma, made by the C library's localedef in a folder of its own (so no locale
-// need be installed), is the numbers' locale of the process while this lives, as a user's would be under Qt.
-class TCommaNumbers
-{
-public:
-    TCommaNumbers()
-    {
-        const QString Source = FDir.filePath("comma.def"), Map = FDir.filePath("ascii.map");
-        std::ofstream(Source.toStdString())
-            << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3;3\nEND LC_NUMERIC\n";
-        std::ofstream Chars(Map.toStdString());
-        Chars << "<code_set_name> ANSI_X3.4-1968\n<escape_char> /\nCHARMAP\n";
-        for (int C = 0; C < 128; ++C) {
-            char Line[32];
-            std::snprintf(Line, sizeof(Line), "<U%04X> /x%02x\n", C, C);
-            Chars << Line;
-        }
-        Chars << "END CHARMAP\n";
-        Chars.close();
-        // It warns of the categories the source leaves out.
-        QProcess Make;
-        Make.setStandardOutputFile(QProcess::nullDevice());
-        Make.setStandardErrorFile(QProcess::nullDevice());
-        Make.start("localedef", { "-c", "-f", Map, "-i", Source, FDir.filePath("comma") });
-        Make.waitForFinished();
-        qputenv("LOCPATH", FDir.path().toLocal8Bit());
-        FBefore = std::setlocale(LC_NUMERIC, nullptr);
-        Ok = std::setlocale(LC_NUMERIC, "comma") != nullptr;
-    }
-    ~TCommaNumbers()
-    {
-        std::setlocale(LC_NUMERIC, FBefore.c_str());
-        qunsetenv("LOCPATH");
-    }
-    bool Ok = false;
-
-private:
-    QTemporaryDir FDir;
-    std::string FBefore;
-};
 
 class DeskControlTest : public ::testing::Test
 {
@@ -454,7 +412,7 @@ TEST_F(DeskControlTest, NumbersAreWrittenAndReadWithAPointInACommaLocale)
     SetEurUsdBuy(Bill, "900001", "A1", 1.08400);
     Bill.Limit = 1.08600;
     Trading->AddBill(Bill);
-    TCommaNumbers Comma;
+    const TestSupport::TCommaNumbers Comma;
     ASSERT_TRUE(Comma.Ok);
     char Probe[8];
     std::snprintf(Probe, sizeof(Probe), "%.1f", 1.5);
