@@ -148,3 +148,9 @@ bool StartProgram(const std::string& CommandLine)
         USysDebugLog::LogMsg("StartProgram: \"" + FromQString(Program) + "\" could not be started");
     return Started;
 }
+
+std::string CommandProgram(const std::string& CommandLine)
+{
+    const QStringList Args = QProcess::splitCommand(ToQString(CommandLine));
+    return Args.isEmpty() ? std::string() : FromQString(Args.first());
+}

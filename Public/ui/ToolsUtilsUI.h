@@ -1,7 +1,7 @@
 #pragma once
 // The helpers that need a screen: message boxes with the programs' titles, opening a web address in the
-// user's browser (http and https only) and playing a wave sound. Texts are in the desk's code page.
-// Each has a handler that tests install instead of the real box, browser or player.
+// user's browser (http and https only), playing a wave sound and starting a program of a setting. Texts are in
+// the desk's code page. Each has a handler that tests install instead of the real box, browser, player or start.
 
 #include <QMessageBox>
 #include <QStringList>
@@ -47,3 +47,6 @@ void PlayWaveFile(const std::string& FileName);
 // Starts a program from a command line of a setting (program and arguments, quoted as a shell would), without
 // a shell and without waiting. False, logged, when the line is empty or the program cannot start.
 bool StartProgram(const std::string& CommandLine);
+// The program StartProgram starts for CommandLine: its first word as StartProgram splits it; empty for a line
+// without one.
+std::string CommandProgram(const std::string& CommandLine);

@@ -58,6 +58,10 @@ std::unique_ptr<QWidget> SignInAndCreateMainWindow(TAppDM& DM, const TTerminalWi
 int RunTerminal(int Argc, char* Argv[], const TTerminalWindows& Windows)
 {
     TTerminalApplication App(Argc, Argv);
+    // The main window ends the run itself (after the exit question's Yes, or on the forced log-out), with its links
+    // and every other window. Qt's quit on the last window's close is no end of the run: a window shown meanwhile
+    // cancels it, and a secondary window left open never gives it.
+    App.setQuitOnLastWindowClosed(false);
     const QString Icon = QString::fromStdString(JoinPath({ GetAppDir(), "zub.ico" }));
     if (QFileInfo::exists(Icon))
         App.setWindowIcon(QIcon(Icon));

@@ -7,6 +7,7 @@
 #include "UCustomers.h"
 #include "UFillText.h"
 #include "UProducts.h"
+#include "USYSResources.h"
 #include "USoftDistribution.h"
 #include "UTextCodec.h"
 
@@ -108,6 +109,62 @@ TBillTarget ModifyTarget(const std::string& SelBillId, TCustBills& OpenBills, TC
 bool ChartAllowed(const std::string& Symbol)
 {
     return Symbol != "USDX" && Symbol != "USDCNY";
+}
+
+TProductBar NewOrderBar(TProducts& Products, const std::string& Symbol)
+{
+    if (Symbol.empty())
+        return TProductBar::NoProduct;
+    const TProductItem* Product = Products.GetBySymbol(Symbol);
+    if (!Product)
+        return TProductBar::NotTradable;
+    switch (Product->State) {
+    case 1:
+        return TProductBar::None;
+    case 2:
+        return TProductBar::CloseOnly;
+    default:
+        return TProductBar::NotTradable;
+    }
+}
+
+namespace {
+
+std::string NoProductText(TSYSResources& Resources)
+{
+    return Resources.GetRes("", "NoSymbolSelected", FromUtf8("请先在报价列表中选择交易品种."));
+}
+
+std::string NamedText(TProducts& Products, TSYSResources& Resources, const std::string& Symbol, const char* Key,
+                      const char* DefaultUtf8)
+{
+    return FillText(Resources.GetRes("", Key, FromUtf8(DefaultUtf8)), { Products.GetSymbolName(Symbol) });
+}
+
+} // namespace
+
+std::string ProductBarText(TProducts& Products, TSYSResources& Resources, const std::string& Symbol, TProductBar Bar)
+{
+    switch (Bar) {
+    case TProductBar::None:
+        return {};
+    case TProductBar::NoProduct:
+        return NoProductText(Resources);
+    case TProductBar::CloseOnly:
+        return NamedText(Products, Resources, Symbol, "SymbolCloseOnly", "%s: 只能平仓,不能新开订单.");
+    case TProductBar::NotTradable:
+        break;
+    }
+    return NamedText(Products, Resources, Symbol, "SymbolNotTradable", "%s: 不可交易.");
+}
+
+std::string ChartBarText(TProducts& Products, TSYSResources& Resources, const std::string& Symbol)
+{
+    if (Symbol.empty())
+        return NoProductText(Resources);
+    if (!ChartAllowed(Symbol) || !Products.GetBySymbol(Symbol))
+        return NamedText(Products, Resources, Symbol, "SymbolNoChart", "%s: 没有图表.");
+    return {};
 }
 
 bool MayUsePayPages(const TCustomerItem& Customer)

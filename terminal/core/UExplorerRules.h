@@ -1,7 +1,7 @@
 #pragma once
 // The main window's decisions without widgets: its captions and status line, which trade actions an account
-// may use, the ticket a close or modify action acts on, the reference prices a tick is passed on with, and
-// how a pay page opens.
+// may use, the product and ticket a command acts on (and what it says when it cannot), the reference prices a tick
+// is passed on with, and how a pay page opens.
 
 #include "UTickRec.h"
 
@@ -13,6 +13,7 @@
 class TCustBills;
 class TCustomerItem;
 class TProducts;
+class TSYSResources;
 class TSoftDistribution;
 
 namespace ExplorerRules {
@@ -62,6 +63,17 @@ TBillTarget ModifyTarget(const std::string& SelBillId, TCustBills& OpenBills, TC
 
 // The chart action opens no chart of the index products.
 bool ChartAllowed(const std::string& Symbol);
+
+// Why a command cannot open an order on the selected product: none selected, or one that is unknown or may not be
+// traded (state 0, or any state but 1 and 2), or one that may only be closed (state 2).
+enum class TProductBar { None, NoProduct, NotTradable, CloseOnly };
+TProductBar NewOrderBar(TProducts& Products, const std::string& Symbol);
+// What a command says for Bar, naming the product (its display name, else the symbol); empty for None. Texts of the
+// language list: "NoSymbolSelected", "SymbolNotTradable", "SymbolCloseOnly" (a "%s" for the product's name).
+std::string ProductBarText(TProducts& Products, TSYSResources& Resources, const std::string& Symbol, TProductBar Bar);
+// What the chart command says when it opens no chart for Symbol ("NoSymbolSelected", "SymbolNoChart"); empty
+// when it opens one.
+std::string ChartBarText(TProducts& Products, TSYSResources& Resources, const std::string& Symbol);
 
 // The pay pages are only for a live account that may fund.
 bool MayUsePayPages(const TCustomerItem& Customer);

@@ -51,8 +51,17 @@ void TfrmBroadcastDlg::ShowIfHeld()
         ShowOrHold();
 }
 
+void TfrmBroadcastDlg::Dismiss()
+{
+    FDismissed = true;
+    FHeld = false;
+    hide();
+}
+
 void TfrmBroadcastDlg::ShowOrHold()
 {
+    if (FDismissed)
+        return;
     const QWidget* Modal = QApplication::activeModalWidget();
     FHeld = Modal && Modal != this;
     if (FHeld) {

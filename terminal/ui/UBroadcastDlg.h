@@ -24,6 +24,8 @@ public:
     void ShowMessages();
     // Waits for the end of the modal windows, to be shown then.
     bool Held() const { return FHeld; }
+    // The program ends: hidden for good, neither held back nor shown again.
+    void Dismiss();
 
     QLineEdit* Edit1;
     QLineEdit* Edit2;
@@ -49,4 +51,5 @@ private:
     TMails* FMails = nullptr;
     int FIndex = -1;
     bool FHeld = false;
+    bool FDismissed = false;
 };

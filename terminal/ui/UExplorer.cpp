@@ -33,6 +33,7 @@
 #include "USYSParams.h"
 #include "USYSResources.h"
 #include "USoftDistribution.h"
+#include "UStockChart.h"
 #include "USysDebugLog.h"
 #include "UTabSheet.h"
 #include "UTextCodec.h"
@@ -730,10 +731,21 @@ void TfrmExplorer::RateGridSelect(QObject*, const std::string& Symbol)
     FSelSymbolName = FDM->Products->GetSymbolName(Symbol);
 }
 
-void TfrmExplorer::OpenOrderDialog(QObject*, const std::string& Symbol, TTradeType TradeType)
+bool TfrmExplorer::MayOpenOrder(const std::string& Symbol, bool Tell)
 {
-    TProductItem* Product = nullptr;
-    if (!FDM->Products->FindSymbol(Symbol, Product) || Product->State != 1)
+    const ExplorerRules::TProductBar Bar = ExplorerRules::NewOrderBar(*FDM->Products, Symbol);
+    if (Bar == ExplorerRules::TProductBar::None)
+        return true;
+    if (Tell)
+        ShowInfo(this, ExplorerRules::ProductBarText(*FDM->Products, *FDM->Resources, Symbol, Bar));
+    return false;
+}
+
+void TfrmExplorer::OpenOrderDialog(QObject* Sender, const std::string& Symbol, TTradeType TradeType)
+{
+    // A double click on a quote row of a product that cannot be traded opens nothing, silently; the commands (tool
+    // bar, menus, a chart's buttons) say why.
+    if (!MayOpenOrder(Symbol, Sender != FRateGrid))
         return;
     TfrmOrderNewDlg Dlg(FDM, this);
     Dlg.ExecuteMarket(Symbol, TradeType);
@@ -784,8 +796,7 @@ void TfrmExplorer::actTrade_NewExecute()
 
 void TfrmExplorer::actTradePend_NewExecute()
 {
-    TProductItem* Product = nullptr;
-    if (!FDM->Products->FindSymbol(FSelSymbol, Product) || Product->State != 1)
+    if (!MayOpenOrder(FSelSymbol, true))
         return;
     TfrmOrderNewDlg Dlg(FDM, this);
     Dlg.ExecutePending(FSelSymbol, TTradeType::ttAll);
@@ -855,12 +866,27 @@ void TfrmExplorer::AdvGlowButton1Click()
 
 void TfrmExplorer::N17Click()
 {
-    StartProgram(FDM->Config->CalculatorCommand);
+    StartTool(FDM->Config->CalculatorCommand, "Calculator");
 }
 
 void TfrmExplorer::N18Click()
 {
-    StartProgram(FDM->Config->EditorCommand);
+    StartTool(FDM->Config->EditorCommand, "Editor");
+}
+
+void TfrmExplorer::StartTool(const std::string& Command, const char* Setting)
+{
+    if (StartProgram(Command))
+        return;
+    const std::string Program = CommandProgram(Command);
+    if (Program.empty())
+        ShowInfo(this,
+                 FillText(FDM->Resources->GetRes("", "NoProgramSet",
+                                                 FromUtf8("没有设置要启动的程序 (user.cfg [userConfig] %s).")),
+                          { Setting }));
+    else
+        ShowInfo(this,
+                 FillText(FDM->Resources->GetRes("", "StartProgramFailed", FromUtf8("无法启动程序 %s.")), { Program }));
 }
 
 void TfrmExplorer::miPayClick()
@@ -924,8 +950,11 @@ void TfrmExplorer::WithActiveChart(const std::function<void(TfrmStockChart&)>& O
 void TfrmExplorer::actChartExecute()
 {
     const std::string Symbol = FRateGrid->SelectedSymbol;
-    if (ExplorerRules::ChartAllowed(Symbol))
+    const std::string Refusal = ExplorerRules::ChartBarText(*FDM->Products, *FDM->Resources, Symbol);
+    if (Refusal.empty())
         OpenChart(this, Symbol);
+    else
+        ShowInfo(this, Refusal);
 }
 
 void TfrmExplorer::PeriodExecute(QAction* Action)
@@ -1031,21 +1060,49 @@ void TfrmExplorer::closeEvent(QCloseEvent* Event)
             = FDM->Resources->GetRes("", "ResSigoffSysConfirmMessage", FromUtf8("你确定退出 %s ?"));
         Yes = AskYesNo(this, FillText(Pattern, { FromQString(ApplicationTitle()) }));
     });
-    if (Yes)
-        Event->accept();
-    else
+    if (!Yes) {
         Event->ignore();
+        return;
+    }
+    Event->accept();
+    Guarded([this] { EndRun(); });
 }
 
 void TfrmExplorer::WMQuitRequest()
 {
     Guarded([this] {
-        FQuitting = true;
-        // A request or connect that waits returns at once; the loops of open dialogs end with the main one.
-        UWaitPump::AbortWaits();
-        if (FDM->ClientTrading && FDM->ClientTrading->Client())
-            FDM->ClientTrading->Client()->SetHalted(true);
+        EndRun();
         hide();
-        QCoreApplication::exit(0);
     });
+}
+
+void TfrmExplorer::EndRun()
+{
+    if (FQuitting)
+        return;
+    FQuitting = true;
+    // A request or connect that waits returns at once; the loops of open dialogs end with the main one.
+    UWaitPump::AbortWaits();
+    // The links go now, not only with the data module: the desk sees the terminal leave at once.
+    if (FNewsGrid)
+        FNewsGrid->SetActive(false);
+    if (FChartXMng)
+        for (TfrmStockChart* Chart : FChartXMng->findChildren<TfrmStockChart*>())
+            Chart->ChartData().Link().SetActive(false);
+    if (FDM->Ticks)
+        FDM->SetTickActive(false);
+    if (FDM->ClientTrading) {
+        if (FDM->ClientTrading->Client())
+            FDM->ClientTrading->Client()->SetHalted(true);
+        FDM->ClientTrading->SetActive(false);
+    }
+    // Every other window of the program goes with this one: the broadcast window (which would otherwise come back
+    // once the exit question's box had gone), a news item, a dialog or a box that is up.
+    if (FBroadcastDlg)
+        FBroadcastDlg->Dismiss();
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (Window != this && Window->isVisible())
+            Window->hide();
+    // The loop ends by itself, not through Qt's automatic quit, which a window shown meanwhile would cancel.
+    QCoreApplication::exit(0);
 }

@@ -2,8 +2,8 @@
 // The terminal's main window: the quotes, position, pending-order, history, news and account grids, the
 // status line with the account figures, the menus, tool bars and pop-ups whose actions open the order and
 // account dialogs, and the one tick observer of the windows, which fans every tick out to the grids. It
-// follows the session's change events, asks before the program is closed and ends it when the server forces
-// a log-out.
+// follows the session's change events, asks before the program is closed and ends it (with its links and every
+// other window) after a Yes or when the server forces a log-out.
 
 #include "UClientTrading.h"
 #include "UTradeTypes.h"
@@ -203,7 +203,7 @@ public slots:
     void WMQuitRequest();
 
 protected:
-    // The exit question; nothing is sent to the server.
+    // The exit question; nothing is sent to the server. A Yes ends the run.
     void closeEvent(QCloseEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     // The cool bar's bands on as many rows as the window's width needs.
@@ -229,6 +229,14 @@ private:
     void ChartActiveChanged(const std::string& Name, int Period);
     void DrawToolExecute(QAction* Action);
     void KStyleExecute(QAction* Action);
+    // Whether a command may open an order on Symbol; when it may not and Tell, it says why, naming the product.
+    bool MayOpenOrder(const std::string& Symbol, bool Tell);
+    // Starts the command line of the setting (user.cfg [userConfig] Setting); says so, naming the program, when
+    // it cannot start.
+    void StartTool(const std::string& Command, const char* Setting);
+    // The end of the run, by the accepted close or the forced log-out: waits aborted, the news, chart, quote and
+    // trading links closed, every other window of the program hidden and the event loop ended.
+    void EndRun();
     // The statement period dialog, then Show with its dates.
     void RunStatement(void (TAppDM::*Show)(double, double));
     QAction* NewAction(const char* Name, const char* CaptionUtf8, void (TfrmExplorer::*Handler)());
@@ -255,7 +263,7 @@ private:
     std::string FSelSymbolName;
     std::string FSelBillId;
     std::string FSelBillType;
-    // Set by the forced log-out: the window closes without the question.
+    // Set when the run ends: the window closes without the question.
     bool FQuitting = false;
     // A tick moved a position or an order since the account's figures were last shown.
     bool FAccountTicked = false;

@@ -181,6 +181,7 @@ TEST(ToolsUtilsUI, StartProgramSplitsTheSettingIntoWordsAndRunsNoShell)
             return true;
         });
         EXPECT_EQ(StartProgram(C.Line), C.Starts) << C.Line;
+        EXPECT_EQ(CommandProgram(C.Line), C.Program) << C.Line;
         if (C.Starts) {
             EXPECT_EQ(Program, QString::fromUtf8(C.Program)) << C.Line;
             EXPECT_EQ(Args, C.Args) << C.Line;

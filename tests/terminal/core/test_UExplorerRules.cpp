@@ -7,6 +7,7 @@
 #include "UCustomers.h"
 #include "UExplorerRules.h"
 #include "UProducts.h"
+#include "USYSResources.h"
 #include "USoftDistribution.h"
 #include "UTextCodec.h"
 
@@ -179,6 +180,56 @@ TEST(ExplorerRules, TheIndexProductsOpenNoChart)
     EXPECT_TRUE(ChartAllowed("EURUSD"));
     EXPECT_FALSE(ChartAllowed("USDX"));
     EXPECT_FALSE(ChartAllowed("USDCNY"));
+}
+
+// A command that cannot open an order on the selected product, or a chart of it, says why, naming the product (its
+// display name, else the symbol); the language list may give the texts, filled by placeholder only.
+TEST(ExplorerRules, ACommandSaysWhyItCannotActOnTheSelectedProduct)
+{
+    TProducts Products;
+    const struct
+    {
+        const char* Symbol;
+        const char* Name;
+        int32_t State;
+    } Listed[] = { { "EURUSD", "欧元美元", 1 },
+                   { "USDJPY", "美元日元", 2 },
+                   { "GBPUSD", "英镑美元", 0 },
+                   { "AUDUSD", "澳元美元", 3 },
+                   { "USDCNY", "美元人民币", 1 } };
+    for (const auto& L : Listed) {
+        TProductItem* P = Products.Add();
+        P->Symbol = L.Symbol;
+        P->sName = FromUtf8(L.Name);
+        P->State = L.State;
+    }
+    TSYSResources Res;
+    struct TCase
+    {
+        const char* Symbol;
+        TProductBar Bar;
+        const char* Says;
+        const char* Chart; // what the chart command says
+    };
+    const TCase Cases[] = {
+        { "EURUSD", TProductBar::None, "", "" },
+        { "eurusd", TProductBar::None, "", "" },
+        { "USDJPY", TProductBar::CloseOnly, "美元日元: 只能平仓,不能新开订单.", "" },
+        { "GBPUSD", TProductBar::NotTradable, "英镑美元: 不可交易.", "" },
+        { "AUDUSD", TProductBar::NotTradable, "澳元美元: 不可交易.", "" },
+        { "NZDUSD", TProductBar::NotTradable, "NZDUSD: 不可交易.", "NZDUSD: 没有图表." },
+        { "USDCNY", TProductBar::None, "", "美元人民币: 没有图表." },
+        { "", TProductBar::NoProduct, "请先在报价列表中选择交易品种.", "请先在报价列表中选择交易品种." },
+    };
+    for (const TCase& C : Cases) {
+        const TProductBar Bar = NewOrderBar(Products, C.Symbol);
+        EXPECT_EQ(Bar, C.Bar) << C.Symbol;
+        EXPECT_EQ(ToQString(ProductBarText(Products, Res, C.Symbol, Bar)).toStdString(), C.Says) << C.Symbol;
+        EXPECT_EQ(ToQString(ChartBarText(Products, Res, C.Symbol)).toStdString(), C.Chart) << C.Symbol;
+    }
+    Res.AddRes("", "SymbolCloseOnly", "%s: close only (100%%), %d", true);
+    EXPECT_EQ(ProductBarText(Products, Res, "USDJPY", TProductBar::CloseOnly),
+              FromUtf8("美元日元: close only (100%), "));
 }
 
 void MakeAccount(TCustomerItem& C, int32_t Kind, int32_t CanFund)

@@ -2,6 +2,7 @@
 // feed, trades from its grids, asks before it closes and ends at once on the server's forced log-out.
 
 #include "DialogTestSupport.h"
+#include "GridTestSupport.h"
 
 #include "GP.h"
 #include "UAccountRpt.h"
@@ -12,6 +13,7 @@
 #include "UCustomers.h"
 #include "UDateTimeEdit.h"
 #include "UExplorer.h"
+#include "UFormNewsDetail.h"
 #include "UHtmlLabel.h"
 #include "UIPTrading.h"
 #include "UMails.h"
@@ -32,6 +34,7 @@
 #include "UVeskHistOrderGrid.h"
 #include "UVeskOrderGridS.h"
 #include "UVeskPendOrderGridS.h"
+#include "UVeskRSSNewsGrid.h"
 #include "UVeskRateGrid.h"
 
 #include <QAction>
@@ -50,6 +53,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -111,8 +115,9 @@ void WhenModal(std::function<void(QWidget*)> Act)
 class MainWindow : public DialogTest::DialogFixture
 {
 protected:
-    explicit MainWindow(TDeskTradingConfig Config = Dealing())
-        : DialogFixture(std::move(Config))
+    explicit MainWindow(TDeskTradingConfig Config = Dealing(),
+                        std::vector<TDeskProduct> Products = SessionTest::DeskProducts())
+        : DialogFixture(std::move(Config), std::move(Products))
     {
     }
 
@@ -181,6 +186,35 @@ protected:
         : MainWindow(Dealing(1, "1"))
     {
     }
+};
+
+// The grids' desk: 英镑美元 may not be traded (state 0), 美元日元 only closed (state 2), 美元人民币 has no chart.
+class MainWindowProducts : public MainWindow
+{
+protected:
+    MainWindowProducts()
+        : MainWindow(Dealing(), GridTest::Products())
+    {
+    }
+
+    // A click on the product's name, as a trader selects a quote row.
+    void SelectQuote(TfrmExplorer& W, const std::string& Symbol)
+    {
+        const int Row = W.RateGrid()->IndexOfSymbol(Symbol);
+        ASSERT_GE(Row, 0) << Symbol;
+        TVeskRateGrid& Grid = *W.RateGrid();
+        const QPoint At = Grid.visualRect(Grid.model()->index(Row, TVeskRateGrid::ColName)).center();
+        QTest::mouseClick(Grid.viewport(), Qt::LeftButton, {}, At);
+        ASSERT_EQ(Grid.SelectedSymbol, Symbol);
+        ASSERT_EQ(W.SelSymbol(), Symbol);
+    }
+};
+
+// How a run ends.
+enum class TRunEnd { ExitCommand, WindowClose, ForcedLogOut };
+
+class MainWindowEnd : public MainWindow, public ::testing::WithParamInterface<TRunEnd>
+{
 };
 
 } // namespace
@@ -858,4 +892,195 @@ TEST_F(MainWindow, ARefusedCloseAllIsToldAtOnceWithTheDesksReason)
     EXPECT_EQ(FDesk.Trading->Requests(TradeCmd::CloseAll), Before + 1);
     UWaitPump::Pump(100);
     EXPECT_TRUE(FMessages.isEmpty());
+}
+
+// Whatever else is open (the broadcast window, which 系统信息 shows too, and a news item), the exit command
+// answered 是, the window's own close (Alt+F4) answered 是 and the server's forced log-out each end the run: the
+// event loop ends within a second or two, no window of the program stays up and the trading, quote and chart
+// links are closed. The question is a modal box, as on screen, so the broadcast window steps aside while it is up.
+TEST_P(MainWindowEnd, TheRunEndsWithEveryWindowAndEveryLinkWhateverIsOpen)
+{
+    TfrmExplorer& W = OpenLive();
+    ASSERT_TRUE(WaitFor([&] { return FDesk.Desk->LinkCount(TDeskPort::Chart) == 1; }, 10000));
+    ASSERT_EQ(FDesk.Desk->LinkCount(TDeskPort::Trade), 1);
+    FDesk.Trading->PushMail(SessionTest::PracticeId, "Notice", "Closed on Friday");
+    ASSERT_TRUE(WaitFor([&] { return W.BroadcastDlg()->isVisible(); }));
+    W.actSysMessages->trigger();
+    auto* News = new TFormNewsDetail(W.NewsGrid());
+    News->ShowNews(QStringLiteral("09:30"), QStringLiteral("Headline"), QStringLiteral("<p>Body</p>"));
+    ASSERT_TRUE(News->isVisible());
+    SetMessageBoxHandler(
+        [this](QWidget* Owner, QMessageBox::Icon, const QString&, const QString& Text, QMessageBox::StandardButtons) {
+            FMessages << Text;
+            QDialog Box(Owner);
+            QTimer::singleShot(50, &Box, &QDialog::accept);
+            Box.exec();
+            return FAnswer;
+        });
+    FAnswer = QMessageBox::Yes;
+    QTimer::singleShot(0, &W, [&] {
+        switch (GetParam()) {
+        case TRunEnd::ExitCommand:
+            W.actSysExit->trigger();
+            break;
+        case TRunEnd::WindowClose:
+            W.windowHandle()->close();
+            break;
+        case TRunEnd::ForcedLogOut:
+            FDesk.Trading->ForceLogout(SessionTest::PracticeId);
+            break;
+        }
+    });
+    QTimer Stuck;
+    Stuck.setSingleShot(true);
+    QObject::connect(&Stuck, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    Stuck.start(5000);
+    QElapsedTimer Clock;
+    Clock.start();
+    const int Result = QCoreApplication::exec();
+    Stuck.stop();
+    EXPECT_EQ(Result, 0) << "the event loop ended by itself";
+    EXPECT_LT(Clock.elapsed(), 2000);
+    EXPECT_EQ(FMessages.size(), GetParam() == TRunEnd::ForcedLogOut ? 0 : 1) << FMessages.join('|').toStdString();
+    const auto ExpectNoWindow = [](const char* When) {
+        for (QWidget* Top : QApplication::topLevelWidgets())
+            EXPECT_FALSE(Top->isVisible())
+                << When << ": " << Top->metaObject()->className() << " " << Top->objectName().toStdString();
+    };
+    ExpectNoWindow("when the loop ends");
+    UWaitPump::ResetAbort();
+    const auto Links = [&] {
+        return FDesk.Desk->LinkCount(TDeskPort::Trade) + FDesk.Desk->LinkCount(TDeskPort::Quote)
+            + FDesk.Desk->LinkCount(TDeskPort::Chart);
+    };
+    EXPECT_TRUE(WaitFor([&] { return Links() == 0; }, 2000))
+        << FDesk.Desk->LinkCount(TDeskPort::Trade) << " trading, " << FDesk.Desk->LinkCount(TDeskPort::Quote)
+        << " quote, " << FDesk.Desk->LinkCount(TDeskPort::Chart) << " chart links";
+    ExpectNoWindow("after it");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, MainWindowEnd,
+                         ::testing::Values(TRunEnd::ExitCommand, TRunEnd::WindowClose, TRunEnd::ForcedLogOut));
+
+// A double click on the quote of a product that cannot be traded opens nothing; a command that cannot act on the
+// selected product says why, naming it, on every click, and acts again once a product it can act on is selected.
+TEST_F(MainWindowProducts, ACommandThatCannotActOnTheSelectedProductSaysWhy)
+{
+    TfrmExplorer& W = OpenLive();
+    QStringList Opened;
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+        if (auto* Dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            Opened << Dlg->metaObject()->className();
+            Dlg->reject();
+        }
+    });
+    Watch.start(5);
+    GridTest::DoubleClickCell(*W.RateGrid(), W.RateGrid()->IndexOfSymbol("USDJPY"), TVeskRateGrid::ColAsk);
+    UWaitPump::Pump(50);
+    EXPECT_TRUE(Opened.isEmpty()) << Opened.join('|').toStdString();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
+    EXPECT_EQ(W.RateGrid()->SelectedSymbol, "USDJPY");
+
+    QWidget* MarketButton = W.sToolBar1->widgetForAction(W.actTrade_New);
+    ASSERT_NE(MarketButton, nullptr);
+    const auto Click = [&](QAction* Action) {
+        if (Action == W.actTrade_New)
+            QTest::mouseClick(MarketButton, Qt::LeftButton);
+        else
+            Action->trigger();
+        UWaitPump::Pump(50);
+    };
+    const QString CloseOnly = QString::fromUtf8("美元日元: 只能平仓,不能新开订单.");
+    const QString NotTradable = QString::fromUtf8("英镑美元: 不可交易.");
+    struct TCase
+    {
+        QAction* Action;
+        const char* Symbol;
+        QString Says; // empty: the dialog opens
+    };
+    const TCase Cases[] = {
+        { W.actTrade_New, "USDJPY", CloseOnly },
+        { W.actTrade_New, "GBPUSD", NotTradable },
+        { W.actTrade_New, "EURUSD", {} },
+        { W.actTradePend_New, "USDJPY", CloseOnly },
+        { W.actTradePend_New, "GBPUSD", NotTradable },
+        { W.actTradePend_New, "EURUSD", {} },
+        { W.actChart, "USDCNY", QString::fromUtf8("美元人民币: 没有图表.") },
+    };
+    for (const TCase& C : Cases) {
+        const std::string Name = C.Action->objectName().toStdString() + " on " + C.Symbol;
+        SelectQuote(W, C.Symbol);
+        Opened.clear();
+        FMessages.clear();
+        Click(C.Action);
+        Click(C.Action);
+        if (C.Says.isEmpty()) {
+            EXPECT_EQ(Opened, (QStringList { "TfrmOrderNewDlg", "TfrmOrderNewDlg" })) << Name;
+            EXPECT_TRUE(FMessages.isEmpty()) << Name << ": " << FMessages.join('|').toStdString();
+        } else {
+            EXPECT_TRUE(Opened.isEmpty()) << Name << ": " << Opened.join('|').toStdString();
+            EXPECT_EQ(FMessages, (QStringList { C.Says, C.Says })) << Name << ": " << FMessages.join('|').toStdString();
+        }
+    }
+
+    // A chart's buy button is a command too.
+    const TProductItem& Yen = *FDM->Products->GetBySymbol("USDJPY");
+    W.ChartXMng()->OpenChart(Yen.sName, Yen.Symbol, Yen.DSymbol, Yen.Digit, TfrmExplorer::ChartPeriod);
+    TfrmStockChart* Chart = W.ChartXMng()->ActiveChart();
+    ASSERT_NE(Chart, nullptr);
+    ASSERT_TRUE(Chart->OnSymbolTrade);
+    Opened.clear();
+    FMessages.clear();
+    Chart->OnSymbolTrade(Chart, "USDJPY", TTradeType::ttBuy);
+    UWaitPump::Pump(50);
+    EXPECT_TRUE(Opened.isEmpty()) << Opened.join('|').toStdString();
+    EXPECT_EQ(FMessages, QStringList { CloseOnly });
+}
+
+// A calculator or editor command that cannot start is told, naming its program (or, when the setting is empty,
+// the setting); it is still started without a shell.
+TEST_F(MainWindow, ACalculatorOrEditorThatCannotStartIsToldNamingIt)
+{
+    TfrmExplorer& W = Open();
+    TClientConfig& Config = *FDM->Config;
+    struct TCase
+    {
+        QAction* Action;
+        std::string* Setting;
+        const char* Line;
+        bool Real; // the real start, not the test's
+        const char* Says;
+    };
+    const TCase Cases[] = {
+        { W.N17, &Config.CalculatorCommand, "/nonexistent/tarnvale-calculator --mode basic", true,
+          "无法启动程序 /nonexistent/tarnvale-calculator." },
+        { W.N18, &Config.EditorCommand, "\"/nonexistent/my editor\" notes.txt", true,
+          "无法启动程序 /nonexistent/my editor." },
+        // The words of a shell line are no command: the program is the first word, which does not exist.
+        { W.N17, &Config.CalculatorCommand, "true; gnome-calculator", true, "无法启动程序 true;." },
+        { W.N17, &Config.CalculatorCommand, "", false, "没有设置要启动的程序 (user.cfg [userConfig] Calculator)." },
+        { W.N18, &Config.EditorCommand, "   ", false, "没有设置要启动的程序 (user.cfg [userConfig] Editor)." },
+        { W.N18, &Config.EditorCommand, "gedit", false, nullptr },
+    };
+    for (const TCase& C : Cases) {
+        if (C.Real)
+            SetStartProgramHandler({});
+        else
+            SetStartProgramHandler([this](const QString& Program, const QStringList& Args) {
+                FStarted << (QStringList { Program } + Args).join(' ');
+                return true;
+            });
+        *C.Setting = C.Line;
+        FMessages.clear();
+        FStarted.clear();
+        C.Action->trigger();
+        if (C.Says) {
+            EXPECT_EQ(FMessages, QStringList { QString::fromUtf8(C.Says) }) << C.Line;
+            EXPECT_TRUE(FStarted.isEmpty()) << C.Line;
+        } else {
+            EXPECT_TRUE(FMessages.isEmpty()) << C.Line << ": " << FMessages.join('|').toStdString();
+            EXPECT_EQ(FStarted, QStringList { "gedit" });
+        }
+    }
 }
