@@ -527,6 +527,7 @@ TReportBlock TReport::PrepareBlock(const TReportBand& Band, TMemTable* Table) co
         std::vector<const TField*> Fields;
         std::vector<int> Signs;
         double Total = 0;
+        TCents Cents; // an amount column's total
         bool Whole = true; // only whole-number fields: a plain total
     };
     std::vector<TColumnFields> Columns;
@@ -569,7 +570,11 @@ TReportBlock TReport::PrepareBlock(const TReportBand& Band, TMemTable* Table) co
             double Value = 0;
             for (size_t K = 0; K < F.Fields.size(); ++K)
                 Value += F.Signs[K] * NumberOf(*F.Fields[K]);
-            F.Total += Value;
+            // Amounts total in whole cents as their rows show them, so the total is what the rows add up to.
+            if (C.Kind == TReportKind::Amount)
+                F.Cents += TCents::Of(Value);
+            else
+                F.Total += Value;
             // A sum of whole numbers stays one (an open amount).
             Row << (C.Kind == TReportKind::Auto && F.Whole ? QString::number(qint64(Value))
                                                            : NumberText(C.Kind, Value, Unit ? Unit->AsFloat() : 0));
@@ -587,6 +592,8 @@ TReportBlock TReport::PrepareBlock(const TReportBand& Band, TMemTable* Table) co
                 Block.Totals << QString();
             else if (C.Kind == TReportKind::Auto && F.Whole)
                 Block.Totals << QString::number(qint64(F.Total));
+            else if (C.Kind == TReportKind::Amount)
+                Block.Totals << ReportAmountText(F.Cents.Amount());
             else
                 Block.Totals << NumberText(C.Kind, F.Total, 0);
         }

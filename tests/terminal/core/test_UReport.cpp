@@ -174,6 +174,52 @@ TEST(ReportBand, ColumnsSubtractFieldsNameOrderKindsAndLeaveAMissingLevelBlank)
     EXPECT_EQ(B.Totals.value(0), "250080");
 }
 
+// An amount column's total is the sum of the amounts its rows show, to the cent, also near 10^13 where doubles'
+// sums drift.
+TEST(ReportBand, AnAmountsTotalIsTheSumOfTheAmountsShown)
+{
+    std::vector<double> Trillions(7, 12344749837.45);
+    Trillions[0] = 9675106043196.36;
+    const struct
+    {
+        std::vector<double> Amounts;
+        const char* Total;
+    } Cases[] = {
+        { { 5000, -8.4, 12 }, "5,003.60" },
+        { { 0.004, 0.004, 0.004 }, "0.00" }, // each shows 0.00
+        { { -0.006, -0.006 }, "(0.02)" }, // each shows (0.01)
+        { { 0.005, -0.005 }, "0.00" },
+        { Trillions, "9,749,174,542,221.06" },
+        { { 0.004, 0.004, 0.004, 9675106043196.36, 12344749837.45, 12344749837.45, 12344749837.45, 12344749837.45,
+            12344749837.45, 12344749837.45 },
+          "9,749,174,542,221.06" },
+    };
+    TReportTemplate T;
+    std::string Error;
+    ASSERT_TRUE(TReportTemplate::Parse("TARNVALE-REPORT 1\nBand=DBHistoryList|H|list|Netpl:amount:total=P\n", T, Error))
+        << Error;
+    for (const auto& C : Cases) {
+        TMemTable Table;
+        Table.AddField("Netpl", TFieldType::Float);
+        Table.Open();
+        for (const double Amount : C.Amounts) {
+            Table.Append();
+            Table.FieldByName("Netpl").SetAsFloat(Amount);
+            Table.Post();
+        }
+        TReport Report;
+        Report.SetTemplate(T);
+        Report.AddDataSet("DBHistoryList", &Table);
+        Report.PrepareReport();
+        ASSERT_EQ(Report.Blocks().size(), 1u);
+        const TReportBlock& B = Report.Blocks()[0];
+        ASSERT_EQ(B.Rows.size(), C.Amounts.size());
+        for (size_t I = 0; I < B.Rows.size(); ++I)
+            EXPECT_EQ(B.Rows[I].value(0), ReportAmountText(C.Amounts[I])) << C.Total;
+        EXPECT_EQ(B.Totals.value(0).toStdString(), C.Total);
+    }
+}
+
 TEST(ReportSubstitution, NamesAreReplacedOnceAndUnknownOnesStay)
 {
     TMemTable Table;
