@@ -402,11 +402,52 @@ std::string TReportTemplate::ToText() const
 const std::vector<TReportExportInfo>& ReportExports()
 {
     static const std::vector<TReportExportInfo> Exports {
-        { TReportExport::Pdf, "PDF 文件", "pdf" },  { TReportExport::Html, "HTML 文件", "html" },
+        { TReportExport::Pdf, "PDF 文件", "pdf" },  { TReportExport::Html, "HTML 文件", "html", "htm" },
         { TReportExport::Rtf, "RTF 文档", "rtf" },  { TReportExport::Csv, "CSV 文件", "csv" },
-        { TReportExport::Text, "文本文件", "txt" }, { TReportExport::Jpeg, "JPEG 图片", "jpg" },
+        { TReportExport::Text, "文本文件", "txt" }, { TReportExport::Jpeg, "JPEG 图片", "jpg", "jpeg" },
     };
     return Exports;
+}
+
+QString ReportExportFilter(const TReportExportInfo& Export)
+{
+    QString Filter = QString::fromUtf8(Export.Title) + " (*." + QLatin1String(Export.Suffix);
+    if (Export.OtherSuffix)
+        Filter += " *." + QLatin1String(Export.OtherSuffix);
+    return Filter + ')';
+}
+
+namespace {
+
+// The suffixes of a save dialog's filter: its patterns "*.suffix" between the parentheses.
+QStringList FilterSuffixes(const QString& Filter)
+{
+    QStringList Suffixes;
+    const qsizetype Open = Filter.lastIndexOf('('), Close = Filter.lastIndexOf(')');
+    if (Open >= 0 && Close > Open)
+        for (const QString& Pattern : Filter.mid(Open + 1, Close - Open - 1).split(' ', Qt::SkipEmptyParts))
+            if (Pattern.startsWith(QLatin1String("*.")) && Pattern.size() > 2 && Pattern.indexOf('*', 2) < 0)
+                Suffixes << Pattern.mid(2);
+    return Suffixes;
+}
+
+} // namespace
+
+QString ReportExportFileName(const QString& FileName, const QString& Filter)
+{
+    const QStringList Chosen = FilterSuffixes(Filter);
+    // The file's own name, not a folder's.
+    const QString Name = FileName.mid(FileName.lastIndexOf('/') + 1);
+    if (Name.isEmpty() || Chosen.isEmpty())
+        return FileName;
+    // A name that ends with the suffix of a statement type, the chosen one or another, is what the user typed.
+    QStringList Typed = Chosen;
+    for (const TReportExportInfo& E : ReportExports())
+        Typed << FilterSuffixes(ReportExportFilter(E));
+    const qsizetype Dot = Name.lastIndexOf('.');
+    if (Dot >= 0 && Typed.contains(Name.mid(Dot + 1), Qt::CaseInsensitive))
+        return FileName;
+    return FileName + (Name.endsWith('.') ? QString() : QStringLiteral(".")) + Chosen.front();
 }
 
 // --- TReport ---

@@ -220,6 +220,43 @@ TEST(ReportBand, AnAmountsTotalIsTheSumOfTheAmountsShown)
     }
 }
 
+// The save dialog's name becomes the exported file: a name without a statement type's suffix gets the chosen
+// type's; a name that ends with one keeps it as typed.
+TEST(ReportExportName, ANameWithoutASuffixGetsTheChosenTypes)
+{
+    const auto FilterOf = [](TReportExport Kind) {
+        const auto& Exports = ReportExports();
+        return ReportExportFilter(
+            *std::find_if(Exports.begin(), Exports.end(), [&](const TReportExportInfo& E) { return E.Kind == Kind; }));
+    };
+    const QString Csv = FilterOf(TReportExport::Csv), Html = FilterOf(TReportExport::Html);
+    EXPECT_EQ(Csv, QString::fromUtf8("CSV 文件 (*.csv)"));
+    EXPECT_EQ(Html, QString::fromUtf8("HTML 文件 (*.html *.htm)"));
+    EXPECT_EQ(FilterOf(TReportExport::Jpeg), QString::fromUtf8("JPEG 图片 (*.jpg *.jpeg)"));
+    const struct
+    {
+        const char* Typed;
+        QString Filter;
+        const char* Saved;
+    } Cases[] = {
+        { "stmt1", Csv, "stmt1.csv" },
+        { "/home/u/stmt1", Csv, "/home/u/stmt1.csv" },
+        { "stmt1.csv", Csv, "stmt1.csv" },
+        { "/home/u/stmt1.CSV", Csv, "/home/u/stmt1.CSV" },
+        { "/home/u/my.statements/stmt1", Csv, "/home/u/my.statements/stmt1.csv" }, // a dot in a folder's name
+        { "stmt1.", Csv, "stmt1.csv" },
+        { "stmt 2024.03", Csv, "stmt 2024.03.csv" }, // a dot that starts no file type
+        { "stmt1.txt", Csv, "stmt1.txt" }, // another statement type, typed on purpose
+        { "stmt1.htm", Html, "stmt1.htm" },
+        { "stmt1", Html, "stmt1.html" },
+        { "stmt1", QString::fromUtf8("所有文件 (*)"), "stmt1" }, // no suffix to give
+        { "", Csv, "" }, // cancelled
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(ReportExportFileName(QString::fromUtf8(C.Typed), C.Filter).toStdString(), C.Saved)
+            << C.Typed << " " << C.Filter.toStdString();
+}
+
 TEST(ReportSubstitution, NamesAreReplacedOnceAndUnknownOnesStay)
 {
     TMemTable Table;
