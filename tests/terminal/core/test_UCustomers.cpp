@@ -204,6 +204,8 @@ TEST_F(TAccountFigures, TheFiguresAddUpToTheCentWithTheAmountsShown)
     EXPECT_EQ(Open.GetItem(0)->usedMrg, 633.334);
 }
 
+namespace {
+
 // The amount as the grids and the status line show it, in whole cents.
 int64_t ShownCents(double Amount)
 {
@@ -213,6 +215,8 @@ int64_t ShownCents(double Amount)
             Digits += C;
     return std::stoll(Digits);
 }
+
+} // namespace
 
 // Near 10^12 a sum of amounts each taken to the cent drifts as doubles: the figures are summed in whole cents.
 TEST_F(TAccountFigures, TrillionsAddUpToTheCent)
