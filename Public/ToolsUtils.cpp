@@ -502,6 +502,38 @@ double RoundPrice(double Value, int Digits)
     return RoundToDouble(Value, Digits, true);
 }
 
+TCents TCents::Of(double Amount)
+{
+    if (std::isnan(Amount))
+        return TCents();
+    uint64_t Scaled = 0;
+    if (std::isinf(Amount)) {
+        Scaled = INT64_MAX;
+    } else if (!RoundDecimalFast(Amount, 2, Scaled)) {
+        // Beyond the fast rounding's range, or at a tie: the decimal form's digits, held at the bound.
+        const TDecimal D = RoundDecimal(Amount, 2, false);
+        Scaled = 0;
+        for (const char Digit : D.Int + D.Frac)
+            Scaled = Scaled > (INT64_MAX - 9) / 10 ? INT64_MAX : Scaled * 10 + static_cast<uint64_t>(Digit - '0');
+    }
+    const int64_t Count = static_cast<int64_t>(std::min<uint64_t>(Scaled, INT64_MAX));
+    return TCents(Amount < 0 ? -Count : Count);
+}
+
+TCents TCents::operator+(TCents Other) const
+{
+    int64_t Sum = 0;
+    if (__builtin_add_overflow(FCount, Other.FCount, &Sum))
+        return TCents(FCount > 0 ? INT64_MAX : -INT64_MAX);
+    return TCents(std::max(Sum, -INT64_MAX));
+}
+
+TCents TCents::operator-(TCents Other) const
+{
+    // Both are within +-(2^63 - 1), so the negation is too.
+    return *this + TCents(-Other.FCount);
+}
+
 std::string FormatAmount(int Decimals, bool BlankForZero, std::string_view Prefix, double Value)
 {
     return FormatDecimal(Decimals, BlankForZero, Prefix, Value, true);

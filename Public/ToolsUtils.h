@@ -58,6 +58,28 @@ int LotFactorDecimals(double Factor);
 double RoundHalfAway(double Value, int Digits);
 // Ties to even (prices and pips).
 double RoundPrice(double Value, int Digits);
+// An amount of money in whole cents, each amount taken to the cent as FormatAmount shows it: sums and differences
+// of such amounts are integers, so the figures shown add up with the amounts shown (doubles' sums drift a cent
+// near 10^12). Exact below 10^13; NaN is 0, and anything beyond int64 is held at +-(2^63 - 1).
+class TCents
+{
+public:
+    TCents() = default;
+    static TCents Of(double Amount);
+    TCents operator+(TCents Other) const;
+    TCents operator-(TCents Other) const;
+    TCents& operator+=(TCents Other) { return *this = *this + Other; }
+    int64_t Count() const { return FCount; }
+    // The double nearest the decimal amount.
+    double Amount() const { return static_cast<double>(FCount) / 100; }
+
+private:
+    explicit TCents(int64_t Count)
+        : FCount(Count)
+    {
+    }
+    int64_t FCount = 0;
+};
 // The significant decimal digits a double keeps: a typed number of more would not be the number held.
 inline constexpr int MaxSignificantDigits = 15;
 // The most decimals a price has, one limit for products, price boxes and texts: a text shows at most 7.

@@ -17,13 +17,6 @@ int32_t ToInt32(int64_t Value)
     return static_cast<int32_t>(std::clamp<int64_t>(Value, INT32_MIN, INT32_MAX));
 }
 
-// Every amount is shown to the cent: the figures are summed from the amounts as shown, so they add up as the
-// trader adds them. A sum of whole cents is taken to the cent again only to drop the noise of binary additions.
-double Cents(double Value)
-{
-    return RoundHalfAway(Value, 2);
-}
-
 } // namespace
 
 const TPropTable& TCustomerItem::GetPropTable() const
@@ -95,10 +88,9 @@ void TCustomerItem::Recalc(bool IncludePending)
     int64_t SumQty = 0;
     int64_t SumAmount = 0;
     int32_t Count = 0;
-    double Used = 0;
-    double SumComm = 0;
-    double SumPrms = 0;
-    double Mtm = 0;
+    // Every amount is shown to the cent: the figures are summed in whole cents from the amounts as shown, so they
+    // add up as the trader adds them.
+    TCents Used, SumComm, SumPrms, Mtm;
     {
         TListLock<TCustBills> Guard(*OpenBills);
         for (int I = 0; I < OpenBills->GetCount(); ++I) {
@@ -107,10 +99,10 @@ void TCustomerItem::Recalc(bool IncludePending)
                 continue;
             SumQty += int64_t(Bill.Qty) - Bill.CloseQty;
             SumAmount += int64_t(Bill.Amount) - Bill.CloseAmount;
-            Used += Cents(Bill.usedMrg);
-            SumComm += Cents(Bill.Comm);
-            SumPrms += Cents(Bill.Prms);
-            Mtm += Cents(Bill.MTMpl);
+            Used += TCents::Of(Bill.usedMrg);
+            SumComm += TCents::Of(Bill.Comm);
+            SumPrms += TCents::Of(Bill.Prms);
+            Mtm += TCents::Of(Bill.MTMpl);
             ++Count;
         }
     }
@@ -120,32 +112,28 @@ void TCustomerItem::Recalc(bool IncludePending)
             const TCustBillItem& Bill = *PendingBills->GetItem(I);
             if (!SameText(Bill.CustId, CustId))
                 continue;
-            Used += Cents(Bill.usedMrg);
+            Used += TCents::Of(Bill.usedMrg);
             ++Count;
         }
     }
-    Used = Cents(Used);
-    SumComm = Cents(SumComm);
-    SumPrms = Cents(SumPrms);
-    Mtm = Cents(Mtm);
     // The bills and the desk's own balance stay as they came; only the account's sums are in cents.
-    const double Net = Cents(Mtm + SumComm + SumPrms);
-    const double Eq = Cents(Cents(Balance) + Net - Cents(MC));
-    const double UsedScale = Eq == 0 ? 0 : RoundPrice(Used / Eq * 100, 2);
+    const TCents Net = Mtm + SumComm + SumPrms;
+    const TCents Eq = TCents::Of(Balance) + Net - TCents::Of(MC);
+    const double UsedScale = Eq.Count() == 0 ? 0 : RoundPrice(Used.Amount() / Eq.Amount() * 100, 2);
 
-    Equity = Eq;
+    Equity = Eq.Amount();
     Qty = ToInt32(SumQty);
     Amount = ToInt32(SumAmount);
-    usedMrg = Used;
+    usedMrg = Used.Amount();
     usedMrgScale = UsedScale;
-    usblMrg = Cents(Eq - Used);
+    usblMrg = (Eq - Used).Amount();
     usblMrgScale = 100 - UsedScale;
     MinMC = 0;
-    Comm = SumComm;
+    Comm = SumComm.Amount();
     Mnmt = 0;
-    Prms = SumPrms;
-    MTMpl = Mtm;
-    Netpl = Net;
+    Prms = SumPrms.Amount();
+    MTMpl = Mtm.Amount();
+    Netpl = Net.Amount();
     OpenTrades = Count;
     FRecalculated = true;
 }

@@ -80,8 +80,8 @@ public:
     // Whether the last Recalc or BillsChanged computed the figures.
     bool Recalculated() const { return FRecalculated; }
 
-    // Sums the account's bills into the figures, each amount to the cent as the grids show it, so the figures
-    // add up with the amounts shown; the bills keep their own. The pending orders' margin counts when
+    // Sums the account's bills into the figures in whole cents, each amount to the cent as the grids show it, so the
+    // figures add up with the amounts shown; the bills keep their own. The pending orders' margin counts when
     // IncludePending or IncludePendingMargin is set. Nothing without both bill lists.
     void Recalc(bool IncludePending);
     // Recomputes after a tick or merge that repriced one of the two lists.

@@ -402,11 +402,52 @@ std::string TReportTemplate::ToText() const
 const std::vector<TReportExportInfo>& ReportExports()
 {
     static const std::vector<TReportExportInfo> Exports {
-        { TReportExport::Pdf, "PDF 文件", "pdf" },  { TReportExport::Html, "HTML 文件", "html" },
+        { TReportExport::Pdf, "PDF 文件", "pdf" },  { TReportExport::Html, "HTML 文件", "html", "htm" },
         { TReportExport::Rtf, "RTF 文档", "rtf" },  { TReportExport::Csv, "CSV 文件", "csv" },
-        { TReportExport::Text, "文本文件", "txt" }, { TReportExport::Jpeg, "JPEG 图片", "jpg" },
+        { TReportExport::Text, "文本文件", "txt" }, { TReportExport::Jpeg, "JPEG 图片", "jpg", "jpeg" },
     };
     return Exports;
+}
+
+QString ReportExportFilter(const TReportExportInfo& Export)
+{
+    QString Filter = QString::fromUtf8(Export.Title) + " (*." + QLatin1String(Export.Suffix);
+    if (Export.OtherSuffix)
+        Filter += " *." + QLatin1String(Export.OtherSuffix);
+    return Filter + ')';
+}
+
+namespace {
+
+// The suffixes of a save dialog's filter: its patterns "*.suffix" between the parentheses.
+QStringList FilterSuffixes(const QString& Filter)
+{
+    QStringList Suffixes;
+    const qsizetype Open = Filter.lastIndexOf('('), Close = Filter.lastIndexOf(')');
+    if (Open >= 0 && Close > Open)
+        for (const QString& Pattern : Filter.mid(Open + 1, Close - Open - 1).split(' ', Qt::SkipEmptyParts))
+            if (Pattern.startsWith(QLatin1String("*.")) && Pattern.size() > 2 && Pattern.indexOf('*', 2) < 0)
+                Suffixes << Pattern.mid(2);
+    return Suffixes;
+}
+
+} // namespace
+
+QString ReportExportFileName(const QString& FileName, const QString& Filter)
+{
+    const QStringList Chosen = FilterSuffixes(Filter);
+    // The file's own name, not a folder's.
+    const QString Name = FileName.mid(FileName.lastIndexOf('/') + 1);
+    if (Name.isEmpty() || Chosen.isEmpty())
+        return FileName;
+    // A name that ends with the suffix of a statement type, the chosen one or another, is what the user typed.
+    QStringList Typed = Chosen;
+    for (const TReportExportInfo& E : ReportExports())
+        Typed << FilterSuffixes(ReportExportFilter(E));
+    const qsizetype Dot = Name.lastIndexOf('.');
+    if (Dot >= 0 && Typed.contains(Name.mid(Dot + 1), Qt::CaseInsensitive))
+        return FileName;
+    return FileName + (Name.endsWith('.') ? QString() : QStringLiteral(".")) + Chosen.front();
 }
 
 // --- TReport ---
@@ -527,6 +568,7 @@ TReportBlock TReport::PrepareBlock(const TReportBand& Band, TMemTable* Table) co
         std::vector<const TField*> Fields;
         std::vector<int> Signs;
         double Total = 0;
+        TCents Cents; // an amount column's total
         bool Whole = true; // only whole-number fields: a plain total
     };
     std::vector<TColumnFields> Columns;
@@ -569,7 +611,11 @@ TReportBlock TReport::PrepareBlock(const TReportBand& Band, TMemTable* Table) co
             double Value = 0;
             for (size_t K = 0; K < F.Fields.size(); ++K)
                 Value += F.Signs[K] * NumberOf(*F.Fields[K]);
-            F.Total += Value;
+            // Amounts total in whole cents as their rows show them, so the total is what the rows add up to.
+            if (C.Kind == TReportKind::Amount)
+                F.Cents += TCents::Of(Value);
+            else
+                F.Total += Value;
             // A sum of whole numbers stays one (an open amount).
             Row << (C.Kind == TReportKind::Auto && F.Whole ? QString::number(qint64(Value))
                                                            : NumberText(C.Kind, Value, Unit ? Unit->AsFloat() : 0));
@@ -587,6 +633,8 @@ TReportBlock TReport::PrepareBlock(const TReportBand& Band, TMemTable* Table) co
                 Block.Totals << QString();
             else if (C.Kind == TReportKind::Auto && F.Whole)
                 Block.Totals << QString::number(qint64(F.Total));
+            else if (C.Kind == TReportKind::Amount)
+                Block.Totals << ReportAmountText(F.Cents.Amount());
             else
                 Block.Totals << NumberText(C.Kind, F.Total, 0);
         }

@@ -93,10 +93,16 @@ struct TReportExportInfo
     TReportExport Kind;
     const char* Title; // as the preview's export menu shows it
     const char* Suffix;
+    const char* OtherSuffix = nullptr; // another suffix files of the type have
 };
 
 // Every export in menu order.
 const std::vector<TReportExportInfo>& ReportExports();
+// The save dialog's filter of an export: its title and its suffixes, "CSV 文件 (*.csv)".
+QString ReportExportFilter(const TReportExportInfo& Export);
+// The file an export writes when the save dialog gave FileName with Filter chosen: a name without the suffix of
+// a statement type gets the filter's first suffix; a name that ends with one stays as typed.
+QString ReportExportFileName(const QString& FileName, const QString& Filter);
 
 class TReport
 {

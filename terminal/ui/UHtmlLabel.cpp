@@ -120,7 +120,11 @@ void THtmlLabel::SetHtml(const QString& Html)
         const bool WasSimple = std::exchange(FSimple, false);
         FHtml = Html;
         FRuns.clear();
-        QLabel::setText(Html);
+        // An emptied label also drops the document an earlier rich text left, which sizes it otherwise.
+        if (Html.isEmpty())
+            QLabel::clear();
+        else
+            QLabel::setText(Html);
         // The label's text may stay what it was (empty) while the size asked for is no longer the runs'.
         if (WasSimple) {
             updateGeometry();

@@ -130,13 +130,11 @@ void TfrmReportPreview::PaintPages(QPrinter* Printer)
 
 void TfrmReportPreview::ExportTo(const TReportExportInfo& Export)
 {
-    QString FileName;
-    if (OnAskFileName) {
-        FileName = OnAskFileName(Export);
-    } else {
-        const QString Filter = QString::fromUtf8(Export.Title) + " (*." + QLatin1String(Export.Suffix) + ")";
-        FileName = QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(), Filter);
-    }
+    const QString Filter = ReportExportFilter(Export);
+    const QString FileName = ReportExportFileName(
+        OnAskFileName ? OnAskFileName(Export)
+                      : QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(), Filter),
+        Filter);
     if (FileName.isEmpty())
         return;
     bool Exported = false;

@@ -35,7 +35,8 @@ public:
     QPrintPreviewWidget* Preview;
     QLabel* lblStatus;
 
-    // The file an export writes to, empty to cancel; a save dialog when not set.
+    // The name the save dialog gives for an export, empty to cancel; a save dialog when not set. A name without a
+    // statement type's suffix is saved with the export's.
     std::function<QString(const TReportExportInfo& Export)> OnAskFileName;
     // Chooses the printer; false cancels. The print dialog when not set.
     std::function<bool(QPrinter& Printer)> OnAskPrinter;

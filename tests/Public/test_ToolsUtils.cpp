@@ -241,6 +241,38 @@ TEST(ToolsUtils, RoundingGivesTheDoubleOfTheRoundedDecimal)
     }
 }
 
+// An amount in cents is the amount FormatAmount shows; its sums stay exact integers, held at int64's bounds.
+TEST(ToolsUtils, AmountsInWholeCents)
+{
+    const std::pair<double, int64_t> Cases[] = {
+        { 0, 0 },
+        { 2.675, 268 },
+        { -2.675, -268 },
+        { 1.005, 101 },
+        { -0.004, 0 },
+        { 9675106043196.36, 967510604319636 },
+        { 9999999999999.99, 999999999999999 },
+        { 123456789012345.675, 12345678901234600 }, // beyond 10^13 the 15-digit form decides, as it is shown
+        { NAN, 0 },
+        { INFINITY, INT64_MAX },
+        { -INFINITY, -INT64_MAX },
+        { 1e300, INT64_MAX },
+        { -1e300, -INT64_MAX },
+    };
+    for (const auto& [Amount, Count] : Cases)
+        EXPECT_EQ(TCents::Of(Amount).Count(), Count) << Amount;
+    // The drift of doubles: 9,675,106,043,196.36 and six times 12,344,749,837.45 is ...221.06, in doubles ...221.05.
+    TCents Used = TCents::Of(9675106043196.36);
+    for (int I = 0; I < 6; ++I)
+        Used += TCents::Of(12344749837.45);
+    EXPECT_EQ(Used.Count(), 974917454222106);
+    EXPECT_EQ(FormatAmount(2, false, "", Used.Amount()), "9,749,174,542,221.06");
+    EXPECT_EQ((TCents::Of(0.1) - TCents::Of(0.3)).Amount(), -0.2);
+    EXPECT_EQ((TCents::Of(1e300) + TCents::Of(1e300)).Count(), INT64_MAX);
+    EXPECT_EQ((TCents::Of(-1e300) - TCents::Of(1e300)).Count(), -INT64_MAX);
+    EXPECT_EQ((TCents::Of(-1e300) - TCents::Of(0.01)).Count(), -INT64_MAX);
+}
+
 TEST(ToolsUtils, DecimalsOfUnit)
 {
     const std::pair<double, int> Cases[]

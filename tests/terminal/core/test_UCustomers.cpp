@@ -3,10 +3,12 @@
 #include "MemTable.h"
 #include "ModelTestUtils.h"
 #include "TestRecordBytes.h"
+#include "ToolsUtils.h"
 #include "UCustBillItem.h"
 
 #include <climits>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -200,6 +202,103 @@ TEST_F(TAccountFigures, TheFiguresAddUpToTheCentWithTheAmountsShown)
     EXPECT_EQ(Customer.GetMarginLevel(), -0.03);
     // The bills keep what the desk sent.
     EXPECT_EQ(Open.GetItem(0)->usedMrg, 633.334);
+}
+
+namespace {
+
+// The amount as the grids and the status line show it, in whole cents.
+int64_t ShownCents(double Amount)
+{
+    std::string Digits;
+    for (char C : FormatAmount(2, false, "", Amount))
+        if (C != ',' && C != '.')
+            Digits += C;
+    return std::stoll(Digits);
+}
+
+} // namespace
+
+// Near 10^12 a sum of amounts each taken to the cent drifts as doubles: the figures are summed in whole cents.
+TEST_F(TAccountFigures, TrillionsAddUpToTheCent)
+{
+    // A large position, and orders of one size beside it: open positions and pending orders.
+    const struct
+    {
+        double Large;
+        int OpenOrders;
+        double Order;
+        int PendingOrders;
+        const char* Used;
+    } Cases[] = {
+        { 9675106043196.36, 0, 12344749837.45, 6, "9,749,174,542,221.06" }, // in doubles ...221.05
+        { 8808560986301.71, 3, 99537525031.46, 3, "9,405,786,136,490.47" }, // ...490.48
+        { 8816669170521.80, 0, 111597511788.80, 8, "9,709,449,264,832.20" }, // ...832.21
+    };
+    for (const auto& C : Cases) {
+        Open.Clear();
+        Pending.Clear();
+        AddBill(Open, "1", "c1", C.Large);
+        int Id = 1;
+        for (int I = 0; I < C.OpenOrders; ++I)
+            AddBill(Open, std::to_string(++Id).c_str(), "c1", C.Order);
+        for (int I = 0; I < C.PendingOrders; ++I)
+            AddBill(Pending, std::to_string(++Id).c_str(), "c1", C.Order);
+        Customer.IncludePendingMargin = true;
+        Customer.Balance = 0;
+        Customer.MC = 0;
+        Customer.Recalc(false);
+        EXPECT_EQ(FormatAmount(2, false, "", Customer.usedMrg), C.Used);
+        EXPECT_EQ(ShownCents(Customer.usblMrg), -ShownCents(Customer.usedMrg)) << C.Used;
+    }
+}
+
+// Over random accounts below 10^13 every figure shown is the integer sum of the amounts shown. An account holds
+// one large position and orders of one size beside it, as a trader repeats an order: equal amounts drift their
+// double sums the same way.
+TEST_F(TAccountFigures, RandomAccountsAddUpToTheCentAsShown)
+{
+    std::mt19937_64 Random(20240611);
+    const auto Uniform
+        = [&](double Low, double High) { return std::uniform_real_distribution<double>(Low, High)(Random); };
+    for (int Account = 0; Account < 2000; ++Account) {
+        Open.Clear();
+        Pending.Clear();
+        const int OpenCount = 1 + int(Random() % 6), PendingCount = int(Random() % 13);
+        // The margins together, and the balance with the profits, stay within 9 x 10^12, so every figure (the free
+        // margin too) stays below 10^13.
+        const double LargeMargin = Uniform(1e12, 9e12),
+                     Margin = Uniform(0, (9e12 - LargeMargin) / (OpenCount + PendingCount));
+        const double LargeProfit = Uniform(-1e11, 4.4e12), Profit = Uniform(-1e11, 4.4e12 - LargeProfit) / OpenCount;
+        const double Comm = Uniform(-1e9, 0), Prms = Uniform(-1e9, 1e9);
+        Customer.Balance = Uniform(0, 4.4e12);
+        Customer.MC = Uniform(0, 1e11);
+        Customer.IncludePendingMargin = true;
+        int64_t ShownUsed = 0, ShownProfit = 0, ShownComm = 0, ShownPrms = 0;
+        int Id = 0;
+        for (int I = 0; I < OpenCount; ++I) {
+            TCustBillItem* Bill = AddBill(Open, std::to_string(++Id).c_str(), "c1", I == 0 ? LargeMargin : Margin);
+            Bill->MTMpl = I == 0 ? LargeProfit : Profit;
+            Bill->Comm = Comm;
+            Bill->Prms = Prms;
+            ShownUsed += ShownCents(Bill->usedMrg);
+            ShownProfit += ShownCents(Bill->MTMpl);
+            ShownComm += ShownCents(Bill->Comm);
+            ShownPrms += ShownCents(Bill->Prms);
+        }
+        for (int I = 0; I < PendingCount; ++I)
+            ShownUsed += ShownCents(AddBill(Pending, std::to_string(++Id).c_str(), "c1", Margin)->usedMrg);
+        Customer.Recalc(false);
+        const int64_t Net = ShownProfit + ShownComm + ShownPrms;
+        const int64_t Equity = ShownCents(Customer.Balance) + Net - ShownCents(Customer.MC);
+        SCOPED_TRACE("account " + std::to_string(Account));
+        ASSERT_EQ(ShownCents(Customer.usedMrg), ShownUsed);
+        ASSERT_EQ(ShownCents(Customer.MTMpl), ShownProfit);
+        ASSERT_EQ(ShownCents(Customer.Comm), ShownComm);
+        ASSERT_EQ(ShownCents(Customer.Prms), ShownPrms);
+        ASSERT_EQ(ShownCents(Customer.Netpl), Net);
+        ASSERT_EQ(ShownCents(Customer.Equity), Equity);
+        ASSERT_EQ(ShownCents(Customer.usblMrg), Equity - ShownUsed);
+    }
 }
 
 TEST_F(TAccountFigures, NoOpenBillsGiveNoMarginAndAFullFreeScale)

@@ -174,6 +174,89 @@ TEST(ReportBand, ColumnsSubtractFieldsNameOrderKindsAndLeaveAMissingLevelBlank)
     EXPECT_EQ(B.Totals.value(0), "250080");
 }
 
+// An amount column's total is the sum of the amounts its rows show, to the cent, also near 10^13 where doubles'
+// sums drift.
+TEST(ReportBand, AnAmountsTotalIsTheSumOfTheAmountsShown)
+{
+    std::vector<double> Trillions(7, 12344749837.45);
+    Trillions[0] = 9675106043196.36;
+    const struct
+    {
+        std::vector<double> Amounts;
+        const char* Total;
+    } Cases[] = {
+        { { 5000, -8.4, 12 }, "5,003.60" },
+        { { 0.004, 0.004, 0.004 }, "0.00" }, // each shows 0.00
+        { { -0.006, -0.006 }, "(0.02)" }, // each shows (0.01)
+        { { 0.005, -0.005 }, "0.00" },
+        { Trillions, "9,749,174,542,221.06" },
+        { { 0.004, 0.004, 0.004, 9675106043196.36, 12344749837.45, 12344749837.45, 12344749837.45, 12344749837.45,
+            12344749837.45, 12344749837.45 },
+          "9,749,174,542,221.06" },
+    };
+    TReportTemplate T;
+    std::string Error;
+    ASSERT_TRUE(TReportTemplate::Parse("TARNVALE-REPORT 1\nBand=DBHistoryList|H|list|Netpl:amount:total=P\n", T, Error))
+        << Error;
+    for (const auto& C : Cases) {
+        TMemTable Table;
+        Table.AddField("Netpl", TFieldType::Float);
+        Table.Open();
+        for (const double Amount : C.Amounts) {
+            Table.Append();
+            Table.FieldByName("Netpl").SetAsFloat(Amount);
+            Table.Post();
+        }
+        TReport Report;
+        Report.SetTemplate(T);
+        Report.AddDataSet("DBHistoryList", &Table);
+        Report.PrepareReport();
+        ASSERT_EQ(Report.Blocks().size(), 1u);
+        const TReportBlock& B = Report.Blocks()[0];
+        ASSERT_EQ(B.Rows.size(), C.Amounts.size());
+        for (size_t I = 0; I < B.Rows.size(); ++I)
+            EXPECT_EQ(B.Rows[I].value(0), ReportAmountText(C.Amounts[I])) << C.Total;
+        EXPECT_EQ(B.Totals.value(0).toStdString(), C.Total);
+    }
+}
+
+// The save dialog's name becomes the exported file: a name without a statement type's suffix gets the chosen
+// type's; a name that ends with one keeps it as typed.
+TEST(ReportExportName, ANameWithoutASuffixGetsTheChosenTypes)
+{
+    const auto FilterOf = [](TReportExport Kind) {
+        const auto& Exports = ReportExports();
+        return ReportExportFilter(
+            *std::find_if(Exports.begin(), Exports.end(), [&](const TReportExportInfo& E) { return E.Kind == Kind; }));
+    };
+    const QString Csv = FilterOf(TReportExport::Csv), Html = FilterOf(TReportExport::Html);
+    EXPECT_EQ(Csv, QString::fromUtf8("CSV 文件 (*.csv)"));
+    EXPECT_EQ(Html, QString::fromUtf8("HTML 文件 (*.html *.htm)"));
+    EXPECT_EQ(FilterOf(TReportExport::Jpeg), QString::fromUtf8("JPEG 图片 (*.jpg *.jpeg)"));
+    const struct
+    {
+        const char* Typed;
+        QString Filter;
+        const char* Saved;
+    } Cases[] = {
+        { "stmt1", Csv, "stmt1.csv" },
+        { "/home/u/stmt1", Csv, "/home/u/stmt1.csv" },
+        { "stmt1.csv", Csv, "stmt1.csv" },
+        { "/home/u/stmt1.CSV", Csv, "/home/u/stmt1.CSV" },
+        { "/home/u/my.statements/stmt1", Csv, "/home/u/my.statements/stmt1.csv" }, // a dot in a folder's name
+        { "stmt1.", Csv, "stmt1.csv" },
+        { "stmt 2024.03", Csv, "stmt 2024.03.csv" }, // a dot that starts no file type
+        { "stmt1.txt", Csv, "stmt1.txt" }, // another statement type, typed on purpose
+        { "stmt1.htm", Html, "stmt1.htm" },
+        { "stmt1", Html, "stmt1.html" },
+        { "stmt1", QString::fromUtf8("所有文件 (*)"), "stmt1" }, // no suffix to give
+        { "", Csv, "" }, // cancelled
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(ReportExportFileName(QString::fromUtf8(C.Typed), C.Filter).toStdString(), C.Saved)
+            << C.Typed << " " << C.Filter.toStdString();
+}
+
 TEST(ReportSubstitution, NamesAreReplacedOnceAndUnknownOnesStay)
 {
     TMemTable Table;

@@ -89,29 +89,34 @@ TEST(HtmlLabel, ItIsDrawnAndSizedAsTheLabelsOwnRichText)
         }
 }
 
-// One size for one text: a line emptied after a text asks for what the label's own empty text asks for, as a
-// fresh status line does.
+// One size for one text: a line emptied after any text, the runs drawn here or the label's own rich text, asks
+// for what the label's own empty text asks for, as a fresh status line does.
 TEST(HtmlLabel, AnEmptiedLineAsksForTheSizeOfAFreshOne)
 {
-    QWidget Window;
-    auto* Layout = new QVBoxLayout(&Window);
-    auto* Used = new THtmlLabel(&Window);
-    Layout->addWidget(Used);
-    Window.show();
+    const char* const Earlier[] = { "余额 <B>10,000.00</B>", "<i>x</i>", "a<br>b", "<i>x</i> <B>1</B>", "" };
     for (const char* Empty : { "", " \n " }) {
         QLabel Own;
         Own.setTextFormat(Qt::RichText);
         Own.setText(Empty);
         THtmlLabel Fresh;
         Fresh.SetHtml(Empty);
-        Used->SetHtml(QString::fromUtf8("余额 <B>10,000.00</B>"));
-        QCoreApplication::processEvents();
-        Used->SetHtml(Empty);
-        QCoreApplication::processEvents();
         EXPECT_EQ(Fresh.sizeHint(), Own.sizeHint()) << '"' << Empty << '"';
-        EXPECT_EQ(Used->sizeHint(), Own.sizeHint()) << '"' << Empty << '"';
-        EXPECT_EQ(Used->minimumSizeHint(), Own.minimumSizeHint()) << '"' << Empty << '"';
-        EXPECT_EQ(Layout->sizeHint(), Own.sizeHint().grownBy(Layout->contentsMargins())) << "the window learns it";
+        for (const char* Text : Earlier) {
+            QWidget Window;
+            auto* Layout = new QVBoxLayout(&Window);
+            auto* Used = new THtmlLabel(&Window);
+            Layout->addWidget(Used);
+            Window.show();
+            Used->SetHtml(QString::fromUtf8(Text));
+            QCoreApplication::processEvents();
+            Used->SetHtml(Empty);
+            QCoreApplication::processEvents();
+            const std::string Case = std::string(Text) + " then \"" + Empty + '"';
+            EXPECT_EQ(Used->sizeHint(), Own.sizeHint()) << Case;
+            EXPECT_EQ(Used->minimumSizeHint(), Own.minimumSizeHint()) << Case;
+            EXPECT_EQ(Layout->sizeHint(), Own.sizeHint().grownBy(Layout->contentsMargins()))
+                << Case << ": the window learns it";
+        }
     }
 }
 

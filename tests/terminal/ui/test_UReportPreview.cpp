@@ -100,6 +100,20 @@ TEST_F(ReportWindowTest, EveryExportOfTheMenuWritesItsFile)
     EXPECT_EQ(std::count(Csv.begin(), Csv.end(), '\n'), 152); // caption, header, 150 movements
 }
 
+// A name typed without a suffix is saved with the type chosen from the menu.
+TEST_F(ReportWindowTest, ANameWithoutASuffixIsSavedWithTheChosenTypes)
+{
+    TfrmReportPreview Window(FReport);
+    Window.OnAskFileName = [](const TReportExportInfo&) { return ProgramFile("stmt1"); };
+    for (const TReportExportInfo& E : ReportExports()) {
+        Window.ExportAction(E.Kind)->trigger();
+        const QString Saved = ProgramFile("stmt1.") + E.Suffix;
+        EXPECT_GT(QFile(Saved).size(), 0) << E.Suffix;
+        EXPECT_EQ(Window.lblStatus->text().toStdString(), (QString::fromUtf8("已导出: ") + Saved).toStdString());
+    }
+    EXPECT_FALSE(QFile::exists(ProgramFile("stmt1")));
+}
+
 TEST_F(ReportWindowTest, TheExportMenuHasThePartsFormatsAndNoOdf)
 {
     TfrmReportPreview Window(FReport);
