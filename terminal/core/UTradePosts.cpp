@@ -54,8 +54,10 @@ bool TTradePosts::AwaitsResult(uint16_t Cmd)
 
 bool TTradePosts::SameOrder(const TCustBillItem& A, const TCustBillItem& B)
 {
-    return SameText(A.Symbol, B.Symbol) && A.itype == B.itype && A.Qty == B.Qty
-        && IsPendingOrder(A) == IsPendingOrder(B);
+    if (!SameText(A.Symbol, B.Symbol) || A.itype != B.itype || A.Qty != B.Qty || IsPendingOrder(A) != IsPendingOrder(B))
+        return false;
+    // A pending order is listed with its type and entry as sent.
+    return !IsPendingOrder(A) || (A.stype == B.stype && A.OpenPrice == B.OpenPrice);
 }
 
 const TTradePost* TTradePosts::Holding(uint16_t Cmd, const TCustBillItem* Bill, uint64_t Except) const

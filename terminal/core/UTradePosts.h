@@ -82,7 +82,8 @@ public:
     // An order's (5301) or a close's (5304) answer is a trade result; a close-all (5307) is answered by the
     // results of its positions; the other posts are answered by nothing but a refusal.
     static bool AwaitsResult(uint16_t Cmd);
-    // Whether two orders' results could be taken for each other's: the same product, side, lots and kind.
+    // Whether two orders' results could be taken for each other's: the same product, side, lots and kind, and for
+    // a pending order the same type and entry.
     static bool SameOrder(const TCustBillItem& A, const TCustBillItem& B);
 
     // The outstanding post that a post of Cmd for Bill must wait for, since its answer could not be told from

@@ -16,13 +16,15 @@
 
 namespace {
 
-std::shared_ptr<TCustBillItem> OrderOf(const char* Symbol, int32_t Side, int32_t Qty, const char* Type = "MO")
+std::shared_ptr<TCustBillItem> OrderOf(const char* Symbol, int32_t Side, int32_t Qty, const char* Type = "MO",
+                                       double Entry = 1.08)
 {
     auto Bill = std::make_shared<TCustBillItem>();
     Bill->Symbol = Symbol;
     Bill->itype = Side;
     Bill->Qty = Qty;
     Bill->stype = Type;
+    Bill->OpenPrice = Entry;
     return Bill;
 }
 
@@ -109,6 +111,9 @@ TEST(TradePosts, APostIsHeldOnlyByAnOutstandingOneWhoseAnswerCouldBeTakenForItsO
         { "other lots", TradeCmd::NewBill, OrderOf("EURUSD", 1, 2), false },
         { "another product", TradeCmd::NewBill, OrderOf("GBPUSD", 1, 1), false },
         { "a pending order", TradeCmd::NewBill, OrderOf("EURUSD", 1, 1, "EL"), false },
+        { "the same pending order", TradeCmd::NewBill, OrderOf("EURUSD", 1, 2, "EL"), true },
+        { "a pending order of another type", TradeCmd::NewBill, OrderOf("EURUSD", 1, 2, "ES"), false },
+        { "a pending order at another entry", TradeCmd::NewBill, OrderOf("EURUSD", 1, 2, "EL", 1.09), false },
         { "a close of the same position", TradeCmd::CloseBill, CloseOf("100001"), true },
         { "a close of another position", TradeCmd::CloseBill, CloseOf("100002"), false },
         { "a close-all", TradeCmd::CloseAll, nullptr, true },
@@ -117,6 +122,7 @@ TEST(TradePosts, APostIsHeldOnlyByAnOutstandingOneWhoseAnswerCouldBeTakenForItsO
         TTradePosts Posts;
         TSilentReceiver Dlg, CloseAll;
         Send(Posts, TradeCmd::NewBill, OrderOf("EURUSD", 1, 1), &Dlg);
+        Send(Posts, TradeCmd::NewBill, OrderOf("EURUSD", 1, 2, "EL"), &Dlg);
         Send(Posts, TradeCmd::CloseBill, CloseOf("100001"), &Dlg);
         const uint64_t All = Send(Posts, TradeCmd::CloseAll, nullptr, &CloseAll);
         const TTradePost* Holder = Posts.Holding(C.Cmd, C.Bill.get());

@@ -42,6 +42,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -892,6 +893,25 @@ TEST_F(MainWindow, ARefusedCloseAllIsToldAtOnceWithTheDesksReason)
     EXPECT_EQ(FDesk.Trading->Requests(TradeCmd::CloseAll), Before + 1);
     UWaitPump::Pump(100);
     EXPECT_TRUE(FMessages.isEmpty());
+
+    // A close-all waits from the click: also while its post waits for the desk to pass an earlier one.
+    TCustBillItem Order;
+    ASSERT_TRUE(OrderRules::FillNewOrder(Order, *FDM->Products->GetBySymbol("EURUSD"), *FDM->Customer,
+                                         { false, false, "1", false, 0, false, 0, 0 })
+                    .Ok());
+    std::string ErrMsg;
+    ASSERT_TRUE(FDM->ClientTrading->SendNewBill(&Order, ErrMsg)) << ErrMsg;
+    ASSERT_TRUE(WaitFor([&] { return FDM->OpenBills->GetCount() == 1 && FDM->ClientTrading->Posts().Count() == 0; }));
+    ASSERT_TRUE(FDM->ClientTrading->PostCustomerRefresh(FDM->Customer->CustId));
+    FDesk.Desk->Config().Faults.ReplyDelayMs = 300;
+    QTimer::singleShot(50, &W, [&] { W.actTrade_CloseALL->trigger(); });
+    W.actTrade_CloseALL->trigger();
+    FDesk.Desk->Config().Faults.ReplyDelayMs = 0;
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(FMessages[0], QString::fromUtf8("平仓所有还在等待服务器的回复,请稍后再试."));
+    EXPECT_TRUE(WaitFor([&] { return FDM->OpenBills->GetCount() == 0; }));
+    UWaitPump::Pump(100);
+    EXPECT_EQ(FDesk.Trading->Requests(TradeCmd::CloseAll), Before + 2) << "the second click sent nothing";
 }
 
 // Whatever else is open (the broadcast window, which 系统信息 shows too, and a news item), the exit command

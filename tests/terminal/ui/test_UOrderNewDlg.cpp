@@ -1,6 +1,7 @@
 #include "DialogTestSupport.h"
 #include "UCustBillItem.h"
 #include "UDecimalSpinEdit.h"
+#include "UIPTrading.h"
 #include "UOrderNewDlg.h"
 #include "UProducts.h"
 #include "USYSResources.h"
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStyleHints>
+#include <QTimer>
 
 #include <memory>
 
@@ -396,12 +398,40 @@ TEST_F(OrderNewDialog, AResultThatComesAfterTheGiveUpIsShownOnThePageThatGaveUp)
             Dlg.btnOK->click();
             ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgFailed; }));
             EXPECT_EQ(Dlg.Label27->text(), QString::fromUtf8("没有回复"));
+            // The order type cannot lead away from the page that still waits for the answer.
+            EXPECT_FALSE(Dlg.cmbType->isEnabled());
+            QTest::keyClick(Dlg.cmbType, Qt::Key_Down);
+            EXPECT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgFailed);
             ASSERT_TRUE(WaitFor([&] { return Dlg.Page() == TfrmOrderNewDlg::pgOK; }));
             EXPECT_TRUE(Dlg.Label26->text().contains(QString::fromUtf8("于价位: 1.08502 成功")))
                 << Dlg.Label26->text().toStdString();
             Dlg.RzButton5->click();
         }));
     EXPECT_EQ(Orders(), 1);
+}
+
+// The desk is not seen past an earlier post yet, so the order waits on its page before it is sent: leaving then
+// cancels it, says so, and nothing goes out later.
+TEST_F(OrderNewDialog, LeavingTheWaitingPageBeforeTheOrderIsSentCancelsItAndSaysSo)
+{
+    FDesk.Desk->SetHandler(TDeskSim::ProbeCmd, [](TDeskSim&, const TDeskRequest&) {});
+    FDM->ClientTrading->Client()->Timeout = 1000;
+    ASSERT_TRUE(FDM->ClientTrading->PostCustomerRefresh(FDM->Customer->CustId));
+    TfrmOrderNewDlg Dlg(FDM.get());
+    EXPECT_FALSE(RunModal(
+        Dlg, [&] { return Dlg.ExecuteMarket("EURUSD", TTradeType::ttBuy); },
+        [&] {
+            QTimer::singleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100, &Dlg, [&] {
+                EXPECT_EQ(Dlg.Page(), TfrmOrderNewDlg::pgWaiting);
+                QTest::mouseClick(Dlg.RzButton4, Qt::LeftButton);
+            });
+            Dlg.btnOK->click();
+        }));
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(FMessages[0], QString::fromUtf8("订单还没有发出,已经取消."));
+    UWaitPump::Pump(200);
+    EXPECT_EQ(Orders(), 0) << "never sent, also once the probe's wait is over";
+    EXPECT_EQ(FDM->ClientTrading->Posts().OfReceiver(&Dlg), nullptr);
 }
 
 TEST_F(OrderNewDialog, TheWaitingPageHoldsUntilTheDelayedResultAndSendsNoSecondOrder)
@@ -695,7 +725,9 @@ TEST_F(OrderNewDialog, TheProposedPendingOrderReachesTheDeskAndOnePipInsideItsBo
                     EXPECT_EQ(Dlg.edtStopLimit->text(), C.Proposed) << C.Symbol;
                     Dlg.RzButton1->click();
                     EXPECT_EQ(Dlg.edtStopLimit->FontColor(), WindowTextColor()) << C.Symbol << " " << C.Proposed;
-                    WaitFor([&] { return Orders() == Before + 1; });
+                    // Answered (the desk deals the products at its own quotes), so nothing of it is outstanding
+                    // when the next case posts.
+                    EXPECT_TRUE(WaitFor([&] { return Dlg.Page() != TfrmOrderNewDlg::pgWaiting; }, 10000)) << C.Symbol;
                 });
         }
         ASSERT_EQ(Orders(), Before + 1) << C.Symbol << " " << C.Proposed << ": the proposal as it stands is sent";
