@@ -717,12 +717,26 @@ void TfrmExplorer::LateAnswer(const TClientTrading::TLateAnswer& Answer)
 
 void TfrmExplorer::ShowNotice(const std::string& Text)
 {
-    // Never over a dialog that waits for its own answer: once the modal windows are gone.
+    FNotices.push_back(Text);
+    if (FNotices.size() == 1)
+        ShowNextNotice();
+}
+
+void TfrmExplorer::ShowNextNotice()
+{
+    // One at a time, never over a dialog that waits for its own answer: once the modal windows are gone.
+    if (FNotices.empty() || FNoticeShown)
+        return;
     if (QApplication::activeModalWidget()) {
-        QTimer::singleShot(NoticeRetryMs, this, [this, Text] { Guarded([&] { ShowNotice(Text); }); });
+        QTimer::singleShot(NoticeRetryMs, this, [this] { Guarded([this] { ShowNextNotice(); }); });
         return;
     }
+    FNoticeShown = true;
+    const std::string Text = FNotices.front();
     ShowInfo(this, Text);
+    FNoticeShown = false;
+    FNotices.pop_front();
+    ShowNextNotice();
 }
 
 void TfrmExplorer::RateGridSelect(QObject*, const std::string& Symbol)

@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -166,10 +167,12 @@ public:
     void PendingBillsChanged();
     void HistoryChanged();
     void MailsChanged();
-    // The answer of an order or a close whose dialog had closed: a notice naming it.
+    // The answer of an order or a close whose dialog had closed, or what the lists showed of it: a notice naming
+    // it.
     void LateAnswer(const TClientTrading::TLateAnswer& Answer);
-    // Text as an information box, held back while a modal window is up.
+    // Text as an information box, held back while a modal window is up; notices are shown in the order they came.
     void ShowNotice(const std::string& Text);
+    void ShowNextNotice();
     void RateGridSelect(QObject* Sender, const std::string& Symbol);
     void OpenOrderDialog(QObject* Sender, const std::string& Symbol, TTradeType TradeType);
     void OpenChart(QObject* Sender, const std::string& Symbol);
@@ -248,6 +251,8 @@ private:
     std::unique_ptr<TTickUpdateObserver> FTickObserver;
     // The results of the last close-all, followed until they are in.
     std::unique_ptr<TCloseAllResults> FCloseAll;
+    std::deque<std::string> FNotices;
+    bool FNoticeShown = false;
     TVeskRateGrid* FRateGrid = nullptr;
     TVeskRateGrid* FRefRateGrid = nullptr;
     TVeskOrderGridS* FOrderGrid = nullptr;
