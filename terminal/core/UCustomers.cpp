@@ -7,6 +7,7 @@
 #include "USerializer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -107,10 +108,11 @@ void TCustomerItem::Recalc(bool IncludePending)
                 continue;
             SumQty += int64_t(Bill.Qty) - Bill.CloseQty;
             SumAmount += int64_t(Bill.Amount) - Bill.CloseAmount;
-            Used += Cents(Bill.usedMrg);
-            SumComm += Cents(Bill.Comm);
-            SumPrms += Cents(Bill.Prms);
-            Mtm += Cents(Bill.MTMpl);
+            const size_t Slot = 4 * static_cast<size_t>(I);
+            Used += FOpenCents.Cents(Slot, Bill.usedMrg);
+            SumComm += FOpenCents.Cents(Slot + 1, Bill.Comm);
+            SumPrms += FOpenCents.Cents(Slot + 2, Bill.Prms);
+            Mtm += FOpenCents.Cents(Slot + 3, Bill.MTMpl);
             ++Count;
         }
     }
@@ -120,7 +122,7 @@ void TCustomerItem::Recalc(bool IncludePending)
             const TCustBillItem& Bill = *PendingBills->GetItem(I);
             if (!SameText(Bill.CustId, CustId))
                 continue;
-            Used += Cents(Bill.usedMrg);
+            Used += FPendingCents.Cents(static_cast<size_t>(I), Bill.usedMrg);
             ++Count;
         }
     }
@@ -148,6 +150,14 @@ void TCustomerItem::Recalc(bool IncludePending)
     Netpl = Net;
     OpenTrades = Count;
     FRecalculated = true;
+}
+
+double TCustomerItem::TCentsMemo::Round(size_t Slot, double Amount)
+{
+    if (Slot >= FSlots.size())
+        FSlots.resize(Slot + 1, { std::nan(""), 0.0 });
+    FSlots[Slot] = { Amount, ::Cents(Amount) };
+    return FSlots[Slot].second;
 }
 
 void TCustomerItem::BillsChanged(bool IncludePending)
