@@ -481,9 +481,12 @@ double RoundToDouble(double Value, int Digits, bool TiesEven)
 {
     if (!std::isfinite(Value))
         return Value;
+    // A zero (an account's commission, a bill's interest) is a plain zero, as its text reads, without the text.
+    if (Value == 0)
+        return 0.0;
     Digits = std::max(Digits, 0);
     uint64_t Scaled = 0;
-    if (Value != 0 && Digits <= 15 && RoundDecimalFast(Value, Digits, Scaled)) {
+    if (Digits <= 15 && RoundDecimalFast(Value, Digits, Scaled)) {
         const double Rounded = static_cast<double>(Scaled) / Pow10[Digits];
         return Value < 0 && Scaled != 0 ? -Rounded : Rounded;
     }

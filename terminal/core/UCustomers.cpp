@@ -7,6 +7,7 @@
 #include "USerializer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -99,10 +100,11 @@ void TCustomerItem::Recalc(bool IncludePending)
                 continue;
             SumQty += int64_t(Bill.Qty) - Bill.CloseQty;
             SumAmount += int64_t(Bill.Amount) - Bill.CloseAmount;
-            Used += TCents::Of(Bill.usedMrg);
-            SumComm += TCents::Of(Bill.Comm);
-            SumPrms += TCents::Of(Bill.Prms);
-            Mtm += TCents::Of(Bill.MTMpl);
+            const size_t Slot = 4 * static_cast<size_t>(I);
+            Used += FOpenCents.Cents(Slot, Bill.usedMrg);
+            SumComm += FOpenCents.Cents(Slot + 1, Bill.Comm);
+            SumPrms += FOpenCents.Cents(Slot + 2, Bill.Prms);
+            Mtm += FOpenCents.Cents(Slot + 3, Bill.MTMpl);
             ++Count;
         }
     }
@@ -112,7 +114,7 @@ void TCustomerItem::Recalc(bool IncludePending)
             const TCustBillItem& Bill = *PendingBills->GetItem(I);
             if (!SameText(Bill.CustId, CustId))
                 continue;
-            Used += TCents::Of(Bill.usedMrg);
+            Used += FPendingCents.Cents(static_cast<size_t>(I), Bill.usedMrg);
             ++Count;
         }
     }
@@ -136,6 +138,14 @@ void TCustomerItem::Recalc(bool IncludePending)
     Netpl = Net.Amount();
     OpenTrades = Count;
     FRecalculated = true;
+}
+
+TCents TCustomerItem::TCentsMemo::Round(size_t Slot, double Amount)
+{
+    if (Slot >= FSlots.size())
+        FSlots.resize(Slot + 1, { std::nan(""), TCents() });
+    FSlots[Slot] = { Amount, TCents::Of(Amount) };
+    return FSlots[Slot].second;
 }
 
 void TCustomerItem::BillsChanged(bool IncludePending)

@@ -3,10 +3,13 @@
 // figures recomputed from its open positions and pending orders.
 
 #include "TDateTime.h"
+#include "ToolsUtils.h"
 #include "UVeskCollection.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TCustBills;
 class TMemTable;
@@ -94,7 +97,25 @@ public:
     double GetUnitLots() const;
 
 private:
+    // Amounts to the cent, each kept with the amount it came from: a tick moves the profit of the few bills of
+    // its product, so the other amounts are not rounded again.
+    class TCentsMemo
+    {
+    public:
+        TCents Cents(size_t Slot, double Amount)
+        {
+            // Equal amounts have equal cents (either zero gives a plain zero); a NaN equals none.
+            return Slot < FSlots.size() && FSlots[Slot].first == Amount ? FSlots[Slot].second : Round(Slot, Amount);
+        }
+
+    private:
+        TCents Round(size_t Slot, double Amount);
+        std::vector<std::pair<double, TCents>> FSlots; // an amount and its cents
+    };
+
     bool FRecalculated = false;
+    TCentsMemo FOpenCents; // four a position: margin, commission, interest, profit
+    TCentsMemo FPendingCents; // the margin of each pending order
 };
 
 // Only the statement layout of an account is used; no such list is made.

@@ -78,33 +78,27 @@ public:
     }
     // The room a cell's text stands in, on each side, within its cell.
     int Margin() const { return FGrid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &FGrid) + 1; }
-    // The font a cell's text is drawn in.
-    QFont CellFont(const QModelIndex& Index) const
-    {
-        const QVariant FontValue = Index.data(Qt::FontRole);
-        return FontValue.isValid() ? FontValue.value<QFont>() : FGrid.font();
-    }
-    // The width Text needs in Font in a cell of Column, with the margins on both sides.
-    int TextWidthNeeded(int Column, const QString& Text, const QFont& Font) const
-    {
-        return Margin() + FTexts.Advance(Column, Text, Font) + Margin();
-    }
-    // The width a cell needs so that paint shows it whole: its picture, its text in its font and the margins.
-    int WidthNeeded(const QModelIndex& Index) const
+    // The width a cell needs so that paint shows it whole: its picture, its text in its font and the margins;
+    // no more than Widest (unless empty) needs in the cell's font.
+    int WidthNeeded(const QModelIndex& Index, const QString& Widest) const
     {
         const int M = Margin();
+        const QVariant FontValue = Index.data(Qt::FontRole);
+        const QFont Font = FontValue.isValid() ? FontValue.value<QFont>() : FGrid.font();
         int Width = 0;
         const QVariant Decoration = Index.data(Qt::DecorationRole);
         if (Decoration.isValid())
             Width = M + Decoration.value<QPixmap>().width();
         const QString Text = Index.data(Qt::DisplayRole).toString();
         if (!Text.isEmpty())
-            Width += TextWidthNeeded(Index.column(), Text, CellFont(Index));
+            Width += M + FTexts.Advance(Index.column(), Text, Font) + M;
         else if (Width)
             Width += M;
         const QVariant Picture = Index.data(TVeskGridModel::CentredPictureRole);
         if (Picture.isValid())
             Width = std::max(Width, Picture.value<QPixmap>().width() + 2);
+        if (!Widest.isEmpty())
+            Width = std::min(Width, M + FTexts.Advance(Index.column(), Widest, Font) + M);
         return Width;
     }
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
@@ -184,10 +178,19 @@ TVeskColGrid::TVeskColGrid(const std::string& ClassName, QWidget* Parent)
     setModel(FModel);
     setItemDelegate(new TVeskGridDelegate(*this));
     connect(FModel, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& From, const QModelIndex& To) {
-        WidenColumns(From.row(), To.row(), From.column(), To.column(), false);
+        MeasureColumns(From.row(), To.row(), From.column(), To.column(), false);
     });
     connect(FModel, &QAbstractItemModel::headerDataChanged, this,
-            [this](Qt::Orientation, int First, int Last) { WidenColumns(-1, -1, First, Last, true); });
+            [this](Qt::Orientation, int First, int Last) { MeasureColumns(-1, -1, First, Last, true); });
+    connect(FModel, &QAbstractItemModel::modelReset, this,
+            [this] { FWidths.Reset(FModel->rowCount(), FModel->columnCount()); });
+    connect(FModel, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int First, int Last) { FWidths.InsertRows(First, Last - First + 1); });
+    // A column whose widest text was in the rows gone narrows back.
+    connect(FModel, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int First, int Last) {
+        FWidths.RemoveRows(First, Last - First + 1);
+        FollowWidths(0, FModel->columnCount() - 1, false);
+    });
     verticalScrollBar()->installEventFilter(this);
     // Opaque, so a cell's change repaints neither the grid's frame nor the windows around it; its paint fills
     // the background itself.
@@ -273,7 +276,7 @@ void TVeskColGrid::SetFontSize(int Size)
     FFontSize = Size;
     FColumnFont.setPointSize(Size);
     FModel->NotifyAll();
-    WidenColumns(-1, FModel->rowCount() - 1, 0, FModel->columnCount() - 1, true);
+    MeasureColumns(-1, FModel->rowCount() - 1, 0, FModel->columnCount() - 1, true);
 }
 
 int TVeskColGrid::GetRowTrend(int) const
@@ -338,69 +341,50 @@ void TVeskColGrid::FitColumns()
     for (int C = 0; C < FModel->columnCount(); ++C)
         if (C < static_cast<int>(FMinWidths.size()))
             setColumnWidth(C, FMinWidths[static_cast<size_t>(C)]);
-    WidenColumns(-1, FModel->rowCount() - 1, 0, FModel->columnCount() - 1, true);
+    MeasureColumns(-1, FModel->rowCount() - 1, 0, FModel->columnCount() - 1, true);
     SetGridWidth();
 }
 
 int TVeskColGrid::CellWidthNeeded(int Row, int Col) const
 {
     const auto* Delegate = static_cast<const TVeskGridDelegate*>(itemDelegate());
-    const QModelIndex Index = FModel->index(Row, Col);
+    const size_t C = static_cast<size_t>(Col);
+    static const QString Any;
     // A cell's text stands inside the grid line the view draws at its right.
     const int Line = showGrid() ? 1 : 0;
-    const int Need = Delegate->WidthNeeded(Index) + Line;
-    const size_t C = static_cast<size_t>(Col);
-    if (C >= FWidestTexts.size() || FWidestTexts[C].isEmpty())
-        return Need;
-    return std::min(Need, Delegate->TextWidthNeeded(Col, FWidestTexts[C], Delegate->CellFont(Index)) + Line);
+    return Delegate->WidthNeeded(FModel->index(Row, Col), C < FWidestTexts.size() ? FWidestTexts[C] : Any) + Line;
 }
 
-int TVeskColGrid::ColumnWidthNeeded(int Col, int& WidestRow) const
+void TVeskColGrid::MeasureColumns(int FirstRow, int LastRow, int FirstCol, int LastCol, bool All)
 {
     const auto* Header = static_cast<const TVeskGridHeader*>(horizontalHeader());
-    const size_t C = static_cast<size_t>(Col);
-    int Need = std::max(C < FMinWidths.size() ? FMinWidths[C] : 0, Header->WidthNeeded(Col));
-    WidestRow = -1;
-    for (int R = 0; R < FModel->rowCount(); ++R) {
-        FModel->TakeChanged(R, Col);
-        const int Cell = CellWidthNeeded(R, Col);
-        if (Cell > Need) {
-            Need = Cell;
-            WidestRow = R;
-        }
+    FirstCol = std::max(FirstCol, 0);
+    LastCol = std::min(LastCol, FModel->columnCount() - 1);
+    for (int C = FirstCol; C <= LastCol; ++C) {
+        if (Header->sectionResizeMode(C) == QHeaderView::Fixed)
+            continue;
+        const size_t Col = static_cast<size_t>(C);
+        if (FirstRow < 0)
+            FWidths.SetLeast(C, std::max(Col < FMinWidths.size() ? FMinWidths[Col] : 0, Header->WidthNeeded(C)));
+        for (int R = std::max(FirstRow, 0); R <= std::min(LastRow, FModel->rowCount() - 1); ++R)
+            if (FModel->TakeChanged(R, C) || All)
+                FWidths.SetCell(R, C, CellWidthNeeded(R, C));
     }
-    return Need;
+    FollowWidths(FirstCol, LastCol, FirstRow < 0);
 }
 
-void TVeskColGrid::WidenColumns(int FirstRow, int LastRow, int FirstCol, int LastCol, bool All)
+void TVeskColGrid::FollowWidths(int FirstCol, int LastCol, bool Force)
 {
-    FWidestRows.resize(static_cast<size_t>(FModel->columnCount()), -1);
     bool Resized = false;
     for (int C = std::max(FirstCol, 0); C <= std::min(LastCol, FModel->columnCount() - 1); ++C) {
-        if (horizontalHeader()->sectionResizeMode(C) == QHeaderView::Fixed)
+        // A column the user widened or narrowed keeps that width until its texts need another.
+        if (!FWidths.TakeMoved(C) && !Force)
             continue;
-        int& WidestRow = FWidestRows[static_cast<size_t>(C)];
-        int Need = columnWidth(C);
-        // Measured whole with its title; otherwise only a wider text, or a narrower one where the widest stood,
-        // which has the column measured whole again: a column follows the texts it shows now, not those it showed.
-        bool Whole = FirstRow < 0;
-        for (int R = std::max(FirstRow, 0); !Whole && R <= std::min(LastRow, FModel->rowCount() - 1); ++R) {
-            if (!FModel->TakeChanged(R, C) && !All)
-                continue;
-            const int Cell = CellWidthNeeded(R, C);
-            if (Cell > Need) {
-                Need = Cell;
-                WidestRow = R;
-            } else if (Cell < Need && R == WidestRow) {
-                Whole = true;
-            }
-        }
-        if (Whole)
-            Need = ColumnWidthNeeded(C, WidestRow);
-        if (Need != columnWidth(C)) {
-            setColumnWidth(C, Need);
-            Resized = true;
-        }
+        const int Need = FWidths.Needed(C);
+        if (horizontalHeader()->sectionResizeMode(C) == QHeaderView::Fixed || Need == columnWidth(C))
+            continue;
+        setColumnWidth(C, Need);
+        Resized = true;
     }
     if (Resized)
         SetGridWidth();
@@ -481,7 +465,7 @@ void TVeskColGrid::SetColumnWidestText(int DataCol, const QString& Text)
     if (FWidestTexts.size() <= C)
         FWidestTexts.resize(C + 1);
     FWidestTexts[C] = Text;
-    WidenColumns(-1, FModel->rowCount() - 1, DataCol + FixedCols, DataCol + FixedCols, true);
+    MeasureColumns(-1, FModel->rowCount() - 1, DataCol + FixedCols, DataCol + FixedCols, true);
 }
 
 void TVeskColGrid::SetColumns(std::span<const TGridColumn> Columns, int Extra)

@@ -4,6 +4,8 @@
 // the row-change and double-click events turned into DataRowSelect and DataCellClick. Grid coordinates count
 // the title row (grid row 0); data coordinates do not.
 
+#include "UColumnWidths.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -127,7 +129,7 @@ protected:
     // The data columns of the table: their count, alignments and widths; the grid's width is their sum plus Extra.
     // The table's widths are minimums: a column is as wide as the widest text it shows now (title or cell) in
     // its own font, measured when the grid is styled, whenever a wider text arrives and whenever its widest text
-    // becomes narrower.
+    // becomes narrower or its row goes.
     void SetColumns(std::span<const TGridColumn> Columns, int Extra);
     // The column widens for no text beyond what Text needs in the cell's font; a wider text is cut.
     void SetColumnWidestText(int DataCol, const QString& Text);
@@ -168,14 +170,14 @@ private:
     // A range of changed cells repaints only the rectangle they cover; the view's own handling repaints cells
     // beyond it, a third more of them under a quote feed.
     void dataChanged(const QModelIndex& TopLeft, const QModelIndex& BottomRight, const QList<int>& Roles) override;
-    // The columns FirstCol..LastCol fitted to the texts of rows FirstRow..LastRow, of every cell there or (All
-    // false) of those that changed since they were last measured; FirstRow -1: each column measured whole.
-    void WidenColumns(int FirstRow, int LastRow, int FirstCol, int LastCol, bool All);
+    // The cells of rows FirstRow..LastRow in the columns FirstCol..LastCol measured, every one there or (All
+    // false) those that changed since they were last measured, and the columns fitted to what they need now;
+    // FirstRow -1: their titles measured too.
+    void MeasureColumns(int FirstRow, int LastRow, int FirstCol, int LastCol, bool All);
+    // The columns FirstCol..LastCol whose need changed (Force: every one) made as wide as they need.
+    void FollowWidths(int FirstCol, int LastCol, bool Force);
     // The width a cell's text needs, at most that of the column's widest text.
     int CellWidthNeeded(int Row, int Col) const;
-    // The width the whole column needs (its table width, title and cells) and the row that needs it (-1: none);
-    // every cell of it counts as measured.
-    int ColumnWidthNeeded(int Col, int& WidestRow) const;
     void SetGridWidth();
     // Called by the paint when a text did not fit its cell.
     void TextCut(int Row, int Col, const QString& Text, int Room) const;
@@ -191,7 +193,7 @@ private:
     std::vector<bool> FTrendColored;
     bool FQuietRowChange = false;
     std::vector<int> FMinWidths; // per column of the model
-    std::vector<int> FWidestRows; // per column of the model, the row whose text set its width (-1: none)
+    TColumnWidths FWidths; // what the cells and titles of the model need
     std::vector<QString> FWidestTexts; // per column of the model, the widest text it widens for (empty: any)
     int FExtraWidth = 0;
     int FGridWidth = 0;

@@ -36,8 +36,11 @@ void TVeskGridModel::ClearRow(int Row)
 {
     if (Row < 0 || Row >= FRows)
         return;
-    for (int C = 0; C < FCols; ++C)
+    // Emptied, the cells are measured again.
+    for (int C = 0; C < FCols; ++C) {
         At(Row, C) = TCell();
+        At(Row, C).Changed = true;
+    }
     NotifyCells(Row, 0, Row, FCols - 1);
 }
 

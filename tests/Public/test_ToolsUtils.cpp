@@ -221,6 +221,12 @@ TEST(ToolsUtils, RoundingGivesTheDoubleOfTheRoundedDecimal)
     EXPECT_EQ(RoundHalfAway(-1234.5678, 2), -1234.57);
     EXPECT_FALSE(std::signbit(RoundPrice(-0.00004, 4)));
     EXPECT_FALSE(std::signbit(RoundHalfAway(-0.4, 0)));
+    for (const double Zero : { 0.0, -0.0 })
+        for (const int Digits : { 0, 2, 7 }) {
+            EXPECT_EQ(RoundHalfAway(Zero, Digits), 0) << Digits;
+            EXPECT_FALSE(std::signbit(RoundHalfAway(Zero, Digits))) << Digits;
+            EXPECT_FALSE(std::signbit(RoundPrice(Zero, Digits))) << Digits;
+        }
     std::uint64_t Seed = 7;
     for (int I = 0; I < 5000; ++I) {
         Seed = Seed * 6364136223846793005ULL + 1442695040888963407ULL;

@@ -7,6 +7,7 @@
 #include "UCustBillItem.h"
 
 #include <climits>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -299,6 +300,52 @@ TEST_F(TAccountFigures, RandomAccountsAddUpToTheCentAsShown)
         ASSERT_EQ(ShownCents(Customer.Equity), Equity);
         ASSERT_EQ(ShownCents(Customer.usblMrg), Equity - ShownUsed);
     }
+}
+
+// A recalculation after the bills moved, closed or opened sums them as they are now, as one of an account that
+// never summed them before does.
+TEST_F(TAccountFigures, EachRecalcSumsTheBillsAsTheyAreNow)
+{
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Change;
+    } Steps[] = {
+        { "nothing changed", [] {} },
+        { "a profit moved", [this] { Open.GetItem(0)->MTMpl = 150.015; } },
+        { "a margin and an interest moved",
+          [this] {
+              Open.GetItem(1)->usedMrg = 250.005;
+              Open.GetItem(1)->Prms = -1;
+          } },
+        { "the first position closed", [this] { Open.RemoveBillId("1"); } },
+        { "a position opened", [this] { AddBill(Open, "7", "C1", 123.456)->MTMpl = -0.006; } },
+        { "a profit back to zero", [this] { Open.GetItem(0)->MTMpl = -0.0; } },
+        { "the pending order closed", [this] { Pending.RemoveBillId("4"); } },
+        { "a pending order placed", [this] { AddBill(Pending, "8", "C1", 77.777); } },
+    };
+    Customer.Recalc(true);
+    for (const auto& S : Steps) {
+        S.Change();
+        Customer.Recalc(true);
+        TCustomerItem Fresh;
+        Fresh.CustId = Customer.CustId;
+        Fresh.Balance = Customer.Balance;
+        Fresh.MC = Customer.MC;
+        Fresh.OpenBills = &Open;
+        Fresh.PendingBills = &Pending;
+        Fresh.Recalc(true);
+        EXPECT_EQ(Customer.usedMrg, Fresh.usedMrg) << S.Name;
+        EXPECT_EQ(Customer.MTMpl, Fresh.MTMpl) << S.Name;
+        EXPECT_EQ(Customer.Comm, Fresh.Comm) << S.Name;
+        EXPECT_EQ(Customer.Prms, Fresh.Prms) << S.Name;
+        EXPECT_EQ(Customer.Equity, Fresh.Equity) << S.Name;
+        EXPECT_EQ(Customer.usblMrg, Fresh.usblMrg) << S.Name;
+        EXPECT_EQ(Customer.OpenTrades, Fresh.OpenTrades) << S.Name;
+    }
+    // The last figures by hand: positions 2 and 7 and pending orders 4 (closed) and 8 of C1.
+    EXPECT_EQ(Customer.usedMrg, 451.25);
+    EXPECT_EQ(Customer.MTMpl, -0.01);
 }
 
 TEST_F(TAccountFigures, NoOpenBillsGiveNoMarginAndAFullFreeScale)

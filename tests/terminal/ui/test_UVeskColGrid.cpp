@@ -218,6 +218,42 @@ TEST_F(GridWidths, AColumnNarrowsBackAndAQuoteBeyondAnyTruePriceIsCut)
     EXPECT_EQ(Grid.GridWidth(), Width);
 }
 
+// The rows that held the widest quote go with a reload of fewer rows: the columns are as wide as a grid that
+// only ever showed the rows left, and with the rows back as before the wide quote came.
+TEST_F(GridWidths, AColumnNarrowsBackWhenTheRowOfItsWidestTextGoes)
+{
+    const auto Widths = [](const TVeskColGrid& G) {
+        std::vector<int> W;
+        for (int C = 0; C < G.DataColCount(); ++C)
+            W.push_back(G.columnWidth(C));
+        return W;
+    };
+    auto Reference = std::make_unique<TVeskRateGrid>();
+    Reference->SetPage(1);
+    Reference = Styled(std::move(Reference));
+    Quote(*Reference);
+
+    const auto Quotes = Styled<TVeskRateGrid>();
+    TVeskRateGrid& Grid = *Quotes;
+    Quote(Grid);
+    const std::vector<int> Before = Widths(Grid);
+    Grid.UpdateTick(Tick("XAUUSD", 1234567890.12, 1234567890.42), 0, 2000);
+    Grid.ShowTicks();
+    ASSERT_GT(Grid.columnWidth(TVeskRateGrid::ColBid), Before[TVeskRateGrid::ColBid]);
+
+    Grid.SetPage(1);
+    Grid.ReloadProducts();
+    Quote(Grid);
+    ASSERT_EQ(Grid.DataRowCount(), Reference->DataRowCount());
+    EXPECT_EQ(Widths(Grid), Widths(*Reference));
+    EXPECT_EQ(Grid.GridWidth(), Reference->GridWidth());
+
+    Grid.SetPage(0);
+    Grid.ReloadProducts();
+    Quote(Grid);
+    EXPECT_EQ(Widths(Grid), Before);
+}
+
 using TestSupport::TPaintedRegion;
 
 // Each tick repaints only the cells of its row that it changed, nothing of the grid around them, and the screen
