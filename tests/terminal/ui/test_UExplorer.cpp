@@ -864,6 +864,44 @@ TEST_F(MainWindow, AnOrderAnsweredAfterItsDialogClosedIsToldNamingItOnceNoDialog
         << FMessages[0].toStdString();
 }
 
+// Notices held back while a dialog is up come in the order they were told: what the lists showed of an order,
+// then the late answer that came after it.
+TEST_F(MainWindow, NoticesHeldBackByADialogComeInTheirOrder)
+{
+    TfrmExplorer& W = OpenLive();
+    auto Bill = std::make_shared<TCustBillItem>();
+    Bill->Symbol = "EURUSD";
+    Bill->stype = "MO";
+    Bill->itype = 1;
+    Bill->Amount = 100000;
+    TClientTrading::TLateAnswer Settled;
+    Settled.PostCmd = TradeCmd::NewBill;
+    Settled.Bill = Bill;
+    Settled.Settled = true;
+    Settled.Fate = { true, "100019", 1.08516 };
+    TClientTrading::TLateAnswer Late = Settled;
+    Late.Settled = false;
+    Late.Fate = {};
+    std::strncpy(Late.Result.Ticket, "100019", sizeof(Late.Result.Ticket) - 1);
+    Late.Result.Price = 1.08516;
+    Late.Result.Status = TTradeResultRec::StatusDone;
+    TfrmOrderNewDlg Other(FDM.get(), &W);
+    RunModal(
+        Other, [&] { return Other.ExecuteMarket("EURUSD", TTradeType::ttSell); },
+        [&] {
+            FDM->ClientTrading->OnLateAnswer(Settled);
+            UWaitPump::Pump(TfrmExplorer::NoticeRetryMs / 2);
+            FDM->ClientTrading->OnLateAnswer(Late);
+            UWaitPump::Pump(2 * TfrmExplorer::NoticeRetryMs);
+            EXPECT_TRUE(FMessages.isEmpty());
+        });
+    ASSERT_TRUE(WaitFor([&] { return FMessages.size() == 2; }));
+    EXPECT_TRUE(FMessages[0].startsWith(QString::fromUtf8("服务器没有回复这笔交易请求, 持仓和挂单列表显示:")))
+        << FMessages[0].toStdString();
+    EXPECT_TRUE(FMessages[1].startsWith(QString::fromUtf8("服务器迟到的回复:"))) << FMessages[1].toStdString();
+    EXPECT_TRUE(FMessages[0].contains(QString::fromUtf8("市价订单 #100019")));
+}
+
 TEST_F(MainWindow, ARefusedCloseAllIsToldAtOnceWithTheDesksReason)
 {
     TfrmExplorer& W = OpenLive();
