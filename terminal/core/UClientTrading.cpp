@@ -18,7 +18,6 @@
 #include "UTickContainer.h"
 #include "UOrderRules.h"
 #include "UTradeCommands.h"
-#include "UWaitPump.h"
 
 #include <QMetaObject>
 #include <QTimer>
@@ -283,17 +282,6 @@ bool TClientTrading::MakeWay(uint64_t Id, std::string& ErrMsg)
 bool TClientTrading::Post(uint16_t Cmd, const std::string& Data, TTradeResultReceiver* Receiver,
                           std::shared_ptr<const TCustBillItem> Bill, std::string& ErrMsg)
 {
-    // Held by a post that waits for its answer: refused at once, before anything is sent or waited for.
-    if (const std::string Held = HoldText(Cmd, Bill.get(), 0); !Held.empty()) {
-        const TTradePost* Holder = FPosts.Holding(Cmd, Bill.get(), 0);
-        if (Holder->State == TPostState::Waiting && Holder->Link == FLink) {
-            USysDebugLog::LogFmt("Post %u not sent: one before it that its answer could be taken for has no "
-                                 "answer yet",
-                                 static_cast<unsigned>(Cmd));
-            ErrMsg = Held;
-            return false;
-        }
-    }
     // Reserved at once, so that a second post of its kind made while this one waits for the desk is held by it.
     const uint64_t Id = FPosts.Reserve(Cmd, Receiver, Bill);
     if (Bill && Cmd == TradeCmd::NewBill) {

@@ -31,7 +31,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyleHints>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
