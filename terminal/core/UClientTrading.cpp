@@ -16,7 +16,6 @@
 #include "USysDebugLog.h"
 #include "UTextCodec.h"
 #include "UTickContainer.h"
-#include "UOrderRules.h"
 #include "UTradeCommands.h"
 
 #include <QMetaObject>
@@ -203,19 +202,31 @@ std::string TClientTrading::HoldText(uint16_t Cmd, const TCustBillItem* Bill, ui
     if (!Holder)
         return {};
     std::string Text = GetErrorText(ErrPostWaiting, FromUtf8(TextPostWaiting));
-    if (Holder->Bill) {
-        const TCustBillItem& Held = *Holder->Bill;
-        const TProductItem* Product = Products ? Products->GetBySymbol(Held.Symbol) : nullptr;
-        OrderRules::TLateAnswerFacts Facts;
-        Facts.Close = Holder->Cmd == TradeCmd::CloseBill;
-        Facts.Market = Held.stype == "MO";
-        Facts.Ticket = Facts.Close ? Held.RefBillId : std::string();
-        Facts.SideText = Resources ? Resources->GetRes("", OrderRules::SideKey(Held.stype, Held.itype), "") : "";
-        Facts.Lots = OrderRules::LotsText(Held.Amount, Product ? Product->DAmount : 0);
-        Facts.ProductName = Products ? Products->GetSymbolName(Held.Symbol) : Held.Symbol;
-        Text += "\n" + FromUtf8(TextWaitsFor) + OrderRules::PostedText(Facts);
-    }
+    if (Holder->Bill)
+        Text += "\n" + FromUtf8(TextWaitsFor) + OrderRules::PostedText(PostedFacts(Holder->Cmd, *Holder->Bill));
     return Text;
+}
+
+OrderRules::TLateAnswerFacts TClientTrading::PostedFacts(uint16_t PostCmd, const TCustBillItem& Bill) const
+{
+    const TProductItem* Product = Products ? Products->GetBySymbol(Bill.Symbol) : nullptr;
+    OrderRules::TLateAnswerFacts Facts;
+    Facts.Close = PostCmd == TradeCmd::CloseBill;
+    Facts.Market = Bill.stype == "MO";
+    Facts.Ticket = Facts.Close ? Bill.RefBillId : std::string();
+    Facts.SideText = Resources ? Resources->GetRes("", OrderRules::SideKey(Bill.stype, Bill.itype), "") : "";
+    Facts.Lots = OrderRules::LotsText(Bill.Amount, Product ? Product->DAmount : 0);
+    Facts.ProductName = Products ? Products->GetSymbolName(Bill.Symbol) : Bill.Symbol;
+    return Facts;
+}
+
+std::vector<const TCustBillItem*> TClientTrading::ListedBills() const
+{
+    std::vector<const TCustBillItem*> Listed;
+    for (TCustBills* List : { OpenBills, PendBills })
+        for (int I = 0; List && I < List->GetCount(); ++I)
+            Listed.push_back(List->GetItem(I));
+    return Listed;
 }
 
 bool TClientTrading::MakeWay(uint64_t Id, std::string& ErrMsg)
@@ -286,10 +297,9 @@ bool TClientTrading::Post(uint16_t Cmd, const std::string& Data, TTradeResultRec
     const uint64_t Id = FPosts.Reserve(Cmd, Receiver, Bill);
     if (Bill && Cmd == TradeCmd::NewBill) {
         std::vector<std::string> Tickets;
-        for (TCustBills* List : { OpenBills, PendBills })
-            for (int I = 0; List && I < List->GetCount(); ++I)
-                if (TTradePosts::SameOrder(*List->GetItem(I), *Bill))
-                    Tickets.push_back(List->GetItem(I)->BillId);
+        for (const TCustBillItem* Listed : ListedBills())
+            if (TTradePosts::SameOrder(*Listed, *Bill))
+                Tickets.push_back(Listed->BillId);
         FPosts.NoteListed(Id, std::move(Tickets), 0);
     } else if (Bill && Cmd == TradeCmd::CloseBill) {
         TCustBillItem* Position = nullptr;
@@ -367,6 +377,7 @@ TPostLists TClientTrading::Lists() const
                 return Historys->GetItem(I)->OPENBILLID;
         return std::string();
     };
+    L.Listed = [this] { return ListedBills(); };
     return L;
 }
 
@@ -399,34 +410,19 @@ bool TClientTrading::ReloadBills()
 
 bool TClientTrading::SettleUnanswered()
 {
-    std::vector<uint64_t> Ids;
-    for (const TTradePost& P : FPosts.All())
-        if (TTradePosts::AwaitsResult(P.Cmd) && P.SentSeq != 0 && P.State != TPostState::Settled
-            && (P.State == TPostState::GivenUp || P.Link != FLink))
-            Ids.push_back(P.Id);
+    const std::vector<uint64_t> Ids = FPosts.UnsettledIds(FLink);
     if (Ids.empty())
         return true;
     QPointer<TClientTrading> Self(this);
     if (!ReloadBills() || !Self)
         return false;
-    std::vector<const TCustBillItem*> Listed;
-    for (TCustBills* List : { OpenBills, PendBills })
-        for (int I = 0; List && I < List->GetCount(); ++I)
-            Listed.push_back(List->GetItem(I));
+    // The waits ran the event loop: one answered or settled meanwhile is settled no more.
+    const std::vector<uint64_t> Still = FPosts.UnsettledIds(FLink);
     std::vector<TTradePost> Settled;
-    for (const uint64_t Id : Ids) {
-        // The waits ran the event loop: one answered meanwhile is no longer here to settle.
-        const TTradePost* Post = FPosts.Find(Id);
-        if (!Post || !(Post->State == TPostState::GivenUp || Post->Link != FLink))
-            continue;
-        if (FPosts.Settle(Id, Listed, Lists())) {
-            TTradePost Copy = *Post;
-            if (const TTradePost* Now = FPosts.Find(Id))
-                Copy = *Now;
-            Copy.State = TPostState::Settled;
-            Settled.push_back(std::move(Copy));
-        }
-    }
+    for (const uint64_t Id : Ids)
+        if (std::find(Still.begin(), Still.end(), Id) != Still.end())
+            if (auto Post = FPosts.Settle(Id, Lists()))
+                Settled.push_back(std::move(*Post));
     for (const TTradePost& Post : Settled)
         TellSettled(Post);
     return true;
@@ -434,25 +430,11 @@ bool TClientTrading::SettleUnanswered()
 
 void TClientTrading::SettleClosedPositions()
 {
-    std::vector<const TCustBillItem*> Listed;
-    for (TCustBills* List : { OpenBills, PendBills })
-        for (int I = 0; List && I < List->GetCount(); ++I)
-            Listed.push_back(List->GetItem(I));
     const TPostLists L = Lists();
-    std::vector<uint64_t> Ids;
-    for (const TTradePost& P : FPosts.All()) {
-        // A page that still waits for its answer shows that answer rather than the list.
-        if (P.Cmd != TradeCmd::CloseBill || P.SentSeq == 0 || P.State == TPostState::Settled || !P.Bill
-            || (P.Receiver && P.State == TPostState::Waiting))
-            continue;
-        const TCustBillItem* Position = L.FindBill(P.Bill->RefBillId);
-        if (!Position || Position->Qty - Position->CloseQty < P.OpenQtyBefore)
-            Ids.push_back(P.Id);
-    }
     std::vector<TTradePost> Settled;
-    for (const uint64_t Id : Ids)
-        if (FPosts.Settle(Id, Listed, L))
-            Settled.push_back(*FPosts.Find(Id));
+    for (const uint64_t Id : FPosts.ClosesShownCarriedOut(L))
+        if (auto Post = FPosts.Settle(Id, L))
+            Settled.push_back(std::move(*Post));
     for (const TTradePost& Post : Settled)
         TellSettled(Post);
 }

@@ -5,6 +5,7 @@
 // went out on the old link is settled from the reloaded lists.
 
 #include "TDateTime.h"
+#include "UOrderRules.h"
 #include "UTradePosts.h"
 #include "UTradeResultRec.h"
 
@@ -153,6 +154,10 @@ public:
     // Whether a close-all still counts its results: a second one is not posted meanwhile.
     bool CloseAllWaiting() const;
 
+    // What a post of PostCmd for Bill was, as the trader is told it: kind, side, lots, product (and a close's
+    // position).
+    OrderRules::TLateAnswerFacts PostedFacts(uint16_t PostCmd, const TCustBillItem& Bill) const;
+
     // The language text of Code (a missing key is learned with Default), or Default without texts.
     std::string GetErrorText(int Code, const std::string& Default) const;
 
@@ -251,6 +256,8 @@ private:
     // Post's answer time is over: its receiver is told, the post stays the desk's to answer.
     void GiveUpPost(uint64_t Id);
     TPostLists Lists() const;
+    // Every open position and pending order.
+    std::vector<const TCustBillItem*> ListedBills() const;
     // The answer of Post whose receiver is gone: the trader is told of an order or a close.
     void RaiseLateAnswer(const TTradePost& Post, bool Refused, int32_t Code, const TTradeResultRec& Result);
     bool TradeRequest(uint16_t Cmd, const TCustBillItem* Bill, std::string& ErrMsg);

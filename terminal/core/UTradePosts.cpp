@@ -30,6 +30,12 @@ bool IsPendingOrder(const TCustBillItem& Bill)
     return Bill.stype != "MO";
 }
 
+// An order post answered by the result push ResultCmd: a pending order's by 5305, a market order's by 5302.
+bool OfResultKind(const TTradePost& P, uint16_t ResultCmd)
+{
+    return !P.Bill || IsPendingOrder(*P.Bill) == (ResultCmd == TradeCmd::ResultPending);
+}
+
 std::string PositionOf(const TTradePost& P)
 {
     return P.Bill ? P.Bill->RefBillId : std::string();
@@ -75,12 +81,41 @@ const TTradePost* TTradePosts::Holding(uint16_t Cmd, const TCustBillItem* Bill, 
     return nullptr;
 }
 
+bool TTradePosts::NeedsSettling(const TTradePost& P, uint64_t Link)
+{
+    return AwaitsResult(P.Cmd) && P.SentSeq != 0 && P.State != TPostState::Settled
+        && (P.State == TPostState::GivenUp || P.Link != Link);
+}
+
 bool TTradePosts::Unsettled(uint64_t Link) const
 {
-    return std::any_of(FPosts.begin(), FPosts.end(), [Link](const TTradePost& P) {
-        return AwaitsResult(P.Cmd) && P.SentSeq != 0 && P.State != TPostState::Settled
-            && (P.State == TPostState::GivenUp || P.Link != Link);
-    });
+    return std::any_of(FPosts.begin(), FPosts.end(), [Link](const TTradePost& P) { return NeedsSettling(P, Link); });
+}
+
+std::vector<uint64_t> TTradePosts::UnsettledIds(uint64_t Link) const
+{
+    std::vector<uint64_t> Ids;
+    for (const TTradePost& P : FPosts)
+        if (NeedsSettling(P, Link))
+            Ids.push_back(P.Id);
+    return Ids;
+}
+
+bool TTradePosts::CloseCarriedOut(const TTradePost& P, const TPostLists& Lists)
+{
+    const TCustBillItem* Position = Lists.FindBill ? Lists.FindBill(PositionOf(P)) : nullptr;
+    return !Position || Position->Qty - Position->CloseQty < P.OpenQtyBefore;
+}
+
+std::vector<uint64_t> TTradePosts::ClosesShownCarriedOut(const TPostLists& Lists) const
+{
+    std::vector<uint64_t> Ids;
+    for (const TTradePost& P : FPosts)
+        // A page that still waits for its answer shows that answer rather than the list.
+        if (P.Cmd == TradeCmd::CloseBill && P.SentSeq != 0 && P.State != TPostState::Settled && P.Bill
+            && !(P.Receiver && P.State == TPostState::Waiting) && CloseCarriedOut(P, Lists))
+            Ids.push_back(P.Id);
+    return Ids;
 }
 
 uint64_t TTradePosts::Reserve(uint16_t Cmd, TTradeResultReceiver* Receiver, std::shared_ptr<const TCustBillItem> Bill)
@@ -185,10 +220,7 @@ TTradePost* TTradePosts::Named(uint16_t Cmd, uint16_t ResultCmd, const std::stri
         return Last;
     }
     if (Cmd == TradeCmd::NewBill) {
-        const bool Pending = ResultCmd == TradeCmd::ResultPending;
-        const auto OfKind = [&](const TTradePost& P) {
-            return Eligible(P) && (!P.Bill || IsPendingOrder(*P.Bill) == Pending);
-        };
+        const auto OfKind = [&](const TTradePost& P) { return Eligible(P) && OfResultKind(P, ResultCmd); };
         if (!Done || Ticket.empty())
             return Oldest(FPosts, OfKind);
         if (TTradePost* P = Oldest(FPosts, [&](const TTradePost& P) {
@@ -240,8 +272,7 @@ bool TTradePosts::Unnamed(uint16_t ResultCmd, const TTradeResultRec& Result, con
             return false;
         if (Cmd == TradeCmd::CloseBill && SameText(PositionOf(P), Ticket))
             return false;
-        const bool OfKind = Cmd != TradeCmd::NewBill || !P.Bill
-            || IsPendingOrder(*P.Bill) == (ResultCmd == TradeCmd::ResultPending);
+        const bool OfKind = Cmd != TradeCmd::NewBill || OfResultKind(P, ResultCmd);
         if (OfKind && (P.State != TPostState::Settled || (Cmd == TradeCmd::CloseBill && P.Fate.CarriedOut)))
             ++Candidates;
     }
@@ -283,11 +314,11 @@ void TTradePosts::GiveUp(uint64_t Id)
         Finish(Id);
 }
 
-bool TTradePosts::Settle(uint64_t Id, const std::vector<const TCustBillItem*>& Listed, const TPostLists& Lists)
+std::optional<TTradePost> TTradePosts::Settle(uint64_t Id, const TPostLists& Lists)
 {
     TTradePost* P = FindMutable(Id);
     if (!P || P->SentSeq == 0 || P->State == TPostState::Settled)
-        return false;
+        return std::nullopt;
     P->Fate = {};
     if (P->Cmd == TradeCmd::NewBill && P->Bill) {
         const auto Claimed = [this](const std::string& Ticket) {
@@ -295,7 +326,7 @@ bool TTradePosts::Settle(uint64_t Id, const std::vector<const TCustBillItem*>& L
                 return Q.State == TPostState::Settled && SameText(Q.Fate.Ticket, Ticket);
             });
         };
-        for (const TCustBillItem* Bill : Listed) {
+        for (const TCustBillItem* Bill : Lists.Listed ? Lists.Listed() : std::vector<const TCustBillItem*>()) {
             const auto Before = std::find(P->ListedBefore.begin(), P->ListedBefore.end(), Bill->BillId);
             if (SameOrder(*Bill, *P->Bill) && Before == P->ListedBefore.end() && !Claimed(Bill->BillId)) {
                 P->Fate = { true, Bill->BillId, Bill->OpenPrice };
@@ -303,16 +334,16 @@ bool TTradePosts::Settle(uint64_t Id, const std::vector<const TCustBillItem*>& L
             }
         }
     } else if (P->Cmd == TradeCmd::CloseBill) {
-        const TCustBillItem* Position = Lists.FindBill ? Lists.FindBill(PositionOf(*P)) : nullptr;
-        P->Fate.CarriedOut = !Position || Position->Qty - Position->CloseQty < P->OpenQtyBefore;
+        P->Fate.CarriedOut = CloseCarriedOut(*P, Lists);
     }
     P->State = TPostState::Settled;
     P->MayBeRefused = false;
     P->Finished = true;
+    TTradePost Settled = *P;
     // Only an order's or a close's late answer is still told; the rest is over.
     if (P->Cmd != TradeCmd::NewBill && P->Cmd != TradeCmd::CloseBill)
         Cancel(Id);
-    return true;
+    return Settled;
 }
 
 void TTradePosts::Finish(uint64_t Id)

@@ -74,6 +74,8 @@ struct TPostLists
     std::function<bool(const std::string& Ticket)> IsOpen;
     // The position a close ticket closed, as the closed trades list it; empty when not listed.
     std::function<std::string(const std::string& CloseTicket)> ClosedPosition;
+    // Every open position and pending order.
+    std::function<std::vector<const TCustBillItem*>()> Listed;
 };
 
 class TTradePosts
@@ -93,6 +95,9 @@ public:
     // Orders, closes and close-alls that were given up (or sent on another link than Link) and not settled yet:
     // their answers could be taken for a new post's.
     bool Unsettled(uint64_t Link) const;
+    std::vector<uint64_t> UnsettledIds(uint64_t Link) const;
+    // The closes nobody waits for on their page (or given up) whose position the lists show gone or smaller.
+    std::vector<uint64_t> ClosesShownCarriedOut(const TPostLists& Lists) const;
 
     // A post that is about to be sent; Cancel takes it back when it is not.
     uint64_t Reserve(uint16_t Cmd, TTradeResultReceiver* Receiver, std::shared_ptr<const TCustBillItem> Bill);
@@ -126,9 +131,9 @@ public:
     void NoteListed(uint64_t Id, std::vector<std::string> Tickets, int32_t OpenQty);
     // Nobody waits for its answer any more; the post stays the desk's to answer.
     void GiveUp(uint64_t Id);
-    // Settles the post from the lists (Listed: every open position and pending order); what they show becomes
-    // its fate. False when it is not outstanding.
-    bool Settle(uint64_t Id, const std::vector<const TCustBillItem*>& Listed, const TPostLists& Lists);
+    // Settles the post from the lists; what they show becomes its fate. The post as settled (an order's or a
+    // close's stays for its late answer, the others are over); none when it was not outstanding.
+    std::optional<TTradePost> Settle(uint64_t Id, const TPostLists& Lists);
     // A close-all's receiver counts no more results: once the desk is past it, it is done.
     void Finish(uint64_t Id);
 
@@ -144,6 +149,9 @@ public:
     size_t Count() const { return FPosts.size(); }
 
 private:
+    static bool NeedsSettling(const TTradePost& P, uint64_t Link);
+    // A close whose position the lists show gone, or with fewer lots open than when it was posted.
+    static bool CloseCarriedOut(const TTradePost& P, const TPostLists& Lists);
     TTradePost* FindMutable(uint64_t Id);
     TTradePost Take(std::vector<TTradePost>::iterator It);
     // The post that a result names; null when none.

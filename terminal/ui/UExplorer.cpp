@@ -698,15 +698,10 @@ void TfrmExplorer::LateAnswer(const TClientTrading::TLateAnswer& Answer)
     const TCustBillItem* Bill = Answer.Bill.get();
     if (!Bill)
         return;
-    OrderRules::TLateAnswerFacts Facts;
-    Facts.Close = Answer.PostCmd == TradeCmd::CloseBill;
-    Facts.Market = Bill->stype == "MO";
+    OrderRules::TLateAnswerFacts Facts = FDM->ClientTrading->PostedFacts(Answer.PostCmd, *Bill);
     Facts.Settled = Answer.Settled;
-    Facts.Ticket = Facts.Close ? Bill->RefBillId : Answer.Settled ? Answer.Fate.Ticket : Answer.Result.TicketText();
-    Facts.SideText = FDM->Resources->GetRes("", OrderRules::SideKey(Bill->stype, Bill->itype), "");
-    const TProductItem* Product = FDM->Products->GetBySymbol(Bill->Symbol);
-    Facts.Lots = OrderRules::LotsText(Bill->Amount, Product ? Product->DAmount : 0);
-    Facts.ProductName = FDM->Products->GetSymbolName(Bill->Symbol);
+    if (!Facts.Close)
+        Facts.Ticket = Answer.Settled ? Answer.Fate.Ticket : Answer.Result.TicketText();
     Facts.Done = Answer.Settled ? Answer.Fate.CarriedOut
                                 : !Answer.Refused && Answer.Result.Status == TTradeResultRec::StatusDone;
     Facts.DealPrice = Answer.Settled ? Answer.Fate.Price : Answer.Result.Price;

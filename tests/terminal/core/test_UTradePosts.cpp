@@ -76,6 +76,7 @@ struct TTestLists
         };
         L.IsOpen = [this](const std::string& T) { return Open.count(T) && Open.at(T); };
         L.ClosedPosition = [this](const std::string& T) { return Closed.count(T) ? Closed.at(T) : std::string(); };
+        L.Listed = [this] { return Listed(); };
         return L;
     }
     std::vector<const TCustBillItem*> Listed() const
@@ -132,7 +133,7 @@ TEST(TradePosts, APostIsHeldOnlyByAnOutstandingOneWhoseAnswerCouldBeTakenForItsO
         }
         // Nothing holds once settled (or, for the close-all, once it counts no more results).
         for (const TTradePost& P : std::vector<TTradePost>(Posts.All()))
-            Posts.Settle(P.Id, {}, TTestLists().View());
+            Posts.Settle(P.Id, TTestLists().View());
         Posts.Finish(All);
         EXPECT_EQ(Posts.Holding(C.Cmd, C.Bill.get()), nullptr) << C.Name;
     }
@@ -264,10 +265,10 @@ TEST(TradePosts, TheListsSettleAPostNobodyAnsweredAndItsLateAnswerIsStillItsOwn)
 
     Lists.List("100011", OrderOf("EURUSD", 1, 1));
     Lists.Bills["100011"]->OpenPrice = 1.08507;
-    ASSERT_TRUE(Posts.Settle(Order, Lists.Listed(), Lists.View()));
-    ASSERT_TRUE(Posts.Settle(Close, Lists.Listed(), Lists.View()));
+    ASSERT_TRUE(Posts.Settle(Order, Lists.View()));
+    ASSERT_TRUE(Posts.Settle(Close, Lists.View()));
     EXPECT_FALSE(Posts.Unsettled(1));
-    EXPECT_FALSE(Posts.Settle(Order, Lists.Listed(), Lists.View())) << "settled once";
+    EXPECT_FALSE(Posts.Settle(Order, Lists.View())) << "settled once";
     const TTradePost* O = Posts.Find(Order);
     ASSERT_NE(O, nullptr);
     EXPECT_TRUE(O->Fate.CarriedOut);
@@ -310,7 +311,7 @@ TEST(TradePosts, AClosesPositionGoneOrSmallerShowsItCarriedOut)
             Lists.List("100001", OrderOf("EURUSD", 0, 2));
             Lists.Bills["100001"]->CloseQty = C.CloseQty;
         }
-        ASSERT_TRUE(Posts.Settle(Close, Lists.Listed(), Lists.View())) << C.Name;
+        ASSERT_TRUE(Posts.Settle(Close, Lists.View())) << C.Name;
         EXPECT_EQ(Posts.Find(Close)->Fate.CarriedOut, C.CarriedOut) << C.Name;
         // A settled post is answered only as the lists showed it.
         EXPECT_EQ(Posts.TakeAnswered(TradeCmd::ResultClose, Result("100001", false), Lists.View()).has_value(),
