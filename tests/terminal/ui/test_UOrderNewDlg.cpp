@@ -38,6 +38,12 @@ protected:
         return ToQString(FDM->Resources->GetRes("", std::to_string(Code), FromUtf8("交易发生未知错误.")));
     }
     int Orders() const { return FDesk.Trading->Requests(5301); }
+    // A sell of EURUSD, a pending order's or a market order's dialog.
+    static bool ExecuteSell(TfrmOrderNewDlg& Dlg, bool Pending)
+    {
+        return Pending ? Dlg.ExecutePending("EURUSD", TTradeType::ttSell)
+                       : Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell);
+    }
 };
 
 // The practice account trades in tenths of a lot.
@@ -320,11 +326,7 @@ TEST_F(OrderNewDialog, AnOrderTheDeskRefusesWithAnErrorFrameOrNeverAnswersEndsIt
         TfrmOrderNewDlg Dlg(FDM.get());
         QElapsedTimer Clock;
         EXPECT_FALSE(RunModal(
-            Dlg,
-            [&] {
-                return C.Pending ? Dlg.ExecutePending("EURUSD", TTradeType::ttSell)
-                                 : Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell);
-            },
+            Dlg, [&] { return ExecuteSell(Dlg, C.Pending); },
             [&] {
                 if (C.Pending)
                     Type(Dlg.edtStopLimit, "1.086");
@@ -485,11 +487,7 @@ TEST_F(OrderNewDialog, TheSecondClickOfADoubleClickOnSubmitAnswersNoPageAndTheRe
         const int Before = Orders();
         TfrmOrderNewDlg Dlg(FDM.get());
         RunModal(
-            Dlg,
-            [&] {
-                return C.Pending ? Dlg.ExecutePending("EURUSD", TTradeType::ttSell)
-                                 : Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell);
-            },
+            Dlg, [&] { return ExecuteSell(Dlg, C.Pending); },
             [&] {
                 if (C.Pending)
                     Type(Dlg.edtStopLimit, "1.086");
@@ -534,11 +532,7 @@ TEST_F(OrderNewDialog, WhatComesAgainAfterTheRefusalsOkLeadsBackToTheFormAndNeit
         const int Before = Orders();
         TfrmOrderNewDlg Dlg(FDM.get());
         RunModal(
-            Dlg,
-            [&] {
-                return C.Pending ? Dlg.ExecutePending("EURUSD", TTradeType::ttSell)
-                                 : Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell);
-            },
+            Dlg, [&] { return ExecuteSell(Dlg, C.Pending); },
             [&] {
                 QPushButton* SubmitButton = C.Pending ? Dlg.RzButton1 : Dlg.btnOK;
                 QPushButton* CancelButton = C.Pending ? Dlg.RzButton3 : Dlg.RzButton2;
@@ -859,11 +853,7 @@ TEST_F(OrderNewDialog, ALotThatGivesNoWholeCountOrNoAmountTurnsItsBoxRedWithItsS
            TCase { "0.5", false }, TCase { "2.5", false }, TCase { "30000", true } }) {
         TfrmOrderNewDlg Dlg(FDM.get());
         RunModal(
-            Dlg,
-            [&] {
-                return C.Pending ? Dlg.ExecutePending("EURUSD", TTradeType::ttSell)
-                                 : Dlg.ExecuteMarket("EURUSD", TTradeType::ttSell);
-            },
+            Dlg, [&] { return ExecuteSell(Dlg, C.Pending); },
             [&] {
                 QComboBox* Qty = C.Pending ? Dlg.cmbQty2 : Dlg.cmbQty;
                 Type(Qty, C.Lot);
