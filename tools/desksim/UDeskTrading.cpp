@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -238,17 +237,6 @@ std::string Printable(const std::string& Text)
     return ToQString(Text).toUtf8().toStdString();
 }
 
-// The desk writes its numbers with a point in every locale (a Qt program takes the user's for printf).
-std::string Format(const char* Pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* Pattern, ...)
-{
-    va_list Args;
-    va_start(Args, Pattern);
-    std::string Line = FormatCV(Pattern, Args);
-    va_end(Args);
-    return Line;
-}
-
 const char* CommandName(uint16_t Cmd)
 {
     for (const auto& [Code, Name] : DealingCommands)
@@ -274,7 +262,7 @@ std::string RequestFields(const TDeskRequest& Request)
     case TradeCmd::Login:
     case TradeCmd::Relogin: {
         TCustomerItem Login;
-        return ReadItem(Request, Login) ? Format(" CustId=%s itype=%d", IdText(Login.CustId).c_str(), Login.itype)
+        return ReadItem(Request, Login) ? FormatC(" CustId=%s itype=%d", IdText(Login.CustId).c_str(), Login.itype)
                                         : " (unreadable)";
     }
     case TradeCmd::Register: {
@@ -295,7 +283,7 @@ std::string RequestFields(const TDeskRequest& Request)
     case TradeCmd::Historys: {
         TCustBill_Query Query;
         return ReadItem(Request, Query)
-            ? Format(" CustId=%s BillState=%d dtStart=%.6f dtEnd=%.6f", IdText(Query.CustId).c_str(), Query.BillState,
+            ? FormatC(" CustId=%s BillState=%d dtStart=%.6f dtEnd=%.6f", IdText(Query.CustId).c_str(), Query.BillState,
                      Query.dtStart, Query.dtEnd)
             : " (unreadable)";
     }
@@ -303,12 +291,12 @@ std::string RequestFields(const TDeskRequest& Request)
     case TradeCmd::Funds: {
         TCustFund_Query Query;
         return ReadItem(Request, Query)
-            ? Format(" CustId=%s stype=%s dtStart=%.6f dtEnd=%.6f", IdText(Query.CustId).c_str(),
+            ? FormatC(" CustId=%s stype=%s dtStart=%.6f dtEnd=%.6f", IdText(Query.CustId).c_str(),
                      IdText(Query.stype).c_str(), Query.dtStart, Query.dtEnd)
             : " (unreadable)";
     }
     default:
-        return Request.Data.empty() ? "" : Format(" (%zu bytes)", Request.Data.size());
+        return Request.Data.empty() ? "" : FormatC(" (%zu bytes)", Request.Data.size());
     }
 }
 
@@ -316,12 +304,12 @@ std::string RequestFields(const TDeskRequest& Request)
 std::string ResultText(const std::string& Bytes)
 {
     if (Bytes.size() != sizeof(TTradeResultRec))
-        return Format("cut short (%zu bytes)", Bytes.size());
+        return FormatC("cut short (%zu bytes)", Bytes.size());
     TTradeResultRec R {};
     std::memcpy(&R, Bytes.data(), sizeof(R));
     const std::string Ticket(R.Ticket, strnlen(R.Ticket, sizeof(R.Ticket)));
-    return Format("ticket=%s price=%.10g ", Ticket.c_str(), R.Price)
-        + (R.Status == TTradeResultRec::StatusDone ? std::string("done") : Format("error %u", R.ErrorCode));
+    return FormatC("ticket=%s price=%.10g ", Ticket.c_str(), R.Price)
+        + (R.Status == TTradeResultRec::StatusDone ? std::string("done") : FormatC("error %u", R.ErrorCode));
 }
 
 // The leading whole numbers into Ints, the rest into Doubles (the missing ones stay as they are).
@@ -688,7 +676,7 @@ void TDeskTrading::Handle(TDeskSim& Desk, const TDeskRequest& Request)
     for (const TSession& Session : FSessions)
         if (Session.Link == Request.Link)
             From = Session.CustId;
-    Log(Format("request %u (%s) from %s:", static_cast<unsigned>(Request.Cmd), CommandName(Request.Cmd), From.c_str())
+    Log(FormatC("request %u (%s) from %s:", static_cast<unsigned>(Request.Cmd), CommandName(Request.Cmd), From.c_str())
         + RequestFields(Request));
     FHandling = Request.Cmd;
     const int Answers = FAnswers;
@@ -789,7 +777,7 @@ void TDeskTrading::Log(const std::string& Line) const
 void TDeskTrading::LogAnswer(const std::string& What)
 {
     ++FAnswers;
-    Log(FHandling != 0 ? Format("answer %u: ", static_cast<unsigned>(FHandling)) + What : "push: " + What);
+    Log(FHandling != 0 ? FormatC("answer %u: ", static_cast<unsigned>(FHandling)) + What : "push: " + What);
 }
 
 void TDeskTrading::Reply(TDeskSim& Desk, const TDeskRequest& Request, uint16_t Cmd, const std::string& Data)
@@ -798,10 +786,10 @@ void TDeskTrading::Reply(TDeskSim& Desk, const TDeskRequest& Request, uint16_t C
     int32_t Code = 0;
     if (Cmd == TradeCmd::Error && Data.size() >= sizeof(Code))
         std::memcpy(&Code, Data.data(), sizeof(Code));
-    LogAnswer(Format("reply %u ", static_cast<unsigned>(Cmd))
+    LogAnswer(FormatC("reply %u ", static_cast<unsigned>(Cmd))
               + (Result                       ? ResultText(Data)
-                     : Cmd == TradeCmd::Error ? Format("error %d", Code)
-                                              : Format("(%zu bytes)", Data.size())));
+                     : Cmd == TradeCmd::Error ? FormatC("error %d", Code)
+                                              : FormatC("(%zu bytes)", Data.size())));
     Desk.Reply(Request, Cmd, Data);
 }
 
@@ -975,7 +963,7 @@ std::string TDeskTrading::ProductRecords(const TDeskSim& Desk) const
     std::string Data;
     int32_t Position = 0;
     for (const TDeskProduct& Desked : Desk.Config().Products) {
-        const std::string StartPrice = Format("%f", Desked.StartPrice);
+        const std::string StartPrice = FormatC("%f", Desked.StartPrice);
         TProductItem Product;
         Product.Symbol = Desked.Symbol;
         Product.DSymbol = Desked.Symbol;
@@ -1258,8 +1246,8 @@ void TDeskTrading::PushTradeResult(const std::string& CustId, uint16_t Cmd, cons
 
 void TDeskTrading::PushResultBytes(const std::string& CustId, uint16_t Cmd, const std::string& Bytes)
 {
-    LogAnswer(Format("result %u ", static_cast<unsigned>(Cmd)) + ResultText(Bytes)
-              + (ResultDelayMs > 0 ? Format(" (in %d ms)", ResultDelayMs) : ""));
+    LogAnswer(FormatC("result %u ", static_cast<unsigned>(Cmd)) + ResultText(Bytes)
+              + (ResultDelayMs > 0 ? FormatC(" (in %d ms)", ResultDelayMs) : ""));
     if (ResultDelayMs <= 0) {
         PushTo(CustId, Cmd, Bytes);
         return;
@@ -1310,7 +1298,7 @@ void TDeskTrading::LogOrder(uint16_t Cmd, const TCustBillItem& Order)
 {
     if (!OnLog)
         return;
-    OnLog(Format("order %u: BillId=%s RefBillId=%s CustId=%s Symbol=%s itype=%d stype=%s Qty=%d Amount=%d "
+    OnLog(FormatC("order %u: BillId=%s RefBillId=%s CustId=%s Symbol=%s itype=%d stype=%s Qty=%d Amount=%d "
                  "UnitSize=%d OpenPrice=%.10g Price=%.10g ClosePrice=%.10g Stop=%.10g Limit=%.10g State=%d "
                  "Leverage=%d reserved_1=%d",
                  static_cast<unsigned>(Cmd), Order.BillId.c_str(), Order.RefBillId.c_str(), Order.CustId.c_str(),
@@ -1614,7 +1602,7 @@ void TDeskTrading::ExecuteLevels(const TTickRec& Tick)
         const char* Kind = R.Stop ? "止损" : "止盈";
         TellDeskClose(
             *Closed, Kind,
-            Format("订单 %s\r\n%s价 %s 已到达，", BillText(*Closed).c_str(), Kind, PriceText(Symbol, R.Level).c_str()));
+            FormatC("订单 %s\r\n%s价 %s 已到达，", BillText(*Closed).c_str(), Kind, PriceText(Symbol, R.Level).c_str()));
     }
 }
 
@@ -1679,10 +1667,10 @@ void TDeskTrading::TellDeskFill(const TCustBillItem& Open)
 {
     const std::string Entry = PriceText(Open.Symbol, Open.Price);
     const std::string Fill = PriceText(Open.Symbol, Open.OpenPrice);
-    Log(Format("desk fill %s: %s %s at %s (entry %s), margin %.2f", Open.BillId.c_str(), Open.stype.c_str(),
+    Log(FormatC("desk fill %s: %s %s at %s (entry %s), margin %.2f", Open.BillId.c_str(), Open.stype.c_str(),
                Open.Symbol.c_str(), Fill.c_str(), Entry.c_str(), Open.usedMrg));
-    PushMail(Open.CustId, FromUtf8(Format("挂单成交 #%s", Open.BillId.c_str())),
-             FromUtf8(Format("挂单 %s\r\n挂单价 %s 已到达，已于 %s 成交\r\n保证金 %.2f",
+    PushMail(Open.CustId, FromUtf8(FormatC("挂单成交 #%s", Open.BillId.c_str())),
+             FromUtf8(FormatC("挂单 %s\r\n挂单价 %s 已到达，已于 %s 成交\r\n保证金 %.2f",
                              BillText(Open.BillId, Open.Symbol, Open.itype, Open.Amount).c_str(), Entry.c_str(),
                              Fill.c_str(), Open.usedMrg)));
 }
@@ -1695,16 +1683,16 @@ void TDeskTrading::CancelUncovered(TCustBillItem& Order, double Fill, double Mar
     const std::string Ticket = Order.BillId;
     const std::string Price = PriceText(Order.Symbol, Fill);
     const std::string Why
-        = Format("挂单 %s\r\n于 %s 成交需保证金 %.2f，成交后可用保证金 %.2f\r\n挂单已取消：",
+        = FormatC("挂单 %s\r\n于 %s 成交需保证金 %.2f，成交后可用保证金 %.2f\r\n挂单已取消：",
                  BillText(Ticket, Order.Symbol, Order.itype, Order.Amount).c_str(), Price.c_str(), Margin, After);
     const std::string Record = RecordBytes(Order);
     FPending->RemoveBillId(Ticket);
-    Log(Format("desk cancel %s: margin %.2f at %s, free margin after the fill %.2f", Ticket.c_str(), Margin,
+    Log(FormatC("desk cancel %s: margin %.2f at %s, free margin after the fill %.2f", Ticket.c_str(), Margin,
                Price.c_str(), After));
     PushTo(CustId, TradeCmd::PendBillsChanged, Record);
     PushAccount(CustId);
     TSYSResources Texts;
-    PushMail(CustId, FromUtf8(Format("挂单取消 #%s", Ticket.c_str())),
+    PushMail(CustId, FromUtf8(FormatC("挂单取消 #%s", Ticket.c_str())),
              FromUtf8(Why) + Texts.GetResById("", ErrNoMargin, ""));
 }
 
@@ -1726,7 +1714,7 @@ void TDeskTrading::ForcedSell(const std::string& Symbol)
             if (!Closed)
                 break;
             TellDeskClose(*Closed, "强制",
-                          Format("账户风险率 %.2f%% 已降至强制平仓水平 %d%%\r\n订单 %s ", Rate, Level,
+                          FormatC("账户风险率 %.2f%% 已降至强制平仓水平 %d%%\r\n订单 %s ", Rate, Level,
                                  BillText(*Closed).c_str()));
         }
     }
@@ -1759,9 +1747,9 @@ std::string TDeskTrading::LargestLoss(const TDeskAccount& Account) const
 
 void TDeskTrading::TellDeskClose(const TCustHistoryItem& Closed, const char* Kind, const std::string& Why)
 {
-    const std::string Subject = Format("%s平仓 #%s", Kind, Closed.OPENBILLID.c_str());
+    const std::string Subject = FormatC("%s平仓 #%s", Kind, Closed.OPENBILLID.c_str());
     const std::string Text
-        = Why + Format("已于 %s 平仓\r\n盈亏 %.2f", PriceText(Closed.SYMBOL, Closed.CLOSEPRICE).c_str(), Closed.MTMPL);
+        = Why + FormatC("已于 %s 平仓\r\n盈亏 %.2f", PriceText(Closed.SYMBOL, Closed.CLOSEPRICE).c_str(), Closed.MTMPL);
     // The message's lines on one line of the log.
     Log("desk close " + Closed.OPENBILLID + ": " + Subject + ": "
         + QString::fromStdString(Text).replace("\r\n", "; ").toStdString());
@@ -1779,13 +1767,13 @@ std::string TDeskTrading::BillText(const std::string& Ticket, const std::string&
     const TDeskProduct* Product = FindProduct(Symbol);
     const double Lots = Product && Product->DAmount > 0 ? static_cast<double>(Amount) / Product->DAmount : 0;
     const std::string Name = Product ? DisplayName(*Product) : Symbol;
-    return Format("#%s %s %s %.2f 手", Ticket.c_str(), Name.c_str(), Side == 1 ? "买入" : "卖出", Lots);
+    return FormatC("#%s %s %s %.2f 手", Ticket.c_str(), Name.c_str(), Side == 1 ? "买入" : "卖出", Lots);
 }
 
 std::string TDeskTrading::PriceText(const std::string& Symbol, double Price) const
 {
     const TDeskProduct* Product = FindProduct(Symbol);
-    return Format("%.*f", Product ? Product->Digits : 5, Price);
+    return FormatC("%.*f", Product ? Product->Digits : 5, Price);
 }
 
 TDeskAccount* TDeskTrading::AccountOf(const std::string& CustId)
@@ -1858,7 +1846,7 @@ std::string TDeskTrading::ApplyBalance(const std::string& CustId, double Balance
         return "";
     Account->Balance = Set;
     BookFund(*Account, "AD", Change, ServerNow());
-    Log(Format("desk adjustment %s: %.2f, balance %.2f", Account->CustId.c_str(), Change, Account->Balance));
+    Log(FormatC("desk adjustment %s: %.2f, balance %.2f", Account->CustId.c_str(), Change, Account->Balance));
     return "";
 }
 
